@@ -114,17 +114,23 @@ if [ "$(id -u)" -eq 0 ]; then
   command -v setpriv >/dev/null && user=(setpriv --reuid=65534 --regid=65534 --clear-groups) || user=(none)
 fi
 if [ "${user[0]:-}" != none ]; then
-  # runfetch's log is there to be rewritten in place: its patterns are not.
-  : >"$work/runfetch/runfetch.log"
+  # No temporary can be made there: a file of the run that the user may
+  # write (runfetch's log, written first) is refused, not rewritten in
+  # place, and keeps its bytes.
+  echo "an earlier log" >"$work/runfetch/runfetch.log"
   chmod a+w "$work/runfetch/runfetch.log"
-  for path in runfetch/ni_0001.xys absentia/thpp.spg gyranto/Sigilor.txt; do
+  for path in runfetch/runfetch.log absentia/thpp.spg gyranto/Sigilor.txt; do
     folder=${path%%/*} output=${path#*/}
-    rm -f "$work/$path"
+    [ "$output" = runfetch.log ] || rm -f "$work/$path"
     chmod -R a+rX "$work/$folder"
     chmod a-w "$work/$folder"
-    fails $folder $output "permission denied" "${user[@]}"
+    fails $folder $output "its folder cannot be written (permission denied)" "${user[@]}"
     chmod u+w "$work/$folder"
   done
+  if [ "$(cat "$work/runfetch/runfetch.log")" != "an earlier log" ]; then
+    echo "runfetch: the log of a folder it may not write into was rewritten"
+    failed=1
+  fi
 fi
 
 # Nothing cut short stays under a final name: every file there is whole or

@@ -50,8 +50,11 @@ void Echo_Error(int unit, std::string_view message, std::optional<std::string_vi
   if (!fatal) return;
   records::Write_Record(unit, "");
   Echo(unit, "**** The Program Will Stop Here.");
-  // Everything written so far reaches its file before the program ends.
-  records::Close_All();
+  // The file the error is echoed to is the run's listing, which the stop's
+  // message ends: it is put in place. The stop keeps the old files of the
+  // other outputs the run had not finished.
+  if (unit != 6) (void)records::Close(unit);
+  records::Flush_All();
   stop_routine();
 }
 

@@ -117,6 +117,10 @@ std::string Ask(std::string_view question) {
 }
 
 int Report_Write_Failures(int status) {
+  // A run that failed replaces no file it had not finished.
+  if (status != 0)
+    for (const std::string& f : records::Drop_Unfinished_Outputs())
+      Write_Line(6, " => The file " + f + " is kept as it was: the run ended before it was written whole");
   records::Close_All();
   std::vector<std::string> failed = records::Write_Failures(true);
   const std::vector<std::string> not_opened = records::Outputs_Not_Opened(true);

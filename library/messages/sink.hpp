@@ -11,8 +11,10 @@
 // any unit other than 6 go to that unit through the record layer, whatever
 // the sink.
 //
-// Stop_Program flushes and closes every unit, then ends the program through
-// the sink: status 0 only at the normal end, Stop_Error after an error.
+// Stop_Program flushes and closes every unit (after an error without
+// replacing the files the run had not finished), then ends the program
+// through the sink: status 0 only at the normal end, Stop_Error after an
+// error.
 #include <string>
 #include <string_view>
 
@@ -76,8 +78,11 @@ bool Read_Answer(std::string& answer);
 // The question, unended, and one answer line; false at the end of the input.
 bool Ask(std::string_view question, std::string& answer);
 
-// Closes every unit; each file whose writing failed (a full disk, a
-// file-size limit) is named on the screen with its reason, once, and so,
+// Closes every unit, after a run that failed (status not 0) without
+// replacing the files it had not finished (records::Drop_Unfinished_Outputs:
+// each such file that existed is named as kept); each file whose writing
+// failed (a full disk, a file-size limit) is named on the screen with its
+// reason, once, and so,
 // when status is 0, is each output the run passed over because it could
 // not be opened (a folder or a read-only file in its place): a run that
 // failed said already what made it fail. The status to end with: status,

@@ -82,7 +82,9 @@ int Run_Console_Program(int argc, char** argv, const Console_Program& program) {
   if (const Options_Check check = Check_Options(args, {}, program.most_arguments);
       check.asked != Options_Asked::Run)
     return Answer_Options(check, program.name, program.usage);
-  return program.run(args);
+  // A run that fails replaces none of the files it had not finished, and
+  // one that ends well with a file it could not write fails.
+  return vdl::messages::Report_Write_Failures(program.run(args));
 }
 
 Job_Arguments Parse_Job_Arguments(std::span<const std::string> args) {

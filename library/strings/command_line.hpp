@@ -62,7 +62,9 @@ struct Console_Program {
 // file it read, a read the system fails stops the run naming the file
 // (vdl/messages/sink.hpp, Stop_On_Read_Failures), and -h, --help, an
 // unknown option or too many arguments get the usage (Answer_Options) instead of the run. Returns the exit
-// status.
+// status, after the run's outputs are closed (Report_Write_Failures): a
+// run that failed replaces none of the files it had not finished, and one
+// that ended well with a file it could not write ends with status 1.
 int Run_Console_Program(int argc, char** argv, const Console_Program& program);
 
 // The command line of a job program: the job's file, the file given after

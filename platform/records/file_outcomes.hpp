@@ -22,6 +22,18 @@ std::string Write_Failure_Text(const std::string& failure);
 // at its end. With clear, the list starts anew.
 std::vector<std::string> Outputs_Not_Opened(bool clear = false);
 
+// The end of a run that failed: every unit still open to write a file from
+// its start (one the run did not finish) is closed without replacing it,
+// its temporary removed, and every replacement held back is dropped, so
+// that the files keep their old bytes; a file written in place on purpose
+// (appended to) and the run's listing are left open as they stand. The
+// files that existed and kept their old content are returned.
+std::vector<std::string> Drop_Unfinished_Outputs();
+// The file open on the unit is the run's listing (its log, its account of
+// what it did), which a stop ends with what stopped the run: a run that
+// fails still puts it in place, as it does its files closed before.
+void Mark_Listing(int unit);
+
 // A replacement held back: the file, once written from its start through a
 // temporary and closed with keep, keeps its old content and the temporary
 // waits until Release_Held_Replacements. With make true each waiting

@@ -136,11 +136,57 @@ std::string Reason_Text(int e) {
   return reason;
 }
 
+namespace {
+
+// The name a file is shown by: as reached from the working folder when it
+// lies within it, else from the root.
+std::string Shown_Name(const fs::path& absolute) {
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return absolute.string();
+  const fs::path relative = absolute.lexically_relative(here);
+  return relative.empty() || *relative.begin() == ".." ? absolute.string() : relative.string();
+}
+
+// The standard input when it is a regular file (a keyboard's answers read
+// from a file): an input of the run as any file it reads, shown with its
+// name as the system gives it.
+std::optional<Run_File> Standard_Input() {
+  struct stat st;
+  if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::error_code ec;
+  const fs::path where = fs::read_symlink("/proc/self/fd/0", ec);
+  if (ec || !where.is_absolute()) return std::nullopt;
+  Run_File f = File_Of(where.string());
+  f.name = Shown_Name(where) + " (the standard input)";
+  f.exists = true;
+  f.device = st.st_dev;
+  f.inode = st.st_ino;
+  f.changed = st.st_ctim;
+  return f;
+}
+
+}  // namespace
+
 void Guard_Inputs(bool on) {
+  std::optional<Run_File> keyboard = on ? Standard_Input() : std::nullopt;
   const std::lock_guard<std::mutex> hold(Files_Lock());
   Guarded = on;
   Inputs().clear();
   Outputs().clear();
+  if (keyboard) Inputs().push_back(std::move(*keyboard));
+}
+
+bool Inputs_Guarded() { return Guarded; }
+
+Calculation_Guard::Calculation_Guard(std::initializer_list<std::string_view> documents) : was_on(Guarded) {
+  if (was_on) return;
+  Guard_Inputs(true);
+  for (const std::string_view d : documents) Note_Input(d);
+}
+
+Calculation_Guard::~Calculation_Guard() {
+  if (!was_on) Guard_Inputs(false);
 }
 
 namespace {
@@ -290,6 +336,22 @@ void Remove_Dead_Temporaries(std::string_view file) {
   for (const std::string& c : candidates) Remove_If_Dead(c);
 }
 
+std::string Temporary_Refusal(std::string_view file, int error) {
+  const std::string head = "no temporary can be made beside it: ";
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return head + "its folder cannot be written (" + Reason_Text(error) + ")";
+    case ENAMETOOLONG: {
+      const std::string name = fs::path(Trimmed_Name(file)).filename().string();
+      const std::size_t mark = 1 + Temporary_Mark.size() + Temporary_Tail;
+      return head + "its name of " + std::to_string(name.size()) + " bytes is too long for the " +
+             std::to_string(mark) + " more of a temporary's (" + Reason_Text(error) + ")";
+    }
+    default: return Reason_Text(error);
+  }
+}
+
 bool Make_Second_Name(std::string_view file, Temporary& t) {
   t = Temporary{};
   t.file = Trimmed_Name(file);
@@ -326,7 +388,9 @@ bool Make_Temporary(std::string_view file, Temporary& t, std::string* reason) {
     return false;
   }
   if (!Make_Second_Name(name, t)) {
-    if (reason) *reason = Reason_Text(errno);
+    const int e = errno;
+    if (reason) *reason = Temporary_Refusal(name, e);
+    errno = e;
     return false;
   }
   Note_Output(name);

@@ -2,6 +2,7 @@
 // The files of a run: the inputs it read, which no output may replace, and
 // the temporaries its outputs are written to, held by the process that
 // writes them so that a later run can tell those of killed runs.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,11 +25,28 @@ namespace records {
 // an output of the run is refused the same way.
 //
 // The files are guarded while a program's run is on: a console program
-// turns the guard on as it starts, the engine for each job it runs. Off
+// turns the guard on as it starts, the engine for each job it runs, a
+// windowed program for each calculation it makes (Calculation_Guard). Off
 // (the default: a library's own caller, the files a windowed session opens
-// and saves), nothing is noted or refused. Turning it on starts with no
-// file noted.
+// and saves between its calculations), nothing is noted or refused.
+// Turning it on starts with one file noted, the standard input when it is
+// a regular file (answers read from a file), named "<name> (the standard
+// input)".
 void Guard_Inputs(bool on);
+bool Inputs_Guarded();
+// A windowed program's calculation (a run of its model from a session)
+// guarded as a console program's run is while this lives: the documents it
+// is computed from, read before it began, are noted as its inputs, and the
+// files it reads through the units are noted as they are opened. Within a
+// run already guarded (a console program's, a job of the engine) it
+// changes nothing.
+struct Calculation_Guard {
+  explicit Calculation_Guard(std::initializer_list<std::string_view> documents = {});
+  ~Calculation_Guard();
+  Calculation_Guard(const Calculation_Guard&) = delete;
+  Calculation_Guard& operator=(const Calculation_Guard&) = delete;
+  bool was_on;
+};
 void Note_Input(std::string_view file);
 void Note_Output(std::string_view file);
 // The name the input was read under when the file is one (empty otherwise).
@@ -79,8 +97,9 @@ bool Name_In_Working_Folder(std::string_view name);
 bool Regular_File(std::string_view file);
 
 // A temporary of this process beside a file (a symbolic link of that name
-// is replaced, not written through). Its name carries the mark below, which no user's file
-// carries: "." + file name + Temporary_Mark + six letters or digits. It
+// is replaced, not written through: the temporary lies beside the link and
+// is renamed over it, the file it leads to untouched). Its name carries the
+// mark below, which no user's file carries: "." + file name + Temporary_Mark + six letters or digits. It
 // has the mode of the file it replaces (or that of a new file), and is
 // held while fd stays open, so that the hold ends with the process however
 // that ends. Only files with the mark, of this user and held by no
@@ -96,9 +115,17 @@ struct Temporary {
 };
 // Makes the temporary of a file, an output of the run, first removing
 // beside it the temporaries earlier runs left when they were killed: false
-// (errno set, and *reason when given) when none can be made or the file
-// may not be written (Output_Refusal).
+// (errno set, and *reason when given) when none can be made (the reason of
+// Temporary_Refusal) or the file may not be written (Output_Refusal). A
+// file whose temporary cannot be made is never written in its place: the
+// caller refuses that output.
 bool Make_Temporary(std::string_view file, Temporary& t, std::string* reason = nullptr);
+// Why no temporary can be made beside the file, from the errno of the
+// attempt: "no temporary can be made beside it: " and its folder cannot be
+// written (a folder of another user, a read-only file system) or its name
+// is too long for the mark a temporary adds to it; else the system's
+// reason alone (a folder that does not exist).
+std::string Temporary_Refusal(std::string_view file, int error);
 // A temporary beside the file as Make_Temporary makes one, for a second
 // name of a file kept or freed (the file no output of the run, not asked
 // about, no link followed).

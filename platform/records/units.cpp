@@ -5,9 +5,12 @@
 // Files that are written from their start go to a temporary beside them
 // (same directory, unique hidden name) which replaces the old file only when
 // the unit is closed with keep; until then the old file is untouched and is
-// what an existence inquiry sees. Appending and read-write connections to an
-// existing file work in place. Scratch files are unlinked as soon as they
-// are made, so they vanish however the program ends.
+// what an existence inquiry sees. Where no temporary can be made (a folder
+// that cannot be written, a name too long for the temporary's mark) the
+// open is refused: such a file is never rewritten in place. Appending and
+// read-write connections to an existing file work in place. Scratch files
+// are unlinked as soon as they are made, so they vanish however the program
+// ends.
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 
@@ -46,10 +49,12 @@ struct Unit {
   bool standard = false;     // stdin, stdout or stderr: flushed, never closed
   bool seekable = false;     // a regular file
   std::string name;          // the name as the caller gave it, blanks trimmed
-  std::string path;          // absolute, normalised path of the file
+  std::string path;          // absolute, normalised path of the file, links followed
+  std::string place;         // where a temporary replaces it: a link of its name is replaced, not followed
   std::string temp;          // temporary being written; empty when in place
   int hold = -1;             // holds the temporary for this process until it is renamed or removed
   bool discard_old = false;  // the temporary replaces the file even if unwritten
+  bool listing = false;      // the run's account, which a failed run ends too (Mark_Listing)
   bool wrote = false;
   int write_errno = 0;   // the first failed write's errno (-1 when it gave none)
   std::string refused;   // why the writer refused what the unit holds (Refuse_Output)
@@ -111,6 +116,15 @@ std::string Absolute_Path(const std::string& name) {
   fs::path p = fs::weakly_canonical(fs::absolute(fs::path(name), ec), ec);
   if (ec) p = fs::absolute(fs::path(name), ec).lexically_normal();
   return p.string();
+}
+
+// The place of the name itself: its folder with links followed, and its
+// last part as it is (a symbolic link there is the file replaced).
+std::string Own_Place(const std::string& name) {
+  std::error_code ec;
+  const fs::path p = fs::absolute(fs::path(name), ec).lexically_normal();
+  if (ec || !p.has_filename()) return Absolute_Path(name);
+  return (fs::path(Absolute_Path(p.parent_path().string())) / p.filename()).string();
 }
 
 bool Valid_Unit(int unit) { return unit >= 0 && unit <= Max_Unit; }
@@ -205,12 +219,12 @@ std::vector<std::string>& Kept_Paths() {
 std::string Keep_Old_File(const Unit& u) {
   if (!Keep_Replaced || std::find(Kept_Paths().begin(), Kept_Paths().end(), u.path) != Kept_Paths().end())
     return {};
-  const std::string backup = u.path + ".bak";
+  const std::string backup = u.place + ".bak";
   // The second names a killed run left beside the backup go, whether or
   // not there is an old file to keep now.
   Remove_Dead_Temporaries(backup);
   struct stat st;
-  if (::stat(u.path.c_str(), &st) != 0) return {};
+  if (::lstat(u.place.c_str(), &st) != 0) return {};
   const std::string refused = Output_Refusal(backup);
   const auto not_kept = [&](const std::string& why) {
     return "its old content cannot be kept as " + (u.name.empty() ? u.path : u.name) + ".bak: " + why;
@@ -222,14 +236,14 @@ std::string Keep_Old_File(const Unit& u) {
   bool kept = false;
   if (Make_Second_Name(backup, second)) {
     ::unlink(second.temp.c_str());
-    kept = ::link(u.path.c_str(), second.temp.c_str()) == 0;
+    kept = ::link(u.place.c_str(), second.temp.c_str()) == 0;
     if (kept && std::rename(second.temp.c_str(), backup.c_str()) != 0) {
       ::unlink(second.temp.c_str());
       kept = false;
     }
     ::close(second.fd);
   }
-  if (!kept && std::rename(u.path.c_str(), backup.c_str()) != 0) return not_kept(Reason_Text(errno));
+  if (!kept && std::rename(u.place.c_str(), backup.c_str()) != 0) return not_kept(Reason_Text(errno));
   Kept_Paths().push_back(u.path);
   return {};
 }
@@ -256,7 +270,7 @@ bool Place_Temporary(Unit& u, bool keep_old) {
   const std::string input = Input_Named(u.path);
   std::string why = input.empty() ? std::string() : Input_Reason(input);
   if (why.empty() && keep_old) why = Keep_Old_File(u);
-  const bool placed = why.empty() && Rename_Over(u.temp, u.path);
+  const bool placed = why.empty() && Rename_Over(u.temp, u.place);
   if (!placed) {
     if (why.empty())
       Note_Failed_Write(u, errno);
@@ -546,6 +560,7 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     u.name = Trim_Name(file);
     if (u.name.empty()) return Refused(ENOENT);
     u.path = Absolute_Path(u.name);
+    u.place = Own_Place(u.name);
     // A file opened to be read is an input of the run, which no output
     // replaces, even when it is not read because the run writes it under
     // another name: that output then does not replace it either.
@@ -600,18 +615,15 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     if (use_temp) {
       if (!exists && options.action == Open_Action::Read && options.status == Open_Status::Unknown)
         return Refused(ENOENT);  // nothing to read
-      int st = Open_Temporary(u.path, fd, u.temp, u.hold);
-      if (st == Ok) {
-        u.discard_old = options.status == Open_Status::Replace || !exists;
-      } else {
-        // No temporary can be made beside it (a directory we may not write
-        // into): an existing file we may write is then rewritten in place.
-        if (!exists) return st;
-        int flags = options.action == Open_Action::Write ? O_WRONLY : O_RDWR;
-        if (options.status == Open_Status::Replace) flags |= O_TRUNC;
-        fd = ::open(u.path.c_str(), flags | O_CLOEXEC);
-        if (fd < 0) return Err_Open;
+      // No temporary beside it (a folder this user cannot write into, a
+      // name that leaves no room for the temporary's mark): the output is
+      // refused before anything is written, the old file kept as it is.
+      if (Open_Temporary(u.place, fd, u.temp, u.hold) != Ok) {
+        const int e = errno;
+        Refusal_Reason = Temporary_Refusal(u.name, e);
+        return Refused(e);
       }
+      u.discard_old = options.status == Open_Status::Replace || !exists;
     } else {
       int flags = options.action == Open_Action::Read    ? O_RDONLY
                   : options.action == Open_Action::Write ? O_WRONLY
@@ -716,6 +728,41 @@ void Close_All() {
   for (int n : numbers) Close(n);
 }
 
+std::vector<std::string> Drop_Unfinished_Outputs() {
+  std::vector<std::string> kept;
+  auto& units = Units();
+  for (auto it = units.begin(); it != units.end();) {
+    Unit& u = it->second;
+    if (u.standard || u.action == Open_Action::Read || u.listing) {
+      ++it;
+      continue;
+    }
+    if (u.temp.empty()) {
+      // A file written in place on purpose (appended to, or read and
+      // written) keeps what was written: it is closed as it stands.
+      ++it;
+      continue;
+    }
+    std::fclose(u.file);
+    ::unlink(u.temp.c_str());
+    End_Hold(u);
+    struct stat st;
+    if (::lstat(u.place.c_str(), &st) == 0) kept.push_back(u.name.empty() ? u.path : u.name);
+    it = units.erase(it);
+  }
+  for (const std::string& f : Release_Held_Replacements(false)) {
+    struct stat st;
+    if (::lstat(f.c_str(), &st) == 0 && std::find(kept.begin(), kept.end(), f) == kept.end())
+      kept.push_back(f);
+  }
+  return kept;
+}
+
+void Mark_Listing(int unit) {
+  Unit* u = Valid_Unit(unit) ? Find(unit) : nullptr;
+  if (u && !u->standard && u->action != Open_Action::Read) u->listing = true;
+}
+
 void Keep_Replaced_Files(bool keep) { Keep_Replaced = keep; }
 
 bool Protected_File(std::string_view file) {
@@ -793,7 +840,7 @@ void Start_Held_Replacements() {
   b->renames = std::thread([b, inputs = std::move(inputs)] {
     for (std::size_t k = 0; k < b->waiting.size(); ++k) {
       Unit& u = b->waiting[k].unit;
-      if (inputs[k] || !Rename_Over(u.temp, u.path)) continue;
+      if (inputs[k] || !Rename_Over(u.temp, u.place)) continue;
       b->placed[k] = 1;
       End_Hold(u);
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/messages/messages.hpp"
 #include "vdl/messages/recording.hpp"
@@ -163,9 +164,16 @@ TEST_F(Console_Test, QuestionsTakeOneLineAndTheEndOfInputIsEmpty) {
   EXPECT_EQ(Recorded().screen, " \n Go on? (y/n)  \n \nAgain? ");
 }
 
+// The listing it writes to ends with the error and is put in place; an
+// output the run had not finished keeps its old file.
 TEST_F(Console_Test, FatalErrorWritesAsksThenStopsWithTheErrorStatus) {
   const std::string path = Scratch("fatal");
+  const std::string data = Scratch("fatal-data");
+  std::ofstream(data) << "the last run's\n";
   ASSERT_EQ(Open_For_Writing(21, path), records::Ok);
+  records::Mark_Listing(21);
+  ASSERT_EQ(Open_For_Writing(22, data), records::Ok);
+  ASSERT_EQ(records::Write_Record(22, "half of the data"), records::Ok);
   Recorded().answers = {"q"};
   try {
     Error_Message_Con("No data", 21, "Read_Data", true);
@@ -174,12 +182,16 @@ TEST_F(Console_Test, FatalErrorWritesAsksThenStopsWithTheErrorStatus) {
     EXPECT_EQ(stop.status, Stop_Error);
   }
   EXPECT_FALSE(records::Is_Connected(21));  // closed before the stop, file in place
+  EXPECT_FALSE(records::Is_Connected(22));
   EXPECT_EQ(Bytes(path),
             " => Error in Subroutine: Read_Data\n => Message Error: No data\n"
             " => Fatal error: the program stops here.\n");
-  EXPECT_EQ(Recorded().screen, "\n => Press <enter> to finish \n");
+  EXPECT_EQ(Bytes(data), "the last run's\n");
+  EXPECT_EQ(Recorded().screen, "\n => Press <enter> to finish \n => The file " + data +
+                                   " is kept as it was: the run ended before it was written whole\n");
   EXPECT_EQ(Console_Answer, 'q');
   std::filesystem::remove(path);
+  std::filesystem::remove(data);
 }
 
 TEST_F(Console_Test, WaitForEnterTakesTheEndOfInputAsEnterAndStopsWithItsStatus) {
@@ -207,38 +219,49 @@ TEST_F(Console_Test, SilentSinkDropsLinesAndAnswersEmpty) {
 
 // The console sink itself, in a child process with its standard streams on
 // files: the question stays unended, the end of the input is an empty answer,
-// and the stop closes the units (a replaced file is put in place) before the
-// program ends with the status asked for.
+// and the stop closes the units before the program ends with the status
+// asked for: at the normal end a replaced file is put in place, after an
+// error only the listing is, the other files keeping their old bytes.
 TEST(Console_Sink, StopClosesUnitsAndEndsWithItsStatus) {
   const std::string out = Scratch("stdout");
   const std::string file = Scratch("listing");
-  for (int status : {Stop_Normal, Stop_Error}) {
-    auto child = [&] {
-      Child_On_Files(out, file);
-      Print_Screen_Line_Con("Before");
-      Question_Message_Con(std::string_view("Answer: "));
-      Print_Text_Con(std::string(1, Console_Answer) + "|");
-      Stop_Program(status);
-    };
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(status), "");
-    EXPECT_EQ(Bytes(out), " =>Before\n \nAnswer:  |\n");
-    EXPECT_EQ(Bytes(file), "listing line\n");
-  }
+  for (const bool listing : {false, true})
+    for (int status : {Stop_Normal, Stop_Error}) {
+      SCOPED_TRACE(std::string(listing ? "a listing, " : "a file, ") + "status " + std::to_string(status));
+      std::ofstream(file) << "the last run's\n";
+      auto child = [&] {
+        Child_On_Files(out, file);
+        if (listing) records::Mark_Listing(7);
+        Print_Screen_Line_Con("Before");
+        Question_Message_Con(std::string_view("Answer: "));
+        Print_Text_Con(std::string(1, Console_Answer) + "|");
+        Stop_Program(status);
+      };
+      EXPECT_EXIT(child(), ::testing::ExitedWithCode(status), "");
+      const bool placed = listing || status == Stop_Normal;
+      EXPECT_EQ(Bytes(out),
+                " =>Before\n \nAnswer:  |\n" +
+                    (placed ? std::string()
+                            : " => The file " + file +
+                                  " is kept as it was: the run ended before it was written whole\n"));
+      EXPECT_EQ(Bytes(file), placed ? "listing line\n" : "the last run's\n");
+    }
   std::filesystem::remove(out);
   std::filesystem::remove(file);
 }
 
 // A fatal error met by every chunk of a loop on several threads, with the
 // console sink, in a child process: the lines of the error are written
-// once, the units are closed with the file in place, and the program ends
-// with the error status (not a crash of threads ending the program beside
-// each other).
+// once, the units are closed with the listing in place, and the program
+// ends with the error status (not a crash of threads ending the program
+// beside each other).
 TEST(Console_Sink, AFatalErrorOnTheThreadsOfALoopEndsTheProgramOnce) {
   const std::string out = Scratch("threads-stdout");
   const std::string file = Scratch("threads-listing");
   for (const int32_t threads : {2, 8}) {
     auto child = [&] {
       Child_On_Files(out, file);
+      records::Mark_Listing(7);
       vdl::threads::Set_Thread_Count(threads);
       vdl::threads::For_Chunks(64, [](int32_t c) {
         if (c >= 3) Error_Message_Con("Chunk " + std::to_string(c), 6, "Loop", true);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,28 @@ TEST_F(Units_Test, AnOutputThatIsAnInputIsRefusedUnderEveryName) {
   ASSERT_EQ(Read_All(13, Path("other.dat")), records::Ok);
   records::Guard_Inputs(false);
   EXPECT_EQ(records::Write_Text_File(Path("other.dat"), std::vector<std::string>{"y"}), records::Ok);
+}
+
+// Answers read from a file on the standard input are an input of the run:
+// no output replaces that file under any of its names.
+TEST_F(Units_Test, TheStandardInputIsAnInputOfTheRun) {
+  Make("keys.txt", "1\n2\n");
+  std::filesystem::create_symlink(Path("keys.txt"), Path("results.txt"));
+  std::filesystem::create_hard_link(Path("keys.txt"), Path("hard.txt"));
+  ASSERT_NE(std::freopen(Path("keys.txt").c_str(), "r", stdin), nullptr);
+  records::Guard_Inputs(true);
+  for (const std::string name : {"keys.txt", "results.txt", "hard.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(records::Write_Text_File(Path(name), std::vector<std::string>{"results"}), records::Err_Open);
+    EXPECT_EQ(records::Open_Failure_Reason(),
+              "it is also the input " + Path("keys.txt") + " (the standard input) of this run");
+  }
+  EXPECT_EQ(Bytes("keys.txt"), "1\n2\n");
+  // The keyboard of a device is no file of the run.
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  records::Guard_Inputs(true);
+  EXPECT_EQ(records::Write_Text_File(Path("keys.txt"), std::vector<std::string>{"results"}), records::Ok);
+  records::Guard_Inputs(false);
 }
 
 TEST_F(Units_Test, AFileTheRunWritesIsNoInputOfItUnderAnyName) {

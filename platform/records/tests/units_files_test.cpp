@@ -1,7 +1,9 @@
 // Opening, closing, rewriting through a temporary, positioning and the
 // inquiries of numbered units on sequential formatted files.
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/records/backups.hpp"
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/run_files.hpp"
 #include "units_fixture.hpp"
 
@@ -395,20 +398,182 @@ TEST_F(Units_Test, StandardInputEndsWithEndOfFile) {
   ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
 }
 
-TEST_F(Units_Test, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
+namespace {
+
+// The ways a file is written from its start: a unit opened to replace it,
+// one opened to write an old file from its start, the whole text at once
+// and the bytes of a writer of its own (Replace_File).
+struct Rewrite {
+  const char* what;
+  std::function<bool(const std::string&, std::string&)> write;  // true when written; the reason
+};
+
+std::vector<Rewrite> Rewrites() {
+  const auto on_unit = [](S status) {
+    return [status](const std::string& file, std::string& reason) {
+      if (Open(10, file, Opts(status, A::Write)) != Ok) {
+        reason = Open_Failure_Reason();
+        return false;
+      }
+      (void)Write_Record(10, "new");
+      return Close(10) == Ok;
+    };
+  };
+  return {
+      {"a unit replacing it", on_unit(S::Replace)},
+      {"a unit writing it from its start", on_unit(S::Old)},
+      {"its whole text",
+       [](const std::string& file, std::string& reason) {
+         if (Write_Text_File(file, std::vector<std::string>{"new"}) == Ok) return true;
+         reason = Open_Failure_Reason();
+         return false;
+       }},
+      {"a writer of its own",
+       [](const std::string& file, std::string& reason) { return Replace_File(file, "new\n", &reason); }},
+  };
+}
+
+// Runs check in a child process as a user the modes of a folder bind (the
+// superuser made nobody); its failures come back as text. Empty *skipped
+// when it ran.
+std::string As_A_Bound_User(const std::function<std::string()>& check, std::string* skipped) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    std::string said;
+    constexpr uid_t Nobody = 65534;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+      said = "skip: the superuser could not become nobody";
+    else
+      said = check();
+    (void)!::write(out[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (said.rfind("skip: ", 0) == 0) {
+    *skipped = said.substr(6);
+    return {};
+  }
+  return said;
+}
+
+}  // namespace
+
+// A folder this user cannot write into takes no temporary: a writable file
+// there is refused, never rewritten in place, and keeps every byte; the
+// reason names the folder. Run as a user the folder's modes bind: the
+// superuser is made nobody in a child process for it.
+TEST_F(Units_Test, AFileInAFolderThatCannotBeWrittenIsRefusedAndKept) {
   std::filesystem::create_directory(dir / "locked");
   Make("locked/a.txt", "old 1\nold 2\n");
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(Path("locked/a.txt").c_str(), 0666), 0);
   ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
-  if (::access((dir / "locked").c_str(), W_OK) == 0) {
-    ::chmod((dir / "locked").c_str(), 0755);
-    GTEST_SKIP() << "directory permissions do not bind this user";
-  }
-  EXPECT_EQ(Open(10, Path("locked/a.txt"), Opts(S::Old, A::Write)), Ok);
-  EXPECT_EQ(Write_Record(10, "new"), Ok);
-  EXPECT_EQ(Close(10), Ok);
-  EXPECT_EQ(Bytes("locked/a.txt"), "new\n");
-  EXPECT_EQ(Open(10, Path("locked/b.txt"), Opts(S::New, A::Write)), Err_Open);
+  std::string skipped;
+  const std::string faults = As_A_Bound_User(
+      [this] {
+        if (::access((dir / "locked").c_str(), W_OK) == 0)
+          return std::string("skip: the folder's modes do not bind");
+        std::string found;
+        for (const Rewrite& r : Rewrites()) {
+          std::string reason;
+          if (r.write(Path("locked/a.txt"), reason)) found += std::string(r.what) + ": written\n";
+          if (reason !=
+              "no temporary can be made beside it: its folder cannot be written (permission denied)")
+            found += std::string(r.what) + ": the reason is '" + reason + "'\n";
+        }
+        // Nor is a new file made there.
+        if (Open(10, Path("locked/b.txt"), Opts(S::New, A::Write)) != Err_Open)
+          found += "a new file is opened\n";
+        return found;
+      },
+      &skipped);
   ::chmod((dir / "locked").c_str(), 0755);
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  EXPECT_EQ(faults, "");
+  EXPECT_EQ(Bytes("locked/a.txt"), "old 1\nold 2\n");
+  EXPECT_EQ(Entries("locked"), std::vector<std::string>{"a.txt"});
+}
+
+// A name that leaves no room for the mark of a temporary beside it is
+// refused the same way: the file keeps its bytes, and the reason says why.
+TEST_F(Units_Test, AFileWhoseNameLeavesNoRoomForATemporaryIsRefusedAndKept) {
+  const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 40);
+  // The longest name that fits, and the one a temporary's mark just fits.
+  const std::size_t mark = 1 + Temporary_Mark.size() + 6;
+  const std::string longest_name(static_cast<std::size_t>(longest) - 4, 'x');
+  const std::string fitting(static_cast<std::size_t>(longest) - mark - 4, 'y');
+  for (const Rewrite& r : Rewrites()) {
+    SCOPED_TRACE(r.what);
+    Make(longest_name + ".out", "old\n");
+    std::string reason;
+    EXPECT_FALSE(r.write(Path(longest_name + ".out"), reason));
+    EXPECT_EQ(reason, "no temporary can be made beside it: its name of " + std::to_string(longest) +
+                          " bytes is too long for the " + std::to_string(mark) +
+                          " more of a temporary's (file name too long)");
+    EXPECT_EQ(Bytes(longest_name + ".out"), "old\n");
+    Make(fitting + ".out", "old\n");
+    EXPECT_TRUE(r.write(Path(fitting + ".out"), reason)) << reason;
+    EXPECT_EQ(Bytes(fitting + ".out"), "new\n");
+  }
+  EXPECT_EQ(Entries().size(), 2u);
+}
+
+// A symbolic link in an output's place is replaced by the file: the file
+// it led to is not written through it.
+TEST_F(Units_Test, AnOutputThatIsALinkIsReplacedNotWrittenThrough) {
+  std::filesystem::create_directories(dir / "elsewhere");
+  for (const Rewrite& r : Rewrites()) {
+    SCOPED_TRACE(r.what);
+    Make("elsewhere/flux.dat", "the flux\n");
+    std::filesystem::remove(Path("out.dat"));
+    std::filesystem::create_symlink("elsewhere/flux.dat", Path("out.dat"));
+    std::string reason;
+    EXPECT_TRUE(r.write(Path("out.dat"), reason)) << reason;
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("out.dat")));
+    EXPECT_EQ(Bytes("out.dat"), "new\n");
+    EXPECT_EQ(Bytes("elsewhere/flux.dat"), "the flux\n");
+  }
+  EXPECT_EQ(Entries("elsewhere"), std::vector<std::string>{"flux.dat"});
+}
+
+// A run that fails replaces no file it had not finished: the units still
+// open keep their old files, a file closed with keep before the failure
+// is in place, and one appended to keeps what was added.
+TEST_F(Units_Test, AFailedRunKeepsTheFilesItHadNotFinished) {
+  Make("open.txt", "old open\n");
+  Make("closed.txt", "old closed\n");
+  Make("log.txt", "old log\n");
+  Make("held.txt", "old held\n");
+  ASSERT_EQ(Open(10, Path("closed.txt"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(10, "new closed"), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  ASSERT_EQ(Open(11, Path("open.txt"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(11, "half of open"), Ok);
+  ASSERT_EQ(Open(12, Path("new.txt"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(Open(13, Path("log.txt"), Opts(S::Unknown, A::Write, P::Append)), Ok);
+  ASSERT_EQ(Write_Record(13, "added"), Ok);
+  Hold_Replacement(Path("held.txt"));
+  ASSERT_EQ(Open(14, Path("held.txt"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(14, "new held"), Ok);
+  ASSERT_EQ(Close(14), Ok);
+  EXPECT_EQ(Drop_Unfinished_Outputs(), (std::vector<std::string>{Path("open.txt"), Path("held.txt")}));
+  Close_All();
+  EXPECT_EQ(Bytes("open.txt"), "old open\n");
+  EXPECT_EQ(Bytes("closed.txt"), "new closed\n");
+  EXPECT_EQ(Bytes("log.txt"), "old log\nadded\n");
+  EXPECT_EQ(Bytes("held.txt"), "old held\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("new.txt")));
+  EXPECT_EQ(Entries().size(), 4u);
 }
 
 TEST_F(Units_Test, RecordsAcrossTheReadBlocksComeWhole) {

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
-
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,11 +41,13 @@ class Units_Test : public ::testing::Test {
     std::ifstream in(Path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // Names of the entries of the test directory.
-  std::vector<std::string> Entries() const {
+  // Names of the entries of the test directory (or of a folder in it), in
+  // the order of their names.
+  std::vector<std::string> Entries(const std::string& folder = "") const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
+    for (const auto& e : std::filesystem::directory_iterator(dir / folder))
       names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
   }
   // Runs writes under a file-size limit of 4096 bytes (SIGXFSZ ignored),

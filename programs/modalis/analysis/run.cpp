@@ -4,6 +4,7 @@
 
 #include "modalis/analysis/analysis.hpp"
 #include "modalis/analysis/internal.hpp"
+#include "platform/records/file_outcomes.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/files.hpp"
@@ -198,6 +199,9 @@ int Modalis_Main(const std::vector<std::string>& args) {
     msg::Write_Line(6, " => The result files " + listing + " and " + beside + ".qd cannot be created");
     return Stop(msg::Stop_Error);
   }
+  // The listing says what stopped a run that fails; the block is written
+  // whole or not at all.
+  records::Mark_Listing(Listing_Unit);
   for (const char* l : {"   -------------------------------", "   Output of MODALIS for Quandrel",
                         "   -------------------------------",
                         "   The group of lines starting with the symbol of space groups and ",

@@ -231,7 +231,11 @@ TEST(HostileInput, AFileThatCannotBeOpenedIsNamedWithTheReason) {
   EXPECT_EQ(Run_Timed(read_only, {"pbso4", "neutron.dat"}, nullptr, nobody), 1);
   const std::string said = Bytes(read_only / "qd2k.screen");
   EXPECT_NE(said.find("Error opening file: pbso4.out Unit: 7"), std::string::npos) << said;
-  EXPECT_NE(said.find("Reason: permission denied"), std::string::npos) << said;
+  EXPECT_NE(
+      said.find(
+          "Reason: no temporary can be made beside it: its folder cannot be written (permission denied)"),
+      std::string::npos)
+      << said;
   if (!::testing::Test::HasFailure()) {
     fs::remove_all(own);
     fs::remove_all(read_only);

@@ -365,13 +365,6 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       msg::Error_Message_Con("The input file " + input + " cannot be opened");
       return 1;
     }
-    records::Open_Options o;
-    o.status = records::Open_Status::Replace;
-    o.action = records::Open_Action::Write;
-    if (records::Open(Output_Unit, output, o) != records::Ok) {
-      msg::Error_Message_Con("The output file " + output + " cannot be created");
-      return 1;
-    }
     if (!Read_Molecules(input)) return 1;
     mol::Init_Err_Molecule();
     (void)records::Rewind(Input_Unit);
@@ -410,6 +403,16 @@ int Rigidize_Main(const std::vector<std::string>& args) {
     return 1;
   }
   if (!Cell_Read) Say(" => No cell given! ... program interrupted!");
+  // The output is opened once its input is read: a run that stops on its
+  // input leaves an earlier output as it was.
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Open(Output_Unit, output, o) != records::Ok) {
+    msg::Error_Message_Con("The output file " + output +
+                           " cannot be created: " + records::Open_Failure_Reason());
+    return 1;
+  }
   static constexpr std::string_view Banner[] = {
       "  ----------------------------------------------------------------------",
       "  PROGRAM RIGIDIZE: Conversion of molecules to rigid bodies for Quandrel",
@@ -435,6 +438,8 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       Say(" => " + std::to_string(Molecules_Incomplete) + " of the " + std::to_string(N_Molecules) +
           " molecules have no complete rigid-body blocks in " + std::string(vdl::Used(output)));
     if (!Cell_Read) Say(" => No cell given! ... program interrupted!");
+    // The blocks converted are the file's whole content.
+    (void)records::Close(Output_Unit);
     (void)msg::Report_Write_Failures(1);
     return 1;
   }

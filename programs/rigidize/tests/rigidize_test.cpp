@@ -238,3 +238,36 @@ TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
 }
 
 }  // namespace
+
+// A run that stops on its input replaces no result of an earlier one: an
+// empty input, the control file of another program and a decimal comma in
+// a coordinate each end with status 1, and the last good caffeine.tpcr
+// keeps every byte.
+TEST_F(Rigidize_Test, ARunThatStopsOnItsInputKeepsTheEarlierResult) {
+  std::string screen;
+  ASSERT_EQ(Run({"caffeine.vdf"}, screen), 0) << screen;
+  const auto bytes = [&](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string good = bytes(dir / "caffeine.vdf"), result = bytes(dir / "caffeine.tpcr");
+  ASSERT_FALSE(result.empty());
+  std::string comma = good;
+  const std::size_t at = comma.find("-0.066130");
+  ASSERT_NE(at, std::string::npos);
+  comma.replace(at, 9, "-0,066130");
+  const struct {
+    const char* what;
+    std::string text;
+  } inputs[] = {
+      {"an empty input", ""},
+      {"another program's control file", bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr")},
+      {"a decimal comma on line 5", comma},
+  };
+  for (const auto& in : inputs) {
+    SCOPED_TRACE(in.what);
+    std::ofstream(dir / "caffeine.vdf", std::ios::binary) << in.text;
+    EXPECT_EQ(Run({"caffeine.vdf"}, screen), 1) << screen;
+    EXPECT_EQ(bytes(dir / "caffeine.tpcr"), result);
+  }
+}

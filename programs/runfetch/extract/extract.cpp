@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "runfetch/frames/frames.hpp"
 #include "runfetch/options/options.hpp"
@@ -566,6 +567,8 @@ void Runfetch_Main(const std::vector<std::string>& args) {
                            records::Open_Failure_Reason());
     msg::Wait_For_Enter(msg::Stop_Error);
   }
+  // The log says what a run that fails could not do.
+  records::Mark_Listing(Log_Unit);
   Screen("");
   Screen(" => PROGRAM  Runfetch running ... ");
   Screen("");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/arrays.hpp"
@@ -45,6 +46,8 @@ class Normal_Equations_Test : public ::testing::Test {
     o.status = records::Open_Status::Replace;
     o.action = records::Open_Action::Write;
     ASSERT_EQ(records::Open(7, listing, o), records::Ok);
+    // The job's listing, as the engine opens it: a stop ends it.
+    records::Mark_Listing(7);
   }
   void TearDown() override {
     records::Close_All();
