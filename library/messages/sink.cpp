@@ -124,12 +124,16 @@ int Report_Write_Failures(int status) {
   records::Close_All();
   std::vector<std::string> failed = records::Write_Failures(true);
   const std::vector<std::string> not_opened = records::Outputs_Not_Opened(true);
-  if (status == 0) failed.insert(failed.end(), not_opened.begin(), not_opened.end());
+  // Each output that could not be opened is named with its reason, also
+  // after a run that failed for it: not every message of a failed open
+  // gives the reason.
+  failed.insert(failed.end(), not_opened.begin(), not_opened.end());
   for (const std::string& f : failed) Write_Line(6, " => " + records::Write_Failure_Text(f));
   return failed.empty() || status != 0 ? status : 1;
 }
 
 std::string Read_Failure_Text(const std::string& failure) {
+  if (records::Failure_Of_Writing(failure)) return records::Write_Failure_Text(failure);
   const std::size_t colon = failure.find(": ");
   return "The file " + failure.substr(0, colon) + " could not be read" +
          (colon == std::string::npos ? std::string() : ": " + failure.substr(colon + 2));

@@ -82,11 +82,10 @@ bool Ask(std::string_view question, std::string& answer);
 // replacing the files it had not finished (records::Drop_Unfinished_Outputs:
 // each such file that existed is named as kept); each file whose writing
 // failed (a full disk, a file-size limit) is named on the screen with its
-// reason, once, and so,
-// when status is 0, is each output the run passed over because it could
-// not be opened (a folder or a read-only file in its place): a run that
-// failed said already what made it fail. The status to end with: status,
-// or 1 when a file was named and status was 0.
+// reason, once, and so is each output that could not be opened (a folder
+// or a read-only file in its place, a folder that takes no temporary),
+// whether the run passed over it or failed for it. The status to end with:
+// status, or 1 when a file was named and status was 0.
 int Report_Write_Failures(int status);
 
 // A read of a file that the system fails (an input/output error) ends the
@@ -94,7 +93,9 @@ int Report_Write_Failures(int status);
 // ("The file <name> could not be read: <reason>") and the program stops
 // with Stop_Error (records/run_files.hpp, Set_Read_Failure_Stop).
 void Stop_On_Read_Failures();
-// That message of a failure "name: reason".
+// That message of a failure "name: reason" ("The file <name> could not be
+// written: <reason>" for a file the run writes and could not read back,
+// records::Failure_Of_Writing).
 std::string Read_Failure_Text(const std::string& failure);
 
 // Flushes and closes every unit and ends the program with the status.

@@ -16,5 +16,9 @@ bool Protected_File(std::string_view file);
 // backup), so that a rerun whose results carry an earlier run's names
 // leaves that run's files beside its own.
 void Keep_Replaced_Files(bool keep);
+// The same for one file, whatever keep is: a file of an output's name that
+// the run did not write (a user's file where the output goes) is kept as
+// <name>.bak when the output replaces it.
+void Keep_Replaced_File(std::string_view file);
 
 }  // namespace records

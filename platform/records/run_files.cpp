@@ -292,6 +292,36 @@ void Read_Failed(std::string_view file, int error) {
   stop(Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
 }
 
+namespace {
+
+// The failures handed to the stop that were failures of writing.
+std::mutex& Unwritten_Lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<std::string>& Unwritten() {
+  static auto* failures = new std::vector<std::string>;
+  return *failures;
+}
+
+}  // namespace
+
+void Read_Back_Unwritten(std::string_view file, int error) {
+  const Read_Failure_Stop stop = Read_Stop;
+  if (!Guarded || stop == nullptr) return;
+  const std::string failure = Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC);
+  {
+    const std::lock_guard<std::mutex> hold(Unwritten_Lock());
+    Unwritten().push_back(failure);
+  }
+  stop(failure);
+}
+
+bool Failure_Of_Writing(const std::string& failure) {
+  const std::lock_guard<std::mutex> hold(Unwritten_Lock());
+  return std::find(Unwritten().begin(), Unwritten().end(), failure) != Unwritten().end();
+}
+
 std::string Output_Of_Temporary(std::string_view name) {
   const std::size_t least = 2 + Temporary_Mark.size() + Temporary_Tail;
   if (name.size() < least || name[0] != '.') return {};

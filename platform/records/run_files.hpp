@@ -80,6 +80,12 @@ Read_Failure_Stop Set_Read_Failure_Stop(Read_Failure_Stop stop);
 // Hands a failed read of the file to the stop when one is set: a reader of
 // its own calls it with the system's errno.
 void Read_Failed(std::string_view file, int error);
+// A read of a file the run writes (a unit that reads back what it wrote)
+// that fails because those bytes could not be stored: handed to the stop
+// as Read_Failed hands a failed read, as "<name>: <reason>", a failure
+// that Failure_Of_Writing then tells for one of writing.
+void Read_Back_Unwritten(std::string_view file, int error);
+bool Failure_Of_Writing(const std::string& failure);
 // The system's reason in lower case ("input/output error").
 std::string Reason_Text(int error);
 

@@ -145,9 +145,19 @@ int Lookup(int unit, bool write, Open_Form form, Unit*& u) {
   return Ok;
 }
 
+int Failed_Read(const Unit& u, int e);
+
 int Prepare_Read(Unit& u) {
+  // What the run wrote on the unit could not all be stored: reading it
+  // back would take what is left for the whole.
+  if (u.write_errno != 0) return Failed_Read(u, u.write_errno > 0 ? u.write_errno : ENOSPC);
   if (u.last == Last_Op::Write && u.seekable) {
-    if (std::fseek(u.file, 0, SEEK_CUR) != 0) return Err_System;
+    errno = 0;
+    if (std::fseek(u.file, 0, SEEK_CUR) != 0) {
+      // The bytes written before could not be stored.
+      if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
+      return Failed_Read(u, errno);
+    }
   }
   u.last = Last_Op::Read;
   return Ok;
@@ -205,6 +215,11 @@ std::vector<std::string>& Failed_Writes() {
 // Whether a replaced file is first kept as <name>.bak, and the files kept
 // so far (each once: a second replacement in the same run keeps the first).
 bool Keep_Replaced = false;
+// The files whose old content is kept whether or not keep is on.
+std::vector<std::string>& Paths_To_Keep() {
+  static std::vector<std::string> paths;
+  return paths;
+}
 std::vector<std::string>& Kept_Paths() {
   static std::vector<std::string> kept;
   return kept;
@@ -217,8 +232,9 @@ std::vector<std::string>& Kept_Paths() {
 // backup is an output of the run too. Why it cannot be kept ("" when it
 // is, or when there is nothing to keep).
 std::string Keep_Old_File(const Unit& u) {
-  if (!Keep_Replaced || std::find(Kept_Paths().begin(), Kept_Paths().end(), u.path) != Kept_Paths().end())
-    return {};
+  const bool asked = Keep_Replaced || std::find(Paths_To_Keep().begin(), Paths_To_Keep().end(), u.path) !=
+                                          Paths_To_Keep().end();
+  if (!asked || std::find(Kept_Paths().begin(), Kept_Paths().end(), u.path) != Kept_Paths().end()) return {};
   const std::string backup = u.place + ".bak";
   // The second names a killed run left beside the backup go, whether or
   // not there is an old file to keep now.
@@ -302,9 +318,19 @@ bool Is_Held(const std::string& path) {
 }
 
 // A read of the unit that the system failed: the run's stop is told of it
-// (and does not come back), or else the reader is given Err_System.
+// (and does not come back), or else the reader is given Err_System. A file
+// this run writes and reads back fails that way when its bytes could not
+// be stored (a full disk, a file-size limit, met when the reading flushed
+// them): the stop is told of a failed write.
 int Failed_Read(const Unit& u, int e) {
-  if (!u.standard) Read_Failed(u.name.empty() ? u.path : u.name, e);
+  if (u.standard) return Err_System;
+  const std::string name = u.name.empty() ? u.path : u.name;
+  const bool writing = u.action != Open_Action::Read &&
+                       (u.write_errno != 0 || e == ENOSPC || e == EFBIG || e == EDQUOT);
+  if (writing)
+    Read_Back_Unwritten(name, u.write_errno > 0 ? u.write_errno : e);
+  else
+    Read_Failed(name, e);
   return Err_System;
 }
 
@@ -765,6 +791,12 @@ void Mark_Listing(int unit) {
 
 void Keep_Replaced_Files(bool keep) { Keep_Replaced = keep; }
 
+void Keep_Replaced_File(std::string_view file) {
+  const std::string path = Absolute_Path(Trim_Name(file));
+  if (std::find(Paths_To_Keep().begin(), Paths_To_Keep().end(), path) == Paths_To_Keep().end())
+    Paths_To_Keep().push_back(path);
+}
+
 bool Protected_File(std::string_view file) {
   const std::string path(file);
   struct stat st;
@@ -821,7 +853,7 @@ void Join_Replacements() {
 void Start_Held_Replacements() {
   std::vector<Held_Replacement>& waiting = Waiting_Replacements();
   // A file kept aside as <name>.bak first is put in place in order.
-  if (waiting.empty() || Keep_Replaced) return;
+  if (waiting.empty() || Keep_Replaced || !Paths_To_Keep().empty()) return;
   auto batch = std::make_unique<Replacement_Batch>();
   batch->waiting = std::move(waiting);
   waiting.clear();

@@ -201,13 +201,17 @@ std::string Mcif_Block_Name(int32_t n) {
 
 namespace {
 
+// The line that tells a magnetic CIF report of this program.
+constexpr std::string_view Mcif_Banner =
+    "###      Quandrel-generated mCIF output file  (version: May 2016)          ###";
+
 // The banner, the placeholders of the data block and the magnetic group
 // with its parent.
 void Mcif_Group_Lines(int32_t n, const vdl::magnetic::Magnetic_Space_Group_Type& g,
                       std::vector<std::string>& out) {
   const std::string hashes(78, '#'), rule = "#" + std::string(77, '=');
   out.push_back(hashes);
-  out.emplace_back("###      Quandrel-generated mCIF output file  (version: May 2016)          ###");
+  out.emplace_back(Mcif_Banner);
   out.push_back(hashes);
   out.emplace_back(" ");
   out.emplace_back("# Please notify any error or suggestion to: ");
@@ -409,6 +413,7 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
 }
 
 bool Write_Mcif_File(const std::string& file_name, int32_t n, int32_t p) {
+  Keep_A_File_Of_Another(file_name, Mcif_Banner);
   return Write_Lines_File(file_name, Mcif_Lines(n, p));
 }
 

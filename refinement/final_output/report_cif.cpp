@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "qd/console/output.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -46,6 +49,43 @@ std::string Cif_Block_Name(const std::string& phase_name, int32_t phase, std::se
   }
   used.insert(key(name));
   return name;
+}
+
+namespace {
+
+// The lines a report opens with that tell it from a file of another's.
+constexpr int Banner_Lines = 4;
+
+// Whether the file holds the banner among its first lines. It is read on
+// a unit of its own and is no input of the run for it (the report that
+// replaces it is written on purpose).
+bool Holds_Banner(const std::string& file_name, std::string_view banner) {
+  int unit = records::Max_Unit;
+  while (unit > 0 && records::Is_Connected(unit)) --unit;
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  if (records::Open(unit, file_name, o) != records::Ok) return true;
+  bool held = false;
+  std::string line;
+  for (int k = 0; k < Banner_Lines && !held && records::Read_Record(unit, line) == records::Ok; ++k)
+    held = vdl::Trimmed(line, vdl::Trim::Trailing) == vdl::Trimmed(banner, vdl::Trim::Trailing);
+  records::Close(unit);
+  // Noted as the unit noted it: by the place its name leads to.
+  std::error_code ec;
+  records::Forget_Input(
+      std::filesystem::weakly_canonical(std::filesystem::absolute(file_name, ec), ec).string());
+  return held;
+}
+
+}  // namespace
+
+void Keep_A_File_Of_Another(const std::string& file_name, std::string_view banner) {
+  if (!records::File_Exists(file_name) || !records::Input_Named(file_name).empty()) return;
+  if (Holds_Banner(file_name, banner)) return;
+  records::Keep_Replaced_File(file_name);
+  console::Print_Message_Con(" => " + file_name + " is no report of Quandrel: it is kept as " + file_name +
+                             ".bak");
 }
 
 bool Write_Lines_File(const std::string& file_name, const std::vector<std::string>& lines) {

@@ -56,6 +56,14 @@ float Ueq_Of_Betas(int32_t a, const vdl::cell::Cell_Type& cell, float& sigma);
 // opened or written.
 bool Write_Lines_File(const std::string& file_name, const std::vector<std::string>& lines);
 
+// A file of a report's name that this program did not write (a user's
+// CIF, as the one a job was imported from) is kept as <name>.bak when the
+// report replaces it, and the screen says so. A report is told by its
+// banner, a line among its first four; a file read as an input of the run
+// is left to the guard, which refuses the report. (A report of the program
+// that a user edited keeping the banner is taken for one.)
+void Keep_A_File_Of_Another(const std::string& file_name, std::string_view banner);
+
 // The same on a unit already open on the file, which is then closed.
 bool Write_Lines_Unit(int unit, const std::string& file_name, const std::vector<std::string>& lines);
 

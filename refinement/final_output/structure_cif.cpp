@@ -56,10 +56,14 @@ float Sigma_Of(int32_t code) { return code > 0 ? Arr.SVALX(code) : 0.0f; }
 // a fraction.
 float Fraction(float percent) { return percent / 100.0f; }
 
+// The line that tells a CIF report of this program.
+constexpr std::string_view Cif_Banner =
+    "###      Quandrel-generated CIF output file  (version: May 2016)           ###";
+
 void Banner(Cif_Lines& out) {
   const std::string hashes(78, '#');
   out.push_back(hashes);
-  out.emplace_back("###      Quandrel-generated CIF output file  (version: May 2016)           ###");
+  out.emplace_back(Cif_Banner);
   out.emplace_back("###      Template of CIF submission form for structure report              ###");
   out.push_back(hashes);
   B(out);
@@ -680,6 +684,7 @@ bool Write_Structure_Cif(const std::string& file_name, int32_t nphase, int32_t p
     Phase_Block(out, p, pattern, p == 1 ? std::string() : blocks[static_cast<std::size_t>(p - 1)]);
   B(out);
   vdl::structure_io::detail::Cif_Character_Set_Trailer(out);
+  Keep_A_File_Of_Another(file_name, Cif_Banner);
   return Write_Lines_File(file_name, out);
 }
 

@@ -4,14 +4,11 @@
 // end-of-run save rule.
 #include "qd/pcr_writer/pcr_writer.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
@@ -302,18 +299,9 @@ void Write_Instruments() {
   }
 }
 
-// Opens the output on a temporary beside the file; false (reported) when
-// no temporary can be made there.
+// Opens the output on a temporary beside the file; false (reported with
+// the reason) when none can be made there.
 bool Open_Output(const std::string& file) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::path(file).parent_path();
-  if (dir.empty()) dir = ".";
-  // The records layer rewrites a file in place when no temporary can be
-  // made beside it; the control file is never rewritten that way.
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    Writer_Error("Error opening file: " + file);
-    return false;
-  }
   const int other = records::Unit_Of_File(file);
   if (other == pcr_reader::Pcr_Unit) records::Close(other);
   records::Open_Options o;

@@ -327,3 +327,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Cif_Run>& i) { return std::string(i.param.run); });
 
 }  // namespace
+
+// A CIF of the report's name that the run did not write (the CIF the job
+// was imported from) is kept as <name>.bak, and the screen says so; a
+// later run replaces its own report, and the kept CIF stays.
+TEST(PbSO4_Cif_Report, AUsersCifOfItsNameIsKeptAside) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-cif-kept-");
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat", dir / "neutron.dat");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << Control_Of("neutron", dir);
+  const std::string users = Bytes(fs::path(QS_SOURCE_DIR) / "examples/importa/TiO2_rutile.cif");
+  std::ofstream(dir / "pbso4.cif", std::ios::binary) << users;
+  const std::string kept = " => pbso4.cif is no report of Quandrel: it is kept as pbso4.cif.bak";
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4 neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_NE(Bytes(dir / "qd2k.screen").find(kept), std::string::npos) << Bytes(dir / "qd2k.screen");
+  EXPECT_EQ(Bytes(dir / "pbso4.cif.bak"), users);
+  EXPECT_NE(Bytes(dir / "pbso4.cif").find("Quandrel-generated CIF output file"), std::string::npos);
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4 neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_EQ(Bytes(dir / "qd2k.screen").find(kept), std::string::npos);
+  EXPECT_EQ(Bytes(dir / "pbso4.cif.bak"), users);
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
