@@ -208,13 +208,28 @@ bool Read_Observed_Data() {
   return true;
 }
 
+// The first line of a refined job, which the reader passes over: a job
+// that opens with it is one this program wrote.
+constexpr std::string_view Refined_Job_Mark = "! The refined job of LAMINAR";
+
+// Whether the job read is a refined job this program wrote.
+bool Read_A_Refined_Job() {
+  return !input::Input_Lines.empty() && input::Input_Lines[0].rfind(Refined_Job_Mark, 0) == 0;
+}
+
 // The refined model as the next run's input (the unit writes it through a
 // temporary, so a failed write leaves the old file).
 bool Write_New_Input(const std::string& name, const std::string& input_name) {
   constexpr int Unit = 27;
-  // A refined job run again writes its refined job over itself, on purpose.
-  if (name == input_name) records::Forget_Input(name);
+  // A refined job run again writes its refined job over itself, on purpose:
+  // said first, the job read kept aside.
+  if (!records::Input_Named(name).empty() && Read_A_Refined_Job()) {
+    Say(" => The refined job replaces " + name + ", the job this run read: that job is kept as " + name +
+        ".bak");
+    records::Forget_Input(name);
+  }
   if (!Open_Output(Unit, name)) return false;
+  (void)records::Write_Record(Unit, std::string(Refined_Job_Mark) + ", from " + input_name);
   const bool written = input::Write_Lmnr_File(Unit);
   if (!written) records::Close(Unit, true);
   if (!written || records::Close(Unit) != records::Ok) {
@@ -330,6 +345,17 @@ void Laminar_Main(const std::vector<std::string>& args) {
     Say(" => The results of " + job + " this run replaces are kept as <name>.bak");
   }
   bool ok = input::Read_Lmnr_File(input_name);
+  // A refinement writes its refined job as job_new.lmnr: over the job read
+  // only when that is a refined job of an earlier run, never over a job of
+  // the user's own (refused before anything is written).
+  if (ok && input::model.run_mode == input::LMA && !records::Input_Named(job + "_new.lmnr").empty() &&
+      !Read_A_Refined_Job()) {
+    Say(" => The refined job " + job + "_new.lmnr would replace " + input_name +
+        ", the job this run read, which is no refined job of LAMINAR: it is left as it is; give the job another "
+        "name to refine it");
+    Say(" => LAMINAR was terminated abnormally!");
+    Wait_For_Enter(1);
+  }
   const bool replace = input::model.calculation.replace_files;
   // The results are named as those of the job's own input file (a job code
   // keeps its dots: layered.v2 is not layered).

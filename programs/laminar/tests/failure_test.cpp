@@ -4,10 +4,16 @@
 // puts its values under their labels.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/records/testing/failure_table.hpp"
+#include "platform/records/testing/spawn_program.hpp"
 
 namespace {
 
@@ -117,4 +123,32 @@ TEST(Laminar_Failures, EachIsSaidAndEndsInError) {
                                      "QUANDREL is not set",
                                      {"zns_powder.out"}},
                                 });
+}
+
+// A refinement whose job is named as its refined job would be (x_new.lmnr)
+// writes its refined job over the job read only when that is a refined job
+// of an earlier run: a job of the user's own is refused before anything is
+// written, and keeps its bytes.
+TEST(Laminar_Failures, AJobOfTheUsersOwnNamedAsItsRefinedJobIsLeftAsItIs) {
+  namespace fs = std::filesystem;
+  const std::string data = (fs::path(QS_SOURCE_DIR) / "data").string();
+  const fixture::Scoped_Variable suite("QUANDREL", data.c_str());
+  const fs::path dir = fs::temp_directory_path() / ("qs-laminar-own-new-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string job = Refinement_Calling_It("LMA");
+  std::ofstream(dir / "zns_refine_new.lmnr", std::ios::binary) << job;
+  std::string screen;
+  EXPECT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, "zns_refine_new.lmnr"}, screen), 1);
+  EXPECT_NE(
+      screen.find(" => The refined job zns_refine_new.lmnr would replace zns_refine_new.lmnr, the job this "
+                  "run read, which is no refined job of LAMINAR: it is left as it is"),
+      std::string::npos)
+      << screen;
+  EXPECT_EQ(fixture::File_Bytes(dir / "zns_refine_new.lmnr"), job);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"screen.txt", "zns_refine_new.lmnr"}));
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }

@@ -274,8 +274,13 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
     Both(" => Error writing the file: " + out + ".cif");
   pdf::Write_Nanopair_Vesta(jb, out);
   const std::string refined = fit::Refined_Job_Name(code);
-  // A refined job run again writes its refined job over itself, on purpose.
-  if (refined == code + ".vdf") records::Forget_Input(refined);
+  // A refined job run again writes its refined job over itself, on purpose:
+  // said first, the job read kept aside.
+  if (refined == code + ".vdf") {
+    Both(" => The refined job replaces " + refined + ", the job this run read: that job is kept as " +
+         refined + ".bak");
+    records::Forget_Input(refined);
+  }
   if (!fit::Write_Refined_Job(jb, table, refined, result.chi2, message)) job::Stop_With_Message(message);
   Both(" => Refined job file written: " + refined);
   Size_Report(jb);
