@@ -278,7 +278,7 @@ std::vector<std::string> Refined_Job_Lines(const job::Job_State& job, std::optio
     patterns.push_back(Pattern_Section(job, i, job.Pattern_Start[U(i)], Block_End(job.Pattern_Start, i, n)));
   for (int32_t j = 0; j < job.Phase_Count; ++j)
     phases.push_back(Phase_Section(job, j, job.Phase_Start[U(j)], std::min(job.Phase_Start[U(j + 1)], n)));
-  std::vector<std::string> out = {"! Automatic vdf file with refined parameters", "! Created on " + created};
+  std::vector<std::string> out = {std::string(Refined_Job_Mark), "! Created on " + created};
   if (chi2) out.push_back(F("(a,g12.5)", {"! => Current Chi2: ", *chi2}));
   out.insert(out.end(), {"", "! Patterns and general info block", ""});
   for (int32_t i = 0; i < job.Pattern_Count; ++i) {
@@ -366,6 +366,12 @@ bool Write_Refined_Job(const job::Job_State& job, const vdl::refinement_codes::N
     return false;
   }
   return true;
+}
+
+bool Is_Refined_Job(const std::string& file) {
+  std::vector<std::string> lines;
+  return records::Read_Text_Lines(file, lines) == records::Ok && !lines.empty() &&
+         lines[0].rfind(Refined_Job_Mark, 0) == 0;
 }
 
 std::string Refined_Job_Name(const std::string& code) {

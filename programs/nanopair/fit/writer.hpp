@@ -8,6 +8,7 @@
 // back as a job with the refined values.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nanopair/job/records.hpp"
@@ -31,6 +32,12 @@ bool Write_Refined_Job(const job::Job_State& job, const vdl::refinement_codes::N
 // The refined job's name: code_new.vdf, or code.vdf when the code already
 // holds "_new".
 std::string Refined_Job_Name(const std::string& code);
+
+// The first line of a refined job: a job file that opens with it is one
+// this program wrote.
+inline constexpr std::string_view Refined_Job_Mark = "! Automatic vdf file with refined parameters";
+// Whether the file opens with that line.
+bool Is_Refined_Job(const std::string& file);
 
 // The numbered copy: code followed by the first of 000 .. 999 with no such
 // file; empty when all exist.

@@ -367,6 +367,15 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   if (!pdf::Set_Pair_Kinds(jb, kinds, message)) job::Abort_Nanopair(message);
 
   if (refinement_wanted && !jb.Refinement_Directive.empty()) {
+    // The refined job replaces the job read only when that is a refined
+    // job of an earlier run, never a job of the user's own: refused before
+    // anything is written.
+    const std::string refined = fit::Refined_Job_Name(code);
+    if (refined == code + ".vdf" && !fit::Is_Refined_Job(refined))
+      job::Stop_With_Message(
+          "The refined job " + refined +
+          " would replace the job this run read, which is no "
+          "refined job of nanopair: it is left as it is; give the job another name to refine it");
     if (Run_Refinement(jb, kinds, code, out, new_job_wanted)) return Finish(t_start);
   }
   bool data_read = false;

@@ -163,6 +163,37 @@ TEST_F(Nanopair_Test, NewAfterAFitCopiesTheRefinedJob) {
   EXPECT_FALSE(fs::exists(dir / "ni_fit_pairs.lst"));
 }
 
+// A fit of a job named as its refined job (x_new.vdf) writes its refined
+// job over the job read only when that is a refined job of an earlier run:
+// a job of the user's own is refused before anything is written, and keeps
+// its bytes; the refined job, run again, replaces itself, kept aside.
+TEST_F(Nanopair_Test, AJobOfTheUsersOwnNamedAsItsRefinedJobIsLeftAsItIs) {
+  const fs::path example = fs::path(QS_SOURCE_DIR) / "examples" / "nanopair_refine";
+  fs::copy_file(example / "ni_gr.dat", dir / "ni_gr.dat");
+  const std::string own = Bytes(example / "ni_fit.vdf");
+  std::ofstream(dir / "ni_new.vdf", std::ios::binary) << own;
+  std::string screen;
+  EXPECT_EQ(Run({"ni_new"}, screen), 1) << screen;
+  EXPECT_NE(
+      screen.find("The refined job ni_new.vdf would replace the job this run read, which is no refined job "
+                  "of nanopair: it is left as it is"),
+      std::string::npos)
+      << screen;
+  EXPECT_EQ(Bytes(dir / "ni_new.vdf"), own);
+  for (const char* absent : {"ni_pdf.out", "ni.prf", "ni_new.vdf.bak"})
+    EXPECT_FALSE(fs::exists(dir / absent));
+  fs::copy_file(example / "ni_fit.vdf", dir / "ni_fit.vdf");
+  ASSERT_EQ(Run({"ni_fit"}, screen), 0) << screen;
+  const std::string refined = Bytes(dir / "ni_fit_new.vdf");
+  ASSERT_EQ(Run({"ni_fit_new"}, screen), 0) << screen;
+  EXPECT_NE(
+      screen.find(" => The refined job replaces ni_fit_new.vdf, the job this run read: that job is kept as "
+                  "ni_fit_new.vdf.bak"),
+      std::string::npos)
+      << screen;
+  EXPECT_EQ(Bytes(dir / "ni_fit_new.vdf.bak"), refined);
+}
+
 TEST_F(Nanopair_Test, ObservedColumnsAreComparedWithTheModel) {
   std::string screen;
   ASSERT_EQ(Run({"obs"}, screen), 0) << screen;
