@@ -521,6 +521,9 @@ bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& e
     error = path + ": cannot be read" + (reason.empty() ? std::string() : " (" + reason + ")");
     return false;
   }
+  // The user's acts, as a console program's answers, are no output of the
+  // session's calculations.
+  records::Note_Session_Input(path);
   int number = 0;
   for (const std::string& text : lines) {
     ++number;

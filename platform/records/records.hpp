@@ -220,8 +220,9 @@ int Close(int unit, bool delete_file = false);
 // The lines as the whole new content of a file, each one record, written
 // on a unit of its own as any file opened with status replace is (through a
 // temporary renamed over it when all went well, the old file kept
-// otherwise): Ok, or the status of the step that failed.
-int Write_Text_File(std::string_view file, std::span<const std::string> lines);
+// otherwise): Ok, or the status of the step that failed, with the reason in
+// lower case in *reason when given.
+int Write_Text_File(std::string_view file, std::span<const std::string> lines, std::string* reason = nullptr);
 // The lines of a text file, read whole on a unit of its own as every file
 // opened to be read is (an input of the run, its byte-order mark and
 // carriage returns no part of its lines, a failed read no end of it):

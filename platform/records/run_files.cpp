@@ -179,9 +179,34 @@ void Guard_Inputs(bool on) {
 
 bool Inputs_Guarded() { return Guarded; }
 
+namespace {
+
+std::vector<std::string>& Session_Inputs() {
+  static auto* files = new std::vector<std::string>;
+  return *files;
+}
+
+}  // namespace
+
+void Note_Session_Input(std::string_view file) {
+  std::error_code ec;
+  const std::string name = Trimmed_Name(file);
+  if (name.empty()) return;
+  const std::string absolute = fs::absolute(fs::path(name), ec).lexically_normal().string();
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  if (std::find(Session_Inputs().begin(), Session_Inputs().end(), absolute) == Session_Inputs().end())
+    Session_Inputs().push_back(absolute);
+}
+
 Calculation_Guard::Calculation_Guard(std::initializer_list<std::string_view> documents) : was_on(Guarded) {
   if (was_on) return;
   Guard_Inputs(true);
+  std::vector<std::string> session;
+  {
+    const std::lock_guard<std::mutex> hold(Files_Lock());
+    session = Session_Inputs();
+  }
+  for (const std::string& f : session) Note_Input(f);
   for (const std::string_view d : documents) Note_Input(d);
 }
 

@@ -36,10 +36,10 @@ void Guard_Inputs(bool on);
 bool Inputs_Guarded();
 // A windowed program's calculation (a run of its model from a session)
 // guarded as a console program's run is while this lives: the documents it
-// is computed from, read before it began, are noted as its inputs, and the
-// files it reads through the units are noted as they are opened. Within a
-// run already guarded (a console program's, a job of the engine) it
-// changes nothing.
+// is computed from, read before it began, and the session's own inputs
+// (Note_Session_Input) are noted as its inputs, and the files it reads
+// through the units are noted as they are opened. Within a run already
+// guarded (a console program's, a job of the engine) it changes nothing.
 struct Calculation_Guard {
   explicit Calculation_Guard(std::initializer_list<std::string_view> documents = {});
   ~Calculation_Guard();
@@ -49,6 +49,10 @@ struct Calculation_Guard {
 };
 void Note_Input(std::string_view file);
 void Note_Output(std::string_view file);
+// A file a windowed session reads for the whole of it (the script of its
+// user's acts, as a console program's answers): an input of each of its
+// calculations.
+void Note_Session_Input(std::string_view file);
 // The name the input was read under when the file is one (empty otherwise).
 std::string Input_Named(std::string_view file);
 // Why the file may not be written by this run ("" when it may): "it is

@@ -920,15 +920,30 @@ int Open_Own_Unit(std::string_view file, Open_Status status, Open_Action action,
 
 }  // namespace
 
-int Write_Text_File(std::string_view file, std::span<const std::string> lines) {
+int Write_Text_File(std::string_view file, std::span<const std::string> lines, std::string* reason) {
   int unit = 0;
-  if (const int st = Open_Own_Unit(file, Open_Status::Replace, Open_Action::Write, unit); st != Ok) return st;
+  if (const int st = Open_Own_Unit(file, Open_Status::Replace, Open_Action::Write, unit); st != Ok) {
+    if (reason) *reason = st == Err_Open ? Failure_Reason : std::string(Status_Text(st));
+    return st;
+  }
+  const std::size_t failed_before = Failed_Writes().size();
+  int st = Ok;
   for (const std::string& line : lines)
-    if (const int st = Write_Record(unit, line); st != Ok) {
-      Close(unit, true);
-      return st;
-    }
-  return Close(unit);
+    if ((st = Write_Record(unit, line)) != Ok) break;
+  if (st != Ok) {
+    const int e = errno;
+    Close(unit, true);
+    if (reason) *reason = Reason_Text(e != 0 ? e : EIO);
+    return st;
+  }
+  st = Close(unit);
+  if (st != Ok && reason) {
+    const auto& failed = Failed_Writes();
+    const std::string last = failed.size() > failed_before ? failed.back() : std::string();
+    const std::size_t colon = last.find(": ");
+    *reason = colon == std::string::npos ? std::string(Status_Text(st)) : last.substr(colon + 2);
+  }
+  return st;
 }
 
 int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines) {

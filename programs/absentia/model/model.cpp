@@ -8,6 +8,7 @@
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
@@ -721,6 +722,9 @@ bool Close_Report(int unit) {
 }  // namespace
 
 int32_t Select_Space_Groups() {
+  // The report is no file the selection reads: not its job, its reflections
+  // nor its script.
+  const records::Calculation_Guard guard({Settings.Input_File});
   Ranked.clear();
   // The report is written beside the data under the job code: a code that
   // would name a file elsewhere is refused.

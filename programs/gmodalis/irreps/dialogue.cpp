@@ -5,6 +5,7 @@
 #include "gmodalis/irreps/irreps.hpp"
 #include "gmodalis/pir/pir.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -56,6 +57,8 @@ void Matrix_Line(std::ostream& out, std::string_view head, const std::vector<rec
 
 bool Run_Irreps_Dialogue(std::istream& in, std::ostream& out, std::string_view prefix,
                          const std::string& smb_path) {
+  // The file written replaces neither the database read nor the answers.
+  const records::Calculation_Guard guard;
   if (!pir::Read_Data(prefix)) {
     out << " => " << pir::Err_Pir_Mess << '\n';
     return false;

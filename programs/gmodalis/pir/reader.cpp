@@ -1,7 +1,6 @@
 // The reader of the PIR database, the value coder and the symbol conversion.
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -279,15 +278,15 @@ bool Read_Lines(std::string_view file, std::span<const std::string> lines) {
 
 bool Read_Data(std::string_view prefix) {
   const std::string file = vdl::Trimmed(prefix, vdl::Trim::Trailing) + "PIR_data.txt";
-  std::ifstream f(file);
-  if (!f) {
+  // Read on the units, as every text file: an input of a run that reads it.
+  std::vector<std::string> lines;
+  if (const int st = records::Read_Text_Lines(file, lines); st != records::Ok) {
     Reset(Data());
-    Set_Err_Pir("Error opening the PIR database: " + file);
+    const std::string reason = records::Open_Failure_Reason();
+    Set_Err_Pir("Error opening the PIR database: " + file + ": " +
+                (reason.empty() ? std::string(records::Status_Text(st)) : reason));
     return false;
   }
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(f, l)) lines.push_back(l);
   return Read_Lines(file, lines);
 }
 

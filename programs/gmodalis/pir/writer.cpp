@@ -110,8 +110,9 @@ std::vector<std::string> Database_Text() {
 }
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
-  if (records::Write_Text_File(path, lines) == records::Ok) return true;
-  Set_Err_Pir("Error writing " + path);
+  std::string reason;
+  if (records::Write_Text_File(path, lines, &reason) == records::Ok) return true;
+  Set_Err_Pir("Error writing " + path + ": " + reason);
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include "calculators/text/text.hpp"
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/magnetic_constraints.hpp"
 #include "vdl/magnetic/magnetic_database.hpp"
@@ -107,6 +108,8 @@ bool Load_Database() {
 void See_File_Box(bool ticked) {
   if (ticked && First_Open) {
     First_Open = false;
+    // The listing replaces no file the session reads (its script).
+    const records::Calculation_Guard guard;
     records::Open_Options o;
     o.status = records::Open_Status::Replace;
     o.action = records::Open_Action::Write;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "simugram/model/internal.hpp"
 #include "simugram/model/model.hpp"
 #include "vdl/cell/displacement.hpp"
@@ -349,6 +350,9 @@ void List_Structure_Factors(Simugram_State& st, const vdl::symmetry::Space_Group
 }  // namespace
 
 void Calc_Powder_Pattern_Job(Simugram_State& st) {
+  // The pattern and the report replace no file the calculation is made
+  // from: its calculation file, its script.
+  const records::Calculation_Guard guard({st.file_name});
   if (vdl::Trimmed(st.pattern_file, vdl::Trim::Both).empty())
     st.pattern_file = Output_File_Name("", st.job_code);
   if (!Check_Calc_Settings(st)) return;
