@@ -1,5 +1,6 @@
 #include "vdl/structure_io/file_lines.hpp"
 
+#include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/values.hpp"
@@ -34,9 +35,14 @@ File_Lines Text_To_File_Lines(std::string_view text, std::size_t length) {
 void Read_File_Lines(std::string_view file_name, File_Lines& lines) {
   lines = File_Lines{};
   const std::string name(vdl::Used(file_name));
+  const bool exists = records::File_Exists(name);
   const int32_t n = strings::Count_File_Lines(name);
   if (n <= 0) {
-    Set_Err_Formats("The file " + name + " contains nothing");
+    // A file that could not be opened (a folder, an output of the run) is
+    // named with the reason; one that opened holds no line.
+    const std::string reason = exists ? records::Open_Failure_Reason() : std::string();
+    Set_Err_Formats("The file " + name +
+                    (reason.empty() ? " contains nothing" : " cannot be read: " + reason));
     return;
   }
   lines.Lines.assign(static_cast<std::size_t>(n), std::string());

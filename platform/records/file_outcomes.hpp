@@ -42,6 +42,16 @@ void Mark_Listing(int unit);
 // their old content are returned, and nothing is held afterwards.
 void Hold_Replacement(std::string_view file);
 std::vector<std::string> Release_Held_Replacements(bool make);
+// From now until Release_Held_Replacements, the outputs of a stage that
+// replace their files together or not at all: each file closed is put in
+// place (a later step reads it) while its old file is kept aside under a
+// second name beside it, held by this process; the release removes those,
+// or with make false puts every old file back (and removes a file there
+// was none of before), naming it among the files returned. A listing is
+// not held. (A kill of the stage leaves its finished files in place and
+// the old ones under their second names, which the next run takes for
+// those of a dead run.)
+void Hold_Every_Replacement();
 // Puts the replacements waiting so far in place on a thread of its own while
 // the caller goes on, and holds their files no longer (a file kept aside as
 // <name>.bak is left waiting). Finish_Replacements waits for every such

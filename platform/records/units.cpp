@@ -18,6 +18,7 @@
 #include "platform/records/run_files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -315,6 +316,67 @@ std::vector<Held_Replacement>& Waiting_Replacements() {
 bool Is_Held(const std::string& path) {
   const auto& held = Held_Paths();
   return std::find(held.begin(), held.end(), path) != held.end();
+}
+
+// Whether the old files that replacements replace are kept aside until the
+// stage ends (Hold_Every_Replacement), and those kept: each under a second
+// name beside it, held open by this process, or none when there was no old
+// file.
+bool Hold_Every = false;
+struct Kept_Aside {
+  std::string name;  // as the program named it
+  std::string place;
+  std::string second;  // empty: no file was there
+  int fd = -1;
+};
+std::vector<Kept_Aside>& Kept_Aside_Files() {
+  static auto* kept = new std::vector<Kept_Aside>;
+  return *kept;
+}
+
+// Keeps the old file of the unit's place aside under a second name (once
+// a stage), before its temporary is put in place.
+void Keep_Aside(const Unit& u) {
+  auto& kept = Kept_Aside_Files();
+  for (const Kept_Aside& k : kept)
+    if (k.place == u.place) return;
+  Kept_Aside k;
+  k.name = u.name.empty() ? u.path : u.name;
+  k.place = u.place;
+  struct stat st;
+  if (::lstat(u.place.c_str(), &st) == 0) {
+    Temporary t;
+    if (!Make_Second_Name(u.place, t)) return;
+    ::unlink(t.temp.c_str());
+    ::close(t.fd);
+    if (::link(u.place.c_str(), t.temp.c_str()) != 0) return;
+    k.second = t.temp;
+    // Held as a temporary is, so that no other run takes it for a dead one.
+    k.fd = ::open(t.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (k.fd >= 0) (void)::flock(k.fd, LOCK_EX | LOCK_NB);
+  }
+  kept.push_back(std::move(k));
+}
+
+// The end of the stage: the old files kept aside are removed, or, when its
+// outputs were not all written, put back (a file there was none of before
+// removed); the files that were put back are returned.
+std::vector<std::string> End_Kept_Aside(bool made) {
+  std::vector<std::string> back;
+  for (Kept_Aside& k : Kept_Aside_Files()) {
+    if (made) {
+      if (!k.second.empty()) ::unlink(k.second.c_str());
+    } else if (k.second.empty()) {
+      ::unlink(k.place.c_str());
+    } else if (std::rename(k.second.c_str(), k.place.c_str()) == 0) {
+      back.push_back(k.name);
+    } else {
+      ::unlink(k.second.c_str());
+    }
+    if (k.fd >= 0) ::close(k.fd);
+  }
+  Kept_Aside_Files().clear();
+  return back;
 }
 
 // A read of the unit that the system failed: the run's stop is told of it
@@ -718,10 +780,15 @@ int Close(int unit, bool delete_file) {
       End_Hold(u);
       return written ? Ok : Err_System;
     }
+    // A listing is put in place as it is closed: its run's end says whether
+    // the other outputs were written.
     if (Is_Held(u.path)) {
       Waiting_Replacements().push_back({std::move(u)});
       return Ok;
     }
+    // A listing is put in place as it is: its run's end says whether the
+    // other outputs were written.
+    if (Hold_Every && !u.listing) Keep_Aside(u);
     return Place_Temporary(u, true) ? Ok : Err_System;
   }
   if (delete_file && !u.path.empty() && ::unlink(u.path.c_str()) != 0) return Err_System;
@@ -826,8 +893,12 @@ std::vector<std::string> Release_Held_Replacements(bool make) {
   }
   Waiting_Replacements().clear();
   Held_Paths().clear();
+  for (const std::string& f : End_Kept_Aside(make)) kept.push_back(f);
+  Hold_Every = false;
   return kept;
 }
+
+void Hold_Every_Replacement() { Hold_Every = true; }
 
 namespace {
 

@@ -24,7 +24,6 @@ enum class Mode {
   Old_Read_Rewind,
   Replace_Write,
   Replace_Read_Write,
-  Unknown_Read_Write,
   Append_Or_New,  // appends to an existing file, else writes a new one
 };
 
@@ -88,10 +87,6 @@ bool Try_Open(int32_t unit, const std::string& name, Mode mode) {
       break;
     case Mode::Replace_Read_Write:
       o.status = records::Open_Status::Replace;
-      o.action = records::Open_Action::Read_Write;
-      break;
-    case Mode::Unknown_Read_Write:
-      o.status = records::Open_Status::Unknown;
       o.action = records::Open_Action::Read_Write;
       break;
     case Mode::Append_Or_New:
@@ -252,7 +247,8 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
       constexpr int32_t unit = 12;
       const std::string base = data.substr(
           data.find_last_of('/') == std::string::npos ? 0 : data.find_last_of('/') + 1);
-      if (!Try_Names(unit, {code + sfx + ".bac", base + ".bac"}, Mode::Unknown_Read_Write))
+      // Written whole from its start: through a temporary, never in place.
+      if (!Try_Names(unit, {code + sfx + ".bac", base + ".bac"}, Mode::Replace_Write))
         Set_Open_Error(" => Error opening a BAC-file: " + base + ".bac");
       break;
     }

@@ -67,6 +67,9 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   records::Set_Read_Failure_Stop(Stop_On_Read_Failure);
   console::Remove_Earlier_Temporaries();
   const std::size_t refused_before = records::Outputs_Not_Opened().size();
+  // Any output of the job that could not be written, from its first (an
+  // orientation file of the cycles) to its last, keeps the control file.
+  const std::size_t failed_before = records::Write_Failures().size();
   // The control file is opened before the listings are made: a job without
   // one leaves no files behind.
   const std::string& code = Pcr.File_Names[0];
@@ -130,11 +133,12 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   } else {
     cycles::Run_Refinement_Cycles(skip, Pcr.NREFPAR);
   }
-  // The refined control file replaces the old one only when every output
-  // of the run was written: one cut short (a full disk, a file-size limit)
-  // or one that could not be opened leaves the control file as it was.
-  const std::size_t failed_before = records::Write_Failures().size();
+  // The refined control file and the files of the final output replace
+  // the old ones only when every output of the run was written: one cut
+  // short (a full disk, a file-size limit) or one that could not be opened
+  // leaves them all as they were (the listing and the summary say why).
   records::Hold_Replacement(pcr_writer::Output_File_Name());
+  records::Hold_Every_Replacement();
   const bool ok = skip == 0 && final_output::Write_Final_Output(Max_Phases) && searched;
   console::Write_CPU_Time_Con(2);
   const std::string end = Stamp(" => END   Date:");
@@ -153,9 +157,11 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
     console::Print_Message_Con(" => " + records::Write_Failure_Text(not_opened[k]));
   const bool written = records::Write_Failures().size() == failed_before &&
                        not_opened.size() == refused_before;
+  const std::string control_written = pcr_writer::Output_File_Name();
   for (const std::string& kept : records::Release_Held_Replacements(written))
-    console::Print_Message_Con(" => The control file " + kept +
-                               " is kept as it was: the outputs of the run could not all be written");
+    console::Print_Message_Con(" => " +
+                               std::string(kept == control_written ? "The control file " : "The file ") +
+                               kept + " is kept as it was: the outputs of the run could not all be written");
   return ok && listing && summary && written;
 }
 

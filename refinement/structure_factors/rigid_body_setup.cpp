@@ -532,7 +532,11 @@ void Setup_Rigid_Groups(int32_t pattern, int32_t phase, int32_t nat, int32_t ato
   const std::size_t ip = static_cast<std::size_t>(phase - 1);
   if (!Ort_Opened[ip] && !vdl::Used(Pcr.File_Names[0]).empty()) {
     Ort_Opened[ip] = true;
-    if (records::Open(139 + phase, detail::Orientation_File_Name(phase)) == records::Ok)
+    // Written whole from its start: through a temporary, never in place.
+    records::Open_Options o;
+    o.status = records::Open_Status::Replace;
+    o.action = records::Open_Action::Write;
+    if (records::Open(139 + phase, detail::Orientation_File_Name(phase), o) == records::Ok)
       detail::Ort_Pending[ip] = 1;
   }
   First_Pass(pattern, phase, nat, atom_offset, true);

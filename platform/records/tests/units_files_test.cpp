@@ -576,6 +576,35 @@ TEST_F(Units_Test, AFailedRunKeepsTheFilesItHadNotFinished) {
   EXPECT_EQ(Entries().size(), 4u);
 }
 
+// The outputs of a stage replace their files together or not at all: each
+// is in place once closed (read back as written), and when the stage's
+// outputs were not all written every old file comes back and a new one
+// goes; the listing stays as it was written.
+TEST_F(Units_Test, TheOutputsOfAStageReplaceTheirFilesTogetherOrNotAtAll) {
+  for (const bool made : {false, true}) {
+    SCOPED_TRACE(made ? "all written" : "one not written");
+    Make("a.out", "old a\n");
+    std::filesystem::remove(Path("b.out"));
+    Hold_Every_Replacement();
+    ASSERT_EQ(Open(20, Path("run.lst"), Opts(S::Replace, A::Write)), Ok);
+    Mark_Listing(20);
+    ASSERT_EQ(Write_Text_File(Path("a.out"), std::vector<std::string>{"new a"}), Ok);
+    ASSERT_EQ(Write_Text_File(Path("b.out"), std::vector<std::string>{"new b"}), Ok);
+    std::vector<std::string> lines;
+    ASSERT_EQ(Read_Text_Lines(Path("a.out"), lines), Ok);
+    EXPECT_EQ(lines, std::vector<std::string>{"new a"});
+    ASSERT_EQ(Write_Record(20, "the listing"), Ok);
+    ASSERT_EQ(Close(20), Ok);
+    const std::vector<std::string> kept = Release_Held_Replacements(made);
+    EXPECT_EQ(kept, made ? std::vector<std::string>{} : std::vector<std::string>{Path("a.out")});
+    EXPECT_EQ(Bytes("a.out"), made ? "new a\n" : "old a\n");
+    EXPECT_EQ(std::filesystem::exists(Path("b.out")), made);
+    EXPECT_EQ(Bytes("run.lst"), "the listing\n");
+    EXPECT_EQ(Entries(), made ? (std::vector<std::string>{"a.out", "b.out", "run.lst"})
+                              : (std::vector<std::string>{"a.out", "run.lst"}));
+  }
+}
+
 TEST_F(Units_Test, RecordsAcrossTheReadBlocksComeWhole) {
   // Lengths about the reader's blocks of 255 characters, NULs at their
   // edges, an empty record and a last line without its line end.

@@ -217,6 +217,20 @@ bool Read_A_Refined_Job() {
   return !input::Input_Lines.empty() && input::Input_Lines[0].rfind(Refined_Job_Mark, 0) == 0;
 }
 
+// A refinement writes its refined job as job_new.lmnr: over the job read
+// only when that is a refined job of an earlier run, never over a job of
+// the user's own, which ends the run before anything is written.
+void Refuse_A_Users_Job_As_Refined(const std::string& job, const std::string& input_name) {
+  if (input::model.run_mode != input::LMA || records::Input_Named(job + "_new.lmnr").empty() ||
+      Read_A_Refined_Job())
+    return;
+  Say(" => The refined job " + job + "_new.lmnr would replace " + input_name +
+      ", the job this run read, which is no refined job of LAMINAR: it is left as it is; give the job another "
+      "name to refine it");
+  Say(" => LAMINAR was terminated abnormally!");
+  Wait_For_Enter(1);
+}
+
 // The refined model as the next run's input (the unit writes it through a
 // temporary, so a failed write leaves the old file).
 bool Write_New_Input(const std::string& name, const std::string& input_name) {
@@ -345,17 +359,7 @@ void Laminar_Main(const std::vector<std::string>& args) {
     Say(" => The results of " + job + " this run replaces are kept as <name>.bak");
   }
   bool ok = input::Read_Lmnr_File(input_name);
-  // A refinement writes its refined job as job_new.lmnr: over the job read
-  // only when that is a refined job of an earlier run, never over a job of
-  // the user's own (refused before anything is written).
-  if (ok && input::model.run_mode == input::LMA && !records::Input_Named(job + "_new.lmnr").empty() &&
-      !Read_A_Refined_Job()) {
-    Say(" => The refined job " + job + "_new.lmnr would replace " + input_name +
-        ", the job this run read, which is no refined job of LAMINAR: it is left as it is; give the job another "
-        "name to refine it");
-    Say(" => LAMINAR was terminated abnormally!");
-    Wait_For_Enter(1);
-  }
+  if (ok) Refuse_A_Users_Job_As_Refined(job, input_name);
   const bool replace = input::model.calculation.replace_files;
   // The results are named as those of the job's own input file (a job code
   // keeps its dots: layered.v2 is not layered).

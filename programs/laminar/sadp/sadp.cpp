@@ -193,9 +193,15 @@ void WRTSAD(const std::string& out_name, int32_t i_plane, double l_upper, int32_
   const records::Open_Options options{records::Open_Status::Replace, records::Open_Action::Write,
                                       records::Open_Access::Stream, records::Open_Form::Unformatted,
                                       records::Open_Position::As_Is};
-  if (records::Open(unit, out_name, options) != records::Ok ||
-      records::Write_Bytes(unit, bytes) != records::Ok) {
-    records::Close(unit, true);
+  if (records::Open(unit, out_name, options) != records::Ok) {
+    Say(" ERROR: the binary SADP file " + First_Word(out_name) +
+        " cannot be written: " + records::Open_Failure_Reason());
+    ok = false;
+    return;
+  }
+  if (records::Write_Bytes(unit, bytes) != records::Ok) {
+    // The close lists the failed write with its reason; the old file stays.
+    (void)records::Close(unit);
     Say(" ERROR: problems writing to binary SADP file.");
     ok = false;
     return;

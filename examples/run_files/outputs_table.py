@@ -1,0 +1,525 @@
+#!/usr/bin/python3
+"""Every program's outputs, as the examples' jobs write them, against the
+ways a disk or a user makes writing them fail.
+
+The jobs are those of the sweep (scripts/sweep/jobs.py: every example's run
+of its program, console and windowed) and the few examples the sweep does
+not run. Each job is run once as it comes: its outputs are the files that
+run makes or changes, and its folder then is the folder of the job "done".
+A second run from there gives each output as a run writes it whole. Then,
+each row from a copy of that folder:
+
+  link       each output a symbolic link to one of the job's inputs (its
+             files, its keyboard, its script of acts; taken in turn);
+  read-only  the folder made read-only for the user who runs the job (the
+             superuser runs it as nobody), its files writable;
+  long name  the job renamed so that its outputs' names leave no room for
+             the mark of a temporary beside them (the names themselves fit),
+             the earlier outputs there under those names;
+  full disk  each output's writes failing from its middle byte on, as on a
+             full disk;
+  kill       the program killed there instead.
+
+A row must leave every input as it was, no temporary but those of a killed
+run, and each output as it was or written whole (as the second run wrote
+it, lines of the clock aside); an output appended to in place keeps what it
+held before. Each row but a kill must end with a status other than 0 and
+name the file and why (a windowed program's status is not asked, its
+refusal is in a box, on its screen); an output refused must be left as it
+was. What this does not cover: a fault of the reads (examples/run_files'
+run_files_test.cpp), the pictures and the windows' saves (the kit's tests),
+and a link that a window's save replaces (the saves are not guarded).
+
+Usage: outputs_table.py <source tree> <build folder> <write fault library>
+                        [--program P]... [--every K] [--workers N]
+                        [--print-programs]
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+NOBODY = 65534
+# The room a temporary's name takes beside its file's: "." before it, the
+# mark and six letters after it.
+MARK = ".quandrel-temp."
+TEMPORARY_ROOM = 1 + len(MARK) + 6
+NAME_MAX = 255
+# A temporary's name: "." + output + mark + six letters or digits.
+TEMPORARY = re.compile(r"^\.(.+)" + re.escape(MARK) + r"[A-Za-z0-9]{6}$")
+# Lines of a result that hold the clock (the sweep's rule, and dates with
+# dots and times without seconds).
+CLOCK = None
+MORE_CLOCK = re.compile(rb"\b\d\d?\.\d\d?\.\d{4}\b|\b\d\d:\d\d\b")
+# The outputs of windowed jobs that are a window's save or its settings, not
+# a calculation's: the kit's saves, which its own tests hold, have no link
+# row here. And those a windowed program leaves to a program it starts (a
+# run of its own, which its session's script is no input of): their links
+# are replaced, not refused.
+SAVES = {"qd_studio/pbso4": {"pbso4_saved.qst"}, "orbilat/tilt_series": {".qds/orbl.set"}}
+STARTED = {"gmodalis/fe_pir": {"fe_pir.bsr", "fe_pir.qd"}}
+# Files a run writes whole several times (the annealing's best model so
+# far): a kill may leave an earlier one, whole, of as many lines.
+SNAPSHOTS = {"qd2k": re.compile(r"^simann\.qst$")}
+# Programs that keep names in fields too short for a name of 240 bytes: the
+# job is then not found, and its outputs can have no such name either. And
+# the longest command line qd2k takes: a job with a data file named on it
+# has no room for such a name.
+SHORT_NAMES = {"redux"}
+COMMAND_LINES = {"qd2k": 256}
+# The words a refusal of a file that cannot be written takes.
+NOT_WRITTEN = re.compile(r"could not be (?:written|completed)|cannot be (?:written|created|opened|saved)|"
+                         r"cannot be kept|Error (?:opening|writing)|Save procedure was impossible|"
+                         r"it is also the (?:input|output) ")
+# The listings of the programs: the account of a run, which a run that
+# fails ends with what stopped it and puts in place (a listing may then be
+# anything; the program's data files may not).
+LISTINGS = {"qd2k": re.compile(r"\.(?:out|sum)$"), "valenz": re.compile(r"\.bvs$"),
+            "modalis": re.compile(r"\.bsr$"), "runfetch": re.compile(r"^runfetch\.log$"),
+            "nanopair": re.compile(r"_pdf\.out$"), "densyn": re.compile(r"\.fout$")}
+RUN_TIMEOUT = 120
+
+
+def extra_jobs(job_table):
+    """The examples whose runs the sweep does not make."""
+    fourier = "maps/calculator/tests/data/pbso4.fou"
+    return [job_table.Job("densyn/pbso4", "densyn", [fourier], ["pbso4"])]
+
+
+DENSYN_INP = ("titl PbSO4\ncell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\nfour fobs\nfile fou pbso4.fou\n"
+              "end\n")
+
+
+class Context:
+    def __init__(self, source, build, fault, scratch):
+        self.source, self.build, self.fault, self.scratch = source, build, fault, scratch
+
+    def program(self, name):
+        return os.path.join(self.build, "programs", name, name)
+
+
+def contents(folder, skip=()):
+    """Every entry below the folder: a file by its bytes, a link by its
+    target, a folder by its name."""
+    found = {}
+    for root, dirs, names in os.walk(folder):
+        for n in dirs + names:
+            p = os.path.join(root, n)
+            rel = os.path.relpath(p, folder)
+            if rel in skip:
+                continue
+            if os.path.islink(p):
+                found[rel] = ("link", os.readlink(p))
+            elif os.path.isdir(p):
+                found[rel] = ("folder",)
+            else:
+                with open(p, "rb") as f:
+                    found[rel] = ("file", f.read())
+    return found
+
+
+def without_clock(data):
+    return b"\n".join(line for line in data.split(b"\n") if not CLOCK.search(line) and not MORE_CLOCK.search(line))
+
+
+def copy_folder(src, dst):
+    shutil.rmtree(dst, ignore_errors=True)
+    shutil.copytree(src, dst, symlinks=True)
+
+
+def run(job, ctx, folder, argv=None, env_extra=None, as_nobody=False):
+    """The job in the folder, its screen kept beside it: the status (the
+    signal's negative number when it was killed) and the screen."""
+    env = dict(os.environ, QUANDREL=os.path.join(ctx.build, "data"), QUANDREL_THREADS="1", HOME=folder,
+               QT_QPA_PLATFORM="offscreen")
+    env.update(job.env)
+    env.update(env_extra or {})
+    argv = argv or [ctx.program(job.program)] + [a.replace("{work}", folder) for a in job.args]
+    keyboard = os.path.join(folder, job.stdin) if job.stdin else os.devnull
+    screen = folder + ".screen"
+    extra = {"user": NOBODY, "group": NOBODY, "extra_groups": []} if as_nobody else {}
+    with open(keyboard, "rb") as stdin, open(screen, "wb") as out:
+        try:
+            status = subprocess.run(argv, cwd=folder, stdin=stdin, stdout=out, stderr=subprocess.STDOUT, env=env,
+                                    timeout=RUN_TIMEOUT, **extra).returncode
+        except subprocess.TimeoutExpired:
+            status = "timeout"
+    with open(screen, "rb") as f:
+        return status, f.read().decode("utf-8", "replace")
+
+
+def make_job_folder(job, ctx, folder):
+    os.makedirs(folder)
+    for src, dest in job.files:
+        target = os.path.join(folder, dest)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(os.path.join(ctx.source, src), target)
+    if job.program == "densyn":
+        with open(os.path.join(folder, "pbso4.inp"), "w") as f:
+            f.write(DENSYN_INP)
+
+
+class Prepared:
+    """A job run as it comes: its folder done, its outputs and each as a
+    run writes it whole."""
+
+    def __init__(self, job, done, outputs, whole, appended, inputs, fault):
+        self.job, self.done, self.outputs, self.whole = job, done, outputs, whole
+        self.appended, self.inputs, self.fault = appended, inputs, fault
+
+
+def prepare(index):
+    job, ctx = SHARED["table"][index], SHARED["ctx"]
+    base = os.path.join(ctx.scratch, f"job{index}")
+    start = base + "-start"
+    make_job_folder(job, ctx, start)
+    inputs = sorted(n for n, what in contents(start).items() if what[0] == "file")
+    if job.program == "densyn":
+        inputs.append("pbso4.inp")
+    first = base + "-first"
+    copy_folder(start, first)
+    before = contents(first)
+    status, screen = run(job, ctx, first)
+    if status != 0:
+        return Prepared(job, None, [], {}, set(), inputs, f"the run as it comes ends with {status}: {screen[-400:]}")
+    after = contents(first)
+    outputs = sorted(n for n, what in after.items() if what[0] != "folder" and before.get(n) != what)
+    done = base + "-done"
+    copy_folder(first, done)
+    again = base + "-again"
+    copy_folder(done, again)
+    status, screen = run(job, ctx, again)
+    if status != 0:
+        return Prepared(job, None, [], {}, set(), inputs, f"the run again ends with {status}: {screen[-400:]}")
+    result = contents(again)
+    done_files = contents(done)
+    whole, appended = {}, set()
+    for n, what in result.items():
+        if what[0] != "file" or done_files.get(n) == what:
+            continue
+        if n not in outputs:
+            outputs.append(n)
+        whole[n] = what[1]
+        was = done_files.get(n)
+        if was and was[0] == "file" and len(was[1]) > 0 and what[1].startswith(was[1]):
+            appended.add(n)
+    for n in outputs:
+        if n not in whole and n in result and result[n][0] == "file":
+            whole[n] = result[n][1]
+    return Prepared(job, done, sorted(outputs), whole, appended, inputs, None)
+
+
+def output_kept_or_whole(p, name, now, before):
+    """Why an output is neither as it was (before the row, or after the job
+    as it came) nor whole ("" when it is)."""
+    was = contents(p.done).get(name)
+    if now == was or now == before:
+        return ""
+    listing = LISTINGS.get(p.job.program)
+    if listing and listing.search(name) and now and now[0] == "file":
+        return ""
+    if now is None:
+        return "" if was is None else "removed"
+    if now[0] != "file":
+        return f"is a {now[0]}"
+    if name in p.appended and was and now[1].startswith(was[1]):
+        return ""
+    whole = p.whole.get(name)
+    if whole is not None and without_clock(now[1]) == without_clock(whole):
+        return ""
+    snapshot = SNAPSHOTS.get(p.job.program)
+    if snapshot and snapshot.search(name) and whole is not None and now[1].endswith(b"\n") and \
+            now[1].count(b"\n") == whole.count(b"\n"):
+        return ""
+    size = len(now[1])
+    return f"is neither as it was nor whole ({size} bytes, whole {len(whole) if whole else '?'})"
+
+
+def check(p, folder, before, status, screen, row, named=None, refused=None, killed=False, kept=(), fails=True):
+    """The faults of a row: its status, its screen and what it left."""
+    job = p.job
+    faults = []
+    if killed:
+        # A program it started may be the one killed.
+        started = named in STARTED.get(job.name, set())
+        if status != -9 and not started:
+            faults.append(f"the fault was not met: status {status}")
+    elif status == "timeout":
+        faults.append("no end within the time")
+    elif fails and not job.windowed and status == 0:
+        faults.append("status 0")
+    if named and not killed and named not in STARTED.get(job.name, set()):
+        if os.path.basename(named) not in screen or not (refused or NOT_WRITTEN).search(screen):
+            faults.append("the file or why is not said: " + screen.strip()[-300:].replace("\n", " | "))
+    after = contents(folder)
+    for n in p.inputs:
+        # A control file the job rewrites is an output of a run that ends
+        # well; a run that fails leaves it as it was.
+        rewritten = n in p.outputs and not fails and status == 0
+        if after.get(n) != before.get(n) and not rewritten:
+            faults.append(f"the input {n} changed")
+    for n in kept:
+        if after.get(n) != before.get(n):
+            faults.append(f"{n}, refused, changed")
+    for n, what in after.items():
+        m = TEMPORARY.match(os.path.basename(n))
+        if m:
+            if not killed:
+                faults.append(f"a temporary {n} is left")
+            elif os.path.join(os.path.dirname(n), m.group(1)) not in p.outputs:
+                faults.append(f"a temporary {n} of no output is left")
+            continue
+        if n in p.inputs or n in kept or what[0] == "folder":
+            continue
+        if n not in p.outputs and before.get(n) != what:
+            faults.append(f"{n}, no output of the job, changed")
+    for n in p.outputs:
+        if (n in p.inputs and (fails or status != 0)) or n in kept:
+            continue
+        why = output_kept_or_whole(p, n, after.get(n), before.get(n))
+        if why:
+            faults.append(f"the output {n} {why}")
+    return [f"{job.name}: {row}: {f}" for f in faults]
+
+
+def row_folder(p, tag):
+    folder = tempfile.mkdtemp(prefix=tag + "-", dir=SHARED["ctx"].scratch)
+    os.rmdir(folder)
+    copy_folder(p.done, folder)
+    return folder
+
+
+def link_row(p, out, target):
+    ctx = SHARED["ctx"]
+    folder = row_folder(p, "link")
+    path = os.path.join(folder, out)
+    os.remove(path) if os.path.lexists(path) else None
+    os.symlink(os.path.relpath(os.path.join(folder, target), os.path.dirname(path)), path)
+    before = contents(folder)
+    status, screen = run(p.job, ctx, folder)
+    row = f"{out} a link to {target}"
+    if out in STARTED.get(p.job.name, set()):
+        return check(p, folder, before, status, screen, row, fails=False)
+    # A file of the job that it does not read (the Laue job's flux) is no
+    # input of the run: the link is replaced by the output, the file kept.
+    if status == 0 and not os.path.islink(path) and not p.job.windowed:
+        return check(p, folder, before, status, screen, row, fails=False)
+    return check(p, folder, before, status, screen, row, named=out, kept=[out])
+
+
+def read_only_row(p):
+    ctx = SHARED["ctx"]
+    folder = row_folder(p, "readonly")
+    for root, dirs, names in os.walk(folder):
+        for n in names:
+            q = os.path.join(root, n)
+            if not os.path.islink(q):
+                os.chmod(q, 0o666)
+        for d in dirs:
+            os.chmod(os.path.join(root, d), 0o555)
+    os.chmod(folder, 0o555)
+    before = contents(folder)
+    as_nobody = os.geteuid() == 0
+    status, screen = run(p.job, ctx, folder, as_nobody=as_nobody)
+    said = re.compile(r"no temporary can be made beside it: its folder cannot be written|permission denied")
+    faults = check(p, folder, before, status, screen, "the folder read-only", named=None)
+    if not said.search(screen):
+        faults.append(f"{p.job.name}: the folder read-only: the reason is not said: "
+                      + screen.strip()[-300:].replace("\n", " | "))
+    after = contents(folder)
+    for n, what in before.items():
+        if after.get(n) != what:
+            faults.append(f"{p.job.name}: the folder read-only: {n} changed")
+    for root, dirs, _ in os.walk(folder):
+        for d in dirs:
+            os.chmod(os.path.join(root, d), 0o755)
+    os.chmod(folder, 0o755)
+    return faults
+
+
+def long_name_plan(p):
+    """The job's first argument renamed to a stem whose outputs' names fit
+    a folder but leave no room for a temporary's mark: (the stem, the new
+    stem, the renamed inputs, the renamed outputs), None when the job's
+    outputs are not named after it."""
+    job = p.job
+    if job.windowed or not job.args or job.program in SHORT_NAMES:
+        return None
+    word = job.args[0]
+    stem = os.path.basename(os.path.splitext(word)[0] if "." in os.path.basename(word) else word)
+    if os.path.dirname(word) or not stem:
+        return None
+    named = [n for n in p.inputs if n.startswith(stem + ".") and "/" not in n]
+    outs = [n for n in p.outputs if n.startswith(stem) and "/" not in n and n not in p.inputs and
+            os.path.isfile(os.path.join(p.done, n))]
+    if not named or not outs:
+        return None
+    longest = max(len(n) - len(stem) for n in named + outs)
+    shortest = min(len(n) - len(stem) for n in outs)
+    length = NAME_MAX - longest
+    if length + shortest + TEMPORARY_ROOM <= NAME_MAX or length <= len(stem):
+        return None
+    line = sum(len(a) + 1 for a in job.args) - len(stem) + length
+    if line > COMMAND_LINES.get(job.program, line):
+        return None
+    new = stem + "_" + "x" * (length - len(stem) - 1)
+    return stem, new, named, outs
+
+
+def long_name_row(p, plan):
+    ctx = SHARED["ctx"]
+    stem, new, named, outs = plan
+    folder = row_folder(p, "long")
+    for n in named + outs:
+        shutil.copyfile(os.path.join(p.done, n), os.path.join(folder, new + n[len(stem):]))
+    before = contents(folder)
+    args = [a if i else a.replace(stem, new, 1) for i, a in enumerate(p.job.args)]
+    argv = [ctx.program(p.job.program)] + args
+    status, screen = run(p.job, ctx, folder, argv=argv)
+    faults = []
+    if status == 0:
+        faults.append("status 0")
+    if "is too long for the" not in screen:
+        faults.append("the reason is not said: " + screen.strip()[-300:].replace("\n", " | "))
+    after = contents(folder)
+    for n, what in before.items():
+        if n.startswith(new) and after.get(n) != what:
+            faults.append(f"{n[:20]}...{n[-12:]} changed")
+    for n in after:
+        if TEMPORARY.match(os.path.basename(n)):
+            faults.append("a temporary is left")
+    return [f"{p.job.name}: the job renamed to a long name: {f}" for f in faults]
+
+
+def fault_row(p, out, kill):
+    ctx = SHARED["ctx"]
+    folder = row_folder(p, "kill" if kill else "full")
+    byte = len(p.whole[out]) // 2
+    fault = f"{os.path.join(folder, out)}@{byte}" + ("@kill" if kill else "")
+    env = {"QS_WRITE_FAULT": fault, "LD_PRELOAD": ctx.fault}
+    before = contents(folder)
+    status, screen = run(p.job, ctx, folder, env_extra=env)
+    row = f"{out} {'killed' if kill else 'on a full disk'} from byte {byte}"
+    disk = re.compile(r"no space left on device")
+    started = out in STARTED.get(p.job.name, set())
+    faults = check(p, folder, before, status, screen, row, named=out if kill or not started else None,
+                   refused=None if kill else disk, killed=kill, fails=not started)
+    if not kill and status != "timeout":
+        now = contents(folder).get(out)
+        if now != before.get(out) and not (out in p.appended and now and before.get(out)
+                                           and now[1].startswith(before[out][1])):
+            faults.append(f"{p.job.name}: {row}: the output that could not be written changed")
+    return faults
+
+
+def rows_of(index):
+    p = SHARED["prepared"][index]
+    if p.fault:
+        return []
+    plan = []
+    targets = [n for n in p.inputs]
+    turn = 0
+    if not p.outputs:
+        return plan
+    for out in p.outputs:
+        if out in p.inputs:
+            continue
+        if targets and out not in SAVES.get(p.job.name, set()):
+            plan.append(("link", index, out, targets[turn % len(targets)]))
+            turn += 1
+        # A backup is made by a second name of the old file: nothing of it
+        # is written.
+        if len(p.whole.get(out, b"")) > 1 and not out.endswith(".bak"):
+            plan.append(("full", index, out, None))
+            plan.append(("kill", index, out, None))
+    plan.append(("read-only", index, None, None))
+    if long_name_plan(p):
+        plan.append(("long", index, None, None))
+    return plan
+
+
+def make_row(item):
+    kind, index, out, target = item
+    p = SHARED["prepared"][index]
+    try:
+        if kind == "link":
+            return link_row(p, out, target)
+        if kind == "full":
+            return fault_row(p, out, False)
+        if kind == "kill":
+            return fault_row(p, out, True)
+        if kind == "read-only":
+            return read_only_row(p)
+        return long_name_row(p, long_name_plan(p))
+    except Exception as e:  # a fault of the table itself is a fault too
+        return [f"{p.job.name}: {kind} {out or ''}: the row could not be made: {e!r}"]
+
+
+SHARED = {}
+
+
+def main():
+    global CLOCK
+    ap = argparse.ArgumentParser()
+    ap.add_argument("source")
+    ap.add_argument("build")
+    ap.add_argument("fault")
+    ap.add_argument("--program", action="append", default=[])
+    ap.add_argument("--every", type=int, default=1)
+    ap.add_argument("--workers", type=int, default=4)
+    ap.add_argument("--print-programs", action="store_true")
+    args = ap.parse_args()
+    source, build = os.path.abspath(args.source), os.path.abspath(args.build)
+    sys.path.insert(0, os.path.join(source, "scripts", "sweep"))
+    import jobs as job_table
+    import sweep
+    CLOCK = sweep.CLOCK
+    table = job_table.qd2k_examples() + job_table.program_examples() + extra_jobs(job_table)
+    if args.print_programs:
+        # Each program with the count of its jobs, and "gui" after one the
+        # jobs play on the scripted view.
+        windowed = {j.program for j in table if j.windowed}
+        for name in sorted({j.program for j in table}):
+            count = sum(j.program == name for j in table)
+            print(f"{name} {count}" + (" gui" if name in windowed else ""))
+        return 0
+    table = [j for j in table if not args.program or j.program in args.program]
+    if not table:
+        print("outputs table: no job chosen")
+        return 1
+    with tempfile.TemporaryDirectory(prefix="qs-outputs-") as scratch:
+        os.chmod(scratch, 0o755)
+        ctx = Context(source, build, os.path.abspath(args.fault), scratch)
+        SHARED.update(table=table, ctx=ctx)
+        with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
+            prepared = list(pool.map(prepare, range(len(table))))
+        SHARED["prepared"] = prepared
+        faults = [f"{p.job.name}: {p.fault}" for p in prepared if p.fault]
+        plan = [row for i in range(len(prepared)) for row in rows_of(i)]
+        # Under the sanitizers every k-th row is made, each row still has
+        # its turn across the runs of the table.
+        plan = plan[::max(args.every, 1)]
+        with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
+            for found in pool.map(make_row, plan):
+                faults.extend(found)
+        for root, dirs, _ in os.walk(scratch):
+            for d in dirs:
+                q = os.path.join(root, d)
+                if not os.path.islink(q):
+                    os.chmod(q, os.stat(q).st_mode | stat.S_IWUSR | stat.S_IXUSR)
+    programs = sorted({j.program for j in table})
+    outputs = sum(len(p.outputs) for p in prepared)
+    print(f"outputs table: {len(table)} jobs of {' '.join(programs)}, {outputs} outputs, {len(plan)} rows, "
+          f"{len(faults)} faults")
+    for f in faults[:100]:
+        print("  " + f)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
