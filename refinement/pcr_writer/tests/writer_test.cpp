@@ -161,7 +161,7 @@ TEST(PcrWriter, FailedRewriteLeavesTheFileAndNamesIt) {
   {  // The folder of the file does not exist.
     qd::Pcr.File_Names[0] = "no_such_folder/job";
     EXPECT_FALSE(fixture::Write_In_Scratch().ok);
-    EXPECT_EQ(fixture::Message(), "Error opening file: no_such_folder/job.pcr\n");
+    EXPECT_EQ(fixture::Message(), "Error opening file: no_such_folder/job.pcr: no such file or directory\n");
     qd::Pcr.File_Names[0] = "job";
   }
 }
@@ -205,7 +205,9 @@ TEST(PcrWriter, SaveRuleReportsAFailedWriteInsteadOfTheSavedMessage) {
   qd::Print_Message = saved;
   qd::Pcr.File_Names[0] = "job";
   EXPECT_FALSE(ok);
-  EXPECT_EQ(Messages, (std::vector<std::string>{"Error opening file: no_such_folder/job.new"}));
+  EXPECT_EQ(
+      Messages,
+      (std::vector<std::string>{"Error opening file: no_such_folder/job.new: no such file or directory"}));
 }
 
 // Values that the fields' own edits would lose: a value given with more
