@@ -333,7 +333,7 @@ std::vector<std::string>& Unwritten() {
 
 void Read_Back_Unwritten(std::string_view file, int error) {
   const Read_Failure_Stop stop = Read_Stop;
-  if (!Guarded || stop == nullptr) return;
+  if (stop == nullptr) return;
   const std::string failure = Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC);
   {
     const std::lock_guard<std::mutex> hold(Unwritten_Lock());
