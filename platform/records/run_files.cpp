@@ -177,8 +177,6 @@ void Guard_Inputs(bool on) {
   if (keyboard) Inputs().push_back(std::move(*keyboard));
 }
 
-bool Inputs_Guarded() { return Guarded; }
-
 namespace {
 
 std::vector<std::string>& Session_Inputs() {

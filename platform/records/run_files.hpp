@@ -33,7 +33,6 @@ namespace records {
 // a regular file (answers read from a file), named "<name> (the standard
 // input)".
 void Guard_Inputs(bool on);
-bool Inputs_Guarded();
 // A windowed program's calculation (a run of its model from a session)
 // guarded as a console program's run is while this lives: the documents it
 // is computed from, read before it began, and the session's own inputs

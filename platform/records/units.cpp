@@ -335,7 +335,9 @@ std::vector<Kept_Aside>& Kept_Aside_Files() {
 }
 
 // Keeps the old file of the unit's place aside under a second name (once
-// a stage), before its temporary is put in place.
+// a stage), before its temporary is put in place. (A file system that takes
+// no second name of a file, which no local one is, keeps none: the stage
+// then cannot put that file back.)
 void Keep_Aside(const Unit& u) {
   auto& kept = Kept_Aside_Files();
   for (const Kept_Aside& k : kept)
