@@ -501,8 +501,8 @@ def main():
         SHARED["prepared"] = prepared
         faults = [f"{p.job.name}: {p.fault}" for p in prepared if p.fault]
         plan = [row for i in range(len(prepared)) for row in rows_of(i)]
-        # Under the sanitizers every k-th row is made, each row still has
-        # its turn across the runs of the table.
+        # Under the sanitizers every k-th row of the plan is made, from its
+        # first: the same rows each run.
         plan = plan[::max(args.every, 1)]
         with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
             for found in pool.map(make_row, plan):
