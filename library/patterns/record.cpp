@@ -1,14 +1,17 @@
 // The pattern record: allocation, release by use, and the helpers of the
 // readers.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/files.hpp"
@@ -135,11 +138,19 @@ std::int32_t Line_Of_Unit(std::int32_t unit) { return Line_At(unit, records::Uni
 std::int32_t Line_At(std::int32_t unit, std::size_t left) {
   const std::string name = records::File_Of_Unit(unit);
   if (name.empty() || left == SIZE_MAX) return 0;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(name, ec);
+  if (ec || left > size) return 0;
+  // Only the bytes the unit read before its place are counted; a read the
+  // system fails there is no line 0 of the message but the run's stop.
+  const auto at = static_cast<std::size_t>(size - left);
+  std::string text(at, '\0');
   std::ifstream in(name, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (left > text.size()) return 0;
-  const std::size_t at = text.size() - left;
-  const auto ends = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+  if (!in.read(text.data(), static_cast<std::streamsize>(at))) {
+    if (in.bad()) records::Read_Failed(name, EIO);
+    return 0;
+  }
+  const auto ends = std::count(text.begin(), text.end(), '\n');
   const bool open_line = at > 0 && text[at - 1] != '\n';
   return static_cast<std::int32_t>(ends + (open_line ? 1 : 0));
 }

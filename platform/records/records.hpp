@@ -231,6 +231,14 @@ int Write_Text_File(std::string_view file, std::span<const std::string> lines, s
 // and a line longer than a record may be with Err_Long_Record, lines then
 // those before it.
 int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines);
+// Read_Text_Lines with the reason of a failure, for a reader that names it:
+// "" when the file was read, otherwise why it was not, in lower case: the
+// reason of the open ("no such file or directory", "it is no regular
+// file"), the system's reason of a read it failed (a run whose stop of
+// failed reads is set ends there first: Set_Read_Failure_Stop) or the line
+// longer than a record may be. lines are then as Read_Text_Lines leaves
+// them.
+std::string Read_Text_Lines_Reason(std::string_view file, std::vector<std::string>& lines);
 // Closes every unit with keep, flushing what is pending (used before a stop).
 void Close_All();
 // The files opened here whose writing failed since the program started (a

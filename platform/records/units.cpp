@@ -381,14 +381,30 @@ std::vector<std::string> End_Kept_Aside(bool made) {
   return back;
 }
 
-// A read of the unit that the system failed: the run's stop is told of it
-// (and does not come back), or else the reader is given Err_System. A file
-// this run writes and reads back fails that way when its bytes could not
-// be stored (a full disk, a file-size limit, met when the reading flushed
-// them): the stop is told of a failed write.
+// The standard input as a failed read of it names it: the file it was
+// given from when it is one (a shell's "<answers.txt"), else "standard
+// input".
+std::string Standard_Input_Name() {
+  struct stat st;
+  if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::error_code ec;
+    const fs::path given = fs::read_symlink("/proc/self/fd/0", ec);
+    if (!ec && !given.empty()) return given.string();
+  }
+  return "standard input";
+}
+
+// A read of the unit that the system failed, the keyboard's too: the run's
+// stop is told of it (and does not come back), or else the reader is given
+// Err_System. The answers of a program are no end of its input either; a
+// standard input that is closed (a run started with none) gives no answer
+// at all, which is its end. A file this run writes and reads back fails
+// that way when its bytes could not be stored (a full disk, a file-size
+// limit, met when the reading flushed them): the stop is told of a failed
+// write.
 int Failed_Read(const Unit& u, int e) {
-  if (u.standard) return Err_System;
-  const std::string name = u.name.empty() ? u.path : u.name;
+  if (u.standard && e == EBADF) return End_Of_File;
+  const std::string name = u.standard ? Standard_Input_Name() : u.name.empty() ? u.path : u.name;
   const bool writing = u.action != Open_Action::Read &&
                        (u.write_errno != 0 || e == ENOSPC || e == EFBIG || e == EDQUOT);
   if (writing)

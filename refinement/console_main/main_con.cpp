@@ -78,6 +78,9 @@ void Ask_Job_Code() {
 
 void Refinement_Main_Con(const std::vector<std::string>& args) {
   console::Start_Console();
+  // A read the system fails (the answers of the keyboard before any job
+  // too) stops the program naming the file; each job sets its own stop.
+  msg::Stop_On_Read_Failures();
   Msg.Unit = 6;
   pcr_reader::Caller = pcr_reader::Front_End{};
   const Command c = Parse_Command_Line(args);
