@@ -1,8 +1,8 @@
 // Efficiency files of the plotter: any text gives a table of every point's
 // shift and an efficiency of at least 1e-4, or a refusal naming the file
 // and a line among the records read.
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fuzz_input.hpp"
 #include "plotter/operations/combine.hpp"
@@ -10,11 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in{data, size};
   const std::size_t n = 1 + in.Below(2000);
-  std::istringstream text(in.Rest());
+  const std::vector<std::string> lines = in.Lines();
   plotter::operations::Efficiency_Table table;
   std::string message = "unset";
-  const std::string prefix = "ERROR in the efficiency file fuzz.eff, line ";
-  if (plotter::operations::Read_Efficiency_File(text, "fuzz.eff", n, table, message)) {
+  const std::string prefix = " => fuzz.eff, line ";
+  if (plotter::operations::Read_Efficiency_File(lines, "fuzz.eff", n, table, message)) {
     FUZZ_CHECK(message.empty());
     FUZZ_CHECK(table.shift.size() == n && table.eff.size() == n);
     for (const float e : table.eff) FUZZ_CHECK(e >= 1.0e-4f);

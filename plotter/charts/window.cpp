@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -107,10 +106,7 @@ int Read_Seq_File(const std::string& file, bool reread) {
   Generic_Graph_State& g = Graphs();
   std::string message;
   if (reread) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    if (!Read_Seq_Lines(std::move(lines), message)) {
+    if (!graphs::Read_Seq_File(file, message)) {
       Error_Box(message);
       return 1;
     }

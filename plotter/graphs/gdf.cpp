@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 #include "platform/records/read_number.hpp"
+#include "platform/records/records.hpp"
 
 namespace plotter::graphs {
 
@@ -177,11 +177,28 @@ void Reset_Generic_Graphics() {
   g.graph_file.clear();
 }
 
+namespace {
+
+// The lines of the file read whole through the records (a read the system
+// fails is no end of it): false, with the message naming the file and why,
+// when it cannot be read.
+bool File_Lines(const std::string& file, std::vector<std::string>& lines, std::string& message) {
+  const std::string why = records::Read_Text_Lines_Reason(file, lines);
+  if (why.empty()) return true;
+  message = "The file " + file + " cannot be read: " + why;
+  return false;
+}
+
+}  // namespace
+
 bool Read_Gdf_File(const std::string& file, std::string& message) {
-  std::ifstream in(file, std::ios::binary);
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return Read_Gdf_Lines(std::move(lines), message);
+  return File_Lines(file, lines, message) && Read_Gdf_Lines(std::move(lines), message);
+}
+
+bool Read_Seq_File(const std::string& file, std::string& message) {
+  std::vector<std::string> lines;
+  return File_Lines(file, lines, message) && Read_Seq_Lines(std::move(lines), message);
 }
 
 bool Read_Gdf_Lines(std::vector<std::string> lines, std::string& message) {

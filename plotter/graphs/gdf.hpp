@@ -69,6 +69,9 @@ bool Read_Gdf_Lines(std::vector<std::string> lines, std::string& message);
 // into the tables, the choices back to temperature as X and no curve.
 // False with the message of the first fault.
 bool Read_Seq_Lines(std::vector<std::string> lines, std::string& message);
+// Reads a sequential-refinement file so: true, or false with the message
+// of the first fault (a file that cannot be read named with why).
+bool Read_Seq_File(const std::string& file, std::string& message);
 // The value and standard deviation of quantity q (from 0) in block b (a
 // word that is no number counts 0).
 void Seq_Value(int q, int b, float& value, float& sigma);

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -11,7 +10,6 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
-#include "platform/records/text_line.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
@@ -113,13 +111,11 @@ bool Serve_Sequential() {
 // Reads a control file's first lines: true when the run needs no data file
 // (NPATT in the first four lines, or a job type of 2 or 3 after "!Job" in
 // the first six). A file that cannot be read, or ends early, matches
-// nothing there.
+// nothing there; it is read whole through the records, so that a read the
+// system fails is no end of it.
 bool Needs_No_Data(const std::string& pcr) {
-  std::ifstream in(pcr);
   std::vector<std::string> lines;
-  std::string line;
-  while (lines.size() < 7 && std::getline(in, line))
-    lines.emplace_back(records::Text_Line(line, lines.empty()));
+  if (records::Read_Text_Lines(pcr, lines) != records::Ok) return false;
   for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
     if (lines[i].find("NPATT") != std::string::npos) return true;
   for (std::size_t i = 0; i < lines.size() && i < 6; ++i) {

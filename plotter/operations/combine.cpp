@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "plotter/operations/smoothing.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace plotter::operations {
@@ -171,31 +171,44 @@ bool Sum_Average_Profiles(bool average, std::string& message) {
   return done;
 }
 
-bool Read_Efficiency_File(std::istream& in, const std::string& name, std::size_t n, Efficiency_Table& table,
-                          std::string& message) {
+bool Read_Efficiency_File(std::span<const std::string> lines, const std::string& name, std::size_t n,
+                          Efficiency_Table& table, std::string& message) {
   table.shift.assign(n, 0.0f);
   table.eff.assign(n, 1.0f);
-  std::string line;
-  for (std::size_t r = 1; r <= n && std::getline(in, line); ++r) {
+  constexpr std::string_view What = "the point, shift and efficiency";
+  const auto read = [](const std::string& line, std::int32_t& i, float& s, float& e) {
+    return vdl::strings::Read_Line_Values(line, {i, s, e});
+  };
+  const auto reads = [&](const std::string& line) {
     std::int32_t i = 0;
     float s = 0, e = 0;
-    // The table ends at a line that does not begin with a number; a record
-    // with a value that is not a number (a decimal comma, a word, nan) or
-    // a value too many is refused with its line and field.
-    const vdl::strings::Values_Read v = vdl::strings::Read_Line_Values(line, {i, s, e});
-    if ((v.bad != 0 && v.field > 1) || (v.status == records::Ok && v.extra != 0) ||
-        vdl::strings::Decimal_Comma_Word(line) > 0) {
-      message = "ERROR in the efficiency file " + name + ", line " + std::to_string(r) + ": " +
-                (v.bad != 0 ? vdl::strings::Not_A_Number("the point, shift and efficiency", v.field, v.value)
-                            : vdl::strings::Too_Many_Values("the point, shift and efficiency", 3));
+    return read(line, i, s, e).status == records::Ok;
+  };
+  const std::span<const std::string> records_read = lines.first(std::min(n, lines.size()));
+  const auto refuse = [&](std::size_t r, std::size_t at, const std::string& what) {
+    message = vdl::strings::Joined_Lines(
+        vdl::strings::Field_Message(name, static_cast<std::int32_t>(r + 1), lines[r], at, what));
+    return false;
+  };
+  for (std::size_t r = 0; r < records_read.size(); ++r) {
+    const std::string& line = lines[r];
+    std::int32_t i = 0;
+    float s = 0, e = 0;
+    // The table ends at a blank line or at closing text after its last
+    // record; a record written wrongly (a value that is no number, a
+    // decimal comma, a value too many), or a line that does not read with
+    // records after it, is refused with its line and field.
+    const vdl::strings::Values_Read v = read(line, i, s, e);
+    if (v.status == records::Ok && v.extra != 0 && vdl::strings::Decimal_Comma_Word(line) == 0)
+      return refuse(r, v.extra, vdl::strings::Too_Many_Values(What, 3));
+    if (v.status != records::Ok || vdl::strings::Decimal_Comma_Word(line) > 0) {
+      message = vdl::strings::List_Line_Refusal(name, records_read, r, &v, What, reads);
+      if (message.empty()) break;
       return false;
     }
-    if (v.status != records::Ok) break;
-    if (i < 1 || static_cast<std::size_t>(i) > n) {
-      message = "ERROR in the efficiency file " + name + ", line " + std::to_string(r) + ": point " +
-                std::to_string(i) + " is outside 1 ... " + std::to_string(n);
-      return false;
-    }
+    if (i < 1 || static_cast<std::size_t>(i) > n)
+      return refuse(r, line.find_first_not_of(" \t") + 1,
+                    "point " + std::to_string(i) + " is outside 1 ... " + std::to_string(n));
     table.shift[static_cast<std::size_t>(i - 1)] = s;
     table.eff[static_cast<std::size_t>(i - 1)] = e;
   }
@@ -220,13 +233,15 @@ bool Apply_Efficiency_Correction(std::string& message) {
     return false;
   }
   name = Trail(name);
-  std::ifstream in(name);
-  if (!in) {
-    message = "ERROR opening the file " + name;
+  // Read whole through the records: a read the system fails is no end of
+  // the file.
+  std::vector<std::string> lines;
+  if (const std::string why = records::Read_Text_Lines_Reason(name, lines); !why.empty()) {
+    message = "ERROR opening the file " + name + ": " + why;
     return false;
   }
   Efficiency_Table table;
-  if (!Read_Efficiency_File(in, name, n, table, message)) return false;
+  if (!Read_Efficiency_File(lines, name, n, table, message)) return false;
   const std::vector<float>&shift = table.shift, &eff = table.eff;
   for (int k = 1; k <= list.nperfiles; ++k) {
     pr::Plot_Profile& p = Profile(k);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <span>
@@ -13,7 +12,6 @@
 
 #include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
-#include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -194,18 +192,19 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
   Fit_Irf& r = Irf();
   r = Fit_Irf{};
   const std::string name = vs::Split_File_Name(given).extension.empty() ? given + ".irf" : given;
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    message = "Error when openning the IRF File: " + name;
+  // Read whole through the records: a read the system fails is no end of
+  // the file.
+  std::vector<std::string> lines;
+  if (const std::string why = records::Read_Text_Lines_Reason(name, lines); !why.empty()) {
+    message = "Error when openning the IRF File: " + name + ": " + why;
     return false;
   }
-  std::string line;
-  if (!std::getline(in, line)) {
+  if (lines.empty()) {
     message = "Error reading IRF File: " + name;
     return false;
   }
   // The title as written; the further lines free-format, a tab a blank.
-  line = std::string(records::Text_Line(line, true)).substr(0, Line_Length);
+  std::string line = lines[0].substr(0, Line_Length);
   r.title = vdl::Trimmed(line, vdl::Trim::Both);
   std::string fault;
   std::int32_t number = 1;
@@ -218,9 +217,9 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
   if (!fault.empty()) return Refuse();
   std::size_t threes = 0;
   std::map<std::string, std::int32_t> once;  // the keywords of the section read, by their line
-  while (std::getline(in, line)) {
+  for (std::size_t next = 1; next < lines.size(); ++next) {
     ++number;
-    line = vdl::Trimmed(vs::Free_Format_Line(line).substr(0, Line_Length), vdl::Trim::Leading);
+    line = vdl::Trimmed(vs::Free_Format_Line(lines[next]).substr(0, Line_Length), vdl::Trim::Leading);
     if (vdl::Trimmed(line, vdl::Trim::Trailing).empty() || line[0] == '!' || line[0] == '#') continue;
     const Line_At at{name, number, line};
     std::string key = line.substr(0, std::min<std::size_t>(5, line.size()));

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/records/records.hpp"
 #include "plotter/engine/state.hpp"
@@ -136,15 +135,15 @@ std::string Four_Digits(float v) {
 
 bool Read_Pik_File(const std::string& file_name, std::string& message) {
   const std::string name = vdl::Trimmed(file_name, vdl::Trim::Trailing);
-  std::ifstream in(name);
-  if (!in) {
-    message = "ERROR opening the file: " + name;
-    return false;
-  }
   Reader r;
   r.file = name;
-  for (std::string l; std::getline(in, l);)
-    r.lines.push_back(vdl::strings::Free_Format_Line(l, r.lines.empty()));
+  // Read whole through the records: a read the system fails is no end of
+  // the file.
+  if (const std::string why = records::Read_Text_Lines_Reason(name, r.lines); !why.empty()) {
+    message = "ERROR opening the file: " + name + ": " + why;
+    return false;
+  }
+  for (std::string& l : r.lines) l = vdl::strings::Free_Format_Line(l);
   en::Plot_State& s = en::State();
   en::Profile_Fit_State& f = s.fit;
   vdl::least_squares::LSQ_Conditions& c = Conditions();

@@ -147,7 +147,7 @@ TEST(Gdf, RefusalsNameTheFault) {
   }
   std::string message;
   EXPECT_FALSE(gr::Read_Gdf_File("/nonexistent/x.gdf", message));
-  EXPECT_EQ(message, "No lines could be read");
+  EXPECT_EQ(message, "The file /nonexistent/x.gdf cannot be read: no such file or directory");
 }
 
 }  // namespace

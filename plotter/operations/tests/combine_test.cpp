@@ -189,22 +189,23 @@ TEST_F(Combine_Test, TheEfficiencyFileCorrectsEveryProfileByPointNumber) {
   // A record naming a point past the longest profile: refused, unchanged.
   sc::Start({sc::Answer_File((home / "outside.eff").string())});
   EXPECT_FALSE(operations::Apply_Efficiency_Correction(message));
-  EXPECT_EQ(message, "ERROR in the efficiency file " + (home / "outside.eff").string() +
-                         ", line 2: point 13 is outside 1 ... 12");
+  EXPECT_EQ(message, " => " + (home / "outside.eff").string() +
+                         ", line 2: point 13 is outside 1 ... 12\n '13 0.0 0.5'\n  ^----");
   EXPECT_EQ(P(1).y[0], y1[0]);
   // A record that does not read as written: refused with its line and
   // field, never read as its first digits.
-  for (const auto& [text, fault] : std::initializer_list<std::pair<const char*, std::string>>{
-           {"1 0.0 0.5\n2 0.0 0,5\n",
-            "line 2: the point, shift and efficiency takes 3 values and the line holds more"},
-           {"1 0.0 0.5\n2 abc 0.5\n",
-            "line 2: field 2 of the point, shift and efficiency, 'abc', is not a number"},
-           {"1 0.0 nan\n", "line 1: field 3 of the point, shift and efficiency, 'nan', is not a number"}}) {
+  for (
+      const auto& [text, fault] : std::initializer_list<std::pair<const char*, std::string>>{
+          {"1 0.0 0.5\n2 0.0 0,5\n",
+           "line 2: the point, shift and efficiency holds a decimal comma (numbers are written with a decimal "
+           "point)"},
+          {"1 0.0 0.5\n2 abc 0.5\n",
+           "line 2: field 2 of the point, shift and efficiency, 'abc', is not a number"},
+          {"1 0.0 nan\n", "line 1: field 3 of the point, shift and efficiency, 'nan', is not a number"}}) {
     std::ofstream(home / "bad.eff") << text;
     sc::Start({sc::Answer_File((home / "bad.eff").string())});
     EXPECT_FALSE(operations::Apply_Efficiency_Correction(message));
-    EXPECT_NE(message.find("ERROR in the efficiency file " + (home / "bad.eff").string() + ", " + fault),
-              std::string::npos)
+    EXPECT_NE(message.find(" => " + (home / "bad.eff").string() + ", " + fault), std::string::npos)
         << message;
     EXPECT_EQ(P(1).y[0], y1[0]);
   }
@@ -214,7 +215,8 @@ TEST_F(Combine_Test, TheEfficiencyFileCorrectsEveryProfileByPointNumber) {
   EXPECT_EQ(P(1).y[0], y1[0]);
   sc::Start({sc::Answer_File((home / "none.eff").string())});
   EXPECT_FALSE(operations::Apply_Efficiency_Correction(message));
-  EXPECT_EQ(message, "ERROR opening the file " + (home / "none.eff").string());
+  EXPECT_EQ(message,
+            "ERROR opening the file " + (home / "none.eff").string() + ": no such file or directory");
   sc::Start({sc::Answer_File("")});
   EXPECT_FALSE(operations::Apply_Efficiency_Correction(message));
   EXPECT_EQ(message, "Cancelled");

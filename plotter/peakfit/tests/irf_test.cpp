@@ -170,7 +170,8 @@ TEST_F(Irf_Test, NamesAndUnreadableFiles) {
   ASSERT_TRUE(Read_Fit_IRF_File((dir_ / "a.b/inst").string(), message));
   EXPECT_EQ(Irf().title, "title in a dotted folder");
   EXPECT_FALSE(Read_Fit_IRF_File((dir_ / "none").string(), message));
-  EXPECT_EQ(message, "Error when openning the IRF File: " + (dir_ / "none.irf").string());
+  EXPECT_EQ(message, "Error when openning the IRF File: " + (dir_ / "none.irf").string() +
+                         ": no such file or directory");
   Write("empty.irf", {});
   EXPECT_FALSE(Read_Fit_IRF_File((dir_ / "empty.irf").string(), message));
   EXPECT_EQ(message, "Error reading IRF File: " + (dir_ / "empty.irf").string());

@@ -231,7 +231,7 @@ TEST_F(Pik_Test, ReadsOfCommentsConditionsAndRefusals) {
   Write("twice.pik", twice);
   EXPECT_TRUE(Read_Pik_File("twice.pik", message)) << message;
   EXPECT_FALSE(Read_Pik_File("none.pik", message));
-  EXPECT_EQ(message, "ERROR opening the file: none.pik");
+  EXPECT_EQ(message, "ERROR opening the file: none.pik: no such file or directory");
   Write("empty.pik", {"! only comments"});
   EXPECT_FALSE(Read_Pik_File("empty.pik", message));
   EXPECT_EQ(message, "  => Error in pik input file at reading TITLE !");
