@@ -9,6 +9,7 @@
 #include "gmodalis/gui/gui.hpp"
 #include "gmodalis/irreps/irreps.hpp"
 #include "platform/kit/qt/program.hpp"
+#include "vdl/messages/sink.hpp"
 #include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,12 @@ int main(int argc, char** argv) {
     const char* suite = std::getenv("QUANDREL");
     std::string prefix;
     if (suite != nullptr && *suite != '\0') prefix = std::string(suite) + "/";
-    return gmodalis::irreps::Run_Irreps_Dialogue(std::cin, std::cout, prefix, "smb_file.smb") ? 0 : 1;
+    // The answers and the database are read through the records: a read
+    // the system fails stops the dialogue naming the file, never taken for
+    // the end of the answers.
+    vdl::messages::Stop_On_Read_Failures();
+    const auto answer = [](std::string& a) { return vdl::messages::Read_Answer(a); };
+    return gmodalis::irreps::Run_Irreps_Dialogue(answer, std::cout, prefix, "smb_file.smb") ? 0 : 1;
   }
   return kit::qt::Run_Program(gmodalis::gui::Windowed_Program, args);
 }

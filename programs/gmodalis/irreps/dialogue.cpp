@@ -20,10 +20,10 @@ bool Save(const std::string& path, const std::vector<std::string>& lines, std::o
 }
 
 // The answer to a prompt, cut to length; the end of input is a blank answer.
-std::string Ask(std::istream& in, std::ostream& out, std::string_view prompt, std::size_t length) {
+std::string Ask(const Answer_Reader& in, std::ostream& out, std::string_view prompt, std::size_t length) {
   out << prompt << std::flush;
   std::string answer;
-  if (!std::getline(in, answer)) answer.clear();
+  if (!in(answer)) answer.clear();
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
   if (answer.size() > length) answer.resize(length);
   return vdl::Trimmed(answer, vdl::Trim::Trailing);
@@ -55,7 +55,7 @@ void Matrix_Line(std::ostream& out, std::string_view head, const std::vector<rec
 
 }  // namespace
 
-bool Run_Irreps_Dialogue(std::istream& in, std::ostream& out, std::string_view prefix,
+bool Run_Irreps_Dialogue(const Answer_Reader& in, std::ostream& out, std::string_view prefix,
                          const std::string& smb_path) {
   // The file written replaces neither the database read nor the answers.
   const records::Calculation_Guard guard;

@@ -4,6 +4,7 @@
 // to a space group and a propagation vector.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -80,8 +81,11 @@ Block Write_Irreps_Block(std::string_view prefix, std::string_view symbol, const
 // not three numbers and a k for which the database holds no irreps (the
 // message names the equivalent k it does hold, if any) end it too, with a
 // message and false; so do a database that cannot be read and a file that
-// cannot be written.
-bool Run_Irreps_Dialogue(std::istream& in, std::ostream& out, std::string_view prefix,
+// cannot be written. The answers come one a line from answer, false at
+// the end of the input (the program's reads its keyboard through the
+// records, where a read the system fails stops the run naming it).
+using Answer_Reader = std::function<bool(std::string& answer)>;
+bool Run_Irreps_Dialogue(const Answer_Reader& answer, std::ostream& out, std::string_view prefix,
                          const std::string& smb_path);
 
 }  // namespace gmodalis::irreps

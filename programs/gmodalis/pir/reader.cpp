@@ -278,13 +278,12 @@ bool Read_Lines(std::string_view file, std::span<const std::string> lines) {
 
 bool Read_Data(std::string_view prefix) {
   const std::string file = vdl::Trimmed(prefix, vdl::Trim::Trailing) + "PIR_data.txt";
-  // Read on the units, as every text file: an input of a run that reads it.
+  // Read on the units, as every text file: an input of a run that reads
+  // it, and a read the system fails is no end of the database.
   std::vector<std::string> lines;
-  if (const int st = records::Read_Text_Lines(file, lines); st != records::Ok) {
+  if (const std::string why = records::Read_Text_Lines_Reason(file, lines); !why.empty()) {
     Reset(Data());
-    const std::string reason = records::Open_Failure_Reason();
-    Set_Err_Pir("Error opening the PIR database: " + file + ": " +
-                (reason.empty() ? std::string(records::Status_Text(st)) : reason));
+    Set_Err_Pir("Error opening the PIR database: " + file + ": " + why);
     return false;
   }
   return Read_Lines(file, lines);

@@ -37,6 +37,12 @@ namespace {
 
 namespace pir = gmodalis::pir;
 namespace irr = gmodalis::irreps;
+
+// The answers of a text, one a line.
+irr::Answer_Reader Answers(std::istream& in) {
+  return [&in](std::string& answer) { return static_cast<bool>(std::getline(in, answer)); };
+}
+
 constexpr int32_t Nr = pir::Max_Dim;
 
 class Pir_Data_Test : public ::testing::Test {
@@ -568,7 +574,8 @@ TEST_F(Pir_Data_Test, SymbolsAreReadAsModalisReadsThem) {
   for (const Case& c : cases) answers += c.symbol + "\n0 0 0\nFI\n";
   std::istringstream in(answers + "\n");
   std::ostringstream out;
-  EXPECT_TRUE(irr::Run_Irreps_Dialogue(in, out, std::string(QS_SOURCE_DIR) + "/data/", smb)) << out.str();
+  EXPECT_TRUE(irr::Run_Irreps_Dialogue(Answers(in), out, std::string(QS_SOURCE_DIR) + "/data/", smb))
+      << out.str();
   std::ifstream written(smb);
   std::size_t groups = 0;
   for (std::string line; std::getline(written, line);) groups += line.rfind("  SPACE GROUP SYMBOL:", 0) == 0;

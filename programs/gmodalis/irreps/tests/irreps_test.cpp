@@ -15,6 +15,11 @@ namespace {
 
 namespace ir = gmodalis::irreps;
 
+// The answers of a text, one a line.
+ir::Answer_Reader Answers(std::istream& in) {
+  return [&in](std::string& answer) { return static_cast<bool>(std::getline(in, answer)); };
+}
+
 const std::string Id = "1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1";
 const std::string Inv = "-1 0 0 0  0 -1 0 0  0 0 -1 0  0 0 0 1";
 const std::string K0 = "0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0";
@@ -158,7 +163,7 @@ TEST_F(Irreps_Block, ConsoleDialogue) {
   // input ends the dialogue as a blank answer does.
   std::istringstream in("P -1\n0.5 0 0\nelg\n1\n0 0 0\nFI\n");
   std::ostringstream out;
-  ASSERT_TRUE(ir::Run_Irreps_Dialogue(in, out, dir_.string() + "/", smb));
+  ASSERT_TRUE(ir::Run_Irreps_Dialogue(Answers(in), out, dir_.string() + "/", smb));
   std::vector<std::string> lines = file();
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[0], "  SPACE GROUP SYMBOL: P-1");
@@ -200,18 +205,18 @@ TEST_F(Irreps_Block, ConsoleDialogue) {
     SCOPED_TRACE(r.input);
     std::istringstream none(r.input);
     std::ostringstream said;
-    EXPECT_FALSE(ir::Run_Irreps_Dialogue(none, said, dir_.string() + "/", smb));
+    EXPECT_FALSE(ir::Run_Irreps_Dialogue(Answers(none), said, dir_.string() + "/", smb));
     EXPECT_NE(said.str().find(r.message), std::string::npos) << said.str();
     EXPECT_EQ(file().size(), r.input.rfind("P1", 0) == 0 ? 5u : 14u);
   }
   // A blank first answer writes nothing: an earlier file stays.
   std::istringstream blank("\n");
-  ASSERT_TRUE(ir::Run_Irreps_Dialogue(blank, out, dir_.string() + "/", smb));
+  ASSERT_TRUE(ir::Run_Irreps_Dialogue(Answers(blank), out, dir_.string() + "/", smb));
   EXPECT_EQ(file().size(), 5u);
   std::filesystem::remove(smb);
-  ASSERT_TRUE(ir::Run_Irreps_Dialogue(blank, out, dir_.string() + "/", smb));
+  ASSERT_TRUE(ir::Run_Irreps_Dialogue(Answers(blank), out, dir_.string() + "/", smb));
   EXPECT_FALSE(std::filesystem::exists(smb));
-  EXPECT_FALSE(ir::Run_Irreps_Dialogue(blank, out, "/nonexistent/", smb));
+  EXPECT_FALSE(ir::Run_Irreps_Dialogue(Answers(blank), out, "/nonexistent/", smb));
 }
 
 }  // namespace
