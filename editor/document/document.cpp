@@ -12,8 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -629,12 +627,11 @@ int Found_In(const fs::path& folder, const std::vector<qd::console::Input_Name>&
   return -1;
 }
 
-// Whether two files hold the same bytes.
+// Whether two files hold the same bytes, each read as the kit reads a
+// file (a read the system fails is no end of it).
 bool Same_Content(const fs::path& a, const fs::path& b) {
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  return x && y &&
-         std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+  kit::Text_File x, y;
+  return kit::Read_Text_File(a.string(), x) && kit::Read_Text_File(b.string(), y) && x.bytes == y.bytes;
 }
 
 // The files the job finds by its own name (its code, or a fixed name
@@ -739,12 +736,13 @@ void Name_Data_Files_From(const std::vector<Unfound_File>& files) {
 }
 
 bool Copy_Beside(const Unfound_File& file, std::string& error) {
-  std::ifstream in(file.found, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) {
+  // Read as the kit reads a file: a read the system fails is no end of it.
+  kit::Text_File in;
+  if (!kit::Read_Text_File(file.found, in)) {
     error = "The file " + file.found + " cannot be read: it was not copied";
     return false;
   }
+  const std::string& bytes = in.bytes;
   std::error_code ec;
   if (!file.replaces && fs::exists(file.from_there, ec)) {
     error = "A file " + file.from_there + " is there already: it was left as it is";

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "maps/view/internal.hpp"
 #include "maps/view/view.hpp"
@@ -62,14 +61,14 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
               (text.rfind(file, 0) == 0 ? text : name + ": " + text);
     return false;
   }
-  std::ifstream in(name);
-  if (!in) {
-    message = "Opening the Ascii File: " + name;
+  // Read whole through the records: a read the system fails is no end of
+  // the map.
+  std::vector<std::string> lines;
+  if (const std::string why = records::Read_Text_Lines_Reason(name, lines); !why.empty()) {
+    message = "Opening the Ascii File: " + name + ": " + why;
     return false;
   }
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
+  for (std::string& line : lines) line = vdl::strings::Free_Format_Line(line);
   if (lines.size() >= 2) c.Title = vdl::Fit(lines[1], 80);
   std::size_t grid_line = 2;
   while (grid_line < lines.size() && vdl::Trimmed(lines[grid_line], vdl::Trim::Leading).rfind("GRID", 0) != 0)

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <numeric>
 
 #include "maps/view/internal.hpp"
 #include "maps/view/view.hpp"
+#include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/density_maps/isosurface.hpp"
 #include "vdl/density_maps/state.hpp"
@@ -143,11 +143,15 @@ void Plot_Window_From_Points(Map_View& v, bool margin) {
 }
 
 bool Read_Link_File(const Fourier_Map& map, Map_View& v, std::string_view file, std::string& message) {
-  std::ifstream in{std::string(file)};
-  if (!in) return true;
+  // A map without a link file has no links; one there is read whole
+  // through the records (a read the system fails is no end of it).
+  if (!records::File_Exists(file)) return true;
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
+  if (const std::string why = records::Read_Text_Lines_Reason(file, lines); !why.empty()) {
+    message = std::string(file) + ": " + why;
+    return false;
+  }
+  for (std::string& line : lines) line = vdl::strings::Free_Format_Line(line);
   if (lines.size() < 2) return true;
   std::vector<Link_Entry> table;
   std::vector<Vec3> frac;
@@ -233,14 +237,15 @@ void Apply_View_Rotation(Map_View& v) {
     for (auto& c : v.Link_Cart) c = turn(c);
 }
 
-void Enter_Isosurface(const Fourier_Map& map, Map_View& v, std::string_view link_file) {
-  if (v.View_Mode == 4) return;
+std::string Enter_Isosurface(const Fourier_Map& map, Map_View& v, std::string_view link_file) {
+  if (v.View_Mode == 4) return {};
   v.View_Mode = 4;
   std::string message;
   if (!Read_Link_File(map, v, link_file, message)) v.Link_Present = false;
   Compute_Isosurface(map, v);
   if (!v.Iso_Box_Set && !v.Link_Present) Plot_Window_From_Points(v);
   v.Iso_Axes = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+  return message;
 }
 
 bool Set_Iso_Level(const Fourier_Map& map, Map_View& v, float sigma_level) {

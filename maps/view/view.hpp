@@ -246,8 +246,10 @@ void Centre_Link_Atoms(const map_files::Fourier_Map& map, Map_View& v);
 void Apply_View_Rotation(Map_View& v);
 
 // Enters the isosurface mode (nothing when it is already on): link file,
-// surface, plot window, axes.
-void Enter_Isosurface(const map_files::Fourier_Map& map, Map_View& v, std::string_view link_file);
+// surface, plot window, axes. A link file that is refused links nothing:
+// its refusal (file, line and field, or why it could not be read) is
+// given back for the caller to say, "" when there is none.
+std::string Enter_Isosurface(const map_files::Fourier_Map& map, Map_View& v, std::string_view link_file);
 // The isosurface level dialog's OK; false when the level did not change.
 bool Set_Iso_Level(const map_files::Fourier_Map& map, Map_View& v, float sigma_level);
 // The isosurface limits dialog's OK: a box of range angstrom about centre.

@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
+#include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 
 namespace graphics {
@@ -333,8 +333,10 @@ bool Print_Pdf(const std::string& pdf) {
 }
 
 bool Text_File_To_Pdf(const std::string& text_file, const std::string& pdf) {
-  std::ifstream in(text_file, std::ios::binary);
-  if (!in) {
+  // Read whole through the records: a read the system fails is no end of
+  // the text, and a part of it is never printed as the whole.
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(text_file, lines) != records::Ok) {
     detail::Set_Error(Err_File);
     return false;
   }
@@ -348,9 +350,7 @@ bool Text_File_To_Pdf(const std::string& text_file, const std::string& pdf) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   double y = margin + size;
   bool page_used = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string& line : lines) {
     size_t ff;
     while ((ff = line.find('\f')) != std::string::npos) {
       line.erase(ff, 1);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "mapdens/gui/mapdens.hpp"
@@ -278,9 +277,11 @@ std::string Code_Of(std::string_view name) {
 
 // The listing of the last run: its last error line, when it ended in error.
 std::string Listing_Error(const std::string& listing) {
-  std::ifstream in(listing);
-  std::string line, last;
-  while (std::getline(in, line))
+  // Read through the records: a read the system fails is no end of it.
+  std::vector<std::string> lines;
+  (void)records::Read_Text_Lines(listing, lines);
+  std::string last;
+  for (const std::string& line : lines)
     if (line.find("rror") != std::string::npos || line.find("ERROR") != std::string::npos) last = line;
   return vdl::Trimmed(last, vdl::Trim::Both);
 }

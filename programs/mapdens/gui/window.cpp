@@ -521,7 +521,8 @@ bool Map_Command(int command) {
       Check_Mode(4);
       for (int c : Iso_Disabled) Enable(c, false);
       kit::WindowOutStatusBar(1, "");
-      mv::Enter_Isosurface(s.map, v, s.code_name + ".enl");
+      if (const std::string refused = mv::Enter_Isosurface(s.map, v, s.code_name + ".enl"); !refused.empty())
+        Error_Box("The link file is not used: " + refused);
       kit::WMessageEnable(kit::Mouse_Move, true);
       kit::WMessageEnable(kit::Mouse_Button_Up, true);
       Redraw();

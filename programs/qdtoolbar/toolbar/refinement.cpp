@@ -1,11 +1,12 @@
 // The refinement run: the refinement program on the job, waited for, then
 // the follow-ups of the settings.
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/os/os.hpp"
+#include "platform/records/records.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace qdtoolbar::toolbar {
@@ -25,15 +26,16 @@ bool Windowed_Build(const std::string& program) {
 void Set_Data_File_Chooser(Data_File_Chooser c) { chooser = c; }
 
 bool Control_File_Declares_Data(const std::string& pcr) {
-  std::ifstream in(pcr);
-  std::string line;
-  for (int n = 0; n < 5 && std::getline(in, line); ++n) {
-    const std::string head = line.substr(0, 20);
+  // Read whole through the records: a read the system fails is no end of
+  // the file.
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(pcr, lines) != records::Ok) return false;
+  for (std::size_t n = 0; n < 5 && n < lines.size(); ++n) {
+    const std::string head = lines[n].substr(0, 20);
     if (head.find("NPATT") != std::string::npos) return true;
     if (head.find("!Job") != std::string::npos) {
-      std::string next;
-      if (!std::getline(in, next)) return false;
-      std::istringstream words(next);
+      if (n + 1 >= lines.size()) return false;
+      std::istringstream words(lines[n + 1]);
       int job = 0;
       if (words >> job && (job > 1 || job < -1)) return true;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <utility>
+#include <vector>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
@@ -28,30 +29,24 @@ void Name_Box(const char* head, const std::string& name) {
 // first line that is no comment, no NPATT and no W_PAT line gives the job
 // type; an NPATT line marks a multi-pattern file. A file that cannot be
 // opened or read is named in the error box and leaves the job type as it
-// was.
+// was. The file is read whole through the records: a read the system
+// fails is no end of it.
 void Scan_Header(const std::string& name) {
-  std::ifstream in(name);
-  if (!in) {
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(name, lines) != records::Ok) {
     // Opened as an old or new file: a missing one is made, empty.
-    std::ofstream made(name, std::ios::app);
-    if (!made) {
+    if (records::File_Exists(name) || !std::ofstream(name, std::ios::app)) {
       Name_Box("! error opening the ", name);
       return;
     }
-    made.close();
-    in.open(name);
+    lines.clear();
   }
-  std::string line;
-  if (!std::getline(in, line)) {
-    Name_Box("! Error reading the ", name);
-    return;
-  }
-  for (;;) {
-    if (!std::getline(in, line)) {
+  for (std::size_t n = 1;; ++n) {
+    if (n >= lines.size()) {
       Name_Box("! Error reading the ", name);
       return;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string& line = lines[n];
     const std::string head = line.substr(0, 5);
     if (head == "NPATT") Multi_Pattern = true;
     if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/plot.hpp"
@@ -170,24 +170,24 @@ void Sequential_Start(const std::vector<std::string>& words) {
 }
 
 // The first ten lines of the control file: a multi-pattern file, or a job
-// line of kind 2 or 3 that needs no data file.
+// line of kind 2 or 3 that needs no data file. The file is read whole
+// through the records: a read the system fails is no end of it.
 void Scan_Control_File(const std::string& name) {
-  std::ifstream in(name);
-  if (!in) {
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(name, lines) != records::Ok) {
     Error_Box_Gui("! Error opening the " + vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr" +
                   " file !");
     return;
   }
-  std::string line;
-  for (int pass = 0; pass < 10 && std::getline(in, line); ++pass) {
-    if (Contains(line, "NPATT")) {
+  for (std::size_t pass = 0; pass < 10 && pass < lines.size(); ++pass) {
+    if (Contains(lines[pass], "NPATT")) {
       Multi_Pattern = true;
       return;
     }
-    if (!Contains(line, "!Job")) continue;
-    if (!std::getline(in, line)) return;
+    if (!Contains(lines[pass], "!Job")) continue;
+    if (++pass >= lines.size()) return;
     int32_t job = Job_Files.Job_Type;
-    if (records::Read_List(line, {records::Target(job)}) == 0) Job_Files.Job_Type = job;
+    if (records::Read_List(lines[pass], {records::Target(job)}) == 0) Job_Files.Job_Type = job;
     if (std::abs(Job_Files.Job_Type) == 2 || std::abs(Job_Files.Job_Type) == 3) {
       Job_Files.Data_File = Job_Files.Job_Code;
       Multi_Pattern = true;

@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+#include <vector>
 
+#include "platform/records/records.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "wqd2k/gui/messages_gui.hpp"
@@ -43,13 +44,10 @@ void Check_Stop_Request_Gui(int32_t& cycle) {
   const std::string path = Stop_Request_Path(env ? env : "");
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
-  std::string line;
-  {
-    std::ifstream in(path);
-    if (!in || !std::getline(in, line)) return;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  switch (Parse_Stop_Request(line)) {
+  // Read through the records: a read the system fails is no end of it.
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(path, lines) != records::Ok || lines.empty()) return;
+  switch (Parse_Stop_Request(lines[0])) {
     case Stop_Request::Finish: cycle = Pcr.NCY + 1; return;
     case Stop_Request::Stop:
       // The stop/warning box, then the program ends.
