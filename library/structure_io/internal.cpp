@@ -6,6 +6,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/structure_io/state.hpp"
 
 namespace vdl::structure_io::detail {
 
@@ -52,6 +53,20 @@ std::string_view Line_At(std::span<const std::string> lines, int64_t k) {
 
 int32_t Last_In(std::span<const std::string> lines, int32_t last) {
   return static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(lines.size())));
+}
+
+void Name_The_File(std::string_view file_name) {
+  if (!Err_Formats) return;
+  const std::string name(
+      vdl::Used(file_name.substr(std::min(file_name.size(), file_name.find_last_of('/') + 1))));
+  std::string message(vdl::Used(Err_Formats_Mess));
+  if (name.empty() || message.find(name) != std::string::npos) return;
+  message = vdl::Trimmed(message, vdl::Trim::Leading);
+  if (message.rfind("=>", 0) == 0) message = vdl::Trimmed(message.substr(2), vdl::Trim::Leading);
+  if (message.rfind("Line ", 0) == 0)
+    Set_Err_Formats(" => " + name + ", line " + message.substr(5));
+  else
+    Set_Err_Formats(" => " + name + ": " + message);
 }
 
 }  // namespace vdl::structure_io::detail

@@ -25,6 +25,11 @@ std::string Chem_Symbol_Of(std::string_view species);
 std::string_view Line_At(std::span<const std::string> lines, int64_t k);
 // The smaller of last and the number of lines.
 int32_t Last_In(std::span<const std::string> lines, int32_t last);
+// A refusal of the file's lines in the error state names the file, as the
+// CIF reader's do: " => Line 4: ..." becomes " => file, line 4: ...", any
+// other message " => file: ..." (the file without its folders, and a
+// message that names it already as it is).
+void Name_The_File(std::string_view file_name);
 
 }  // namespace vdl::structure_io::detail
 

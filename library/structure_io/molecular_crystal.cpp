@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "vdl/molecules/readers.hpp"
 #include "vdl/molecules/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/internal.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_reader.hpp"
@@ -28,6 +30,18 @@ std::string Upper_Left(std::string_view line) {
 bool Opens_Block(std::string_view line) {
   const std::string u = Upper_Left(line);
   return !u.empty() && u[0] != '!' && u.find("MOLE") != std::string::npos;
+}
+
+// Why the values of an XYZ_FRAME line are not its nine numbers as written
+// ("" when they are): a value that is no number, a number after them (a
+// decimal comma) or fewer of them.
+std::string Frame_Refusal(std::string_view values, std::span<const records::Target> targets) {
+  constexpr std::string_view Key = "XYZ_FRAME";
+  const strings::Values_Read r = strings::Read_Line_Values(values, targets);
+  if (r.status == records::Ok)
+    return r.extra == 0 ? std::string() : strings::Too_Many_Values(Key, targets.size());
+  if (r.bad > 0) return strings::Not_A_Number(Key, r.field, r.value);
+  return std::string(Key) + " takes " + std::to_string(targets.size()) + " values and the line holds fewer";
 }
 
 }  // namespace
@@ -68,7 +82,14 @@ void Load_VDF_Molecular_Crystal(Lines_View lines, int32_t n_lines, molecules::Mo
       std::vector<records::Target> targets;
       for (auto& x : p) targets.emplace_back(x);
       const std::string values = detail::Left_Adjust(all[static_cast<std::size_t>(i - 1)]).substr(9);
-      if (records::Read_List(values, targets) != records::Ok) continue;
+      // A frame that does not read as its nine numbers is refused with its
+      // line and field, never passed over for the block's own place.
+      if (const std::string why = Frame_Refusal(values, targets); !why.empty()) {
+        Set_Err_Formats(" => Line " + std::to_string(i) + ": " + why);
+        crystal.Mol_Count = k;
+        crystal.Molecules.resize(static_cast<std::size_t>(k));
+        return;
+      }
       const cell::Vec3R p1{p[0], p[1], p[2]}, p2{p[3], p[4], p[5]}, p0{p[6], p[7], p[8]};
       float phi = 0, theta = 0, chi = 0;
       geometry::Init_Err_Geometry();
@@ -94,12 +115,16 @@ void Read_Molecular_Crystal_Structure(std::string_view file_name, molecules::Mol
   File_Lines* held = lines ? lines : &own;
   atoms::Atom_List atoms;
   Read_Crystal_Structure(file_name, crystal.Cell, crystal.Spg, atoms, kind, phase, job, held, frame);
+  // A structure refused stays refused: the molecules' reading starts a new
+  // error state, which would clear it.
+  if (Err_Formats) return;
   const std::string k = strings::Lower_Copy(vdl::Fit(kind.value_or(""), 3));
   const bool vdf = k != "cif" && k != "pcr" && k != "shx" && k != "ins" && k != "res";
   if (vdf && held->N_Lines > 0) {
     std::vector<std::string> cut(held->Lines.size());
     for (std::size_t i = 0; i < cut.size(); ++i) cut[i] = vdl::Fit(held->Lines[i], Structure_Line_Length);
     Load_VDF_Molecular_Crystal(cut, held->N_Lines, crystal, phase);
+    detail::Name_The_File(file_name);
   }
   if (Err_Formats) return;
   crystal.Free_Count = atoms.N_Atoms;

@@ -21,8 +21,10 @@ namespace vdl::structure_io {
 
 // The molecule blocks of phase phase (default 1) into crystal (its cell
 // already read); a phase without any leaves the crystal's molecules as they
-// are. The molecule reader's error becomes Err_Formats; the crystal then
-// holds the molecules before the failing one.
+// are. The molecule reader's error becomes Err_Formats, and so does an
+// XYZ_FRAME line whose values are not its nine numbers as written (" =>
+// Line <n>: " and the field); the crystal then holds the molecules before
+// the failing one.
 void Load_VDF_Molecular_Crystal(Lines_View lines, int32_t n_lines, molecules::Molecular_Crystal& crystal,
                                 std::optional<int32_t> phase = std::nullopt);
 

@@ -1,7 +1,10 @@
 #include "vdl/structure_io/shelx_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "vdl/cell/displacement.hpp"
@@ -10,6 +13,7 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/internal.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/orbits.hpp"
@@ -80,8 +84,44 @@ bool Is_Instruction(std::string_view word) {
       "OMIT", "PART", "PLAN", "PRIG", "REM",  "RESI", "RIGU", "RTAB", "SADI", "SAME", "SFAC", "SHEL",
       "SIMU", "SIZE", "SPEC", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TITL", "TWIN", "TWST", "UNIT",
       "WGHT", "WIGL", "WPDB", "XNPD", "ZERR", "ABSC", "SHFT", "STOP"};
-  const std::string up = strings::Upper_Copy(word);
+  // An instruction may name its residues after an underscore (SADI_RES).
+  const std::string up = strings::Upper_Copy(word.substr(0, word.find('_')));
   return std::find(names.begin(), names.end(), up) != names.end();
+}
+
+// Whether the words of a line, neither an instruction nor a peak, are
+// those of an atom: a label and at least four words, its SFAC index a
+// number or its three coordinates numbers. Any other line is none of the
+// structure's (an instruction of another program).
+bool Atom_Shaped(std::span<const std::string> w, int32_t nw) {
+  if (nw < 5) return false;
+  float x = 0.0f;
+  if (One_Number(w[1], x)) return true;
+  for (std::size_t k = 2; k <= 4; ++k)
+    if (!One_Number(w[k], x)) return false;
+  return true;
+}
+
+// Why the words of an atom line do not give an atom ("" when they do):
+// each word after the label (up to its sof and U values) a number, the
+// SFAC index a whole number naming one of the count types, and 4 to 7
+// values after the label (SFAC, x, y, z, sof, Uiso and a peak height) or
+// 11 (with U11 ... U12). v receives the values, v[1] the SFAC index.
+std::string Atom_Line_Refusal(std::span<const std::string> w, int32_t nw, std::size_t count,
+                              std::array<float, 12>& v) {
+  const std::string atom = "the atom " + w[0];
+  const int32_t tested = std::min(nw, 12);  // words 2 .. tested are numbers
+  for (int32_t k = 1; k < tested; ++k)
+    if (!One_Number(w[static_cast<std::size_t>(k)], v[static_cast<std::size_t>(k)]))
+      return strings::Not_A_Number(atom, static_cast<std::size_t>(k + 1), w[static_cast<std::size_t>(k)]);
+  if (!(nw >= 5 && nw <= 8) && nw != 12)
+    return atom + " has " + std::to_string(nw - 1) +
+           " values after its label, where an atom has 4 to 7 (SFAC, x, y, z, sof, Uiso) or 11 (with U11 ... "
+           "U12)";
+  if (!(v[1] >= 1.0f && v[1] <= static_cast<float>(count)) || v[1] != std::trunc(v[1]))
+    return "field 2 of " + atom + ", its SFAC index '" + w[1] + "', names none of the " +
+           std::to_string(count) + " types of the SFAC line";
+  return {};
 }
 
 // A difference-map peak of a .res file: Q followed by digits.
@@ -194,6 +234,7 @@ void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t
     if (strings::Err_Strings && nw == static_cast<int32_t>(w.size())) continue;
     const std::string head = strings::Upper_Copy(w[0]);
     if (head == "HKLF" || head == "END") break;
+    const int32_t at = i;  // the atom's first line, which a refusal names
     // A line ending in "=" goes on on the next line; SHELXL splits an
     // anisotropic atom after U22 or after U33.
     if (nw > 1 && w[static_cast<std::size_t>(nw - 1)] == "=") {
@@ -205,18 +246,13 @@ void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t
       for (int32_t k = 0; k < nc && nw < static_cast<int32_t>(w.size()); ++k)
         w[static_cast<std::size_t>(nw++)] = more[static_cast<std::size_t>(k)];
     }
-    if (!(nw >= 5 && nw <= 8) && nw != 12) continue;
-    if (Is_Instruction(w[0]) || Is_Q_Peak(w[0])) continue;
-    const int32_t tested = nw == 12 ? 12 : std::min(nw, 7);  // words 2 .. tested must be numbers
+    if (Is_Instruction(w[0]) || Is_Q_Peak(w[0]) || !Atom_Shaped(w, nw)) continue;
     std::array<float, 12> v{};
-    bool ok = true;
-    for (int32_t k = 1; k < tested && ok; ++k)
-      ok = One_Number(w[static_cast<std::size_t>(k)], v[static_cast<std::size_t>(k)]);
-    if (!ok) continue;
-    // The SFAC index: a whole number naming one of the types.
-    if (!(v[1] >= 1.0f && v[1] <= static_cast<float>(types.size()))) continue;
+    if (const std::string why = Atom_Line_Refusal(w, nw, types.size(), v); !why.empty()) {
+      Set_Err_Formats(" => Line " + std::to_string(at) + ": " + why);
+      return;
+    }
     const auto sfac = static_cast<int32_t>(v[1]);
-    if (v[1] != static_cast<float>(sfac)) continue;
     atoms::Atom a;
     atoms::Init_Atom(a);
     a.Label = vdl::Fit(w[0], 4);

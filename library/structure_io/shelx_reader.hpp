@@ -49,8 +49,11 @@ void Read_Shx_Titl(Lines_View lines, int32_t& first, int32_t last, std::string& 
 // 4 characters, chemical symbols from the SFAC types, coordinates, site
 // occupation factors, Uiso or U11 U22 U33 U12 U13 U23 ("u_ij"), with the
 // SHELX conventions resolved. Lines that are not atom lines (instructions,
-// Q-peaks, words that are not numbers, an SFAC index outside the table) are
-// passed over.
+// Q-peaks, lines of fewer than five words, or whose SFAC index and
+// coordinates are words) are passed over. An atom line whose values do not
+// read as written (a word, a decimal comma), of a count no atom has, or
+// whose SFAC index names no type is refused: Err_Formats " => Line <n>: "
+// and the field, the atom list empty.
 void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t n_fvar,
                           std::span<const float> fvar, std::span<const std::string> types,
                           const cell::Cell_Type& cell, atoms::Atom_List& atoms);

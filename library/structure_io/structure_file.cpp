@@ -6,32 +6,12 @@
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/structure_io/cif_reader.hpp"
+#include "vdl/structure_io/internal.hpp"
 #include "vdl/structure_io/pcr_reader.hpp"
 #include "vdl/structure_io/shelx_reader.hpp"
 #include "vdl/structure_io/vdf_reader.hpp"
 
 namespace vdl::structure_io {
-
-namespace {
-
-// A refusal of the file's lines names the file, as the CIF reader's do:
-// " => Line 4: ..." becomes " => file, line 4: ...", any other message
-// " => file: ...".
-void Name_The_File(std::string_view file_name) {
-  if (!Err_Formats) return;
-  const std::string name(
-      vdl::Used(file_name.substr(std::min(file_name.size(), file_name.find_last_of('/') + 1))));
-  std::string message(vdl::Used(Err_Formats_Mess));
-  if (name.empty() || message.find(name) != std::string::npos) return;
-  message = vdl::Trimmed(message, vdl::Trim::Leading);
-  if (message.rfind("=>", 0) == 0) message = vdl::Trimmed(message.substr(2), vdl::Trim::Leading);
-  if (message.rfind("Line ", 0) == 0)
-    Set_Err_Formats(" => " + name + ", line " + message.substr(5));
-  else
-    Set_Err_Formats(" => " + name + ": " + message);
-}
-
-}  // namespace
 
 void Read_Crystal_Structure(std::string_view file_name, cell::Cell_Type& cell, symmetry::Space_Group& group,
                             atoms::Atom_List& atoms, std::optional<std::string_view> kind,
@@ -69,7 +49,7 @@ void Read_Crystal_Structure(std::string_view file_name, cell::Cell_Type& cell, s
   } else {
     Load_VDF_Structure(cut, n, cell, group, atoms, frame, phase, job);
   }
-  Name_The_File(file_name);
+  detail::Name_The_File(file_name);
 }
 
 }  // namespace vdl::structure_io

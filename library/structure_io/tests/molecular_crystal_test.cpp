@@ -47,6 +47,29 @@ TEST(MolecularCrystal, MoleculesPlacedByTheirFrames) {
   EXPECT_TRUE(single.In_Crystal);
 }
 
+// A frame that does not read as its nine numbers is refused naming the
+// file, its line and the field: passed over, the molecule would stand at
+// its block's own place.
+TEST(MolecularCrystal, AFrameThatDoesNotReadIsRefusedWithItsField) {
+  const std::string head =
+      "CELL 10 10 10 90 90 90\nSPGR P 1\nMOLE 2 pair C\nC1 C 0.0 0.0 0.0\nC2 C 1.5 0.0 0.0\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"XYZ_FRAME 0.3 0.2 abc  0.2 0.3 0.2  0.2 0.2 0.2",
+       "line 6: field 3 of XYZ_FRAME, 'abc', is not a number"},
+      {"XYZ_FRAME 0.3 0.2 0,2  0.2 0.3 0.2  0.2 0.2 0.2",
+       "line 6: XYZ_FRAME takes 9 values and the line holds more"},
+      {"XYZ_FRAME 0.3 0.2 0.2  0.2 0.3 0.2  0.2 0.2",
+       "line 6: XYZ_FRAME takes 9 values and the line holds fewer"},
+  };
+  for (const auto& [line, message] : cases) {
+    SCOPED_TRACE(line);
+    vdl::molecules::Molecular_Crystal mc;
+    Read_Molecular_Crystal_Structure(Temp_File("frame.vdf", head + line + "\n"), mc);
+    ASSERT_TRUE(Err_Formats);
+    EXPECT_NE(Err_Formats_Mess.find("frame.vdf, " + message), std::string::npos) << Err_Formats_Mess;
+  }
+}
+
 TEST(MolecularCrystal, RejectedBlockKeepsTheMoleculesBefore) {
   const std::vector<std::string> lines = {"CELL 10 10 10 90 90 90", "MOLE 1 one C", "C1 C 0 0 0",
                                           "MOLE 3 W Q"};

@@ -36,24 +36,16 @@ TEST(ShelxAtomLines, FormsCodesAndRidingParameters) {
   vdl::cell::Set_Crystal_Cell({5, 6, 7}, {90, 90, 90}, cell, "A");
   const std::vector<float> fvar = {1.0f, 0.6f, 0, 0, 0, 0, 0, 0, 0, 0};
   const std::vector<std::string> types = {"C", "H", "O"};
-  const Lines lines = {"C1  1 10.25 0.5 0.5 11.0 0.02",
-                       "C2  1 0.1 0.2 0.3 21.0 0.01 0.02 =",
-                       "    0.03 0.0 0.0 0.0",
-                       "H2  2 0.1 0.2 0.3 -21.0 -1.5",
-                       "H2B 2 0.1 0.2 0.3 11.0 -1.2",
-                       "O1  3 0.1 0.2 0.3 11.0 0.04",
-                       "H1  2 0.1 0.2 0.3 11.0 -1.5",
-                       "C3  1 0.1 0.2 0.3 11.0 0.01 0.02 =",
-                       "    0.03 0.0",
-                       "AFIX 1 2 3 4 5",
-                       "Q1  1 0.1 0.2 0.3 11.0 0.05",
-                       "C4  4 0.1 0.2 0.3 11.0 0.05",
-                       "REM 1 0.1 0.2 0.3 11.0",
-                       "HKLF 4",
+  const Lines lines = {"C1  1 10.25 0.5 0.5 11.0 0.02", "C2  1 0.1 0.2 0.3 21.0 0.01 0.02 =",
+                       "    0.03 0.0 0.0 0.0",          "H2  2 0.1 0.2 0.3 -21.0 -1.5",
+                       "H2B 2 0.1 0.2 0.3 11.0 -1.2",   "O1  3 0.1 0.2 0.3 11.0 0.04",
+                       "H1  2 0.1 0.2 0.3 11.0 -1.5",   "AFIX 1 2 3 4 5",
+                       "SADI_RES 0.02 C1 C2 C3 C4",     "Q1  1 0.1 0.2 0.3 11.0 0.05",
+                       "REM 1 0.1 0.2 0.3 11.0",        "HKLF 4",
                        "C5  1 0.1 0.2 0.3 11.0 0.05"};
   vdl::atoms::Atom_List atoms;
   Parse_Shx_Atom_Lines(lines, 1, static_cast<int32_t>(lines.size()), 2, fvar, types, cell, atoms);
-  ASSERT_EQ(atoms.N_Atoms, 6);  // C3 lacks U23 U13 U12, C4 has no SFAC type
+  ASSERT_EQ(atoms.N_Atoms, 6);
   const auto& a = atoms.Atoms;
   EXPECT_FLOAT_EQ(a[0].Coords[0], 0.25f);
   EXPECT_FLOAT_EQ(a[0].Occ, 1.0f);
@@ -67,6 +59,42 @@ TEST(ShelxAtomLines, FormsCodesAndRidingParameters) {
   EXPECT_NEAR(a[3].U_Equiv, 1.2f * 0.02f, 1e-7f);  // rides on C2, not on H2
   EXPECT_EQ(a[5].Label, "H1");
   EXPECT_NEAR(a[5].U_Equiv, 1.5f * 0.04f, 1e-7f);  // on an isotropic pivot
+}
+
+// An atom line that does not give its atom is refused naming the file, its
+// line and the field, never passed over: the structure would lose the atom.
+// Lines of other programs' instructions (fewer than five words, or words
+// where the SFAC index and coordinates stand) are passed over.
+TEST(ShelxAtomLines, ALineThatGivesNoAtomIsRefusedWithItsField) {
+  const std::string head = "TITL t\nCELL 0.71 5 6 7 90 90 90\nSFAC C O\nFVAR 1\nC1 1 0.1 0.2 0.3 11.0 0.01\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"C2 1 0.1 abc 0.3 11.0 0.01", "line 6: field 4 of the atom C2, 'abc', is not a number"},
+      {"C2 1 0.1 0,2 0.3 11.0 0.01", "line 6: field 4 of the atom C2, '0,2', is not a number"},
+      {"C2 3 0.1 0.2 0.3 11.0 0.01",
+       "line 6: field 2 of the atom C2, its SFAC index '3', names none of the 2 types of the SFAC line"},
+      {"C2 1.5 0.1 0.2 0.3 11.0 0.01",
+       "line 6: field 2 of the atom C2, its SFAC index '1.5', names none of the 2 types of the SFAC line"},
+      {"C2 1 0.1 0.2 0.3 11.0 0.01 0.02 =\n    0.03 0.0",
+       "line 6: the atom C2 has 9 values after its label, where an atom has 4 to 7"},
+  };
+  for (const auto& [line, message] : cases) {
+    SCOPED_TRACE(line);
+    Reading r;
+    Init_Err_Formats();
+    Read_Crystal_Structure(Temp_File("bad.ins", head + line + "\nHKLF 4\nEND\n"), r.cell, r.group, r.atoms,
+                           "ins");
+    ASSERT_TRUE(Err_Formats);
+    EXPECT_NE(Err_Formats_Mess.find("bad.ins, " + message), std::string::npos) << Err_Formats_Mess;
+  }
+  for (const std::string other :
+       {"BIND C1 C2", "CONN 4 C1 C2", "SADI_RES 0.02 C1 C2 C1 O1", "EQIV $1 x y z"}) {
+    Reading r;
+    Init_Err_Formats();
+    Read_Crystal_Structure(Temp_File("other.ins", head + other + "\nHKLF 4\nEND\n"), r.cell, r.group, r.atoms,
+                           "ins");
+    EXPECT_FALSE(Err_Formats) << other << ": " << Err_Formats_Mess;
+    EXPECT_EQ(r.atoms.N_Atoms, 1) << other;
+  }
 }
 
 TEST(ShelxInstructions, ReadersAndLattCentring) {
