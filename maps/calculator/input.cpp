@@ -306,6 +306,19 @@ Reflection_Records Read_Reflection_Records() {
   return r;
 }
 
+// Whether a reflection follows record k before the list ends (a line of
+// the next phase, indices 0 0 0 or the end of the file).
+bool Reflection_After(const Reflection_Records& lines, std::size_t k) {
+  for (std::size_t j = k + 1; j < lines.Count(); ++j) {
+    const std::uint8_t mark = lines.marks[j];
+    if ((mark & Comment_Mark) != 0 || ((mark & Short_Mark) != 0 && (mark & Phase_Mark) == 0)) continue;
+    if ((mark & (Phase_Mark | Short_Mark)) != 0) return false;
+    const auto& h = lines.Numbers(j).reflection.H;
+    return h[0] != 0 || h[1] != 0 || h[2] != 0;
+  }
+  return false;
+}
+
 // Reads the reflection file on its unit; false after a fault.
 bool Read_Reflection_File() {
   const map_files::Fourier_Control& c = Run.Control;
@@ -328,8 +341,9 @@ bool Read_Reflection_File() {
     const std::uint8_t mark = lines.marks[k];
     if ((mark & Comment_Mark) != 0) continue;
     ++counted;
-    // A file of several phases gives its first.
-    if (counted >= 6 && (mark & Phase_Mark) != 0) break;
+    // A file of several phases gives its first: the next phase's line ends
+    // the list (from the sixth line on, or once a reflection was read).
+    if ((counted >= 6 || !kept.empty()) && (mark & Phase_Mark) != 0) break;
     last_read = &lines.Numbers(k);
     // A reflection (its three indices read) with a value that is no number
     // is refused, and so is a line with a number no real holds (an index
@@ -344,8 +358,22 @@ bool Read_Reflection_File() {
       break;
     }
     if ((mark & Short_Mark) != 0) {
-      if (++short_lines <= 3) continue;
-      Fail_Step("In the Reflections File...");
+      // Three short lines before the reflections or after the last are
+      // headings and closing text, a fourth is refused; one with a
+      // reflection before and after it is a reflection written wrongly,
+      // refused with its line (passed over, the map would lose it).
+      if (kept.empty() || !Reflection_After(lines, k)) {
+        if (++short_lines <= 3) continue;
+        Fail_Step("In the Reflections File...");
+      } else if (!last_read->failure.empty()) {
+        Fail_Step("'" + vdl::strings::Failed_Word(lines.Line(k), last_read->v.n) +
+                  "' is not a number (line " + std::to_string(line_number) + " of " +
+                  vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ")");
+      } else {
+        Fail_Step("Reflection at line " + std::to_string(line_number) + " of " +
+                  vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ": " + std::to_string(last_read->v.n) +
+                  " numbers where a reflection holds h, k, l and its values (at least 5)");
+      }
       ok = false;
       break;
     }

@@ -174,6 +174,9 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
   Write("nan.fou", "1 0 0 10.0 0.5 0.0\nnan 0 0 1.0 0.1 0.0\n");
   Write("below.fou", "1 0 0 10.0 0.5 0.0\n1e-400 0 0 1.0 0.1 0.0\n");
   Write("comments.fou", "! nothing but a comment\n");
+  // A short line among the reflections is a reflection written wrongly.
+  Write("gap.fou", "1 0 1 5 5 0\n1 0\n0 1 1 5 5 0\n");
+  Write("word.fou", "1 0 1 5 5 0\nabc\n0 1 1 5 5 0\n");
   const std::string cell = "cell 8.4651 5.3883 6.9472 90 90 90\n", group = "spgr P n m a\n",
                     fou = "file fou pbso4.fou\n";
   const std::pair<std::string, std::string> cases[] = {
@@ -199,6 +202,9 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
        "The reflection file empty.fou holds no reflection: there is no map to make"},
       {cell + group + "four fobs\nfile fou comments.fou\n",
        "The reflection file comments.fou holds no reflection: there is no map to make"},
+      {cell + group + "four fobs\nfile fou gap.fou\n",
+       "Reflection at line 2 of gap.fou: 2 numbers where a reflection holds h, k, l and its values (at least 5)"},
+      {cell + group + "four fobs\nfile fou word.fou\n", "'abc' is not a number (line 2 of word.fou)"},
   };
   for (const auto& [text, message] : cases) {
     for (const char* name : {"job.vts", "job.pdb", "job.pgrid"}) fs::remove(name);
@@ -315,12 +321,15 @@ TEST(Run, TheReflectionsReadEndAtTheZeroIndexOrTheNextPhase) {
   const std::string five = "1 0 1 5 5 0\n0 1 1 5 5 0\n1 1 0 5 5 0\n2 0 0 5 5 0\n0 2 0 5 5 0\n";
   const Case cases[] = {
       {"comments, a few short lines and line ends of two characters",
-       "! a comment\r\nshort\r\n1 0 1 5 5 -90\r\n# another\nalso short\n0 1 1 5.0 5.0 540\n",
+       "! a comment\r\nshort\r\n1 0 1 5 5 -90\r\n# another\n0 1 1 5.0 5.0 540\nclosing text\n",
        {{1, 0, 1, 270}, {0, 1, 1, 180}}},
       {"the zero index", "1 0 1 5 5 0\n0 0 0 0 0 0\n0 1 1 5 5 0\n", {{1, 0, 1, 0}}},
       {"a phase named from the sixth line counted",
        "Phase 1\n" + five + "Phase 2\n3 0 0 5 5 0\n",
        {{1, 0, 1, 0}, {0, 1, 1, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}}},
+      {"a phase of one reflection, the next phase's line among the first five",
+       "Phase 1\n1 0 1 5 5 0\nPhase 2\n3 0 0 5 5 0\n",
+       {{1, 0, 1, 0}}},
   };
   for (const Case& k : cases) {
     Write("job.fou", k.fou);
