@@ -490,6 +490,7 @@ struct Case {
   std::vector<std::string> absent = {};                                // files the run does not leave
   bool fails = true;                                                   // a status other than 0
   std::vector<std::pair<const char*, std::string>> environment = {};
+  std::string keyboard = "/dev/null";  // the answers, a file of the folder
 };
 
 void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
@@ -500,8 +501,13 @@ void Edit(const fs::path& file, const std::string& text, const std::string& by) 
 
 std::string Program(const std::string& name) { return (Programs / name / name).string(); }
 
+// The folder each case runs in.
+fs::path Case_Folder() {
+  return fs::temp_directory_path() / ("qs-run-files-cases-" + std::to_string(::getpid()));
+}
+
 void Expect_Cases(const std::vector<Case>& cases) {
-  const fs::path dir = fs::temp_directory_path() / ("qs-run-files-cases-" + std::to_string(::getpid()));
+  const fs::path dir = Case_Folder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir);
@@ -519,7 +525,8 @@ void Expect_Cases(const std::vector<Case>& cases) {
     for (const auto& [name, value] : c.environment)
       set.push_back(std::make_unique<fixture::Scoped_Variable>(name, value.c_str()));
     const fs::path out = dir.string() + ".screen";
-    const int st = fixture::Spawn_In(dir, c.argv, "/dev/null", out.string());
+    const std::string keys = c.keyboard == "/dev/null" ? c.keyboard : (dir / c.keyboard).string();
+    const int st = fixture::Spawn_In(dir, c.argv, keys, out.string());
     const std::string screen = Bytes(out);
     const int status = st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     if (c.fails)
@@ -719,5 +726,59 @@ TEST(RunFilesCases, InputsThatAreNoDataAreRefusedNamingThem) {
                    [](const fs::path& d) { Edit(d / "rutile.cif", "_cell_length_a", "_cell_length_a -4 #"); },
                    {},
                    {"rutile.cif, line "}});
+  Expect_Cases(cases);
+}
+
+// The answers a console program reads from its keyboard, and the database
+// its dialogue reads, failing their reads: the run stops naming the file,
+// never taking the failure for the end of the answers.
+TEST(RunFilesCases, AnswersAndDatabasesFailingTheirReadsStopTheRun) {
+  const auto failing = [](const std::string& file, int from) {
+    return std::vector<std::pair<const char*, std::string>>{
+        {"QS_READ_FAULT", (Case_Folder() / file).string() + "@" + std::to_string(from)},
+        {"LD_PRELOAD", QS_READ_FAULT_LIBRARY}};
+  };
+  const auto answers = [](const std::string& text) {
+    return [text](const fs::path& d) { Write(d / "answers.txt", text); };
+  };
+  std::vector<Case> cases = {
+      {"qd2k asking for its job",
+       {Program("qd2k")},
+       {"examples/pbso4/pbso4.pcr", "examples/pbso4/neutron.dat"},
+       answers("pbso4\n"),
+       {"pbso4.pcr"},
+       {"answers.txt", "could not be read"},
+       {"pbso4.out", "pbso4.sum"},
+       true,
+       failing("answers.txt", 0),
+       "answers.txt"},
+  };
+  // gmodalis' dialogue, where the windowed programs are built.
+  if (fs::exists(Program("gmodalis"))) {
+    const std::string dialogue = "P -1\n0.5 0 0\nFI\n\n";
+    cases.push_back({"gmodalis' dialogue reading its answers",
+                     {Program("gmodalis"), "-dialogue"},
+                     {"data/PIR_data.txt"},
+                     answers(dialogue),
+                     {},
+                     {"answers.txt", "could not be read"},
+                     {"smb_file.smb"},
+                     true,
+                     failing("answers.txt", 0),
+                     "answers.txt"});
+    auto database = failing("PIR_data.txt",
+                            static_cast<int>(fs::file_size(Source / "data/PIR_data.txt") / 2));
+    database.emplace_back("QUANDREL", Case_Folder().string());
+    cases.push_back({"gmodalis' dialogue reading its database",
+                     {Program("gmodalis"), "-dialogue"},
+                     {"data/PIR_data.txt"},
+                     answers(dialogue),
+                     {},
+                     {"PIR_data.txt", "could not be read"},
+                     {"smb_file.smb"},
+                     true,
+                     database,
+                     "answers.txt"});
+  }
   Expect_Cases(cases);
 }

@@ -9,10 +9,11 @@ end) with a status other than 0, name the file in what it says, and leave
 nothing in the folder it ran in (a run that read nothing writes nothing).
 
 A read the system fails is no end of the file either: the script of acts
-failing its first read, absentia's reflection file failing from its middle
-and gmodalis' job (read through the kit, as every window's file is)
-failing at its first byte, each through the library that makes one file's
-reads fail (examples/run_files).
+failing its first read, absentia's reflection file failing from its middle,
+gmodalis' job (read through the kit, as every window's file is) failing at
+its first byte, and the control files that wqd2k and the toolbar scan
+themselves, each through the library that makes one file's reads fail
+(examples/run_files).
 
 The programs are those whose CMakeLists.txt links the kit's Qt view, as in
 windows_end_test.py; a program without a row here fails the test.
@@ -155,6 +156,13 @@ READ_FAULTS = [
      0.5),
     ("gmodalis", "its job failing its first read", ["fe_pir.smb"],
      {"fe_pir.smb": "gmodalis/fe_pir.smb"}, NO_ACTS, "fe_pir.smb", 0.0),
+    # The window's own scans of a control file: wqd2k's of the job it
+    # starts with, the toolbar's when Run checks whether the job names its
+    # data (no data file beside it).
+    ("wqd2k", "its job failing from its middle", ["pbso4.pcr"],
+     {"pbso4.pcr": "pbso4/pbso4.pcr", "neutron.dat": "pbso4/neutron.dat"}, NO_ACTS, "pbso4.pcr", 0.5),
+    ("qdtoolbar", "the job its Run checks failing its first read", ["pbso4.pcr"],
+     {"pbso4.pcr": "pbso4/pbso4.pcr"}, "menu 40104\nmenu 40009\n", "pbso4.pcr", 0.0),
 ]
 
 
