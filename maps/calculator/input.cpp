@@ -345,6 +345,10 @@ bool Read_Reflection_File() {
     // the list (from the sixth line on, or once a reflection was read).
     if ((counted >= 6 || !kept.empty()) && (mark & Phase_Mark) != 0) break;
     last_read = &lines.Numbers(k);
+    const auto Not_A_Number = [&] {
+      Fail_Step("'" + vdl::strings::Failed_Word(lines.Line(k), last_read->v.n) + "' is not a number (line " +
+                std::to_string(line_number) + " of " + vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ")");
+    };
     // A reflection (its three indices read) with a value that is no number
     // is refused, and so is a line with a number no real holds (an index
     // nan, inf or 1e-400) wherever it stands: passed over, the map would
@@ -352,8 +356,7 @@ bool Read_Reflection_File() {
     if (!last_read->failure.empty() &&
         (last_read->v.n >= 3 ||
          records::Number_Not_Held(vdl::strings::Failed_Word(lines.Line(k), last_read->v.n)))) {
-      Fail_Step("'" + vdl::strings::Failed_Word(lines.Line(k), last_read->v.n) + "' is not a number (line " +
-                std::to_string(line_number) + " of " + vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ")");
+      Not_A_Number();
       ok = false;
       break;
     }
@@ -366,9 +369,7 @@ bool Read_Reflection_File() {
         if (++short_lines <= 3) continue;
         Fail_Step("In the Reflections File...");
       } else if (!last_read->failure.empty()) {
-        Fail_Step("'" + vdl::strings::Failed_Word(lines.Line(k), last_read->v.n) +
-                  "' is not a number (line " + std::to_string(line_number) + " of " +
-                  vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ")");
+        Not_A_Number();
       } else {
         Fail_Step("Reflection at line " + std::to_string(line_number) + " of " +
                   vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ": " + std::to_string(last_read->v.n) +
