@@ -19,8 +19,8 @@ std::string Read_Text_Lines_Reason(std::string_view file, std::vector<std::strin
       return why.empty() ? std::string(Status_Text(status)) : why;
     }
     case Err_Long_Record:
-      return "line " + std::to_string(lines.size() + 1) + " is longer than " + std::to_string(Max_Record_Length) +
-             " characters";
+      return "line " + std::to_string(lines.size() + 1) + " is longer than " +
+             std::to_string(Max_Record_Length) + " characters";
     case Err_System: return Reason_Text(error != 0 ? error : EIO);
     default: return std::string(Status_Text(status));
   }
