@@ -178,7 +178,19 @@ void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Ce
   cell::Set_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame.value_or("A"));
   // A cell that is not finite or has no volume is no cell for any program.
   if (cell::Err_Cell) {
-    Set_Err_Formats(std::string(Mess_Bad_Cell) + std::string(vdl::Used(cell::Err_Cell_Mess)));
+    // The first value outside its kind's bounds is named (a length not above
+    // 0, an angle not between 0 and 180); angles within them that make no
+    // cell together are left to the cell's own message.
+    constexpr std::array<std::string_view, 6> Fields = {"a", "b", "c", "alpha", "beta", "gamma"};
+    constexpr float Straight_Angle = 180.0f;
+    std::string field;
+    for (std::size_t k = 0; k < 6 && field.empty(); ++k) {
+      const bool length = k < 3;
+      if (!(v[k] > 0.0f) || (!length && !(v[k] < Straight_Angle)))
+        field = ": value " + std::to_string(k + 1) + " (" + std::string(Fields[k]) + ") is " +
+                (length ? "no length above 0" : "no angle between 0 and 180");
+    }
+    Set_Err_Formats(std::string(Mess_Bad_Cell) + std::string(vdl::Used(cell::Err_Cell_Mess)) + field);
     return;
   }
   cell.Lengths_Sigma = {s[0], s[1], s[2]};

@@ -1,6 +1,7 @@
 #include "vdl/structure_io/vdf_reader.hpp"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,57 @@ bool Group_Refused(symmetry::Space_Group& group, int32_t line, std::string_view 
       (symbol.empty() ? std::string() : " (the symbol '" + std::string(vdl::Used(symbol)) + "')"));
   group = symmetry::Space_Group{};
   return true;
+}
+
+// The first word of a line, upper-cased; "" for a blank line.
+std::string First_Word_Upper(std::string_view line) {
+  const std::string text = detail::Left_Adjust(line);
+  return strings::Upper_Copy(text.substr(0, text.find_first_of(" \t")));
+}
+
+// The lines first .. last of a phase that may not stand as written: an
+// atom's label given twice, the second atom
+// would be added on its own site; a U_IJ, B_IJ or BETA line that does not
+// follow its ATOM line, which would be passed over. Labels are compared as
+// written, letters and all. GEN and SYMM lines may repeat (the group
+// builder takes an operator once). CELL and SPGR given twice are left to
+// the callers: a job file may list several cells (the first one is the
+// structure's).
+bool Phase_Lines_Refused(Lines_View lines, int32_t first, int32_t last) {
+  std::map<std::string, int32_t> labels;
+  std::string before;
+  for (int32_t i = first; i <= last; ++i) {
+    const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
+    const std::string word = First_Word_Upper(line);
+    // An ATOM line is read only when its keyword starts in the first column.
+    const bool read_atom = strings::Upper_Copy(detail::Left_Adjust(line.substr(0, 4))) == "ATOM";
+    const std::string key = word == "ATOM" && !read_atom ? "" : word;
+    if (key == "U_IJ" || key == "B_IJ" || key == "BETA") {
+      if (before != "ATOM") {
+        Set_Err_Formats(" => Line " + std::to_string(i) + ": the " + key +
+                        " line follows no ATOM line; it stands on the line after its atom's");
+        return true;
+      }
+    }
+    if (key == "ATOM") {
+      const std::string text = detail::Left_Adjust(line);
+      const std::size_t from = text.find_first_not_of(" \t", text.find_first_of(" \t"));
+      const std::string label = from == std::string::npos
+                                    ? std::string()
+                                    : text.substr(from, text.find_first_of(" \t", from) - from);
+      if (!label.empty()) {
+        const auto [at, fresh] = labels.emplace(label, i);
+        if (!fresh) {
+          Set_Err_Formats(" => Line " + std::to_string(i) + ": the atom label '" + label +
+                          "' stands twice (line " + std::to_string(at->second) +
+                          " gives it already); an atom's label may stand once in a phase");
+          return true;
+        }
+      }
+    }
+    before = key;
+  }
+  return false;
 }
 
 }  // namespace
@@ -75,6 +127,7 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   int32_t first = 0, last = 0;
   if (!VDF_Phase_Range(all, phase.value_or(1), first, last)) return;
 
+  if (Phase_Lines_Refused(all, first, last)) return;
   if (job) Read_Job_Info(all, first, last, *job);
 
   Parse_VDF_Cell_Line(all, first, last, cell, frame);
@@ -89,6 +142,17 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     strings::Find_Key_Text(all, symbol_line, last, "spaceg", symbol, 20);
   }
   if (!symbol.empty()) {
+    // A tab parts the symbol's words as a blank does, and several blanks
+    // as one: the group's table knows the symbol with one blank between
+    // its words.
+    std::string words;
+    for (std::size_t at = symbol.find_first_not_of(" \t"); at != std::string::npos;
+         at = symbol.find_first_not_of(" \t", at)) {
+      const std::size_t end = symbol.find_first_of(" \t", at);
+      words += (words.empty() ? "" : " ") + symbol.substr(at, end - at);
+      at = end;
+    }
+    symbol = words;
     symmetry::Set_SpaceGroup(symbol, group);
     if (Group_Refused(group, symbol_line, symbol)) return;
   } else {

@@ -186,3 +186,42 @@ TEST(JobInfo, DefaultsPatternsAndNames) {
 }
 
 }  // namespace
+
+// An atom's label given twice in a phase, or a displacement line
+// parted from its atom, is refused naming both lines or its own; a tab or
+// blanks more between the words of a group's symbol read as one blank; a
+// cell value outside its bounds is named.
+TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
+  const std::string head = "TITLE Fe and Zn\nCELL 4.1 4.1 4.1 90 90 90\nSPGR P 1\n";
+  const std::string fe = "ATOM  Fe1  Fe  0.00000 0.00000 0.00000  0.4500  1.0000\n";
+  const std::string u = "U_IJ  0.01000 0.01200 0.00900 0.00200 -0.00100 0.00100\n";
+  const std::string zn = "ATOM  Zn1  Zn  0.50000 0.50000 0.50000  0.4500  1.0000\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* message;  // the start of the refusal; "" when read
+  } cases[] = {
+      {"clean", head + fe + u + zn, ""},
+      {"atom twice", head + fe + u + fe + zn, " => Line 6: the atom label 'Fe1' stands twice (line 4 gives"},
+      {"blank before its U_IJ", head + fe + "\n" + u + zn, " => Line 6: the U_IJ line follows no ATOM line"},
+      {"comment before its U_IJ", head + fe + "! Fe\n" + u, " => Line 6: the U_IJ line follows no ATOM line"},
+      {"an indented atom is not read", head + fe + "  " + fe, ""},
+      {"tab in the symbol", "CELL 4.1 4.1 4.1 90 90 90\nSPGR  F m \t-3  m\n" + fe, ""},
+      {"angle out of bounds", "CELL 4.1 4.1 4.1 90 99999999999 90\nSPGR P 1\n" + fe,
+       " Bad Cell Parameters... Bad cell parameters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Phase p = Load(c.text);
+    if (std::string_view(c.message).empty()) {
+      EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
+      continue;
+    }
+    EXPECT_TRUE(Err_Formats);
+    EXPECT_EQ(Err_Formats_Mess.rfind(c.message, 0), 0u) << Err_Formats_Mess;
+  }
+  EXPECT_EQ(Load("CELL 4.1 4.1 4.1 90 90 90\nSPGR  F m \t-3  m\n" + fe).group.Group_Number, 225);
+  Load("CELL 4.1 4.1 4.1 90 99999999999 90\nSPGR P 1\n" + fe);
+  EXPECT_NE(Err_Formats_Mess.find("value 5 (beta) is no angle between 0 and 180"), std::string::npos)
+      << Err_Formats_Mess;
+}

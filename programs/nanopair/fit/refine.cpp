@@ -1,6 +1,7 @@
 #include "nanopair/fit/refine.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -99,6 +100,9 @@ bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Setting
             .rfind("lsq_conditions", 0) != 0)
       continue;
     settings.Found = true;
+    // Each condition may stand once in the block: a second would replace
+    // the first one's value without a word.
+    std::array<std::size_t, 5> given{};
     for (std::size_t j = i + 1; j <= i + 6 && j < n; ++j) {
       const std::string low = vdl::strings::Lower_Copy(
           lines.Lines[j].substr(0, std::min<std::size_t>(132, lines.Lines[j].size())));
@@ -107,6 +111,14 @@ bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Setting
       for (std::size_t k = 0; k < keys.size(); ++k) {
         const std::size_t at = low.find(keys[k]);
         if (at == std::string::npos) continue;
+        if (given[k] != 0) {
+          message = job::Job_Line_Message(
+              static_cast<int32_t>(j + 1),
+              "'" + std::string(keys[k]) + "' stands twice in LSQ_CONDITIONS (line " +
+                  std::to_string(given[k]) + " gives it already); it may stand once");
+          return false;
+        }
+        given[k] = j + 1;
         // The word after the key, as the line writes it, wholly one number.
         const std::string& raw = lines.Lines[j];
         std::string rest = raw.substr(std::min(raw.size(), at + keys[k].size())), word;

@@ -359,7 +359,15 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       if (count < 2)
         Stop_With_Message("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " +
                           Trimmed(up, Trim::Trailing));
-      const long terms = std::isfinite(n) && std::fabs(n) < 1.0e6f ? std::lround(n) : 0;
+      // n counts terms: a whole number, never rounded from a fraction.
+      const bool in_range = std::isfinite(n) && std::fabs(n) < 1.0e6f;
+      if (in_range && !vdl::strings::Whole_Number(n, static_cast<int32_t>(n))) {
+        const std::string written = Cut_Comment(Values(line));
+        Stop_With_Message("Line " + std::to_string(i) + " of the job file " + Job_File_Name +
+                          ": the number of terms n (field 1) of SPHSIZE, '" +
+                          written.substr(0, written.find_first_of(" \t")) + "', is not a whole number");
+      }
+      const long terms = in_range ? std::lround(n) : 0;
       ph.Size_Terms = terms >= 3 ? static_cast<int32_t>(terms) : 5;
     } else if (key == "PAIRFILE") {
       ph.Pair_File_On = true;
@@ -602,6 +610,19 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
       std::array<std::string, 8> words;
       int32_t count = 0;
       vdl::strings::Split_Words(atom.substr(0, atom.find_first_of("!#")), words, count, 8);
+      // A comma is no separator of the values (a decimal comma would read
+      // as two numbers): the word holding one is named.
+      constexpr std::array<std::string_view, 4> Fields = {"x", "y", "z", "Biso"};
+      for (int32_t w = 3; w < count; ++w) {
+        if (words[U(w)].find(',') == std::string::npos) continue;
+        message = Line_Message(
+            number,
+            "the ATOM line of " + words[1] + ": its value " + std::to_string(w - 2) +
+                (w - 3 < static_cast<int32_t>(Fields.size()) ? " (" + std::string(Fields[U(w - 3)]) + ")"
+                                                             : std::string()) +
+                ", '" + words[U(w)] + "', holds a comma; the values are separated by blanks");
+        return false;
+      }
       if (count < 7) {
         message = Line_Message(number,
                                "the ATOM line of " + (count > 1 ? words[1] : std::string("an atom")) +
@@ -670,6 +691,8 @@ std::string Refinement_Directive(const Job_State& job) {
 }
 
 }  // namespace
+
+std::string Job_Line_Message(int32_t line, const std::string& text) { return Line_Message(line, text); }
 
 std::span<const std::string_view> Job_Keywords() { return Keywords; }
 std::span<const std::string_view> Job_Keyword_Starts() { return Keyword_Starts; }

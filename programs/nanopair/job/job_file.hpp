@@ -23,6 +23,10 @@ namespace nanopair::job {
 // Listing lines go to the unit listing.
 bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& message, int32_t listing = 1);
 
+// " => Line <line> of the job file <file>: <text>", the file the last
+// Read_Pdf_Job_File read: a refusal of a later reader of its lines.
+std::string Job_Line_Message(int32_t line, const std::string& text);
+
 // The words a line of a job file may begin with, the ones Read_Pdf_Job_File
 // takes: those compared whole, and those matched by their beginning.
 std::span<const std::string_view> Job_Keywords();

@@ -71,6 +71,19 @@ bool Read_Point(const std::string& file, const std::vector<std::string>& lines, 
   return false;
 }
 
+// The r of a pattern's points increases from point to point: a point given
+// twice, or one out of order, stops the run naming both lines (line_of[i],
+// 1-based, the line of point i). Points outside the range a job uses are
+// held to it too.
+void Check_Increasing(const std::string& file, const std::vector<float>& r,
+                      const std::vector<int32_t>& line_of) {
+  for (std::size_t i = 1; i < r.size() && i < line_of.size(); ++i)
+    if (!(r[i] > r[i - 1]))
+      Stop_With_Message(" => " + file + ", line " + std::to_string(line_of[i]) + ": the r of the point, " +
+                        records::Formatted_Text("(g0)", {r[i]}) + ", is not above the r of line " +
+                        std::to_string(line_of[i - 1]) + "'s point: r increases from point to point");
+}
+
 }  // namespace
 
 void Allocate_PDF_Pattern(PDF_Pattern& pattern, int32_t n) {
@@ -114,6 +127,7 @@ bool Read_PDFgui_File(PDF_Pattern& pattern, float rmin, float rmax) {
   }
   P = std::max(P, 0);
   std::vector<float> r(U(P), 0.0f), g(U(P), 0.0f), s(U(P), 0.0f);
+  std::vector<int32_t> line_of(U(P), 0);
   int32_t c = 1, f = 1, last = 0;
   for (;;) {
     if (next >= lines.size()) {
@@ -134,6 +148,8 @@ bool Read_PDFgui_File(PDF_Pattern& pattern, float rmin, float rmax) {
       last = c - 1;
       break;
     }
+    line_of[k] = static_cast<int32_t>(at + 1);
+    if (k > 0) Check_Increasing(file, {r[k - 1], r[k]}, {line_of[k - 1], line_of[k]});
     if (rmin > r[k]) f = c + 1;
     if (r[k] > rmax) {
       last = c - 1;
@@ -177,6 +193,7 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
   std::size_t first = lines.size();
   bool three = false;
   std::vector<float> x, y, s;
+  std::vector<int32_t> line_of;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ++h;
     if (comment(lines[i])) continue;
@@ -192,6 +209,7 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
       x.push_back(a);
       y.push_back(b);
       s.push_back(c);
+      line_of.push_back(static_cast<int32_t>(i + 1));
     }
     first = i;
     break;
@@ -204,6 +222,7 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
       x.push_back(a);
       y.push_back(b);
       s.push_back(c);
+      line_of.push_back(static_cast<int32_t>(i + 1));
     }
   } else {
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -212,6 +231,7 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
       if (!Read_Point(file, lines, i, a, b)) break;
       x.push_back(a);
       y.push_back(b);
+      line_of.push_back(static_cast<int32_t>(i + 1));
     }
     if (!y.empty()) {
       float gmin = y[0], gmax = y[0];
@@ -223,6 +243,7 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
       for (const float v : y) s.push_back(std::sqrt(std::max(v - base, 0.0f)));
     }
   }
+  Check_Increasing(file, x, line_of);
   Allocate_PDF_Pattern(pattern, static_cast<int32_t>(x.size()));
   for (std::size_t i = 0; i < U(pattern.Npts); ++i) {
     pattern.X[i] = x[i];
@@ -234,6 +255,11 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
 }
 
 void Window_Column_Data(PDF_Pattern& pattern, const Numeric_Table& table) {
+  if (table.Columns > 0 && table.Row_Lines.size() == static_cast<std::size_t>(table.Rows)) {
+    std::vector<float> r;
+    for (int32_t k = 0; k < table.Rows; ++k) r.push_back(table.At(k, 0));
+    Check_Increasing(Trim_Name(pattern.Pdf_File), r, table.Row_Lines);
+  }
   int32_t first = 0, end = table.Rows;
   for (int32_t k = 0; k < table.Rows; ++k) {
     const float r = table.At(k, 0);

@@ -129,6 +129,7 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
     first = After(first, p + 1);
   }
   table.Rows = static_cast<int32_t>(rows.size());
+  for (const std::size_t r : rows) table.Row_Lines.push_back(static_cast<int32_t>(r + 1));
   table.Columns = k + 1;
   table.Values.assign(static_cast<std::size_t>(table.Rows) * static_cast<std::size_t>(table.Columns), 0.0f);
   // The rows are read on the pool, each into its own values.

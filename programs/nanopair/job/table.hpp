@@ -20,6 +20,7 @@ struct Numeric_Table {
   int32_t Rows = 0;
   int32_t Columns = 0;
   std::vector<float> Values;                     // row after row; a value that does not convert is 0
+  std::vector<int32_t> Row_Lines;                // the line (1-based) of each row in its file
   float At(int32_t row, int32_t column) const {  // 0-based
     return Values[static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns) +
                   static_cast<std::size_t>(column)];
