@@ -144,8 +144,9 @@ TEST(Hostile_Input, AMistypedSymbolIsNoHallSymbol) {
     EXPECT_NE(Err_Symmetry_Mess.find("nor a Hall symbol"), std::string::npos) << Err_Symmetry_Mess;
   }
   // Hall symbols by their form, and a full symbol the table does not list.
-  const std::pair<const char*, int32_t> read[] = {{"-P 2yn", 14},     {"p 2ac 2ab", 19}, {"-P 2ac 2n", 62},
-                                                  {"P 1 21/n 1", 14}, {"P -1", 2},       {"A -1", 2}};
+  const std::pair<const char*, int32_t> read[] = {
+      {"-P 2yn", 14}, {"p 2ac 2ab", 19},  {"-P 2ac 2n", 62},     {"P 1 21/n 1", 14}, {"P -1", 2},
+      {"A -1", 2},    {"F m  -3 m", 225}, {" P 1\t21/c  1", 14}, {"-P  2yn", 14}};
   for (const auto& [symbol, number] : read) {
     SCOPED_TRACE(symbol);
     Space_Group g;
