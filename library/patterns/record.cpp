@@ -166,9 +166,10 @@ std::string Named_File(std::int32_t unit) {
                       : file.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
-// The first line of a field message, the one that names file, line and field.
-void Set_First_Line(const std::vector<std::string>& message) {
-  Set_Err_Pattern(message.empty() ? std::string() : message.front());
+// The whole of a field message: its first line names the file and the
+// line, the quoted line with a caret under it below shows the field.
+void Set_Field_Message(const std::vector<std::string>& message) {
+  Set_Err_Pattern(strings::Joined_Lines(message));
 }
 
 }  // namespace
@@ -183,7 +184,7 @@ void Refuse_Line(std::int32_t unit, std::string_view line, std::size_t offset,
                  const strings::Values_Read& read, std::string_view what, std::size_t count,
                  std::int32_t line_number) {
   if (line_number == 0) line_number = Line_Of_Unit(unit);
-  Set_First_Line(strings::Values_Message(Named_File(unit), line_number, line, offset, read, what, count));
+  Set_Field_Message(strings::Values_Message(Named_File(unit), line_number, line, offset, read, what, count));
 }
 
 bool Read_Line_Checked(std::int32_t unit, std::string_view text, std::span<const records::Target> targets,
@@ -345,9 +346,9 @@ std::size_t Read_Columns(std::string_view line, std::span<const Column_Field> fi
 void Refuse_Column(std::int32_t unit, std::string_view line, const Column_Field& field, std::size_t k) {
   const std::string text = Columns(line, field.first, field.first + field.width - 1);
   const std::size_t at = text.find_first_not_of(' ');
-  Set_First_Line(strings::Field_Message(Named_File(unit), Line_Of_Unit(unit), line,
-                                        field.first + (at == std::string::npos ? 0 : at),
-                                        strings::Not_A_Number("the line", k + 1, Left_Adjusted(text))));
+  Set_Field_Message(strings::Field_Message(Named_File(unit), Line_Of_Unit(unit), line,
+                                           field.first + (at == std::string::npos ? 0 : at),
+                                           strings::Not_A_Number("the line", k + 1, Left_Adjusted(text))));
 }
 
 bool Columns_Read(std::int32_t unit, std::string_view line, std::span<const Column_Field> fields,

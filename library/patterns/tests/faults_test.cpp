@@ -116,7 +116,10 @@ TEST(Early_End, DataThatStopShortAreCutToThePointsRead) {
     EXPECT_FLOAT_EQ(p.y[9], 100.0f);
   }
   Read_Diffraction_Pattern(scratch.File("stop.gsa", bank + "     100     1x0\n"), p, "GSAS");
-  EXPECT_EQ(Err_Pattern_Mess, " => stop.gsa, line 4: field 4 of the line, '1x0', is not a number");
+  // The whole message: the line quoted, a caret under the field.
+  EXPECT_EQ(Err_Pattern_Mess,
+            " => stop.gsa, line 4: field 4 of the line, '1x0', is not a number\n '     100     1x0'\n"
+            " --------------^");
   Init_Err_Pattern();
 }
 

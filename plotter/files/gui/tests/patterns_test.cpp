@@ -25,6 +25,7 @@
 #include "plotter/files/read_error.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter_window.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/patterns/state.hpp"
 
@@ -282,6 +283,53 @@ TEST_F(Patterns_Test, RefusedFilesAreGivenUpByTheirRule) {
   files::gui::Open_Pattern_Files(dir.string() + '\0' + "first.xy" + '\0' + "third.xy" + '\0');
   EXPECT_EQ(List().nperfiles, 3);
   EXPECT_FALSE(List().uniform_profiles);
+}
+
+// A refused value's box carries the reader's whole message: the file, the
+// line, and the line as written with a caret under the field.
+TEST_F(Patterns_Test, TheBoxOfARefusedValueShowsItsLineAndField) {
+  struct Case {
+    const char* file;
+    int button;  // of the format dialog; 0: the extension chooses
+    int line;    // 1-based
+    const char* was;
+    const char* written;
+  } cases[] = {
+      {"cime.dat", 1002, 1, "8.01", "1,5"},        {"scan.udf", 0, 5, "0.50000", "1,5"},
+      {"counts_137.uxd", 0, 4, "0.020000", "1,5"}, {"scan.jcp", 0, 2, "1.5406", "1,5"},
+      {"two_scans.xrdml", 0, 17, "1471", "1,5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Empty();
+    std::ifstream in(Pattern(c.file));
+    std::string text, changed;
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (++n == c.line) {
+        const std::size_t at = line.find(c.was);
+        ASSERT_NE(at, std::string::npos);
+        line.replace(at, std::string_view(c.was).size(), c.written);
+        changed = line.substr(0, line.find('\r'));
+      }
+      text += line + "\n";
+    }
+    const std::string path = Write(c.file, text);
+    if (c.button == 0)
+      files::gui::Open_Pattern_Files(path);
+    else
+      With_Format(c.button, [&] { files::gui::Open_Pattern_Files(path); });
+    EXPECT_EQ(List().nperfiles, 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string box = Boxes().front();
+    EXPECT_NE(box.find(std::string(c.file) + ", line " + std::to_string(c.line) + ":"), std::string::npos)
+        << box;
+    // The line as written (its start, for a line too long to quote whole),
+    // then the caret line below it.
+    const std::size_t quoted = box.find(vdl::Trimmed(changed, vdl::Trim::Both).substr(0, 100));
+    ASSERT_NE(quoted, std::string::npos) << box;
+    EXPECT_NE(box.find('^', quoted), std::string::npos) << box;
+  }
 }
 
 // The loaders show nothing: each failure comes back with its file, and the
