@@ -71,7 +71,15 @@ bool Find_Bank(std::int32_t unit, std::int32_t bank, Diffraction_Pattern& patter
     return false;
   }
   b = Split_Bank(line);
-  while (!Bank_Number_Is(b, bank)) {
+  for (;;) {
+    // A bank's number is one whole number as written: another word is
+    // refused, never taken for another bank's.
+    std::int32_t number = 0;
+    if (b.words >= 1 && !strings::Read_One_Value(Used(b.word[0]), records::Target(number))) {
+      Refuse_At(unit, strings::Not_A_Number("the BANK line", 1, Used(b.word[0])));
+      return false;
+    }
+    if (Bank_Number_Is(b, bank)) break;
     bool next = false;
     while (!next && Next_Line(unit, line, Line_Length) == records::Ok) next = Starts_With(line, "BANK");
     if (!next) {
@@ -246,8 +254,18 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
   if (Read_Fixed_List(unit, fields, targets, stored, &stop) != records::Ok) {
     // The line that stops them is the next bank's (or a text), no fault; a
     // line of numbers that does not read as written is one.
-    if (stop.met && Numeric_Record(stop.line)) {
-      Refuse_Column(unit, stop.line, fields[stop.field], stop.field);
+    // A text ends the points, or a blank line after the last of them; a
+    // line of numbers that does not read as written, a record whose first
+    // value is a word, or a blank line before more points of the bank, is
+    // refused.
+    if (stop.met && !Starts_With(stop.line, "BANK") &&
+        (Numeric_Record(stop.line) || !List_Ends_At(
+                                          unit, [](const std::string& line) { return Numeric_Record(line); },
+                                          "the bank's points", "BANK"))) {
+      if (stop.line.find_first_not_of(" \t") != std::string::npos) {
+        Init_Err_Pattern();
+        Refuse_Column(unit, stop.line, fields[stop.field], stop.field);
+      }
       return;
     }
     records::Backspace(unit);

@@ -4,6 +4,7 @@
 // allocation, and the end of a read (arrays cut to n_points, intensity range).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,6 +84,16 @@ int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, 
 // Sets the error to " => <file>, line <n>: <what>" of the unit's file
 // (line_number 0: the line read last).
 void Refuse_At(std::int32_t unit, std::string_view what, std::int32_t line_number = 0);
+
+// Whether the line of the unit read last, which stopped a list of records,
+// ends it: a closing text, or a blank line after the last record, as
+// strings::List_Line_Refusal tells of the file's lines up to the first that
+// begins with a word of closing (a later list's head, as "BANK"); reads
+// tells a record. False, the error set naming the file and the line (and
+// the value), for a record written wrongly or a blank line before more
+// records. It reads the file again.
+bool List_Ends_At(std::int32_t unit, const std::function<bool(const std::string&)>& reads,
+                  std::string_view what, std::string_view closing);
 
 // Sets the error with message unless a refused field has set it already.
 void Fail(std::string_view message);

@@ -9,12 +9,14 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -215,6 +217,27 @@ int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, 
   return records::Ok;
 }
 
+bool List_Ends_At(std::int32_t unit, const std::function<bool(const std::string&)>& reads,
+                  std::string_view what, std::string_view closing) {
+  const std::int32_t number = Line_Of_Unit(unit);
+  std::ifstream in(records::File_Of_Unit(unit), std::ios::binary);
+  if (number < 1 || !in) return true;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The list's lines end where a later list begins.
+    if (static_cast<std::int32_t>(lines.size()) >= number && !closing.empty() && Starts_With(line, closing))
+      break;
+    lines.push_back(std::move(line));
+  }
+  const auto at = static_cast<std::size_t>(number - 1);
+  if (at >= lines.size()) return true;
+  const std::string message = strings::List_Line_Refusal(Named_File(unit), lines, at, nullptr, what, reads);
+  if (message.empty()) return true;
+  Set_Err_Pattern(message);
+  return false;
+}
+
 void Fail(std::string_view message) {
   if (!Err_Pattern) Set_Err_Pattern(message);
 }
@@ -376,11 +399,17 @@ int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields
     const int st = records::Read_Record(unit, line);
     if (st != records::Ok) return st == records::End_Of_File ? st : records::Err_Conversion;
     const std::size_t want = std::min(line_fields.size(), targets.size() - stored);
-    const std::size_t got = Read_Columns(line, line_fields.subspan(0, want), targets.subspan(stored, want));
+    // A blank line is no record of zeros: it stops the list at its first
+    // field.
+    const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+    const std::size_t got =
+        blank ? 0 : Read_Columns(line, line_fields.subspan(0, want), targets.subspan(stored, want));
     stored += got;
     if (got < want) {
       if (stop != nullptr)
         *stop = {true, std::move(line), got};
+      else if (blank)
+        Refuse_At(unit, "a blank line stands among the records of numbers; a blank line only ends them");
       else
         Refuse_Column(unit, line, line_fields[got], got);
       return records::Err_Conversion;

@@ -105,10 +105,11 @@ TEST(Early_End, DataThatStopShortAreCutToThePointsRead) {
   EXPECT_EQ(p.n_points, 25);
   EXPECT_FLOAT_EQ(p.y[24], 7.0f);
   EXPECT_FLOAT_EQ(p.sigma[24], 4.0f);
-  // GSAS: a text line ends a bank's points, no fault; a line of numbers
-  // that does not read in its columns is refused, naming it.
+  // GSAS: a text line ends a bank's points, no fault, and so does a blank
+  // line after them; a line of numbers that does not read in its columns
+  // is refused, naming it, and so is one whose first value is a word.
   const std::string bank = "t\nBANK 1 20 2 CONST 1000 5 0 0 STD\n" + Repeat("     100", 10) + "\n";
-  for (const char* stop : {"end of the data\n", "   x 1 2\n"}) {
+  for (const char* stop : {"end of the data\n", "\n", "\nthe end\n"}) {
     SCOPED_TRACE(stop);
     Read_Diffraction_Pattern(scratch.File("stop.gsa", bank + stop), p, "GSAS");
     ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
@@ -120,6 +121,21 @@ TEST(Early_End, DataThatStopShortAreCutToThePointsRead) {
   EXPECT_EQ(Err_Pattern_Mess,
             " => stop.gsa, line 4: field 4 of the line, '1x0', is not a number\n '     100     1x0'\n"
             " --------------^");
+  // A record whose first value is a word, a blank line before more points,
+  // and a bank number that is no number, are refused naming their line.
+  const struct {
+    std::string text;
+    const char* message;
+  } refused[] = {
+      {bank + "   x 1 2\n", " => stop.gsa, line 4: field 2 of the line, 'x 1 2', is not a number"},
+      {bank + "\n" + Repeat("     100", 10) + "\n", " => stop.gsa, line 4: a blank line stands before"},
+      {"t\nBANK x 20 2 CONST 1000 5 0 0 STD\n", " => stop.gsa, line 2: field 1 of the BANK line, 'x'"},
+  };
+  for (const auto& c : refused) {
+    Read_Diffraction_Pattern(scratch.File("stop.gsa", c.text), p, "GSAS");
+    EXPECT_TRUE(Err_Pattern) << c.text;
+    EXPECT_EQ(Err_Pattern_Mess.substr(0, std::string_view(c.message).size()), c.message) << c.text;
+  }
   Init_Err_Pattern();
 }
 
