@@ -405,6 +405,23 @@ int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields
     const std::size_t got =
         blank ? 0 : Read_Columns(line, line_fields.subspan(0, want), targets.subspan(stored, want));
     stored += got;
+    // What follows the last field read is no value of the list: a number
+    // there (or a fraction that spills past its field) is refused, naming
+    // it; a blank or a comment after a "!" is not looked at.
+    if (got == want && want > 0) {
+      const Column_Field& last = line_fields[want - 1];
+      const std::size_t end = last.first - 1 + last.width;
+      const std::size_t after = end < line.size() ? line.find_first_not_of(" \t\r", end) : std::string::npos;
+      if (after != std::string::npos && line[after] != '!') {
+        const std::size_t word_end = std::min(line.find_first_of(" \t\r", after), line.size());
+        Set_Field_Message(strings::Field_Message(
+            Named_File(unit), Line_Of_Unit(unit), line, after + 1,
+            "'" + line.substr(after, word_end - after) + "' stands after the last field of the line (field " +
+                std::to_string(want) + ", columns " + std::to_string(last.first) + "-" + std::to_string(end) +
+                ")"));
+        return records::Err_Conversion;
+      }
+    }
     if (got < want) {
       if (stop != nullptr)
         *stop = {true, std::move(line), got};

@@ -122,7 +122,8 @@ TEST(Early_End, DataThatStopShortAreCutToThePointsRead) {
             " => stop.gsa, line 4: field 4 of the line, '1x0', is not a number\n '     100     1x0'\n"
             " --------------^");
   // A record whose first value is a word, a blank line before more points,
-  // and a bank number that is no number, are refused naming their line.
+  // a bank number that is no number and a value after a line's fields are
+  // refused naming their line.
   const struct {
     std::string text;
     const char* message;
@@ -130,6 +131,8 @@ TEST(Early_End, DataThatStopShortAreCutToThePointsRead) {
       {bank + "   x 1 2\n", " => stop.gsa, line 4: field 2 of the line, 'x 1 2', is not a number"},
       {bank + "\n" + Repeat("     100", 10) + "\n", " => stop.gsa, line 4: a blank line stands before"},
       {"t\nBANK x 20 2 CONST 1000 5 0 0 STD\n", " => stop.gsa, line 2: field 1 of the BANK line, 'x'"},
+      // A fraction in the last count spills past its columns.
+      {bank + Repeat("     100", 10) + ".4\n", " => stop.gsa, line 4: '.4' stands after the last field"},
   };
   for (const auto& c : refused) {
     Read_Diffraction_Pattern(scratch.File("stop.gsa", c.text), p, "GSAS");
