@@ -106,7 +106,9 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
       return;
     }
     const std::string line = Left_Adjusted(raw);
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
+    // A blank line of the head is passed over: it is no title.
+    if (line.empty()) continue;
+    if (line[0] == '!' || line[0] == '#') {
       if (!Apply_Comment_Keywords(unit, line, pattern, title_found)) return;
       continue;
     }
@@ -121,6 +123,10 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
       std::array<float, 3> values{};
       std::array<std::int32_t, 3> ivalues{};
       std::int32_t nv = 0;
+      // The range's values are a list: a comma after each separates it
+      // from the next as a blank does.
+      for (std::size_t k = 0; k < 3; ++k)
+        if (words[k].size() > 1 && words[k].back() == ',') words[k].pop_back();
       strings::GETNUM(words[0] + " " + words[1] + " " + words[2], values, ivalues, nv);
       if (nv == 3) {
         pattern.x_min = values[0];
@@ -171,7 +177,7 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
   Allocate_Diffraction_Pattern(pattern);
   if (Err_Pattern) return;
   const auto targets = Targets(pattern.y);
-  if (Read_Unit_List(unit, targets, "the intensities") != records::Ok) {
+  if (Read_Unit_List(unit, targets, "the intensities", true) != records::Ok) {
     Fail(" Error in Intensity file, Number of intensities values is wrong!!");
     return;
   }

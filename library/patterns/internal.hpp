@@ -77,9 +77,13 @@ inline bool Read_Line_Checked(std::int32_t unit, std::string_view text,
 // The targets read from the next records of the unit, as many values to a
 // line as it holds (strings::Read_List_Line): records::Ok when they are
 // filled, End_Of_File when the file ends first, Err_Conversion with the
-// error set when a value is refused. The rest of the last line read is not
-// looked at.
-int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what);
+// error set when a value is refused. Unless whole, the rest of the last
+// line read is not looked at; whole, the targets are all the list holds: a
+// number after them on that line, or a later line that begins with a
+// number (not blank lines and text after it), is refused (Err_Conversion),
+// naming it.
+int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what,
+                   bool whole = false);
 
 // Sets the error to " => <file>, line <n>: <what>" of the unit's file
 // (line_number 0: the line read last).

@@ -198,7 +198,22 @@ bool Read_Line_Checked(std::int32_t unit, std::string_view text, std::span<const
   return v == strings::Line_Verdict::Read;
 }
 
-int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what) {
+namespace {
+
+// Sets the error naming the value at position (1-based) of the unit's line
+// read last, a value after the count of a list that takes count.
+void Refuse_Values_After(std::int32_t unit, std::string_view line, std::size_t position,
+                         std::string_view what, std::size_t count) {
+  Set_Field_Message(strings::Field_Message(Named_File(unit), Line_Of_Unit(unit), line, position,
+                                           std::string(what) + " holds more than its " +
+                                               std::to_string(count) + " values: '" +
+                                               strings::Word_At(line, position) + "' follows them"));
+}
+
+}  // namespace
+
+int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what,
+                   bool whole) {
   std::string line;
   std::size_t done = 0;
   while (done < targets.size()) {
@@ -213,6 +228,23 @@ int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, 
     }
     done += filled;
     if (ended) return records::Ok;
+    if (whole && done == targets.size() && r.extra > 0) {
+      Refuse_Values_After(unit, line, r.extra, what, targets.size());
+      return records::Err_Conversion;
+    }
+  }
+  if (!whole) return records::Ok;
+  // The lines after the list: a line that begins with a number goes on
+  // with it (a line given twice, a count too many); blank lines and text
+  // after the list are not looked at.
+  while (records::Read_Record(unit, line) == records::Ok) {
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos) continue;
+    float first = 0.0f;
+    const std::size_t end = std::min(line.find_first_of(" \t,", at), line.size());
+    if (!strings::Read_One_Value(line.substr(at, end - at), records::Target(first))) break;
+    Refuse_Values_After(unit, line, at + 1, what, targets.size());
+    return records::Err_Conversion;
   }
   return records::Ok;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "fixture.hpp"
@@ -138,6 +140,55 @@ TEST(Early_End, DataThatStopShortAreCutToThePointsRead) {
     Read_Diffraction_Pattern(scratch.File("stop.gsa", c.text), p, "GSAS");
     EXPECT_TRUE(Err_Pattern) << c.text;
     EXPECT_EQ(Err_Pattern_Mess.substr(0, std::string_view(c.message).size()), c.message) << c.text;
+  }
+  Init_Err_Pattern();
+}
+
+// The fixture's lines with line at (1-based) changed by change.
+std::string Changed_Lines(const std::string& name, int at,
+                          const std::function<std::string(const std::string&)>& change) {
+  std::istringstream in(fixture::Read_All(fixture::Data(name)));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line);) out += (++n == at ? change(line) : line) + "\n";
+  return out;
+}
+
+// The free format's lists of counts, on its fixtures: a blank line of the
+// head is passed over and the range's values may be separated by commas
+// (the pattern is the clean one's); a line of counts given twice, or a
+// count after the range's, is refused naming the line and the value.
+TEST(Free_Format, ChangedLinesOfTheFixtures) {
+  const fixture::Scratch scratch;
+  const auto twice = [](const std::string& l) { return l + "\n" + l; };
+  const struct {
+    const char* fixture;
+    int line;
+    std::function<std::string(const std::string&)> change;
+    const char* message;  // empty: read as the clean file
+  } cases[] = {
+      {"counts_free.dat", 1, [](const std::string& l) { return "\n" + l; }, ""},
+      {"cime.dat", 1, [](const std::string&) { return "    8.01,   0.01,  84.99"; }, ""},
+      {"cime.dat", 1, twice, "the intensities holds more than its 7699 values"},
+      {"cime.dat", 770, twice, "cime.dat, line 771: the intensities holds more than its 7699 values"},
+      {"counts_free.dat", 2, twice, "counts_free.dat, line 3: the intensities holds more than its 11 values"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " line " + std::to_string(c.line));
+    Diffraction_Pattern clean, p;
+    Read_Diffraction_Pattern(fixture::Data(c.fixture), clean, "FreeFormat");
+    ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+    Read_Diffraction_Pattern(scratch.File(c.fixture, Changed_Lines(c.fixture, c.line, c.change)), p,
+                             "FreeFormat");
+    if (*c.message == '\0') {
+      ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+      EXPECT_EQ(p.n_points, clean.n_points);
+      EXPECT_EQ(p.y, clean.y);
+      EXPECT_EQ(p.title, clean.title);
+    } else {
+      EXPECT_TRUE(Err_Pattern);
+      EXPECT_NE(Err_Pattern_Mess.find(c.message), std::string::npos) << Err_Pattern_Mess;
+    }
   }
   Init_Err_Pattern();
 }
