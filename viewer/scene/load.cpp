@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string_view>
 
 #include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "viewer/scene/elements.hpp"
 #include "viewer/scene/scene.hpp"
@@ -794,6 +796,27 @@ bool Load_Qst_Scene(const std::string& file_name, Quat* view, bool retry) {
       })) {
     Failure = "The file " + file_name + (lines.empty() ? " is empty" : " holds no line of a structure") +
               ": nothing is shown";
+    return false;
+  }
+  // A line that may stand once, given twice, is refused naming both lines:
+  // the cell, the space group and the box, an atom of a label met before,
+  // and a bond, connection or polyhedron line written again as it stands.
+  // Lines that add to a list (symmetry operators, magnetic blocks) are not
+  // looked at.
+  const vdl::strings::Once_Keywords once{[](const std::string& line) -> std::string {
+    std::istringstream words(line);
+    std::string key, word;
+    words >> key;
+    key = Upper(key);
+    if (key == "SPGR") key = "SPACEG";
+    if (key == "CELL" || key == "SPACEG" || key == "BOX") return key;
+    if (key == "ATOM") return words >> word ? "ATOM " + word : std::string();
+    if (key != "CONN" && key != "POLY" && key != "BOND") return {};
+    while (words >> word) key += " " + Upper(word);
+    return "the line '" + key + "'";
+  }};
+  if (const std::string twice = vdl::strings::Repeated_Keyword(file_name, lines, once); !twice.empty()) {
+    Failure = twice;
     return false;
   }
   Empty_Scene(view);

@@ -145,6 +145,33 @@ TEST_F(Scene, ExampleFileOpensWithItsCellAndBonds) {
   EXPECT_DOUBLE_EQ(edges[2].v[0], 8.465067f);
 }
 
+// Each line of the example that may stand once, given twice, is refused
+// naming both lines; a comment given twice is read as before.
+TEST_F(Scene, ALineOfTheExampleGivenTwiceIsRefusedNamingBothLines) {
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  const std::string file = ::testing::TempDir() + "/qs_scene_twice.qst";
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    SCOPED_TRACE(lines[k]);
+    {
+      std::ofstream out(file);
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        out << lines[i] << "\n" << (i == k ? lines[i] + "\n" : "");
+    }
+    const bool comment = lines[k].empty() || lines[k][0] == '!';
+    EXPECT_EQ(vs::Load_Qst_Scene(file, nullptr, false), comment);
+    if (comment) continue;
+    const std::string& failure = vs::Load_Failure();
+    EXPECT_NE(failure.find("line " + std::to_string(k + 2) + ": "), std::string::npos) << failure;
+    EXPECT_NE(failure.find("line " + std::to_string(k + 1) + " gives it already"), std::string::npos)
+        << failure;
+  }
+  std::remove(file.c_str());
+}
+
 TEST_F(Scene, AnAtomIsDrawnAtEveryCopyInsideTheBox) {
   struct Case {
     std::vector<std::string> lines;
