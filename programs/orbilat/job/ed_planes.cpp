@@ -8,6 +8,7 @@
 #include "orbilat/job/job.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/numerics/sorting.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace orbilat::job {
@@ -115,6 +116,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
   int32_t unindexed = job.max_unindexed;
 
   bool plane_mode = false;
+  std::vector<std::pair<std::string, std::size_t>> plane_lines;  // a plane's key and line
   int32_t stored = 0;
   float r = 0.0f;
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -143,6 +145,26 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
         return false;
       }
       if (count == 0) {
+        // A blank line ends the planes only after the last of them (up to
+        // end_reciprocal_bases): before more it is refused.
+        if (words.empty()) {
+          std::size_t end = k + 1;
+          while (end < lines.size() && Trim(Lower(lines[end])).rfind("end_reciprocal_bases", 0) != 0) ++end;
+          const auto begins_with_number = [](const std::string& l) {
+            const std::vector<std::string> w = Words(l.substr(0, l.find('!')));
+            float x = 0.0f;
+            return !w.empty() && Number(w[0], x);
+          };
+          const std::string refusal = vdl::strings::List_Line_Refusal(file, lines.first(end), k, nullptr,
+                                                                      "the plane", begins_with_number);
+          if (!refusal.empty()) {
+            // Its first line, in the form of the block's other refusals
+            // ("<file>, line <n>: ...").
+            error = refusal.substr(0, refusal.find('\n'));
+            if (error.rfind(" => ", 0) == 0) error.erase(0, 4);
+            return false;
+          }
+        }
         plane_mode = false;
         continue;
       }
@@ -161,6 +183,18 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
                                              : std::string("a plane takes 3 or 4 values"));
         return false;
       }
+      // A plane stands once: its label (after "!") or, without one, its
+      // numbers met on an earlier line is a line given twice.
+      const std::string key = line.find('!') != std::string::npos ? "the plane '" + label + "'"
+                                                                  : "the plane '" + Trim(numbers) + "'";
+      if (const auto seen = std::find_if(plane_lines.begin(), plane_lines.end(),
+                                         [&](const auto& e) { return e.first == key; });
+          seen != plane_lines.end()) {
+        error = Line_Ref(file, k + 1) + key + " stands twice (line " + std::to_string(seen->second) +
+                " gives it already)";
+        return false;
+      }
+      plane_lines.emplace_back(key, k + 1);
       const float d1 = v[0], d2 = v[1], a = v[2];
       r = count == 4 ? v[3] : r + 10.0f;
       const std::string c = count == 4 && words.size() > 4 ? words[4].substr(0, 1) : std::string("P");
@@ -213,6 +247,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
       read = Read_Setting(rest, key, file, k + 1, length_tol, error);
     } else if (key == "reciprocal_bases") {
       plane_mode = true;
+      plane_lines.clear();
       stored = 0;
       r = -10.0f;
     } else if (key == "end_reciprocal_bases") {

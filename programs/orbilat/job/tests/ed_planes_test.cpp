@@ -3,6 +3,8 @@
 // order of the planes and the refusal of planes that cannot make a net.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,44 @@ TEST(Read_ED_Block, RefusesPlanesThatMakeNoNet) {
     EXPECT_NE(error.find(c.field), std::string::npos) << error;
     EXPECT_EQ(job.n_planes, 1) << c.line;
     EXPECT_FLOAT_EQ(job.planes[0].m1, 7.0f) << c.line;
+  }
+}
+
+// The example's planes: each given twice is refused naming both lines; a
+// blank line before a plane is refused naming it, one after the last plane
+// ends them as end_reciprocal_bases does.
+TEST(Read_ED_Block, ExamplePlanesGivenTwiceOrAfterABlankLine) {
+  std::vector<std::string> lines;
+  std::ifstream in(QS_TEST_DATA "/../../../../../examples/orbilat/monoclinic.eld");
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto first = std::find(lines.begin(), lines.end(), "reciprocal_bases") - lines.begin() + 1;
+  const auto end = std::find(lines.begin(), lines.end(), "end_reciprocal_bases") - lines.begin();
+  ASSERT_LT(first, end);
+  const Read clean = Read_Lines(lines);
+  ASSERT_TRUE(clean.ok) << clean.error;
+  for (auto k = first; k <= end; ++k) {
+    SCOPED_TRACE(k + 1);
+    std::vector<std::string> twice = lines, blank = lines;
+    blank.insert(blank.begin() + k, "");
+    const Read b = Read_Lines(blank);
+    if (k == first || k == end) {
+      // Before the first plane the block has none yet; after the last the
+      // planes are all read.
+      if (k == end) {
+        EXPECT_TRUE(b.ok) << b.error;
+        EXPECT_EQ(b.job.n_planes, clean.job.n_planes);
+      }
+    } else {
+      EXPECT_FALSE(b.ok);
+      EXPECT_EQ(b.error.rfind("t.eld, line " + std::to_string(k + 1) + ": a blank line", 0), 0u) << b.error;
+    }
+    if (k == end) continue;
+    twice.insert(twice.begin() + k, lines[static_cast<std::size_t>(k)]);
+    const Read t = Read_Lines(twice);
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.error.rfind("t.eld, line " + std::to_string(k + 2) + ": ", 0), 0u) << t.error;
+    EXPECT_NE(t.error.find("line " + std::to_string(k + 1) + " gives it already"), std::string::npos)
+        << t.error;
   }
 }
 
