@@ -154,32 +154,39 @@ std::string Changed_Lines(const std::string& name, int at,
   return out;
 }
 
-// The free format's lists of counts, on its fixtures: a blank line of the
-// head is passed over and the range's values may be separated by commas
-// (the pattern is the clean one's); a line of counts given twice, or a
-// count after the range's, is refused naming the line and the value.
-TEST(Free_Format, ChangedLinesOfTheFixtures) {
+// Changed lines of the fixtures. The free format: a blank line of the head
+// is passed over and the range's values may be separated by commas (the
+// pattern is the clean one's); a line of counts given twice, or a count
+// after the range's, is refused naming the line and the value. An X-Y
+// file's x must increase: a point given twice is refused naming both lines.
+TEST(Changed_Lines, OfTheFixtures) {
   const fixture::Scratch scratch;
   const auto twice = [](const std::string& l) { return l + "\n" + l; };
   const struct {
     const char* fixture;
+    const char* mode;
     int line;
     std::function<std::string(const std::string&)> change;
     const char* message;  // empty: read as the clean file
   } cases[] = {
-      {"counts_free.dat", 1, [](const std::string& l) { return "\n" + l; }, ""},
-      {"cime.dat", 1, [](const std::string&) { return "    8.01,   0.01,  84.99"; }, ""},
-      {"cime.dat", 1, twice, "the intensities holds more than its 7699 values"},
-      {"cime.dat", 770, twice, "cime.dat, line 771: the intensities holds more than its 7699 values"},
-      {"counts_free.dat", 2, twice, "counts_free.dat, line 3: the intensities holds more than its 11 values"},
+      {"counts_free.dat", "FreeFormat", 1, [](const std::string& l) { return "\n" + l; }, ""},
+      {"cime.dat", "FreeFormat", 1, [](const std::string&) { return "    8.01,   0.01,  84.99"; }, ""},
+      {"cime.dat", "FreeFormat", 1, twice, "the intensities holds more than its 7699 values"},
+      {"cime.dat", "FreeFormat", 770, twice,
+       "cime.dat, line 771: the intensities holds more than its 7699 values"},
+      {"counts_free.dat", "FreeFormat", 2, twice,
+       "counts_free.dat, line 3: the intensities holds more than its 11 values"},
+      // A point of an X-Y file given twice; one out of order.
+      {"xray.xy", "XYSIGMA", 3, twice, "xray.xy, line 4: the point's x, 10.025000, is the x of line 3"},
+      {"xray.xy", "XYSIGMA", 3, [](const std::string&) { return "9.5 100"; },
+       "xray.xy, line 3: the point's x, 9.5, is below the x of line 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " line " + std::to_string(c.line));
     Diffraction_Pattern clean, p;
-    Read_Diffraction_Pattern(fixture::Data(c.fixture), clean, "FreeFormat");
+    Read_Diffraction_Pattern(fixture::Data(c.fixture), clean, c.mode);
     ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
-    Read_Diffraction_Pattern(scratch.File(c.fixture, Changed_Lines(c.fixture, c.line, c.change)), p,
-                             "FreeFormat");
+    Read_Diffraction_Pattern(scratch.File(c.fixture, Changed_Lines(c.fixture, c.line, c.change)), p, c.mode);
     if (*c.message == '\0') {
       ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
       EXPECT_EQ(p.n_points, clean.n_points);
@@ -282,16 +289,17 @@ TEST(Layouts, EdgeCasesOfTheReaders) {
   Read_Diffraction_Pattern(scratch.File("free3.dat", Repeat("text\n", 8) + "10 1 20\n"), p);
   EXPECT_EQ(Err_Pattern_Mess, " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
   // XYSIGMA free layout: headings skipped, the header given back without the
-  // data line; three zeros end the data only after ten points.
+  // data line; three zeros end the data only after ten points (the first
+  // point here is one).
   std::string header;
   std::string cols = "title\n! comment\n2theta intensity\n";
-  for (int i = 0; i < 12; ++i) cols += (i == 5 || i == 11 ? "0 0 0" : std::to_string(10 + i) + " 7") + "\n";
+  for (int i = 0; i < 12; ++i) cols += (i == 0 || i == 11 ? "0 0 0" : std::to_string(10 + i) + " 7") + "\n";
   Read_Diffraction_Pattern(scratch.File("cols.dat", cols), p, "XYSIGMA", &header);
   ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
   EXPECT_EQ(p.n_points, 11);
   EXPECT_EQ(header, std::string("! comment\0002theta intensity\0", 27));
-  EXPECT_FLOAT_EQ(p.sigma[5], 1.0f);  // no sigma column: the variances are |y|, 1 for 0
-  EXPECT_FLOAT_EQ(p.sigma[0], 7.0f);
+  EXPECT_FLOAT_EQ(p.sigma[0], 1.0f);  // no sigma column: the variances are |y|, 1 for 0
+  EXPECT_FLOAT_EQ(p.sigma[1], 7.0f);
   // UXD: count rates over the step time; values beyond the room grow the
   // arrays; a short last line is read and ends the data.
   std::string uxd = "_START = 150.0\n_STEPSIZE = 1.0\n_STEPTIME = 2\n_CPS\n";

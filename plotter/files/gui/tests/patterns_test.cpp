@@ -255,7 +255,7 @@ TEST_F(Patterns_Test, RefusedFilesAreGivenUpByTheirRule) {
       // Falling abscissae end the command: the third is not read.
       {{"third.xy", "falling.xy", "first.xy"},
        1,
-       "ERROR Opening file: falling.xy\rxmin value >= xmax value",
+       "ERROR in file: falling.xy\r => falling.xy, line 3: the point's x, 10, is below the x of line 2",
        false},
       // An unreadable file ends it too.
       {{"first.xy", "missing.xy"}, 1, "ERROR in file: missing.xy\r", false},
@@ -344,17 +344,18 @@ TEST_F(Patterns_Test, LoadersGiveTheirFailuresBackForTheOpenerToShow) {
   EXPECT_EQ(List().nperfiles, 1);
   EXPECT_TRUE(Boxes().empty());
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0].message, "ERROR Opening file: falling.xy\rxmin value >= xmax value");
+  EXPECT_EQ(errors[0].message.rfind("ERROR in file: falling.xy\r => falling.xy, line 3:", 0), 0u);
   EXPECT_EQ(errors[0].file, (dir / "falling.xy").string());
   EXPECT_EQ(errors[1].file, (dir / "missing.xy").string());
   errors.push_back({"Just so", "", 0, true});
+  const std::string errors_shown = errors[0].message;
   files::gui::Show_Read_Errors(errors);
   EXPECT_TRUE(errors.empty());
   std::vector<std::string> titles;
   for (const kit::headless::Call& c : kit::headless::Calls())
     if (c.kind == kit::headless::Call_Kind::Message_Box) titles.push_back(c.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"Error Message", "Error Message", "Information Message"}));
-  EXPECT_EQ(Boxes()[0], "ERROR Opening file: falling.xy\rxmin value >= xmax value");
+  EXPECT_EQ(Boxes()[0], errors_shown);
 }
 
 // A raw file of three detectors: efficiencies 2, 0 (taken as 1) and 4,
