@@ -23,7 +23,7 @@ TEST(Spectrel2006_Options, HelpAndUnknownOptionsAreAnswered) {
 }
 
 // A pattern whose abscissae fall is refused on the scripted view with the
-// file named on one line and the reason on the next.
+// file named on one line and the reason, naming the line, on the next.
 TEST(Spectrel2006_Options, AFallingPatternIsRefusedNamingTheFileApartFromTheReason) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                     ("spectrel-falling-" + std::to_string(::getpid()));
@@ -37,7 +37,10 @@ TEST(Spectrel2006_Options, AFallingPatternIsRefusedNamingTheFileApartFromTheReas
   std::ofstream(dir / "acts.txt") << "";
   std::string screen;
   fixture::Run_Program(dir, {QS_PROGRAM_PATH, "desc.xye", "-scripted", "-script=acts.txt"}, screen);
-  EXPECT_NE(screen.find("ERROR Opening file: desc.xye\n    xmin value >= xmax value\n"), std::string::npos)
+  EXPECT_NE(
+      screen.find("ERROR in file: desc.xye\n     => desc.xye, line 3: the point's x, 49, is below the x of "
+                  "line 2"),
+      std::string::npos)
       << screen;
   std::filesystem::remove_all(dir);
 }
