@@ -94,6 +94,19 @@ if(QS_BUILD_TESTS)
   # sanitizers every sixteenth of the runs is made (every word of a file
   # still has its turn across the values).
   set(sweep ${PROJECT_SOURCE_DIR}/scripts/sweep)
+  # The sweep starts each program once and forks its runs from it
+  # (start_once.cpp, preloaded), built without the sanitizers: the program
+  # it is loaded into brings its own.
+  add_library(sweep_start_once MODULE ${sweep}/start_once.cpp)
+  target_link_libraries(sweep_start_once PRIVATE ${CMAKE_DL_LIBS})
+  target_compile_options(sweep_start_once PRIVATE -fno-sanitize=all)
+  target_link_options(sweep_start_once PRIVATE -fno-sanitize=all)
+  set_target_properties(sweep_start_once PROPERTIES PREFIX "" OUTPUT_NAME start_once
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/sweep)
+  # The sweep's own rules: the lines it writes, samples and judges, and its
+  # runs forked from one start.
+  add_test(NAME SourceTree.SweepCases
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/sweep_test.py ${PROJECT_BINARY_DIR})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sweep}/jobs.py ${sweep}/sweep.py)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${sweep}/sweep.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
     --print-groups OUTPUT_VARIABLE sweep_groups OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

@@ -5,17 +5,29 @@ import os
 import re
 
 
+# The extensions of the files of measured reflections.
+REFLECTION_LISTS = (".int", ".hkl")
+
+
 class Job:
     """A run of a program: files [(source path, name in the work folder)],
     its arguments and keyboard (a file of the folder, or none), the files
     whose numbers are swept (all of them unless swept is given), those read
     in fixed columns, and texts of result lines left out of the comparison
-    (a program's own clock)."""
+    (a program's own clock). Files the job writes itself (a kit script of
+    the sweep's) are given as written {name: text}, never swept; edits
+    {name: function of the text} change a file of the tree as the job
+    runs it (a copy of a control file reading another layout)."""
 
     def __init__(self, name, program, files, args=(), stdin=None, env=None, swept=None, fixed=(),
-                 varying=(), group=None, timeout=60):
+                 varying=(), group=None, timeout=60, written=None, edits=None):
         self.name, self.program = name, program
         self.files = [f if isinstance(f, tuple) else (f, os.path.basename(f)) for f in files]
+        self.written = dict(written or {})
+        self.edits = dict(edits or {})
+        # The files that are lists of measured reflections, where a line
+        # written twice is a reflection measured twice.
+        self.lists = {d for _, d in self.files if os.path.splitext(d)[1].lower() in REFLECTION_LISTS}
         self.args, self.stdin, self.env = list(args), stdin, dict(env or {})
         self.swept = set(swept) if swept is not None else {d for _, d in self.files}
         self.fixed = set(fixed)
@@ -30,6 +42,19 @@ class Job:
         # (the values it types into fields and the acts it plays).
         scripts = [a.split("=", 1)[1] for a in self.args if a.startswith("-script=")]
         self.answers = {n for n in [stdin] + scripts if n}
+
+    def inputs(self, source):
+        """The files of the run as they stand: {name in the folder: bytes}."""
+        out = {}
+        for src, dest in self.files:
+            with open(os.path.join(source, src), "rb") as f:
+                data = f.read()
+            if dest in self.edits:
+                data = self.edits[dest](data.decode("utf-8", "surrogateescape")).encode("utf-8", "surrogateescape")
+            out[dest] = data
+        for dest, text in self.written.items():
+            out[dest] = text.encode()
+        return out
 
 
 def example(folder, *names):
@@ -124,6 +149,134 @@ def program_examples():
     j.append(Job("qd_studio/pbso4", "qd_studio", example("qd_studio", "pbso4.qst", "rotate.txt"),
                  ["pbso4", "-scripted", "-script=rotate.txt"]))
     return j
+
+
+# The plotter's commands and dialogs that its jobs' scripts play: open a
+# pattern file (the file chooser, then the radio button of its format in
+# the format dialog and OK, when its extension names none), save the
+# profile as XY data (OK in its range dialog, the name), the peak fits'
+# sub-menus (peaks on and off again, fitting on: the fit's commands are
+# offered from there), load a .pik file and fit, Load IRF in the set-up
+# dialog, and Exit.
+PLOTTER_OPEN, PLOTTER_SAVE_XYS, PLOTTER_EXIT = 40014, 40209, 40005
+PLOTTER_PEAKS_ON, PLOTTER_PEAKS_OFF, PLOTTER_FIT_ON, PLOTTER_LOAD_PIK = 40096, 40097, 40095, 40224
+PLOTTER_LOAD_IRF, PLOTTER_OK = 1050, 1
+PLOTTER_FORMAT_BUTTONS = [1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1599, 1601, 1600, 1602]
+PLOTTER_EXPORT = "sweep.xys"
+PLOTTER_SCRIPT = "sweep_acts.txt"
+
+
+def plotter_script(*acts):
+    return "\n".join(list(acts) + [f"menu {PLOTTER_SAVE_XYS}", f"press {PLOTTER_OK}", f"file {PLOTTER_EXPORT}",
+                                   f"menu {PLOTTER_EXIT}"]) + "\n"
+
+
+def plotter_job(name, files, acts, group, args=(), swept=None):
+    """The plotter on the scripted view: the acts, then the profile saved as
+    XY data and Exit."""
+    return Job(name, "spectrel-2006", files, list(args) + ["-scripted", f"-script={PLOTTER_SCRIPT}"],
+               group=group, swept=swept, written={PLOTTER_SCRIPT: plotter_script(*acts)})
+
+
+def plotter_open(path, fmt=None):
+    """The acts that open a pattern file, in the format of that number (1 ...
+    14) when its extension names none."""
+    acts = [f"menu {PLOTTER_OPEN}", f"file {os.path.basename(path)}"]
+    if fmt:
+        acts += [f"tick {PLOTTER_FORMAT_BUTTONS[fmt - 1]}", f"press {PLOTTER_OK}"]
+    return acts
+
+
+def plotter_fit(pik, irf):
+    """The acts that load a .pik file and fit from it, the resolution file
+    loaded in the set-up dialog (a fit that has not converged is not
+    continued)."""
+    return [f"menu {PLOTTER_PEAKS_ON}", f"menu {PLOTTER_PEAKS_OFF}", f"menu {PLOTTER_FIT_ON}",
+            f"menu {PLOTTER_LOAD_PIK}", f"file {pik}", f"press {PLOTTER_LOAD_IRF}", f"file {irf}",
+            f"press {PLOTTER_OK}", "box no"]
+
+
+def plotter_examples():
+    """The plotter on the profile file of its example: saved as XY data, and
+    the peak fits from .pik files with the resolution files of the
+    refinements and of the fuzz corpus."""
+    prf = "examples/plotter/pbso4.prf"
+    tof = "plotter/files/tests/data/c60.prf"
+    pik_cw, pik_tof = "scripts/sweep/data/pbso4_two_peaks.pik", "fuzz/corpus/plotter_pik/tof.pik"
+    out = [plotter_job("plotter/pbso4", [prf], [], "plotter", args=["pbso4.prf"])]
+    for pik, irfs, profile in ((pik_cw, ["fuzz/corpus/plotter_irf/cw.irf", "examples/pbso4_resolution/instrument.irf"],
+                                prf),
+                               (pik_tof, ["fuzz/corpus/plotter_irf/tof.irf", "examples/pbso4_tof/pbso4_tof.irf"],
+                                tof)):
+        for irf in irfs:
+            # The profile is swept where it is saved; here the fit's files.
+            name = f"plotter/fit/{os.path.basename(pik)}+{os.path.basename(irf)}"
+            out.append(plotter_job(name, [profile, pik, irf], plotter_fit(os.path.basename(pik), os.path.basename(irf)),
+                                   "plotter", args=[os.path.basename(profile)],
+                                   swept=[os.path.basename(pik), os.path.basename(irf)]))
+    return out
+
+
+# The format (1 ... 14, the plotter's format dialog) of each pattern
+# fixture whose extension names none.
+PATTERN_FORMATS = {
+    "neutron.dat": 1, "xray.dat": 1, "cime.dat": 1, "counts_free.dat": 1, "resample.dat": 9,
+    "pwl.dat": 2, "nls.dat": 3, "pwk.dat": 5, "pwk_old.dat": 6, "dmc.dat": 7, "columns.dat": 9,
+    "counts_xydata.dat": 9, "nickel.gr": 9, "cw_std.gsa": 10, "cw_esd.gsa": 10, "tof_banks.gsa": 11,
+    "alt_ralf.gsa": 11, "short_bank.gsa": 11, "times.dat": 13, "isis.dat": 14,
+}
+
+
+def plotter_fixtures(source):
+    """The plotter on the profile files and the pattern files of every layout
+    of the tests' fixtures, each saved as XY data; a fixture it refuses as
+    it stands is counted apart."""
+    out = []
+    for prf in fixtures(source, "plotter/**/*.prf"):
+        out.append(plotter_job(prf, [prf], [], "fixtures.plotter", args=[os.path.basename(prf)]))
+    patterns = fixtures(source, "library/patterns/tests/data/*") + fixtures(source, "plotter/window/tests/data/series/t010.xys")
+    for path in patterns:
+        name = os.path.basename(path)
+        fmt = PATTERN_FORMATS.get(name)
+        # The .xy files there are xyconv's readings of the others.
+        if fmt is None and os.path.splitext(name)[1].lower() not in (".uxd", ".csv", ".udf", ".jcp", ".xrdml", ".xys"):
+            continue
+        out.append(plotter_job(path, [path], plotter_open(name, fmt), "fixtures.plotter"))
+    for j in out:
+        j.optional = True
+    return out
+
+
+# The control file of examples/pbso4 reads its data in each layout of the
+# refinement's fixtures: the layout's number (Ins) written in the flags of
+# the pattern, the file given the name the control file reads.
+LAYOUTS = "refinement/profile_data/tests/data/layouts/"
+
+
+def with_layout(number):
+    def edit(text):
+        lines = text.split("\n")
+        for i, line in enumerate(lines):
+            if line.rstrip().endswith("!-> Patt#: 1") and "Ins" in lines[i - 1]:
+                words = line.split("!")[0].split()
+                at = lines[i - 1].lstrip("!").split().index("Ins")
+                words[at] = str(number)
+                lines[i] = "".join(w.rjust(4) for w in words) + "  !-> Patt#: 1"
+                return "\n".join(lines)
+        raise ValueError("no flags line of the pattern with Ins")
+    return edit
+
+
+def layout_jobs(source):
+    out = []
+    for path in fixtures(source, LAYOUTS + "neutron_*"):
+        if path.endswith(".txt"):
+            continue
+        with open(os.path.join(source, os.path.splitext(path)[0] + ".txt")) as f:
+            number = int(f.read().split("\n")[1].split()[0])
+        out.append(Job(path, "qd2k", ["examples/pbso4/pbso4.pcr", (path, "neutron.dat")], ["pbso4", "neutron.dat"],
+                       group="qd2k.layouts", swept=["neutron.dat"], edits={"pbso4.pcr": with_layout(number)}))
+    return out
 
 
 def fixtures(source, pattern):
@@ -231,11 +384,8 @@ def fixture_jobs(source):
         if pcr in given:
             data, name, named = given[pcr]
             name = name or code
-            # The analysis draws its expected R-factors from a seed of the
-            # clock unless one is fixed.
-            env = {"QUANDREL_SEED": "1"} if pcr.endswith("_analysis.pcr") else None
             job(pcr, "qd2k", [(pcr, name + ".pcr")] + data, [name] + ([named] if named else []),
-                "fixtures.qd2k", swept=[name + ".pcr"], env=env)
+                "fixtures.qd2k", swept=[name + ".pcr"])
             continue
         job(pcr, "qd2k", [pcr] + referenced(pcr, text), [code], "fixtures.qd2k")
     return out
@@ -252,7 +402,8 @@ def jobs(source, open_jobs=False):
     """Every job; those of OPEN are marked left out unless open_jobs (they
     keep their place, so that the words they hold are not tried on the
     jobs after them instead)."""
-    table = qd2k_examples() + program_examples() + fixture_jobs(source)
+    table = qd2k_examples() + program_examples() + plotter_examples() + layout_jobs(source) + \
+        fixture_jobs(source) + plotter_fixtures(source)
     for j in table:
         j.left_out = not open_jobs and j.name in OPEN
     return table

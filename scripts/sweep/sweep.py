@@ -1,36 +1,63 @@
 #!/usr/bin/python3
-"""Every number of every input file of the examples and the test fixtures,
-written as a user may mistype it, tried on the program that reads it.
+"""Every number and every record of every input file of the examples and
+the test fixtures, written as a user or another program may write it,
+tried on each program run that reads the file.
 
 For each job of jobs.py (a program, the files it reads, its arguments and
-keyboard, as its example runs it) the clean run is made once; then each
-numeric word of each line of each input file is written in turn as "1,5",
-"abc", "?", "nan" and "1e39" (and, in a file of fixed columns, one column
-wider into the blank beside it, as "00.38" or "0.380"), and the program is
-run on that copy. Each run must either stop with a non-zero exit and a
-message on its screen naming the file, the line and the field (a caret
-under the field of the quoted line, the value quoted or shown after a
-colon, or the field, column or word by its number), or end with exit 0 and write exactly what
-the clean run wrote, dates and times aside, and lines that echo the
-changed word as written. A windowed program (played by a kit script on
-the scripted view) says a refusal in a message box, printed on its
-screen, and goes on: there the box naming file, line and field is the
-refusal, whatever the exit. An answer of a session (the keyboard's file)
-is refused when the screen names it: it is said and asked again.
+keyboard, as its example runs it) the clean run is made once. A job reads
+a file when a change of the file changes its run: each file of a job is
+first run once with every number of it written "abc" (the probe), and the
+files whose probe runs as the clean run did are not the job's to try. In
+each file a job reads, each line tried is then written in turn:
 
-Files of more than LONG_FILE lines are sampled by a fixed rule: of each kind
-of line (its first word when that is no number, the count of its words and
-which of them are numbers) the first FIRST_OF_KIND lines and the last are
-tried, so every kind of line is kept.
+- each numeric word as "1,5", "abc", "?", "nan", "1e39" and "1e-400", with
+  a tab after the blanks before it, and (in a file of fixed columns) one
+  column wider into the blank beside it, as "00.38" or "0.380";
+- a whole number also with a fraction (".4" after it) and past the range
+  of a 32-bit integer;
+- a record (a line holding a number) with a blank line before it, written
+  twice, and its numbers separated by commas; in a file of fixed columns,
+  its numbers separated by one blank; a blank line after the last record;
+- an H-M symbol with a sign before its first symbol after the lattice.
+
+Each run must either stop with a non-zero exit and a message on its screen
+naming the file, the line and the field (a caret under the field of the
+quoted line, the value quoted or shown after a colon, or the field, column
+or word by its number; a blank or repeated line has no field), or end with
+exit 0 and write exactly what the clean run wrote, dates and times aside,
+and lines that echo the changed line as written. A windowed program
+(played by a kit script on the scripted view) says a refusal in a message
+box, printed on its screen, and goes on: there the box naming file, line
+and field is the refusal, whatever the exit. An answer of a session (the
+keyboard's file) is refused when the screen names it: it is said and
+asked again. Three forms have rules of their own: "1e-400" may also be
+read as the nearest value when the run says so (naming file, line and the
+value); a whole number past the range may be read where the field is a
+real one (its run changes); a fraction ends as the clean run did only
+where the field does not change the run (the whole number one more,
+written there, ends so too), else it was taken as a whole number.
+
+Lines are sampled by a fixed rule: of each kind of line of a file (its
+first word when that is no number, the count of its words and which of
+them are numbers) the first FIRST_OF_KIND lines and the last are tried,
+so every kind of line of every file is tried in every job reading it. Of
+a line of more than WORDS_KEPT numbers the first and the last ones are
+tried.
 
 Usage: sweep.py <source tree> <build folder> [--group G]... [--job NAME]...
-                [--every K] [--workers N] [--list] [--open] [--faults FILE]
+                [--every K] [--workers N] [--list] [--pairs] [--open]
+                [--faults FILE]
 """
 import argparse
 import concurrent.futures
+import multiprocessing
+import multiprocessing.util
 import os
 import re
+import select
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -40,20 +67,48 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import jobs as job_table  # noqa: E402
 
 NOT_NUMBERS = ["1,5", "abc", "?", "nan", "1e39"]
-LONG_FILE = 60
+# A number below the smallest float (and double).
+UNDERFLOW = "1e-400"
+# A whole number past the range of a 32-bit integer.
+PAST_INTEGERS = "99999999999"
+# The fraction written after a whole number: truncated or rounded, it is
+# the whole number again.
+FRACTION = ".4"
+# The word every number of a file is written as by the probe of the job's
+# reading it.
+PROBE = "abc"
 FIRST_OF_KIND = 2
-# Of a line of more words than this, the first WORDS_KEPT - 2 and the last
-# two are tried.
+# Of a line of more numbers than this, the first WORDS_KEPT - 2 and the
+# last two are tried.
 WORDS_KEPT = 10
 
 WORD = re.compile(r"[^\s,;=]+")
 NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)(?:[eEdD][+-]?\d+)?(?:\(\d+\))?")
+WHOLE = re.compile(r"[+-]?\d+")
 # Lines of a result that hold a date or a time of day.
 CLOCK = re.compile(rb"\d\d?:\d\d:\d\d|\b\d\d?[/-]\d\d?[/-]\d\d(?:\d\d)?\b|\b(?:19|20)\d\d-\d\d-\d\d\b|"
+                   rb"\b\d\d?\.\d\d?\.(?:19|20)\d\d\b|"
                    rb"\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]* +\d\d?\b|"
                    rb"CPU[ -]?(?:[Tt]ime|seconds|minutes|hours)|[Ee]lapsed|\d+(?:\.\d+)? *(?:seconds|minutes)\b")
+# Where a line gives an H-M symbol: after a keyword of the space group, a
+# CIF item of the H-M symbol (quoted or not), or before the control file's
+# mark.
+SYMBOL_SITES = [
+    re.compile(r"^\s*(?:SPGR|SPACEG|SPG)\s+(?P<s>[PABCFIRH](?:\s*\S)*?)\s*$", re.I),
+    re.compile(r"^\s*_(?:symmetry_space_group_name_H-M|space_group_name_H-M_alt)\s+(?P<q>['\"]?)"
+               r"(?P<s>[PABCFIRH][^'\"]*?)(?P=q)\s*$", re.I),
+    re.compile(r"^\s*(?P<s>[PABCFIRH](?: \S+)*?)\s+<--Space group symbol\s*$"),
+]
 SCREEN = "qs-sweep-screen.txt"
 SHOWN = 100
+
+# The forms of a changed line. A word form writes a value over a numeric
+# word; a line form writes the line otherwise (or a line more).
+WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM = "word", "underflow", "range", "fraction", "tab"
+BLANK_FORM, REPEAT_FORM, COMMA_FORM, SEPARATED_FORM, SYMBOL_FORM = "blank", "repeat", "commas", "separated", "symbol"
+# The line forms whose refusal names no field.
+FIELDLESS = {BLANK_FORM, REPEAT_FORM}
+LINE_FORMS = {BLANK_FORM, REPEAT_FORM, TAB_FORM, COMMA_FORM, SEPARATED_FORM, SYMBOL_FORM}
 
 
 class Token:
@@ -65,20 +120,29 @@ class Token:
 
 
 class Mutant:
-    """A copy of one input file with one word written otherwise."""
+    """A copy of one input file with one line written otherwise: line
+    (1-based) replaced by the lines new (none, one or more); value is what
+    a refusal may quote (the word written, or the changed text), was what
+    stood there, start the column of the value in the changed line, lines
+    the line numbers a refusal may name."""
 
-    def __init__(self, job, name, token, value, source, span, start):
-        self.job, self.name, self.token, self.value = job, name, token, value
-        self.source, self.span = source, span  # the clean text, the columns replaced
-        self.start = start  # column of the value in the changed line
+    def __init__(self, name, form, line, new, value, was, start, lines, span=None):
+        self.name, self.form, self.line, self.new = name, form, line, tuple(new)
+        self.value, self.was, self.start, self.lines = value, was, start, tuple(lines)
+        self.span = span  # the columns [start, end) of the word changed
 
-    @property
-    def text(self):
-        return with_word(self.source, self.token, self.value, self.span)
+    def text(self, source):
+        lines = lines_of(source)
+        lines[self.line - 1:self.line] = list(self.new)
+        return "\n".join(lines)
 
-    def where(self):
-        t = self.token
-        return f"{self.job.name}: {self.name} line {t.line} '{t.text}' written '{self.value}'"
+    def where(self, job):
+        what = {BLANK_FORM: "a blank line before it", REPEAT_FORM: "written twice"}.get(self.form)
+        if self.form == BLANK_FORM and self.new[0].strip():
+            what = "a blank line after it"
+        if what is None:
+            what = f"'{self.was}' written '{self.value}'"
+        return f"{job.name}: {self.name} line {self.line} {what}"
 
 
 def lines_of(text):
@@ -100,12 +164,11 @@ def line_kind(line):
 
 
 def sampled_lines(lines):
-    """The 0-based numbers of the lines whose words are tried."""
-    if len(lines) <= LONG_FILE:
-        return list(range(len(lines)))
+    """The 0-based numbers of the lines tried: of each kind the first
+    FIRST_OF_KIND and the last."""
     kinds = {}
     for i, line in enumerate(lines):
-        kinds.setdefault(line_kind(line), []).append(i)
+        kinds.setdefault(line_kind(line.rstrip("\r")), []).append(i)
     kept = set()
     for members in kinds.values():
         kept.update(members[:FIRST_OF_KIND])
@@ -113,93 +176,336 @@ def sampled_lines(lines):
     return sorted(kept)
 
 
-def tokens_of(text, seen=None):
-    """The words tried: those of the sampled lines, less the lines seen
-    (a set of the lines already tried, which it then holds too)."""
-    lines = lines_of(text)
-    out = []
-    for i in sampled_lines(lines):
-        line = lines[i].rstrip("\r")
-        if seen is not None:
-            if line.strip() in seen:
-                continue
-            seen.add(line.strip())
-        words = numeric_tokens(line, i + 1)
-        if len(words) > WORDS_KEPT:
-            words = words[:WORDS_KEPT - 2] + words[-2:]
-        out.extend(words)
-    return out
+def is_comment(line):
+    return line.lstrip()[:1] in ("!", "#")
 
 
-def with_word(text, token, value, at=None):
-    lines = lines_of(text)
-    line = lines[token.line - 1]
-    start = token.start if at is None else at[0]
-    end = token.end if at is None else at[1]
-    lines[token.line - 1] = line[:start] + value + line[end:]
-    return "\n".join(lines)
+def tokens_of_line(line, number):
+    words = numeric_tokens(line, number)
+    if len(words) > WORDS_KEPT:
+        words = words[:WORDS_KEPT - 2] + words[-2:]
+    return words
 
 
-def wider(text, token):
+def with_word(line, start, end, value):
+    return line[:start] + value + line[end:]
+
+
+def over_blanks(line, token, value):
+    """The value written in the token's place, ending where it ends and
+    taking the blanks before it that it needs; None when there are not
+    enough (a field of fixed columns keeps its columns)."""
+    grow = len(value) - len(token.text)
+    start = token.start - max(grow, 0)
+    if start < 0 or line[start:token.start].strip():
+        return None
+    return line[:start] + value + line[token.end:], start
+
+
+def wider(line, token):
     """The token one column wider into a blank beside it, its value kept:
     a zero before its digits, or after the digits of its fraction."""
-    line = lines_of(text)[token.line - 1]
     t = token.text
     out = []
     if token.start > 0 and line[token.start - 1] == " ":
         sign = t[0] in "+-"
         value = t[0] + "0" + t[1:] if sign else "0" + t
-        out.append((value, (token.start - 1, token.end), token.start - 1))
+        out.append((value, line[:token.start - 1] + value + line[token.end:], token.start - 1))
     if "." in t and not re.search(r"[eEdD(]", t) and token.end < len(line) and line[token.end] == " ":
-        out.append((t + "0", (token.start, token.end + 1), token.start))
+        out.append((t + "0", line[:token.start] + t + "0" + line[token.end + 1:], token.start))
     return out
 
 
-def mutants_of(job, name, text, seen):
+def with_tabs(line, words, fixed):
+    """The line with a tab after the blanks before each number: the last of
+    two blanks or more becomes a tab; after one blank (not in fixed
+    columns) a tab is put. None when no number has blanks before it."""
+    out = line
+    for t in reversed(words):
+        s = t.start
+        if s >= 2 and out[s - 2:s] == "  ":
+            out = out[:s - 1] + "\t" + out[s:]
+        elif s >= 1 and out[s - 1] == " " and not fixed:
+            out = out[:s] + "\t" + out[s:]
+    return None if out == line else out
+
+
+def one_more(text):
+    """The whole number one further from zero, its sign kept."""
+    sign = text[0] if text[0] in "+-" else ""
+    return sign + str(int(text.lstrip("+-")) + 1)
+
+
+def with_commas(line, words):
+    """The numbers of the record followed by a comma (the last aside), each
+    comma over the first blank after its number, so that the numbers keep
+    their columns."""
+    out = line
+    for a, b in zip(words, words[1:]):
+        if b.start - a.end < 1 or out[a.end:b.start].strip():
+            return None
+        out = out[:a.end] + "," + out[a.end + 1:]
+    return out
+
+
+def separated(line, words):
+    """The numbers of the record separated by one blank, the line's start
+    kept (another program's rows of counts in a fixed layout)."""
+    if len(words) < 2 or line[words[0].end:words[-1].start].strip(" ,"):
+        return None
+    out = line[:words[0].end]
+    for w in words[1:]:
+        out += " " + w.text
+    out += line[words[-1].end:]
+    return None if out == line else out
+
+
+def signed_symbol(line):
+    """The line with a sign before the first symbol after the lattice of
+    its H-M symbol ("P -1 21/n 1", "P +-1"): (the line, the symbol as
+    written, the symbol written so, its column), or None."""
+    for site in SYMBOL_SITES:
+        m = site.match(line)
+        if not m:
+            continue
+        symbol = m.group("s")
+        parts = symbol.split()
+        if len(parts) < 2:
+            return None
+        # A sign before a rotation ("+-1", "+-42/m") or a mirror or glide
+        # ("-n"): no symbol has either, and neither is another symbol.
+        first = parts[1]
+        parts[1] = ("-" if first[0].isalpha() else "+" if first.startswith("-") else "+-") + first
+        written = " ".join(parts)
+        start = m.start("s")
+        return line[:start] + written + line[m.end("s"):], symbol, written, start
+    return None
+
+
+def mutants_of(job, name, text):
+    """Every changed copy of the file tried in the job."""
+    fixed = name in job.fixed
+    lines = lines_of(text)
     out = []
-    for token in tokens_of(text, seen):
-        for value in NOT_NUMBERS:
-            out.append(Mutant(job, name, token, value, text, None, token.start))
-        if name in job.fixed:
-            for value, span, start in wider(text, token):
-                out.append(Mutant(job, name, token, value, text, span, start))
+    records = [i for i, line in enumerate(lines) if not is_comment(line) and numeric_tokens(line, i + 1)]
+
+    def later(n):
+        # A line written more, or a blank one, may be found out at a line
+        # after it, where what follows no longer reads: any of them is
+        # named.
+        return range(n, len(lines) + 2)
+    for i in sampled_lines(lines):
+        raw = lines[i]
+        end = "\r" if raw.endswith("\r") else ""
+        line = raw[:len(raw) - len(end)]
+        n = i + 1
+        for t in tokens_of_line(line, n):
+            def put(form, value, new_line, start):
+                out.append(Mutant(name, form, n, [new_line + end], value, t.text, start, [n], (t.start, t.end)))
+            for value in NOT_NUMBERS:
+                put(WORD_FORM, value, with_word(line, t.start, t.end, value), t.start)
+            put(UNDERFLOW_FORM, UNDERFLOW, with_word(line, t.start, t.end, UNDERFLOW), t.start)
+            if WHOLE.fullmatch(t.text):
+                for form, value in ((FRACTION_FORM, t.text + FRACTION), (RANGE_FORM, PAST_INTEGERS)):
+                    written = over_blanks(line, t, value) if fixed else (with_word(line, t.start, t.end, value),
+                                                                          t.start)
+                    if written is not None:
+                        put(form, value, written[0], written[1])
+            if fixed:
+                for value, new_line, start in wider(line, t):
+                    put(WORD_FORM, value, new_line, start)
+        symbol = signed_symbol(line)
+        if symbol is not None:
+            new_line, was, written, start = symbol
+            out.append(Mutant(name, SYMBOL_FORM, n, [new_line + end], written, was, start, [n]))
+        if i not in records:
+            continue
+        words = numeric_tokens(line, n)
+        out.append(Mutant(name, BLANK_FORM, n, [end, raw], "", "", 0, later(n)))
+        out.append(Mutant(name, REPEAT_FORM, n, [raw, raw], "", "", 0, later(n)))
+        tabbed = with_tabs(line, words, fixed)
+        if tabbed is not None:
+            out.append(Mutant(name, TAB_FORM, n, [tabbed + end], tabbed.strip(), line.strip(), 0, [n]))
+        if len(words) >= 2:
+            commas = with_commas(line, words)
+            if commas is not None:
+                out.append(Mutant(name, COMMA_FORM, n, [commas + end], commas.strip(), line.strip(), 0, [n]))
+            squeezed = separated(line, words) if fixed else None
+            if squeezed is not None:
+                out.append(Mutant(name, SEPARATED_FORM, n, [squeezed + end], squeezed.strip(), line.strip(), 0,
+                                  [n]))
+    if records:
+        n = records[-1] + 1
+        raw = lines[n - 1]
+        end = "\r" if raw.endswith("\r") else ""
+        out.append(Mutant(name, BLANK_FORM, n, [raw, end], "", "", 0, later(n + 1)))
     return out
+
+
+def probe_text(text):
+    """The file with every number written PROBE."""
+    out = []
+    for i, line in enumerate(lines_of(text)):
+        for t in reversed(numeric_tokens(line, i + 1)):
+            line = with_word(line, t.start, t.end, PROBE)
+        out.append(line)
+    return "\n".join(out)
 
 
 class Outcome:
     def __init__(self, status, screen, outputs):
         self.status, self.screen, self.outputs = status, screen, outputs
+        self.kept = {}
+        self.cpu = 0.0  # the run's processor seconds
+
+    def kept_of(self, job, name):
+        """The lines of an output compared (cached)."""
+        if name not in self.kept:
+            self.kept[name] = kept_lines(job, self.outputs[name])
+        return self.kept[name]
 
 
-def run(job, ctx, changed=None):
-    """The job in a fresh folder, changed = (name, text) replacing a file."""
+class Server:
+    """A program started once with start_once preloaded: each run is forked
+    from it (sweep/start_once.so of the build, start_once.cpp)."""
+
+    def __init__(self, program, env, library, folder):
+        into, self.requests = os.pipe()
+        self.reports, back = os.pipe()
+        started = dict(env, LD_PRELOAD=os.path.abspath(library), QS_SWEEP_SERVE=f"{into},{back}")
+        self.process = subprocess.Popen([program], env=started, cwd=folder, pass_fds=(into, back),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(into)
+        os.close(back)
+
+    def run(self, argv, folder, keyboard, screen, env, timeout):
+        """The exit status of the run (a negative signal number when one
+        ended it; "timeout" when it did not end within timeout seconds,
+        then it is killed) and its processor seconds; None when the server
+        is gone."""
+        texts = [folder, keyboard, screen, str(len(argv))] + argv + [f"{k}={v}" for k, v in env.items()]
+        block = b"".join(t.encode("utf-8", "surrogateescape") + b"\0" for t in texts)
+        try:
+            os.write(self.requests, struct.pack("=I", len(block)) + block)
+            pid = struct.unpack("=i", read_exactly(self.reports, 4))[0]
+            poller = select.poll()
+            poller.register(self.reports, select.POLLIN)
+            timed_out = not poller.poll(timeout * 1000)
+            if timed_out and pid > 0:
+                os.kill(pid, signal.SIGKILL)
+            _, status, cpu = struct.unpack("=iiq", read_exactly(self.reports, 16))
+        except (OSError, struct.error):
+            return None
+        if pid <= 0:
+            return None
+        return ("timeout" if timed_out else exit_status(status)), cpu / 1e6
+
+    def close(self):
+        os.close(self.requests)
+        os.close(self.reports)
+        self.process.wait()
+
+
+def read_exactly(fd, n):
+    data = b""
+    while len(data) < n:
+        part = os.read(fd, n - len(data))
+        if not part:
+            raise OSError("the server ended")
+        data += part
+    return data
+
+
+def exit_status(status):
+    return -os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
+
+
+def wait_for(p, timeout):
+    """The exit status of the started program ("timeout" when it has not
+    ended within timeout seconds, then it is killed) and its processor
+    seconds. The end is awaited on a descriptor of the process, not by
+    polling at intervals."""
+    timed_out = False
+    try:
+        fd = os.pidfd_open(p.pid)
+    except (AttributeError, OSError):
+        fd = None
+    try:
+        if fd is None:
+            try:
+                p.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                timed_out = True
+        else:
+            poller = select.poll()
+            poller.register(fd, select.POLLIN)
+            timed_out = not poller.poll(timeout * 1000)
+        if timed_out:
+            p.kill()
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = exit_status(status)
+    except ChildProcessError:
+        # Reaped by the wait with a timeout: its time is unknown.
+        return ("timeout" if timed_out else p.returncode), 0.0
+    finally:
+        if fd is not None:
+            os.close(fd)
+    return ("timeout" if timed_out else p.returncode), usage.ru_utime + usage.ru_stime
+
+
+def close_servers(ctx):
+    for server in ctx.servers.values():
+        server.close()
+    ctx.servers.clear()
+
+
+def start(ctx, job, argv, work, keyboard, screen_path, env):
+    """The run of the job's program in the folder work: forked from its
+    server when the build has start_once, else started afresh."""
+    if ctx.start_once:
+        key = (job.program, tuple(sorted(job.env.items())))
+        server = ctx.servers.get(key)
+        if server is None:
+            if not ctx.servers:
+                # The servers of a worker end with it, and their runs count
+                # in its time.
+                multiprocessing.util.Finalize(None, close_servers, args=(ctx,), exitpriority=10)
+            server = ctx.servers[key] = Server(argv[0], dict(ctx.env, HOME=ctx.scratch, **job.env),
+                                               ctx.start_once, ctx.scratch)
+        ended = server.run(argv, work, keyboard, screen_path, env, job.timeout)
+        if ended is not None:
+            return ended
+        # A server that ended is started again for the next run.
+        del ctx.servers[key]
+        server.close()
+    with open(keyboard, "rb") as stdin, open(screen_path, "wb") as screen:
+        p = subprocess.Popen(argv, cwd=work, stdin=stdin, stdout=screen, stderr=subprocess.STDOUT, env=env)
+        return wait_for(p, job.timeout)
+
+
+def run(index, ctx, changed=None):
+    """Job index in a fresh folder, changed = (name, text) replacing a file."""
+    job = ctx.table[index]
     work = tempfile.mkdtemp(prefix="run-", dir=ctx.scratch)
     try:
-        written = {}
-        for src, dest in job.files:
-            target = os.path.join(work, dest)
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            shutil.copyfile(os.path.join(ctx.source, src), target)
+        written = dict(ctx.inputs(index))
         if changed:
-            with open(os.path.join(work, changed[0]), "w", encoding="utf-8", errors="surrogateescape") as f:
-                f.write(changed[1])
-        for root, _, names in os.walk(work):
-            for n in names:
-                p = os.path.join(root, n)
-                written[os.path.relpath(p, work)] = open(p, "rb").read()
-        env = dict(os.environ, QUANDREL=os.path.join(ctx.build, "data"), QUANDREL_THREADS="1",
-                   HOME=work, QT_QPA_PLATFORM="offscreen")
+            written[changed[0]] = changed[1].encode("utf-8", "surrogateescape")
+        for dest, data in written.items():
+            target = os.path.join(work, dest)
+            if os.sep in dest:
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "wb") as f:
+                f.write(data)
+        env = dict(ctx.env, HOME=work)
         env.update(job.env)
         argv = [ctx.program(job.program)] + [a.replace("{work}", work) for a in job.args]
         keyboard = os.path.join(work, job.stdin) if job.stdin else os.devnull
-        with open(keyboard, "rb") as stdin, open(os.path.join(work, SCREEN), "wb") as screen:
-            try:
-                p = subprocess.run(argv, cwd=work, stdin=stdin, stdout=screen, stderr=subprocess.STDOUT,
-                                   env=env, timeout=job.timeout)
-                status = p.returncode
-            except subprocess.TimeoutExpired:
-                status = "timeout"
-        screen = open(os.path.join(work, SCREEN), "rb").read()
+        screen_path = os.path.join(work, SCREEN)
+        status, cpu = start(ctx, job, argv, work, keyboard, screen_path, env)
+        with open(screen_path, "rb") as f:
+            screen = f.read()
         outputs = {}
         for root, _, names in os.walk(work) if status == 0 else []:
             for n in names:
@@ -207,13 +513,16 @@ def run(job, ctx, changed=None):
                 rel = os.path.relpath(p, work)
                 if rel == SCREEN:
                     continue
-                data = open(p, "rb").read()
+                with open(p, "rb") as f:
+                    data = f.read()
                 if written.get(rel) != data:
                     # A file that names the folder of the run (a program's
                     # settings) names the same folder in every run.
                     outputs[rel] = data.replace(work.encode(), b"{work}")
         outputs[SCREEN] = screen
-        return Outcome(status, screen.decode("utf-8", "replace"), outputs)
+        o = Outcome(status, screen.decode("utf-8", "replace"), outputs)
+        o.cpu = cpu
+        return o
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -231,29 +540,40 @@ def squashed(line):
     return b" ".join(line.split())
 
 
-def first_difference(job, clean, mutant):
-    """Where the mutant's results differ from the clean run's, None when
-    they agree but for lines that echo the changed word."""
-    value, token = mutant.value.encode(), mutant.token.text.encode()
-    for name in sorted(set(clean.outputs) | set(mutant_out(mutant))):
+def first_difference(job, clean, outcome, mutant=None):
+    """Where the run's results differ from the clean run's, None when they
+    agree but for lines that echo the changed word (of the mutant, when
+    one is given) and, for a blank line written, blank lines."""
+    value = mutant.value.encode() if mutant else b""
+    token = mutant.was.encode() if mutant else b""
+    blanks = mutant is not None and mutant.form == BLANK_FORM
+    for name in sorted(set(clean.outputs) | set(outcome.outputs)):
         a = clean.outputs.get(name)
-        b = mutant.outcome.outputs.get(name)
+        b = outcome.outputs.get(name)
         if a is None or b is None:
             return f"{name} {'written' if a is None else 'not written'}"
-        la, lb = kept_lines(job, a), kept_lines(job, b)
+        if a == b:
+            continue
+        la, lb = clean.kept_of(job, name), outcome.kept_of(job, name)
+        if blanks:
+            la, lb = [x for x in la if x.strip()], [y for y in lb if y.strip()]
         if len(la) != len(lb):
             return f"{name}: {len(lb)} lines, the clean run {len(la)}"
-        for i, (x, y) in enumerate(zip(la, lb)):
-            if x != y and not echoes(x, y, value, token):
+        for x, y in zip(la, lb):
+            if x != y and not (mutant and echoes(x, y, value, token, mutant.form)):
                 return f"{name}: '{y.decode(errors='replace').strip()[:100]}' for " \
                        f"'{x.decode(errors='replace').strip()[:100]}'"
     return None
 
 
-def echoes(clean, line, value, token):
+def echoes(clean, line, value, token, form=WORD_FORM):
     """Whether the line is the clean run's line with the changed word
     echoed as written (blanks aside)."""
     want = squashed(clean)
+    if form in FIELDLESS or not value:
+        return False
+    if form == COMMA_FORM:
+        return squashed(line.replace(b",", b" ")) == want
     # A line cut at a fixed width keeps the start of the echo alone.
     cut = len(line) == len(clean) and value not in token
     candidates = [line.replace(value, token)]
@@ -275,16 +595,13 @@ def echoes(clean, line, value, token):
     return False
 
 
-def mutant_out(mutant):
-    return mutant.outcome.outputs
-
-
-def names_line(screen, line):
-    if re.search(rf"line[:\s#]*{line}(?!\d)", screen, re.I):
-        return True
-    for m in re.finditer(r"lines\s+(\d+)\s*-\s*(\d+)", screen, re.I):
-        if int(m.group(1)) <= line <= int(m.group(2)):
+def names_line(screen, lines):
+    for line in lines:
+        if re.search(rf"line[:\s#]*{line}(?!\d)", screen, re.I):
             return True
+        for m in re.finditer(r"lines\s+(\d+)\s*-\s*(\d+)", screen, re.I):
+            if int(m.group(1)) <= line <= int(m.group(2)):
+                return True
     return False
 
 
@@ -298,10 +615,37 @@ def said(clean_screen, screen, value, echo=None):
                if line not in shown and (not echo or echo not in line))
 
 
-def names_field(screen, mutant, clean_screen):
+def caret_under(screen, changed, first, width):
+    """Whether a caret stands under columns first ... first + width of the
+    changed line quoted on the screen (its blanks before aside)."""
+    shown = screen.split("\n")
+    for i in range(1, len(shown)):
+        caret = re.sub(r"^\s*=>", lambda m: " " * len(m.group()), shown[i].rstrip())
+        if "^" not in caret or set(caret.strip()) - set("^-~"):
+            continue
+        at = shown[i - 1].find(changed) if changed else -1
+        if at >= 0 and first - 2 <= caret.index("^") - at <= first + width + 1:
+            return True
+    return False
+
+
+def names_field(screen, mutant, row, clean_screen):
+    """Whether the screen names the field of the changed line row."""
+    if re.search(r"\b(?:field|column|columns|word|value|item)s?\s*#?\s*\d+", screen, re.I):
+        return True
+    changed = row.strip()
+    first = mutant.start - (len(row) - len(row.lstrip()))
+    if mutant.form in (COMMA_FORM, SEPARATED_FORM, TAB_FORM):
+        # A part of the record holding a number quoted, or a caret anywhere
+        # under it.
+        for m in re.finditer(r"'([^'\n]+)'|\"([^\"\n]+)\"|`([^`\n]+)`", screen):
+            quoted = next(g for g in m.groups() if g is not None)
+            if re.search(r"\d", quoted) and quoted.strip() in changed and quoted.strip() != changed:
+                return True
+        return caret_under(screen, changed, 0, len(changed))
     v = mutant.value
     # The value as a word of a message of the run (the symbol it stands in).
-    if said(clean_screen, screen, v, lines_of(mutant.text)[mutant.token.line - 1].strip()):
+    if said(clean_screen, screen, v, changed):
         return True
     for q in ("'", '"', "`"):
         if (q + v + q).lower() in screen.lower():
@@ -309,72 +653,128 @@ def names_field(screen, mutant, clean_screen):
     # The value shown after a colon as the word at fault: "not: abc".
     if re.search(r":\s*" + re.escape(v) + r"(?:[\s,)]|$)", screen):
         return True
-    if re.search(r"\b(?:field|column|columns|word|value|item)s?\s*#?\s*\d+", screen, re.I):
-        return True
-    row = lines_of(mutant.text)[mutant.token.line - 1]
-    changed = row.strip()
-    first = mutant.start - (len(row) - len(row.lstrip()))
-    shown = screen.split("\n")
-    for i in range(1, len(shown)):
-        caret = re.sub(r"^\s*=>", lambda m: " " * len(m.group()), shown[i].rstrip())
-        if "^" not in caret or set(caret.strip()) - set("^-~"):
-            continue
-        above = shown[i - 1]
-        at = above.find(changed) if changed else -1
-        if at >= 0 and first - 2 <= caret.index("^") - at <= first + len(v) + 1:
-            return True
-    return False
+    return caret_under(screen, changed, first, len(v))
 
 
-def verdict(job, clean, mutant):
-    o = mutant.outcome
+def refusal(job, clean, mutant, o, text):
+    """What a refusal (or a window's box) lacks of file, line and field,
+    None when it names them."""
+    answer = mutant.name in job.answers
+    # An answer typed at the keyboard, or a value a kit script types, has no
+    # file or line of its own: it is said and asked again.
+    if answer and said(clean.screen, o.screen, mutant.value) and ("=>" in o.screen or o.status != 0):
+        return None
+    lacking = []
+    if os.path.basename(mutant.name) not in o.screen and not answer:
+        lacking.append("file")
+    if not answer and not names_line(o.screen, mutant.lines):
+        lacking.append("line")
+    row = lines_of(text)[mutant.line - 1].rstrip("\r") if mutant.form != BLANK_FORM else ""
+    if mutant.form not in FIELDLESS and not names_field(o.screen, mutant, row, clean.screen):
+        lacking.append("field")
+    return lacking or None
+
+
+def verdict(job, clean, mutant, o, text, again):
+    """The fault of the run o of the mutant (its file's text), None when it
+    has none; again(value) runs the job with the value written in the
+    mutant's place instead."""
     if o.status == "timeout":
         return f"no end within {job.timeout} s"
     if o.status < 0:
         return f"killed by signal {-o.status}"
     if o.status == 0:
-        diff = first_difference(job, clean, mutant)
+        diff = first_difference(job, clean, o, mutant)
         if diff is None:
+            if mutant.form == FRACTION_FORM:
+                # The fraction changed nothing: the field is a whole number
+                # read without it, unless the field changes nothing at all.
+                whole = one_more(mutant.was)
+                other = again(whole)
+                echoed = Mutant(mutant.name, WORD_FORM, mutant.line, mutant.new, whole, mutant.was, mutant.start,
+                                mutant.lines)
+                if other is not None and other.status == 0 and first_difference(job, clean, other, echoed):
+                    return f"exit 0 and the results of '{mutant.was}': the fraction was dropped"
+            return None
+        if mutant.form in (RANGE_FORM, FRACTION_FORM):
+            # A real field reads it; only a crash or a hang is a fault.
+            return None
+        if mutant.form == REPEAT_FORM and mutant.name in job.lists:
+            # A record of a list of measurements measured again.
+            return None
+        if mutant.form == UNDERFLOW_FORM and names_line(o.screen, mutant.lines) and \
+                os.path.basename(mutant.name) in o.screen and said(clean.screen, o.screen, mutant.value):
+            # Read as the nearest value, with a word naming it.
             return None
         # A window says what it refuses in a box and goes on; a session
         # says a refused answer and asks again.
         if not job.windowed and mutant.name not in job.answers:
             return "exit 0 and " + diff
-    lacking = []
-    base = os.path.basename(mutant.name)
-    # An answer typed at the keyboard, or a value a kit script types, has no
-    # file or line of its own: it is said and asked again.
-    answer = mutant.name in job.answers
-    if answer and said(clean.screen, o.screen, mutant.value) and ("=>" in o.screen or o.status != 0):
-        return None
-    if base not in o.screen and not answer:
-        lacking.append("file")
-    if not answer and not names_line(o.screen, mutant.token.line):
-        lacking.append("line")
-    if not names_field(o.screen, mutant, clean.screen):
-        lacking.append("field")
+    lacking = refusal(job, clean, mutant, o, text)
     if not lacking:
         return None
-    tail = " | ".join(l.strip() for l in o.screen.strip().split("\n")[-4:])[:300]
+    tail = " | ".join(line.strip() for line in o.screen.strip().split("\n")[-4:])[:300]
     if o.status == 0:
         return f"exit 0, the results changed, and no box naming the {', '.join(lacking)}: {tail}"
     return f"exit {o.status} without naming the {', '.join(lacking)}: {tail}"
 
 
+def scratch_folder():
+    """A folder for the runs' work folders: in memory where the system has
+    one (/dev/shm), else the system's temporary folder."""
+    shm = "/dev/shm"
+    if os.path.isdir(shm) and os.access(shm, os.W_OK | os.X_OK):
+        return shm
+    return None
+
+
 class Context:
-    def __init__(self, source, build, scratch):
-        self.source, self.build, self.scratch = source, build, scratch
+    def __init__(self, source, build, scratch, table):
+        self.source, self.build, self.scratch, self.table = source, build, scratch, table
+        # One thread, and the random draws of a search from a fixed seed, so
+        # that every run of a job is the run of its words alone.
+        self.env = dict(os.environ, QUANDREL=os.path.join(build, "data"), QUANDREL_THREADS="1", QUANDREL_SEED="1",
+                        QT_QPA_PLATFORM="offscreen")
+        self._inputs = {}
+        library = os.path.join(build, "sweep", "start_once.so")
+        self.start_once = library if os.path.isfile(library) and not os.environ.get("QS_SWEEP_AFRESH") else None
+        self.servers = {}
 
     def program(self, name):
         return os.path.join(self.build, "programs", name, name)
 
+    def inputs(self, index):
+        """The files of job index as they stand: {name in the folder: bytes}."""
+        if index not in self._inputs:
+            self._inputs[index] = self.table[index].inputs(self.source)
+        return self._inputs[index]
 
-def text_of(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if b"\0" in data:
-        return None
-    return data.decode("utf-8", "surrogateescape")
+
+def swept_files(job, source):
+    """The files of the job whose lines are tried: (name, text); a file
+    holding a NUL is no text."""
+    out = []
+    for dest, data in job.inputs(source).items():
+        if dest in job.swept and dest not in job.written and b"\0" not in data:
+            out.append((dest, data.decode("utf-8", "surrogateescape")))
+    return out
+
+
+def without_twins(table, source):
+    """The table less the jobs whose runs are another's of its group: the
+    same program, arguments, keyboard, environment and files, byte for
+    byte (a fixture copied into two folders); and the pairs (twin, job)."""
+    kept, twins, first = [], [], {}
+    for job in table:
+        files = tuple(sorted(job.inputs(source).items()))
+        key = (job.group, job.program, tuple(job.args), job.stdin, tuple(sorted(job.env.items())), files,
+               tuple(sorted(job.swept)), tuple(sorted(job.fixed)))
+        if key in first:
+            twins.append((job.name, first[key]))
+            continue
+        first[key] = job.name
+        kept.append(job)
+    return kept, twins
 
 
 def main():
@@ -384,24 +784,26 @@ def main():
     ap.add_argument("--group", action="append", default=[])
     ap.add_argument("--job", action="append", default=[])
     ap.add_argument("--every", type=int, default=1)
+    ap.add_argument("--form", action="append", default=[],
+                    help="only the changes of this form (word, underflow, range, fraction, tab, blank, repeat, "
+                         "commas, separated, symbol)")
     ap.add_argument("--workers", type=int, default=int(os.environ.get("QS_SWEEP_WORKERS", "4")))
-    ap.add_argument("--list", action="store_true")
+    ap.add_argument("--list", action="store_true", help="each job's clean run and the count of its runs")
+    ap.add_argument("--pairs", action="store_true",
+                    help="each job and file it carries: whether the job reads it, and the runs tried")
     ap.add_argument("--print-groups", action="store_true", help="the groups of jobs, one a line")
     ap.add_argument("--open", action="store_true", help="the open jobs too (jobs.OPEN)")
     ap.add_argument("--faults", help="a file for every fault found (the screen shows the first ones)")
     args = ap.parse_args()
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
     if args.print_groups:
-        # Each group with the count of its words' runs, by which the tests
-        # are started, the longest first.
-        runs, seen = {}, {}
-        for job in job_table.jobs(source):
+        # Each group with the count of its runs were every file read, by
+        # which the tests are started, the longest first.
+        runs = {}
+        for job in without_twins(job_table.jobs(source), source)[0]:
             runs.setdefault(job.group, 0)
-            for src, dest in job.files:
-                text = text_of(os.path.join(source, src)) if dest in job.swept and not job.left_out else None
-                if text is not None:
-                    key = (job.group, job.program, os.path.splitext(dest)[1])
-                    runs[job.group] += len(mutants_of(job, dest, text, seen.setdefault(key, set())))
+            if not job.left_out:
+                runs[job.group] += sum(len(mutants_of(job, n, t)) for n, t in swept_files(job, source))
         print("\n".join(f"{g} {n}" for g, n in sorted(runs.items())))
         return 0
     table = [j for j in job_table.jobs(source, args.open)
@@ -409,14 +811,19 @@ def main():
     if not table:
         print("sweep: no job chosen")
         return 1
+    table, twins = without_twins(table, source)
+    if twins:
+        print(f"sweep: {len(twins)} jobs are the runs of another (the same program, arguments and files), not run "
+              "again: " + " ".join(f"{a} (as {b})" for a, b in twins))
     began = time.time()
-    with tempfile.TemporaryDirectory(prefix="qs-sweep-") as scratch:
-        ctx = Context(source, build, scratch)
-        failures, counts = sweep(table, ctx, args)
-    files, tokens, mutants = counts
+    with tempfile.TemporaryDirectory(prefix="qs-sweep-", dir=scratch_folder()) as scratch:
+        ctx = Context(source, build, scratch, table)
+        failures, counts = sweep(ctx, args)
+    pairs, read, tokens, mutants = counts
     programs = sorted({j.program for j in table})
-    print(f"sweep: {len(table)} jobs of {len(programs)} programs ({' '.join(programs)}), {files} files, "
-          f"{tokens} numbers, {mutants} runs, {len(failures)} faults, {time.time() - began:.0f} s")
+    print(f"sweep: {len(table)} jobs of {len(programs)} programs ({' '.join(programs)}), {read} job/file pairs "
+          f"read of {pairs} carried, {tokens} lines, {mutants} runs, {len(failures)} faults, "
+          f"{time.time() - began:.0f} s")
     if args.faults:
         with open(args.faults, "w", encoding="utf-8") as out:
             out.write("".join(f + "\n" for f in failures))
@@ -431,35 +838,71 @@ def main():
     return 1 if failures else 0
 
 
-# What the workers share, set before they are forked: the jobs, the
-# context, the clean runs and the texts of the files swept.
+# What the workers share, set before they are forked: the context, the
+# clean runs and the texts of the files swept.
 SHARED = {}
 
 
+def pool(workers):
+    return concurrent.futures.ProcessPoolExecutor(max_workers=workers,
+                                                  mp_context=multiprocessing.get_context("fork"))
+
+
 def timed_clean(index):
-    job = SHARED["table"][index]
     began = time.time()
-    outcome = run(job, SHARED["ctx"])
+    outcome = run(index, SHARED["ctx"])
     outcome.seconds = time.time() - began
     return outcome
 
 
+def reads(item):
+    """Whether job index reads the file: its probe's run is not the clean
+    run."""
+    index, name = item
+    ctx = SHARED["ctx"]
+    clean = SHARED["cleans"][index]
+    o = run(index, ctx, (name, probe_text(SHARED["texts"][(index, name)])))
+    return o.status != clean.status or first_difference(ctx.table[index], clean, o) is not None
+
+
 def try_mutant(item):
-    index, name, token, value, span, start = item
-    job = SHARED["table"][index]
-    m = Mutant(job, name, token, value, SHARED["texts"][(index, name)], span, start)
-    m.outcome = run(job, SHARED["ctx"], (name, m.text))
-    fault = verdict(job, SHARED["cleans"][index], m)
-    return f"{m.where()}: {fault}" if fault else None
+    index, mutant = item
+    ctx = SHARED["ctx"]
+    job = ctx.table[index]
+    source = SHARED["texts"][(index, mutant.name)]
+    text = mutant.text(source)
+    outcome = run(index, ctx, (mutant.name, text))
+
+    def again(value):
+        # The value written where the mutant's was, as the mutant's was.
+        raw = lines_of(source)[mutant.line - 1]
+        token = Token(mutant.line, mutant.span[0], mutant.span[1], mutant.was)
+        if mutant.name in job.fixed:
+            written = over_blanks(raw, token, value)
+            if written is None:
+                return None
+            line = written[0]
+        else:
+            line = with_word(raw, token.start, token.end, value)
+        other = Mutant(mutant.name, WORD_FORM, mutant.line, [line], value, mutant.was, 0, mutant.lines)
+        o = run(index, ctx, (mutant.name, other.text(source)))
+        again.cpu += o.cpu
+        return o
+
+    again.cpu = 0.0
+
+    fault = verdict(job, SHARED["cleans"][index], mutant, outcome, text, again)
+    return (f"{mutant.where(job)}: {fault}" if fault else None), outcome.cpu + again.cpu
 
 
-def sweep(table, ctx, args):
-    failures, files, tokens = [], 0, 0
-    plan, seen, refused = [], {}, []
-    SHARED.update(table=table, ctx=ctx, texts={})
-    with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
-        cleans = list(pool.map(timed_clean, range(len(table))))
+def sweep(ctx, args):
+    table = ctx.table
+    failures, refused = [], []
+    SHARED.update(ctx=ctx, texts={})
+    with pool(args.workers) as workers:
+        cleans = list(workers.map(timed_clean, range(len(table))))
     SHARED["cleans"] = cleans
+    carried = []
     for index, job in enumerate(table):
         clean = cleans[index]
         if clean.status != 0:
@@ -469,36 +912,49 @@ def sweep(table, ctx, args):
             failures.append(f"{job.name}: the clean run ends with {clean.status}: "
                             f"{clean.screen.strip()[-300:]}")
             continue
-        for src, dest in job.files:
-            if dest not in job.swept:
-                continue
-            text = text_of(os.path.join(ctx.source, src))
-            if text is None:
-                continue
-            files += 1
-            SHARED["texts"][(index, dest)] = text
-            # A line is tried once in a group of jobs, whatever other
-            # groups a run takes: the same words are tried whether the
-            # group runs alone (as each test does) or with all the others.
-            key = (job.group, job.program, os.path.splitext(dest)[1])
-            mutants = mutants_of(job, dest, text, seen.setdefault(key, set()))
-            tokens += len({(m.token.line, m.token.start) for m in mutants})
-            if not job.left_out:
-                plan.extend((index, m.name, m.token, m.value, m.span, m.start) for m in mutants)
+        for name, text in swept_files(job, ctx.source):
+            SHARED["texts"][(index, name)] = text
+            carried.append((index, name))
+    # The probes: a file is tried in the jobs whose runs it changes (a file
+    # without a number has nothing to try).
+    probed = [c for c in carried if not table[c[0]].left_out and
+              probe_text(SHARED["texts"][c]) != SHARED["texts"][c]]
+    with pool(args.workers) as workers:
+        read = dict(zip(probed, workers.map(reads, probed)))
+    plan, lines = [], 0
+    per_pair = {}
+    for index, name in carried:
+        mutants = mutants_of(table[index], name, SHARED["texts"][(index, name)])
+        per_pair[(index, name)] = mutants
+        if read.get((index, name)):
+            lines += len({m.line for m in mutants})
+            plan.extend((index, m) for m in mutants if not args.form or m.form in args.form)
     plan = plan[::args.every]
     if refused:
         print(f"sweep: {len(refused)} fixtures refused as they stand (fixtures of refusals), not swept: "
               + " ".join(refused))
+    counts = (len(carried), sum(1 for v in read.values() if v), lines, len(plan))
+    if args.pairs:
+        for index, name in carried:
+            state = "left out" if table[index].left_out else "no number" if (index, name) not in read else \
+                "read" if read[(index, name)] else "not read"
+            n = len(per_pair[(index, name)]) if read.get((index, name)) else 0
+            print(f"{table[index].name} {name}: {state}, {n} runs")
+        return failures, counts
     if args.list:
         for index, job in enumerate(table):
             n = sum(1 for p in plan if p[0] == index)
             print(f"{job.name}: exit {cleans[index].status} in {cleans[index].seconds:.2f} s, {n} runs")
-        return failures, (files, tokens, len(plan))
-    with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
-        for fault in pool.map(try_mutant, plan, chunksize=8):
+        return failures, counts
+    cpu = {}
+    with pool(args.workers) as workers:
+        for (fault, seconds), (_, m) in zip(workers.map(try_mutant, plan, chunksize=8), plan):
+            cpu[m.form] = cpu.get(m.form, 0.0) + seconds
             if fault:
                 failures.append(fault)
-    return failures, (files, tokens, len(plan))
+    print(f"sweep: the runs took {sum(cpu.values()):.0f} processor seconds: " +
+          ", ".join(f"{form} {seconds:.0f}" for form, seconds in sorted(cpu.items(), key=lambda x: -x[1])))
+    return failures, counts
 
 
 if __name__ == "__main__":

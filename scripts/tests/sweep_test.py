@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""The sweep's own rules: the changed lines it writes (each form, where a
+file of fixed columns has the room, the records and their blank and
+repeated lines, the H-M symbols), the lines it samples, its verdicts on the
+forms with rules of their own, the jobs it runs once, and the start of a
+program once for many runs (start_once, given the build folder).
+
+    sweep_test.py [build folder]
+"""
+import os
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.normpath(os.path.join(HERE, "..", "sweep")))
+
+import jobs  # noqa: E402
+import sweep  # noqa: E402
+
+BUILD = None
+
+
+def job(fixed=()):
+    return jobs.Job("j", "p", [], fixed=fixed)
+
+
+def changed(mutants, form):
+    return [(m.line, m.new, m.value) for m in mutants if m.form == form]
+
+
+class Forms(unittest.TestCase):
+    TEXT = "title 2\n! a comment 5\n  12   0.5\nSPGR P n m a\n"
+
+    def test_each_form_of_a_free_file(self):
+        ms = sweep.mutants_of(job(), "f.dat", self.TEXT)
+        words = changed(ms, sweep.WORD_FORM)
+        # Every number, comments too, in each of the values.
+        self.assertEqual(len(words), 4 * len(sweep.NOT_NUMBERS))
+        self.assertIn((3, ("  1,5   0.5",), "1,5"), words)
+        self.assertEqual(changed(ms, sweep.UNDERFLOW_FORM)[1], (2, ("! a comment 1e-400",), "1e-400"))
+        # Whole numbers alone take a fraction and a value past the integers.
+        self.assertEqual([m[:2] for m in changed(ms, sweep.FRACTION_FORM)],
+                         [(1, ("title 2.4",)), (2, ("! a comment 5.4",)), (3, ("  12.4   0.5",))])
+        self.assertEqual(len(changed(ms, sweep.RANGE_FORM)), 3)
+        # The records (not the comment): a blank line before each and after
+        # the last, each written twice, with tabs and with commas.
+        self.assertEqual([m[:2] for m in changed(ms, sweep.BLANK_FORM)],
+                         [(1, ("", "title 2")), (3, ("", "  12   0.5")), (3, ("  12   0.5", ""))])
+        self.assertEqual([m[:2] for m in changed(ms, sweep.REPEAT_FORM)],
+                         [(1, ("title 2", "title 2")), (3, ("  12   0.5", "  12   0.5"))])
+        self.assertEqual([m[:2] for m in changed(ms, sweep.TAB_FORM)],
+                         [(1, ("title \t2",)), (3, (" \t12  \t0.5",))])
+        self.assertEqual([m[:2] for m in changed(ms, sweep.COMMA_FORM)], [(3, ("  12,  0.5",))])
+        self.assertEqual(changed(ms, sweep.SEPARATED_FORM), [])
+        self.assertEqual(changed(ms, sweep.SYMBOL_FORM), [(4, ("SPGR P -n m a",), "P -n m a")])
+
+    def test_fixed_columns_keep_their_columns(self):
+        ms = sweep.mutants_of(job(fixed=["f.dat"]), "f.dat", "   7  12\n 3 4\n")
+        # A wider value takes the blanks before it, and is not written
+        # where there are none.
+        self.assertEqual([m[:2] for m in changed(ms, sweep.FRACTION_FORM)], [(1, (" 7.4  12",)), (1, ("   712.4",))])
+        self.assertEqual([m[:2] for m in changed(ms, sweep.RANGE_FORM)], [])
+        self.assertIn((1, ("  07  12",), "07"), changed(ms, sweep.WORD_FORM))
+        self.assertEqual([m[:2] for m in changed(ms, sweep.TAB_FORM)], [(1, ("  \t7 \t12",))])
+        self.assertEqual([m[:2] for m in changed(ms, sweep.SEPARATED_FORM)], [(1, ("   7 12",))])
+
+    def test_symbols_and_line_ends(self):
+        cases = [("_symmetry_space_group_name_H-M 'P 1 21/c 1'", "_symmetry_space_group_name_H-M 'P +-1 21/c 1'"),
+                 ("SPGR  P -1", "SPGR  P +-1"),
+                 ("P 42/m n m               <--Space group symbol", "P +-42/m n m               <--Space group symbol"),
+                 ("SPGR C", None)]
+        for line, want in cases:
+            with self.subTest(line=line):
+                got = sweep.signed_symbol(line)
+                self.assertEqual(got[0] if got else None, want)
+        ms = sweep.mutants_of(job(), "f.dat", "1 2\r\n3 4\r\n")
+        self.assertEqual(changed(ms, sweep.BLANK_FORM)[0][1], ("\r", "1 2\r"))
+        self.assertTrue(all(n.endswith("\r") for m in ms for n in m.new))
+
+    def test_rows_of_a_kind_are_sampled_the_same_every_time(self):
+        lines = ["head"] + [f"{i} {i * 2}" for i in range(50)] + ["END 1"]
+        self.assertEqual(sweep.sampled_lines(lines), [0, 1, 2, 50, 51])
+        self.assertEqual(sweep.probe_text("a 1 2.5e3\n7"), "a abc abc\nabc")
+
+
+def outcome(status, screen="", outputs=None):
+    o = sweep.Outcome(status, screen, dict(outputs or {}))
+    o.outputs.setdefault(sweep.SCREEN, screen.encode())
+    return o
+
+
+class Verdicts(unittest.TestCase):
+    CLEAN = outcome(0, "done\n", {"r.out": b"x 1\ny 2\n"})
+
+    def mutant(self, form, value, was="1", line=1, lines=(1,)):
+        return sweep.Mutant("f.dat", form, line, ["a " + value], value, was, 2, lines, (2, 3))
+
+    def test_a_fraction_that_changes_nothing_where_the_whole_number_changes_the_run(self):
+        m = self.mutant(sweep.FRACTION_FORM, "1.4")
+        same, other = outcome(0, "done\n", {"r.out": b"x 1\ny 2\n"}), outcome(0, "done\n", {"r.out": b"x 1\ny 3\n"})
+        self.assertIn("fraction was dropped", sweep.verdict(job(), self.CLEAN, m, same, "a 1.4", lambda v: other))
+        # A field that changes nothing but its echo, or a real field that
+        # reads it.
+        echo = outcome(0, "done\n", {"r.out": b"x 2\ny 2\n"})
+        self.assertIsNone(sweep.verdict(job(), self.CLEAN, m, same, "a 1.4", lambda v: echo))
+        self.assertIsNone(sweep.verdict(job(), self.CLEAN, m, other, "a 1.4", lambda v: other))
+
+    def test_the_forms_with_rules_of_their_own(self):
+        changed_run = outcome(0, "done\n", {"r.out": b"x 0\ny 2\n"})
+        said = outcome(0, "done\nf.dat, line 1: 1e-400 read as 0\n", {"r.out": b"x 0\ny 2\n"})
+        refused_later = outcome(1, "f.dat: no end of the list at line 7\n")
+        refused_nameless = outcome(1, "something is wrong\n")
+        cases = [
+            (self.mutant(sweep.UNDERFLOW_FORM, "1e-400"), changed_run, "exit 0 and r.out"),
+            (self.mutant(sweep.UNDERFLOW_FORM, "1e-400"), said, None),
+            (self.mutant(sweep.RANGE_FORM, sweep.PAST_INTEGERS), changed_run, None),
+            (self.mutant(sweep.WORD_FORM, "abc"), changed_run, "exit 0 and r.out"),
+            # A blank line: passed over (an output's blank lines aside), or
+            # refused at a line from it on, no field named.
+            (self.mutant(sweep.BLANK_FORM, "", lines=range(1, 9)), outcome(0, "done\n", {"r.out": b"x 1\n\ny 2\n"}),
+             None),
+            (self.mutant(sweep.BLANK_FORM, "", lines=range(1, 9)), refused_later, None),
+            (self.mutant(sweep.REPEAT_FORM, "", lines=range(1, 9)), refused_nameless, "without naming the file, line"),
+            (self.mutant(sweep.WORD_FORM, "abc"), outcome(1, "f.dat, line 1: 'abc' is no number\n"), None),
+            (self.mutant(sweep.WORD_FORM, "abc"), outcome(1, "f.dat, line 1: no number\n"), "naming the field"),
+        ]
+        for m, o, want in cases:
+            with self.subTest(form=m.form, screen=o.screen):
+                got = sweep.verdict(job(), self.CLEAN, m, o, "a " + m.value, lambda v: None)
+                if want is None:
+                    self.assertIsNone(got)
+                else:
+                    self.assertIn(want, got or "")
+
+    def test_a_job_whose_runs_are_another_s_runs_once(self):
+        with tempfile.TemporaryDirectory() as root:
+            for name in ("a", "b"):
+                os.mkdir(os.path.join(root, name))
+                with open(os.path.join(root, name, "x.cif"), "w") as f:
+                    f.write("data_x\n_cell_length_a 5\n")
+            a = jobs.Job("a/x.cif", "importa", ["a/x.cif"], ["x.cif"])
+            b = jobs.Job("b/x.cif", "importa", ["b/x.cif"], ["x.cif"])
+            c = jobs.Job("c", "importa", ["b/x.cif"], ["x.cif", "more"])
+            kept, twins = sweep.without_twins([a, b, c], root)
+            self.assertEqual([j.name for j in kept], ["a/x.cif", "c"])
+            self.assertEqual(twins, [("b/x.cif", "a/x.cif")])
+
+
+class Start_Once(unittest.TestCase):
+    """Runs forked from one start of a program are runs of it: their folder,
+    keyboard, screen, environment and arguments, their exit, the signal
+    that ends one, and a run past its time killed."""
+
+    def test_a_forked_run_is_a_fresh_run(self):
+        if not BUILD:
+            self.skipTest("needs the build folder")
+        library = os.path.join(BUILD, "sweep", "start_once.so")
+        with tempfile.TemporaryDirectory() as folder:
+            server = sweep.Server("/bin/sh", dict(os.environ), library, folder)
+            try:
+                keyboard = os.path.join(folder, "keys")
+                with open(keyboard, "w") as f:
+                    f.write("typed\n")
+                screen = os.path.join(folder, "screen")
+                cases = [("echo $WORD; pwd; cat; echo err >&2; exit 3", 3, f"seen\n{folder}\ntyped\nerr\n"),
+                         ("kill -9 $$", -9, ""),
+                         ("sleep 30", "timeout", "")]
+                for script, status, text in cases:
+                    with self.subTest(script=script):
+                        got, cpu = server.run(["/bin/sh", "-c", script], folder, keyboard, screen, {"WORD": "seen"}, 1)
+                        self.assertEqual(got, status)
+                        self.assertGreaterEqual(cpu, 0)
+                        with open(screen) as f:
+                            self.assertEqual(f.read(), text)
+            finally:
+                server.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        BUILD = sys.argv.pop(1)
+    unittest.main()
