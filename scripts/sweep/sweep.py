@@ -38,11 +38,17 @@ where the field does not change the run (the whole number one more,
 written there, ends so too), else it was taken as a whole number.
 
 Lines are sampled by a fixed rule: of each kind of line of a file (its
-first word when that is no number, the count of its words and which of
+first word when that is a keyword, the count of its words and which of
 them are numbers) the first FIRST_OF_KIND lines and the last are tried,
 so every kind of line of every file is tried in every job reading it. Of
 a line of more than WORDS_KEPT numbers the first and the last ones are
-tried.
+tried; the first and the last number of a line take every change, each
+between them one, in turn. A job whose program, arguments and files are
+another's is run once; every run draws from a fixed seed.
+
+Each program is started once (a server, start_once.cpp preloaded) and its
+runs are forked from it, unless the build lacks sweep/start_once.so or
+QS_SWEEP_AFRESH is set: then each run starts it afresh.
 
 Usage: sweep.py <source tree> <build folder> [--group G]... [--job NAME]...
                 [--every K] [--workers N] [--list] [--pairs] [--open]
@@ -81,6 +87,10 @@ FIRST_OF_KIND = 2
 # Of a line of more numbers than this, the first WORDS_KEPT - 2 and the
 # last two are tried.
 WORDS_KEPT = 10
+# The first ROTATED_FROM numbers of a line and its last take every change;
+# each one between them takes one, the changes in turn along the line: every
+# number of a line is changed, the first and the last in every way.
+ROTATED_FROM = 1
 
 WORD = re.compile(r"[^\s,;=]+")
 NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)(?:[eEdD][+-]?\d+)?(?:\(\d+\))?")
@@ -158,8 +168,11 @@ def numeric_tokens(line, number):
 
 
 def line_kind(line):
+    """The kind of a line: its first word when that is a word without digits
+    (a keyword; a label such as O1 or C7A names a row of a table of its
+    kind), the count of its words and which of them are numbers."""
     words = WORD.findall(line)
-    first = words[0] if words and not NUMBER.fullmatch(words[0]) else ""
+    first = words[0] if words and not re.search(r"\d", words[0]) else ""
     return (first.upper(), len(words), tuple(bool(NUMBER.fullmatch(w)) for w in words))
 
 
@@ -282,6 +295,21 @@ def signed_symbol(line):
     return None
 
 
+def word_changes(line, t, fixed):
+    """The changes of the numeric word t of the line: (form, value, the
+    line changed, the column of the value)."""
+    out = [(WORD_FORM, v, with_word(line, t.start, t.end, v), t.start) for v in NOT_NUMBERS]
+    out.append((UNDERFLOW_FORM, UNDERFLOW, with_word(line, t.start, t.end, UNDERFLOW), t.start))
+    if WHOLE.fullmatch(t.text):
+        for form, value in ((FRACTION_FORM, t.text + FRACTION), (RANGE_FORM, PAST_INTEGERS)):
+            written = over_blanks(line, t, value) if fixed else (with_word(line, t.start, t.end, value), t.start)
+            if written is not None:
+                out.append((form, value) + written)
+    if fixed:
+        out.extend((WORD_FORM, value, new_line, start) for value, new_line, start in wider(line, t))
+    return out
+
+
 def mutants_of(job, name, text):
     """Every changed copy of the file tried in the job."""
     fixed = name in job.fixed
@@ -299,21 +327,15 @@ def mutants_of(job, name, text):
         end = "\r" if raw.endswith("\r") else ""
         line = raw[:len(raw) - len(end)]
         n = i + 1
-        for t in tokens_of_line(line, n):
-            def put(form, value, new_line, start):
+        tokens = tokens_of_line(line, n)
+        for k, t in enumerate(tokens):
+            changes = word_changes(line, t, fixed)
+            if ROTATED_FROM <= k < len(tokens) - 1:
+                # A word between the first ones and the last of its line:
+                # one of its changes, in turn along the line.
+                changes = [changes[(k + n) % len(changes)]]
+            for form, value, new_line, start in changes:
                 out.append(Mutant(name, form, n, [new_line + end], value, t.text, start, [n], (t.start, t.end)))
-            for value in NOT_NUMBERS:
-                put(WORD_FORM, value, with_word(line, t.start, t.end, value), t.start)
-            put(UNDERFLOW_FORM, UNDERFLOW, with_word(line, t.start, t.end, UNDERFLOW), t.start)
-            if WHOLE.fullmatch(t.text):
-                for form, value in ((FRACTION_FORM, t.text + FRACTION), (RANGE_FORM, PAST_INTEGERS)):
-                    written = over_blanks(line, t, value) if fixed else (with_word(line, t.start, t.end, value),
-                                                                          t.start)
-                    if written is not None:
-                        put(form, value, written[0], written[1])
-            if fixed:
-                for value, new_line, start in wider(line, t):
-                    put(WORD_FORM, value, new_line, start)
         symbol = signed_symbol(line)
         if symbol is not None:
             new_line, was, written, start = symbol
@@ -554,6 +576,13 @@ def first_difference(job, clean, outcome, mutant=None):
             return f"{name} {'written' if a is None else 'not written'}"
         if a == b:
             continue
+        la, lb = a.split(b"\n"), b.split(b"\n")
+        if len(la) == len(lb) and not blanks and all(
+                x == y or kept_lines(job, x + b"\n" + y) != [x, y] or (mutant and echoes(x, y, value, token, mutant.form))
+                for x, y in zip(la, lb)):
+            # Line by line, the lines that differ hold a clock or echo the
+            # word (as the lines kept would show, and faster).
+            continue
         la, lb = clean.kept_of(job, name), outcome.kept_of(job, name)
         if blanks:
             la, lb = [x for x in la if x.strip()], [y for y in lb if y.strip()]
@@ -636,8 +665,11 @@ def names_field(screen, mutant, row, clean_screen):
     changed = row.strip()
     first = mutant.start - (len(row) - len(row.lstrip()))
     if mutant.form in (COMMA_FORM, SEPARATED_FORM, TAB_FORM):
-        # A part of the record holding a number quoted, or a caret anywhere
-        # under it.
+        # A part of the record holding a number quoted or said, or a caret
+        # anywhere under it.
+        if mutant.form == COMMA_FORM and any("," in w and re.search(r"\d", w) and said(clean_screen, screen, w, changed)
+                                             for w in changed.split()):
+            return True
         for m in re.finditer(r"'([^'\n]+)'|\"([^\"\n]+)\"|`([^`\n]+)`", screen):
             quoted = next(g for g in m.groups() if g is not None)
             if re.search(r"\d", quoted) and quoted.strip() in changed and quoted.strip() != changed:
