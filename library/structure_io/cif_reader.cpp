@@ -339,6 +339,9 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name
   std::unordered_map<std::string, const Token*> unknown_oxidation;
   if (!Oxidation_Numbers(loops, file_name, oxidation, unknown_oxidation, why)) return false;
   out.reserve(nrec);
+  // The label is the key of the atom loop: a row given again would be a
+  // second atom on the site. The line of each label's row.
+  std::unordered_map<std::string, int32_t> label_lines;
   for (std::size_t r = 0; r < nrec; ++r) {
     auto token = [&](int32_t c) -> const Token& {
       return loop->values[r * ncol + static_cast<std::size_t>(c)];
@@ -346,6 +349,15 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name
     auto word = [&](int32_t c) -> std::string_view {
       return c < 0 ? std::string_view() : std::string_view(token(c).text);
     };
+    if (c_label >= 0) {
+      const Token& l = token(c_label);
+      const auto [first, added] = label_lines.emplace(l.text, l.line);
+      if (!added) {
+        why = At_Line(file_name, l.line) + "the atom site label " + l.text + " is given twice, on lines " +
+              std::to_string(first->second) + " and " + std::to_string(l.line);
+        return false;
+      }
+    }
     atoms::Atom a;
     atoms::Init_Atom(a);
     a.Label = vdl::Fit(c_label >= 0 ? word(c_label) : word(c_type), atoms::Label_Length);
@@ -440,11 +452,15 @@ void Store_Atoms(std::vector<atoms::Atom>& read, atoms::Atom_List& list) {
   if (list.Atoms.size() == read.size()) list.Atoms = std::move(read);
 }
 
+constexpr std::string_view Too_Many_Operators = "Too many symmetry operators in this file (more than 192)";
+
 // The operator texts of the symmetry loop, failing that of the lines that
 // follow the item (a list without its loop_), failing that of the single
-// item.
+// item. False with the reason (why) when there are more than the most a
+// group has, or when the loop gives one operator twice (blanks and case
+// aside), naming both lines.
 bool Operator_Texts(const Block_Data& block, Lines_View lines, int32_t first, int32_t last,
-                    std::vector<std::string>& ops) {
+                    std::string_view file_name, std::vector<std::string>& ops, std::string& why) {
   static constexpr std::array<std::string_view, 2> names = {"_symmetry_equiv_pos_as_xyz",
                                                             "_space_group_symop_operation_xyz"};
   for (const std::string_view name : names) {
@@ -452,10 +468,22 @@ bool Operator_Texts(const Block_Data& block, Lines_View lines, int32_t first, in
     if (!loop) continue;
     const int32_t c = loop->Column(name);
     const std::size_t nc = loop->names.size();
+    std::unordered_map<std::string, int32_t> op_lines;
     for (std::size_t r = 0; r < loop->values.size() / nc; ++r) {
       const Token& t = loop->values[r * nc + static_cast<std::size_t>(c)];
       if (Unknown(t)) continue;
-      if (static_cast<int32_t>(ops.size()) == Max_Cif_Operators) return false;
+      std::string key = strings::Lower_Copy(t.text);
+      key.erase(std::remove_if(key.begin(), key.end(), [](char ch) { return ch == ' ' || ch == '\t'; }),
+                key.end());
+      if (const auto [at, added] = op_lines.emplace(key, t.line); !added) {
+        why = At_Line(file_name, t.line) + "the symmetry operator " + Quoted(t.text) +
+              " is given twice, on lines " + std::to_string(at->second) + " and " + std::to_string(t.line);
+        return false;
+      }
+      if (static_cast<int32_t>(ops.size()) == Max_Cif_Operators) {
+        why = At_Line(file_name, t.line) + std::string(Too_Many_Operators);
+        return false;
+      }
       ops.push_back(vdl::Fit(t.text, 60));
     }
     return true;
@@ -466,6 +494,7 @@ bool Operator_Texts(const Block_Data& block, Lines_View lines, int32_t first, in
   Read_Cif_Symm(lines, first, last, n, table, 60, &overflow);
   table.resize(static_cast<std::size_t>(n));
   ops = std::move(table);
+  if (overflow) why = " => " + std::string(Too_Many_Operators);
   if (!ops.empty()) return !overflow;
   for (const std::string_view name : names)
     if (const Item* item = block.Find(name); item && item->has_value && !Unknown(item->value)) {
@@ -913,8 +942,9 @@ bool Block_Group(const Block_Data& block, Lines_View all, int32_t first, int32_t
     }
   }
   std::vector<std::string> ops;
-  if (!Operator_Texts(block, all, first, last, ops)) {
-    Set_Err_Formats(" => Too many symmetry operators in this file (more than 192)");
+  if (std::string why; !Operator_Texts(block, all, first, last, file_name, ops, why)) {
+    group = symmetry::Space_Group{};
+    Set_Err_Formats(why);
     return false;
   }
   // The file's own list of operators decides: a symbol read otherwise than

@@ -201,9 +201,9 @@ TEST(CifStructure, GroupFromSymbolHallOrOperators) {
   EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, 1.0f);
   EXPECT_EQ(r.group.General_Multiplicity, 0);
   std::string ops = "loop_\n_symmetry_equiv_pos_as_xyz\n";
-  for (int k = 0; k < 193; ++k) ops += "x,y,z\n";
+  for (int k = 0; k < 193; ++k) ops += "x,y,z+" + std::to_string(k) + "/193\n";
   Read_Text(Block("a", ops, One_Atom));
-  EXPECT_EQ(Err_Formats_Mess, " => Too many symmetry operators in this file (more than 192)");
+  EXPECT_EQ(Err_Formats_Mess, " => line 200: Too many symmetry operators in this file (more than 192)");
 }
 
 TEST(CifStructure, AtomColumnsAndConversions) {
@@ -347,7 +347,8 @@ TEST(CifStructure, DatabaseListOfOriginChoiceOneDecides) {
 }
 
 // A list that is not a group is an error naming the block, the file and
-// why; the symbol does not take its place.
+// why, and an operator listed twice names its lines; the symbol does not
+// take its place.
 TEST(CifStructure, AListThatIsNoGroupIsSaid) {
   const std::string p21c = "_symmetry_space_group_name_H-M 'P 21/c'\n";
   const struct {
@@ -362,6 +363,9 @@ TEST(CifStructure, AListThatIsNoGroupIsSaid) {
        " => The 3 symmetry operators of block data_b2 of x.cif are no group: "},
       {Block("b3", "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/7,-z\n-x,y+1/5,-z\ny,x,z\n", One_Atom),
        " => The 4 symmetry operators of block data_b3 of x.cif are no group: "},
+      // An operator given again (its blanks and case aside).
+      {Block("b4", p21c + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n' X, Y, Z'\n", One_Atom),
+       " => x.cif, line 11: the symmetry operator ' X, Y, Z' is given twice, on lines 9 and 11"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -390,7 +394,7 @@ std::string Rutile(const std::string& cell_b, const std::string& o_row, const st
 }  // namespace
 
 // A value that is not a CIF number is refused naming its data name, atom
-// and line; a comma never separates. "+0.30510" is a CIF number, and "?"
+// and line, and so is a label given twice; a comma never separates. "+0.30510" is a CIF number, and "?"
 // or "." stands only where a default does (occupancy, U_iso).
 TEST(CifStructure, ValuesThatAreNoCifNumbersAreRefused) {
   const std::string b = "_cell_length_b 4.5937\n";
@@ -415,6 +419,8 @@ TEST(CifStructure, ValuesThatAreNoCifNumbersAreRefused) {
        "line 18: the value . of _atom_site_u_iso_or_equiv (atom O1) is unknown"},
       {"O1 O 0.30510 0.30510 0 0.0076 ?",
        "line 18: the value ? of _atom_site_occupancy (atom O1) is unknown"},
+      // The row of a label given again, even with other values.
+      {"Ti1 Ti 0.5 0.5 0.5 0.0061 1", "line 18: the atom site label Ti1 is given twice, on lines 17 and 18"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.row);
