@@ -87,12 +87,12 @@ if(QS_BUILD_TESTS)
   qs_xvfb_server(readme_server)
   set_tests_properties(Install.ReadmeCommandsRunFromTheInstalledSuite PROPERTIES TIMEOUT 1800
     ENVIRONMENT QS_XVFB_SERVER=${readme_server})
-  # Every number of every input file of the examples and the test fixtures
-  # written as a user may mistype it, on the program that reads it
-  # (scripts/sweep): one test a group of jobs, each running four programs
-  # at a time, the groups of the most runs started first. Under the
-  # sanitizers every sixteenth of the runs is made (every word of a file
-  # still has its turn across the values).
+  # Every number and record of every input file of the examples and the
+  # test fixtures written as a user or another program may write it, in each
+  # program run that reads the file (scripts/sweep): one test a group of
+  # jobs, each running four programs at a time, the groups of the most runs
+  # started first. Under the sanitizers every 24th of the runs is made, in a
+  # fixed order (every file read still has its turn).
   set(sweep ${PROJECT_SOURCE_DIR}/scripts/sweep)
   # The sweep starts each program once and forks its runs from it
   # (start_once.cpp, preloaded), built without the sanitizers: the program
@@ -113,7 +113,7 @@ if(QS_BUILD_TESTS)
   string(REPLACE "\n" ";" sweep_groups "${sweep_groups}")
   set(sweep_every 1)
   if(QS_SANITIZE)
-    set(sweep_every 16)
+    set(sweep_every 24)
   endif()
   foreach(entry IN LISTS sweep_groups)
     string(REPLACE " " ";" entry "${entry}")

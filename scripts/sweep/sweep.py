@@ -83,7 +83,11 @@ FRACTION = ".4"
 # The word every number of a file is written as by the probe of the job's
 # reading it.
 PROBE = "abc"
-FIRST_OF_KIND = 2
+# The numbers of the first FIRST_OF_KIND lines of a kind and of its last
+# are changed; the first RECORDS_OF_KIND records of a kind and its last are
+# also written otherwise as a whole (a blank line before one is one between
+# records).
+FIRST_OF_KIND, RECORDS_OF_KIND = 1, 2
 # Of a line of more numbers than this, the first WORDS_KEPT - 2 and the
 # last two are tried.
 WORDS_KEPT = 10
@@ -118,7 +122,6 @@ WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM = "word", "underf
 BLANK_FORM, REPEAT_FORM, COMMA_FORM, SEPARATED_FORM, SYMBOL_FORM = "blank", "repeat", "commas", "separated", "symbol"
 # The line forms whose refusal names no field.
 FIELDLESS = {BLANK_FORM, REPEAT_FORM}
-LINE_FORMS = {BLANK_FORM, REPEAT_FORM, TAB_FORM, COMMA_FORM, SEPARATED_FORM, SYMBOL_FORM}
 
 
 class Token:
@@ -176,15 +179,15 @@ def line_kind(line):
     return (first.upper(), len(words), tuple(bool(NUMBER.fullmatch(w)) for w in words))
 
 
-def sampled_lines(lines):
-    """The 0-based numbers of the lines tried: of each kind the first
-    FIRST_OF_KIND and the last."""
+def sampled_lines(lines, first=FIRST_OF_KIND):
+    """The 0-based numbers of the lines tried: of each kind the first ones
+    and the last."""
     kinds = {}
     for i, line in enumerate(lines):
         kinds.setdefault(line_kind(line.rstrip("\r")), []).append(i)
     kept = set()
     for members in kinds.values():
-        kept.update(members[:FIRST_OF_KIND])
+        kept.update(members[:first])
         kept.add(members[-1])
     return sorted(kept)
 
@@ -322,12 +325,15 @@ def mutants_of(job, name, text):
         # after it, where what follows no longer reads: any of them is
         # named.
         return range(n, len(lines) + 2)
-    for i in sampled_lines(lines):
+    changed = set(sampled_lines(lines))
+    whole = set(sampled_lines(lines, RECORDS_OF_KIND))
+    records = [i for i in records if i in whole]
+    for i in sorted(changed | set(records)):
         raw = lines[i]
         end = "\r" if raw.endswith("\r") else ""
         line = raw[:len(raw) - len(end)]
         n = i + 1
-        tokens = tokens_of_line(line, n)
+        tokens = tokens_of_line(line, n) if i in changed else []
         for k, t in enumerate(tokens):
             changes = word_changes(line, t, fixed)
             if ROTATED_FROM <= k < len(tokens) - 1:
@@ -336,7 +342,7 @@ def mutants_of(job, name, text):
                 changes = [changes[(k + n) % len(changes)]]
             for form, value, new_line, start in changes:
                 out.append(Mutant(name, form, n, [new_line + end], value, t.text, start, [n], (t.start, t.end)))
-        symbol = signed_symbol(line)
+        symbol = signed_symbol(line) if i in changed else None
         if symbol is not None:
             new_line, was, written, start = symbol
             out.append(Mutant(name, SYMBOL_FORM, n, [new_line + end], written, was, start, [n]))

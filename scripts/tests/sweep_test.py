@@ -79,8 +79,14 @@ class Forms(unittest.TestCase):
         self.assertTrue(all(n.endswith("\r") for m in ms for n in m.new))
 
     def test_rows_of_a_kind_are_sampled_the_same_every_time(self):
-        lines = ["head"] + [f"{i} {i * 2}" for i in range(50)] + ["END 1"]
-        self.assertEqual(sweep.sampled_lines(lines), [0, 1, 2, 50, 51])
+        lines = ["head"] + [f"{i} {i * 2}" for i in range(50)] + ["END 1", "O1 0.1", "O2 0.2", "C7A 0.3"]
+        self.assertEqual(sweep.sampled_lines(lines), [0, 1, 50, 51, 52, 54])
+        self.assertEqual(sweep.sampled_lines(lines, 2), [0, 1, 2, 50, 51, 52, 53, 54])
+        # The numbers of the first and last row of a kind are changed; the
+        # second row has its blank line before it (one between records).
+        ms = sweep.mutants_of(job(), "f.dat", "\n".join(lines))
+        self.assertEqual(sorted({m.line for m in ms if m.form == sweep.WORD_FORM}), [2, 51, 52, 53, 55])
+        self.assertEqual(sorted({m.line for m in ms if m.form == sweep.REPEAT_FORM}), [2, 3, 51, 52, 53, 54, 55])
         self.assertEqual(sweep.probe_text("a 1 2.5e3\n7"), "a abc abc\nabc")
 
 
