@@ -239,9 +239,13 @@ std::string Loop_Fault(const Block_Data& block, std::string_view file_name) {
   if (!block.fault.empty()) return At_Line(file_name, block.fault_line) + block.fault;
   for (const Loop& l : block.loops) {
     if (l.names.empty() || l.values.size() % l.names.size() == 0) continue;
+    // The rows run short or over somewhere among the lines of the values.
+    const std::string rows = l.values.empty() ? std::string()
+                                              : ", on lines " + std::to_string(l.values.front().line) + "-" +
+                                                    std::to_string(l.values.back().line);
     return At_Line(file_name, l.line) + "Wrong number of values in the loop of " + l.names[0] + ": " +
-           std::to_string(l.values.size()) + " values for " + std::to_string(l.names.size()) +
-           " data names (the file may be cut)";
+           std::to_string(l.values.size()) + " values for " + std::to_string(l.names.size()) + " data names" +
+           rows + " (the file may be cut)";
   }
   return {};
 }

@@ -492,13 +492,14 @@ TEST(CifStructure, ACellLengthThatDoesNotReadIsRefused) {
 }
 
 // A loop whose values do not fill whole rows (a row one value short, a
-// file cut inside its atom loop) is refused naming the loop and its line.
+// file cut inside its atom loop) is refused naming the loop, its line and
+// the lines of its values.
 TEST(CifStructure, ALoopOfPartRowsIsRefused) {
   const std::string b = "_cell_length_b 4.5937\n";
   Read_File("rutile.cif", Rutile(b, "O1 O 0.3051 0.3051 0 0.0076"));
   EXPECT_EQ(Err_Formats_Mess,
             " => rutile.cif, line 9: Wrong number of values in the loop of _atom_site_label: 13 values for 7 "
-            "data names (the file may be cut)");
+            "data names, on lines 17-18 (the file may be cut)");
   // Any loop of the block: here the operators'.
   Read_File("rutile.cif",
             Rutile(b, "O1 O 0.3051 0.3051 0 0.0076 1",
