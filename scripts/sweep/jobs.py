@@ -234,7 +234,8 @@ def plotter_fixtures(source):
     out = []
     for prf in fixtures(source, "plotter/**/*.prf"):
         out.append(plotter_job(prf, [prf], [], "fixtures.plotter", args=[os.path.basename(prf)]))
-    patterns = fixtures(source, "library/patterns/tests/data/*") + fixtures(source, "plotter/window/tests/data/series/t010.xys")
+    patterns = fixtures(source, "library/patterns/tests/data/*") + \
+        fixtures(source, "plotter/window/tests/data/series/t010.xys")
     for path in patterns:
         name = os.path.basename(path)
         fmt = PATTERN_FORMATS.get(name)
@@ -399,9 +400,7 @@ OPEN = {
 
 
 def jobs(source, open_jobs=False):
-    """Every job; those of OPEN are marked left out unless open_jobs (they
-    keep their place, so that the words they hold are not tried on the
-    jobs after them instead)."""
+    """Every job; those of OPEN are marked left out unless open_jobs."""
     table = qd2k_examples() + program_examples() + plotter_examples() + layout_jobs(source) + \
         fixture_jobs(source) + plotter_fixtures(source)
     for j in table:

@@ -849,6 +849,12 @@ def main():
     if not table:
         print("sweep: no job chosen")
         return 1
+    left_out = [j.name for j in table if j.left_out]
+    table = [j for j in table if not j.left_out]
+    if left_out:
+        print(f"sweep: {len(left_out)} jobs left out (jobs.OPEN): " + " ".join(left_out))
+    if not table:
+        return 0
     table, twins = without_twins(table, source)
     if twins:
         print(f"sweep: {len(twins)} jobs are the runs of another (the same program, arguments and files), not run "
@@ -944,7 +950,7 @@ def sweep(ctx, args):
     for index, job in enumerate(table):
         clean = cleans[index]
         if clean.status != 0:
-            if job.optional or job.left_out:
+            if job.optional:
                 refused.append(job.name)
                 continue
             failures.append(f"{job.name}: the clean run ends with {clean.status}: "
@@ -955,8 +961,7 @@ def sweep(ctx, args):
             carried.append((index, name))
     # The probes: a file is tried in the jobs whose runs it changes (a file
     # without a number has nothing to try).
-    probed = [c for c in carried if not table[c[0]].left_out and
-              probe_text(SHARED["texts"][c]) != SHARED["texts"][c]]
+    probed = [c for c in carried if probe_text(SHARED["texts"][c]) != SHARED["texts"][c]]
     with pool(args.workers) as workers:
         read = dict(zip(probed, workers.map(reads, probed)))
     plan, lines = [], 0
@@ -974,8 +979,7 @@ def sweep(ctx, args):
     counts = (len(carried), sum(1 for v in read.values() if v), lines, len(plan))
     if args.pairs:
         for index, name in carried:
-            state = "left out" if table[index].left_out else "no number" if (index, name) not in read else \
-                "read" if read[(index, name)] else "not read"
+            state = "no number" if (index, name) not in read else "read" if read[(index, name)] else "not read"
             n = len(per_pair[(index, name)]) if read.get((index, name)) else 0
             print(f"{table[index].name} {name}: {state}, {n} runs")
         return failures, counts
