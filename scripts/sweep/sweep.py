@@ -84,9 +84,9 @@ FRACTION = ".4"
 # reading it.
 PROBE = "abc"
 # The numbers of the first FIRST_OF_KIND lines of a kind and of its last
-# are changed; the first RECORDS_OF_KIND records of a kind and its last are
-# also written otherwise as a whole (a blank line before one is one between
-# records).
+# are changed, and the blanks between them; the first RECORDS_OF_KIND
+# records of a kind and its last get a blank line before them and are
+# written twice (a blank line before the second is one between records).
 FIRST_OF_KIND, RECORDS_OF_KIND = 1, 2
 # Of a line of more numbers than this, the first WORDS_KEPT - 2 and the
 # last two are tried.
@@ -351,6 +351,10 @@ def mutants_of(job, name, text):
         words = numeric_tokens(line, n)
         out.append(Mutant(name, BLANK_FORM, n, [end, raw], "", "", 0, later(n)))
         out.append(Mutant(name, REPEAT_FORM, n, [raw, raw], "", "", 0, later(n)))
+        if i not in changed:
+            # The blanks between the numbers are those of the lines whose
+            # numbers are changed.
+            continue
         tabbed = with_tabs(line, words, fixed)
         if tabbed is not None:
             out.append(Mutant(name, TAB_FORM, n, [tabbed + end], tabbed.strip(), line.strip(), 0, [n]))
