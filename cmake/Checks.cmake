@@ -91,8 +91,8 @@ if(QS_BUILD_TESTS)
   # test fixtures written as a user or another program may write it, in each
   # program run that reads the file (scripts/sweep): one test a group of
   # jobs, each running four programs at a time, the groups of the most runs
-  # started first. Under the sanitizers every 24th of the runs is made, in a
-  # fixed order (every file read still has its turn).
+  # started first. Under the sanitizers every 32nd run of each file a job
+  # reads is made, and at least one (the offset moving on from file to file).
   set(sweep ${PROJECT_SOURCE_DIR}/scripts/sweep)
   # The sweep starts each program once and forks its runs from it
   # (start_once.cpp, preloaded), built without the sanitizers: the program
@@ -113,7 +113,7 @@ if(QS_BUILD_TESTS)
   string(REPLACE "\n" ";" sweep_groups "${sweep_groups}")
   set(sweep_every 1)
   if(QS_SANITIZE)
-    set(sweep_every 24)
+    set(sweep_every 32)
   endif()
   foreach(entry IN LISTS sweep_groups)
     string(REPLACE " " ";" entry "${entry}")

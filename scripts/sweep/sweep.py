@@ -761,6 +761,15 @@ def verdict(job, clean, mutant, o, text, again):
     return f"exit {o.status} without naming the {', '.join(lacking)}: {tail}"
 
 
+def every_kth(runs, k, pair):
+    """Every k-th of the runs of a job and file, from an offset that moves
+    on with each pair, and at least one of them."""
+    if k <= 1 or not runs:
+        return runs
+    start = pair % k
+    return runs[start::k] or [runs[start % len(runs)]]
+
+
 def scratch_folder():
     """A folder for the runs' work folders: in memory where the system has
     one (/dev/shm), else the system's temporary folder."""
@@ -975,8 +984,8 @@ def sweep(ctx, args):
         per_pair[(index, name)] = mutants
         if read.get((index, name)):
             lines += len({m.line for m in mutants})
-            plan.extend((index, m) for m in mutants if not args.form or m.form in args.form)
-    plan = plan[::args.every]
+            chosen = [m for m in mutants if not args.form or m.form in args.form]
+            plan.extend((index, m) for m in every_kth(chosen, args.every, len(per_pair)))
     if refused:
         print(f"sweep: {len(refused)} fixtures refused as they stand (fixtures of refusals), not swept: "
               + " ".join(refused))

@@ -96,6 +96,15 @@ def outcome(status, screen="", outputs=None):
     return o
 
 
+class Every_Kth(unittest.TestCase):
+    def test_every_kth_run_of_a_pair_and_at_least_one(self):
+        runs = list(range(10))
+        cases = [(1, 0, runs), (4, 0, [0, 4, 8]), (4, 1, [1, 5, 9]), (4, 7, [3, 7]), (32, 5, [5]), (32, 12, [2])]
+        for k, pair, want in cases:
+            with self.subTest(k=k, pair=pair):
+                self.assertEqual(sweep.every_kth(runs, k, pair), want)
+
+
 class Verdicts(unittest.TestCase):
     CLEAN = outcome(0, "done\n", {"r.out": b"x 1\ny 2\n"})
 
