@@ -199,13 +199,15 @@ def plotter_fit(pik, irf):
 def plotter_examples():
     """The plotter on the profile file of its example: saved as XY data, and
     the peak fits from .pik files with the resolution files of the
-    refinements and of the fuzz corpus."""
+    refinements, the fuzz corpus and the sweep's own."""
     prf = "examples/plotter/pbso4.prf"
     tof = "plotter/files/tests/data/c60.prf"
     pik_cw, pik_tof = "scripts/sweep/data/pbso4_two_peaks.pik", "fuzz/corpus/plotter_pik/tof.pik"
     out = [plotter_job("plotter/pbso4", [prf], [], "plotter", args=["pbso4.prf"])]
-    for pik, irfs, profile in ((pik_cw, ["fuzz/corpus/plotter_irf/cw.irf", "examples/pbso4_resolution/instrument.irf"],
-                                prf),
+    # The sweep's own resolution file has the resolution kind after "ireso"
+    # in its title, as a refinement's does.
+    cw = ["scripts/sweep/data/pbso4_ireso.irf", "examples/pbso4_resolution/instrument.irf"]
+    for pik, irfs, profile in ((pik_cw, cw, prf),
                                (pik_tof, ["fuzz/corpus/plotter_irf/tof.irf", "examples/pbso4_tof/pbso4_tof.irf"],
                                 tof)):
         for irf in irfs:
