@@ -10,14 +10,15 @@ first run once with every number of it written "abc" (the probe), and the
 files whose probe runs as the clean run did are not the job's to try. In
 each file a job reads, each line tried is then written in turn:
 
-- each numeric word as "1,5", "abc", "?", "nan", "1e39" and "1e-400", with
-  a tab after the blanks before it, and (in a file of fixed columns) one
-  column wider into the blank beside it, as "00.38" or "0.380";
+- each numeric word as "1,5", "abc", "?", "nan", "1e39" and "1e-400", and
+  (in a file of fixed columns) one column wider into the blank beside it,
+  as "00.38" or "0.380";
 - a whole number also with a fraction (".4" after it) and past the range
   of a 32-bit integer;
 - a record (a line holding a number) with a blank line before it, written
-  twice, and its numbers separated by commas; in a file of fixed columns,
-  its numbers separated by one blank; a blank line after the last record;
+  twice, with a tab after the blanks before its numbers and a comma after
+  them; in a file of fixed columns, its numbers separated by one blank; a
+  blank line after the last record;
 - an H-M symbol with a sign before its first symbol after the lattice.
 
 Each run must either stop with a non-zero exit and a message on its screen
@@ -30,19 +31,22 @@ and lines that echo the changed line as written. A windowed program
 box, printed on its screen, and goes on: there the box naming file, line
 and field is the refusal, whatever the exit. An answer of a session (the
 keyboard's file) is refused when the screen names it: it is said and
-asked again. Three forms have rules of their own: "1e-400" may also be
+asked again. Four forms have rules of their own: "1e-400" may also be
 read as the nearest value when the run says so (naming file, line and the
 value); a whole number past the range may be read where the field is a
 real one (its run changes); a fraction ends as the clean run did only
 where the field does not change the run (the whole number one more,
-written there, ends so too), else it was taken as a whole number.
+written there, ends so too), else it was taken as a whole number; a line
+of a list of measured reflections may stand twice.
 
-Lines are sampled by a fixed rule: of each kind of line of a file (its
+Lines are sampled by a fixed rule, so that every kind of line of every
+file is tried in every job reading it: of each kind of line of a file (its
 first word when that is a keyword, the count of its words and which of
-them are numbers) the first FIRST_OF_KIND lines and the last are tried,
-so every kind of line of every file is tried in every job reading it. Of
-a line of more than WORDS_KEPT numbers the first and the last ones are
-tried; the first and the last number of a line take every change, each
+them are numbers) the numbers of the first FIRST_OF_KIND lines and of the
+last are changed, and the blanks between them; the first RECORDS_OF_KIND
+records of a kind and its last get the blank line and are written twice.
+Of a line of more than WORDS_KEPT numbers the first and the last ones are
+changed; the first and the last number of a line take every change, each
 between them one, in turn. A job whose program, arguments and files are
 another's is run once; every run draws from a fixed seed.
 
