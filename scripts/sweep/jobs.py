@@ -35,7 +35,6 @@ class Job:
         self.group = group or program
         self.timeout = timeout
         self.optional = False
-        self.left_out = False
         # Played by a kit script on the scripted view: a refusal is a box.
         self.windowed = "-scripted" in self.args
         # The files of a user's answers: the keyboard's, and a kit script
@@ -394,17 +393,7 @@ def fixture_jobs(source):
     return out
 
 
-# Jobs whose programs still take or name a mistyped number otherwise than
-# the sweep asks, each with the reason: left out of the tests until their
-# readers are mended (sweep.py --open runs them).
-OPEN = {
-}
-
-
-def jobs(source, open_jobs=False):
-    """Every job; those of OPEN are marked left out unless open_jobs."""
-    table = qd2k_examples() + program_examples() + plotter_examples() + layout_jobs(source) + \
+def jobs(source):
+    """Every job."""
+    return qd2k_examples() + program_examples() + plotter_examples() + layout_jobs(source) + \
         fixture_jobs(source) + plotter_fixtures(source)
-    for j in table:
-        j.left_out = not open_jobs and j.name in OPEN
-    return table

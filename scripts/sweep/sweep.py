@@ -54,12 +54,17 @@ Each program is started once (a server, start_once.cpp preloaded) and its
 runs are forked from it, unless the build lacks sweep/start_once.so or
 QS_SWEEP_AFRESH is set: then each run starts it afresh.
 
+The faults of known_faults.txt (a job, a file and a form with the reason
+its reader is not yet mended) are counted and shown but do not fail the
+run; --strict fails on them too.
+
 Usage: sweep.py <source tree> <build folder> [--group G]... [--job NAME]...
-                [--every K] [--workers N] [--list] [--pairs] [--open]
-                [--faults FILE]
+                [--every K] [--workers N] [--list] [--pairs] [--strict]
+                [--known FILE] [--faults FILE]
 """
 import argparse
 import concurrent.futures
+import fnmatch
 import multiprocessing
 import multiprocessing.util
 import os
@@ -124,6 +129,11 @@ SHOWN = 100
 # word; a line form writes the line otherwise (or a line more).
 WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM = "word", "underflow", "range", "fraction", "tab"
 BLANK_FORM, REPEAT_FORM, COMMA_FORM, SEPARATED_FORM, SYMBOL_FORM = "blank", "repeat", "commas", "separated", "symbol"
+FORMS = (WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM, BLANK_FORM, REPEAT_FORM, COMMA_FORM,
+         SEPARATED_FORM, SYMBOL_FORM)
+# The faults found and not yet mended, each with its reason: counted and
+# shown, but a run that finds only these passes (--strict fails on them).
+KNOWN_FAULTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "known_faults.txt")
 # The line forms whose refusal names no field.
 FIELDLESS = {BLANK_FORM, REPEAT_FORM}
 
@@ -794,6 +804,8 @@ class Context:
         library = os.path.join(build, "sweep", "start_once.so")
         self.start_once = library if os.path.isfile(library) and not os.environ.get("QS_SWEEP_AFRESH") else None
         self.servers = {}
+        # The faults of the known-faults list found: {entry: [faults]}.
+        self.known_found = {}
 
     def program(self, name):
         return os.path.join(self.build, "programs", name, name)
@@ -847,7 +859,8 @@ def main():
     ap.add_argument("--pairs", action="store_true",
                     help="each job and file it carries: whether the job reads it, and the runs tried")
     ap.add_argument("--print-groups", action="store_true", help="the groups of jobs, one a line")
-    ap.add_argument("--open", action="store_true", help="the open jobs too (jobs.OPEN)")
+    ap.add_argument("--known", default=KNOWN_FAULTS, help="the list of known faults (known_faults.txt)")
+    ap.add_argument("--strict", action="store_true", help="the known faults fail the run too")
     ap.add_argument("--faults", help="a file for every fault found (the screen shows the first ones)")
     args = ap.parse_args()
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
@@ -857,21 +870,14 @@ def main():
         runs = {}
         for job in without_twins(job_table.jobs(source), source)[0]:
             runs.setdefault(job.group, 0)
-            if not job.left_out:
-                runs[job.group] += sum(len(mutants_of(job, n, t)) for n, t in swept_files(job, source))
+            runs[job.group] += sum(len(mutants_of(job, n, t)) for n, t in swept_files(job, source))
         print("\n".join(f"{g} {n}" for g, n in sorted(runs.items())))
         return 0
-    table = [j for j in job_table.jobs(source, args.open)
+    table = [j for j in job_table.jobs(source)
              if (not args.group or j.group in args.group) and (not args.job or j.name in args.job)]
     if not table:
         print("sweep: no job chosen")
         return 1
-    left_out = [j.name for j in table if j.left_out]
-    table = [j for j in table if not j.left_out]
-    if left_out:
-        print(f"sweep: {len(left_out)} jobs left out (jobs.OPEN): " + " ".join(left_out))
-    if not table:
-        return 0
     table, twins = without_twins(table, source)
     if twins:
         print(f"sweep: {len(twins)} jobs are the runs of another (the same program, arguments and files), not run "
@@ -882,12 +888,20 @@ def main():
         failures, counts = sweep(ctx, args)
     pairs, read, tokens, mutants = counts
     programs = sorted({j.program for j in table})
+    known = ctx.known_found
     print(f"sweep: {len(table)} jobs of {len(programs)} programs ({' '.join(programs)}), {read} job/file pairs "
-          f"read of {pairs} carried, {tokens} lines, {mutants} runs, {len(failures)} faults, "
-          f"{time.time() - began:.0f} s")
+          f"read of {pairs} carried, {tokens} lines, {mutants} runs, {len(failures)} faults and "
+          f"{sum(len(v) for v in known.values())} known ones, {time.time() - began:.0f} s")
+    if known:
+        entries = known_faults(args.known)
+        print(f"sweep: the known faults ({os.path.basename(args.known)}), which do not fail the run:")
+        for k, found in sorted(known.items()):
+            job_pattern, file_pattern, form, reason = entries[k]
+            print(f"  {len(found):6d} of {job_pattern} {file_pattern} {form} ({reason}), as {found[0][:300]}")
     if args.faults:
         with open(args.faults, "w", encoding="utf-8") as out:
             out.write("".join(f + "\n" for f in failures))
+            out.write("".join(f"known: {f}\n" for k in sorted(known) for f in known[k]))
     by_job = {}
     for f in failures:
         name = f.split(": ", 1)[0]
@@ -902,6 +916,35 @@ def main():
 # What the workers share, set before they are forked: the context, the
 # clean runs and the texts of the files swept.
 SHARED = {}
+
+
+def known_faults(path):
+    """The entries of the known-faults list: [(job pattern, file pattern,
+    form, reason)], a line each: the patterns (fnmatch) of the job's name
+    and of the file's name in the job, the form changed ("*" any) and the
+    reason, which every entry gives."""
+    out = []
+    with open(path, encoding="utf-8") as f:
+        for n, raw in enumerate(f, 1):
+            line = raw.strip()
+            if not line or line.startswith("#"):
+                continue
+            parts = line.split(None, 3)
+            if len(parts) < 4 or (parts[2] != "*" and parts[2] not in FORMS):
+                raise SystemExit(f"{path}, line {n}: not a job, a file, a form of {' '.join(FORMS)} or *, "
+                                 f"and a reason: {line}")
+            out.append(tuple(parts))
+    return out
+
+
+def known_entry(known, job, mutant):
+    """The index of the first entry of the known faults the mutant's fault
+    falls under, None when none does."""
+    for k, (job_pattern, file_pattern, form, _) in enumerate(known):
+        if fnmatch.fnmatchcase(job.name, job_pattern) and fnmatch.fnmatchcase(mutant.name, file_pattern) and \
+                form in ("*", mutant.form):
+            return k
+    return None
 
 
 def pool(workers):
@@ -953,13 +996,14 @@ def try_mutant(item):
     again.cpu = 0.0
 
     fault = verdict(job, SHARED["cleans"][index], mutant, outcome, text, again)
-    return (f"{mutant.where(job)}: {fault}" if fault else None), outcome.cpu + again.cpu
+    known = known_entry(SHARED["known"], job, mutant) if fault else None
+    return (f"{mutant.where(job)}: {fault}" if fault else None), known, outcome.cpu + again.cpu
 
 
 def sweep(ctx, args):
     table = ctx.table
     failures, refused = [], []
-    SHARED.update(ctx=ctx, texts={})
+    SHARED.update(ctx=ctx, texts={}, known=[] if args.strict else known_faults(args.known))
     with pool(args.workers) as workers:
         cleans = list(workers.map(timed_clean, range(len(table))))
     SHARED["cleans"] = cleans
@@ -1007,9 +1051,11 @@ def sweep(ctx, args):
         return failures, counts
     cpu = {}
     with pool(args.workers) as workers:
-        for (fault, seconds), (_, m) in zip(workers.map(try_mutant, plan, chunksize=8), plan):
+        for (fault, known, seconds), (_, m) in zip(workers.map(try_mutant, plan, chunksize=8), plan):
             cpu[m.form] = cpu.get(m.form, 0.0) + seconds
-            if fault:
+            if fault and known is not None:
+                ctx.known_found.setdefault(known, []).append(fault)
+            elif fault:
                 failures.append(fault)
     print(f"sweep: the runs took {sum(cpu.values()):.0f} processor seconds: " +
           ", ".join(f"{form} {seconds:.0f}" for form, seconds in sorted(cpu.items(), key=lambda x: -x[1])))

@@ -161,6 +161,28 @@ class Verdicts(unittest.TestCase):
             self.assertEqual([j.name for j in kept], ["a/x.cif", "c"])
             self.assertEqual(twins, [("b/x.cif", "a/x.cif")])
 
+    def test_a_known_fault_falls_under_its_entry_alone(self):
+        with tempfile.TemporaryDirectory() as root:
+            path = os.path.join(root, "known.txt")
+            with open(path, "w") as f:
+                f.write("# a comment\n\ngmodalis/* *.smb repeat the dialogue reader\nqd2k/a a.pcr * the pcr reader\n")
+            known = sweep.known_faults(path)
+            cases = [("gmodalis/fe", "fe.smb", sweep.REPEAT_FORM, 0), ("gmodalis/fe", "fe.smb", sweep.BLANK_FORM, None),
+                     ("gmodalis/fe", "fe.sm", sweep.REPEAT_FORM, None), ("qd2k/a", "a.pcr", sweep.TAB_FORM, 1),
+                     ("qd2k/ab", "a.pcr", sweep.TAB_FORM, None)]
+            for name, file, form, want in cases:
+                with self.subTest(job=name, file=file, form=form):
+                    m = sweep.Mutant(file, form, 1, ["x"], "x", "1", 0, [1])
+                    self.assertEqual(sweep.known_entry(known, jobs.Job(name, "p", []), m), want)
+            # An entry without its reason, or of a form the sweep has not.
+            for bad in ("qd2k/a a.pcr tab\n", "qd2k/a a.pcr wrong a reason\n"):
+                with open(path, "w") as f:
+                    f.write(bad)
+                with self.assertRaises(SystemExit):
+                    sweep.known_faults(path)
+        # The committed list reads.
+        sweep.known_faults(sweep.KNOWN_FAULTS)
+
 
 class Start_Once(unittest.TestCase):
     """Runs forked from one start of a program are runs of it: their folder,
