@@ -54,7 +54,8 @@ Each program is started once (a server, start_once.cpp preloaded) and its
 runs are forked from it, unless the build lacks sweep/start_once.so or
 QS_SWEEP_AFRESH is set: then each run starts it afresh.
 
-The faults of known_faults.txt (a job, a file and a form with the reason
+The faults of known_faults.txt (a program, a job, a file and a form with
+the reason
 its reader is not yet mended) are counted and shown but do not fail the
 run; --strict fails on them too.
 
@@ -896,8 +897,9 @@ def main():
         entries = known_faults(args.known)
         print(f"sweep: the known faults ({os.path.basename(args.known)}), which do not fail the run:")
         for k, found in sorted(known.items()):
-            job_pattern, file_pattern, form, reason = entries[k]
-            print(f"  {len(found):6d} of {job_pattern} {file_pattern} {form} ({reason}), as {found[0][:300]}")
+            program, job_pattern, file_pattern, form, reason = entries[k]
+            print(f"  {len(found):6d} of {program} {job_pattern} {file_pattern} {form} ({reason}), as "
+                  f"{found[0][:300]}")
     if args.faults:
         with open(args.faults, "w", encoding="utf-8") as out:
             out.write("".join(f + "\n" for f in failures))
@@ -919,20 +921,20 @@ SHARED = {}
 
 
 def known_faults(path):
-    """The entries of the known-faults list: [(job pattern, file pattern,
-    form, reason)], a line each: the patterns (fnmatch) of the job's name
-    and of the file's name in the job, the form changed ("*" any) and the
-    reason, which every entry gives."""
+    """The entries of the known-faults list: [(program, job pattern, file
+    pattern, form, reason)], a line each: the program, the patterns
+    (fnmatch) of the job's name and of the file's name in the job, the form
+    changed ("*" any) and the reason, which every entry gives."""
     out = []
     with open(path, encoding="utf-8") as f:
         for n, raw in enumerate(f, 1):
             line = raw.strip()
             if not line or line.startswith("#"):
                 continue
-            parts = line.split(None, 3)
-            if len(parts) < 4 or (parts[2] != "*" and parts[2] not in FORMS):
-                raise SystemExit(f"{path}, line {n}: not a job, a file, a form of {' '.join(FORMS)} or *, "
-                                 f"and a reason: {line}")
+            parts = line.split(None, 4)
+            if len(parts) < 5 or (parts[3] != "*" and parts[3] not in FORMS):
+                raise SystemExit(f"{path}, line {n}: not a program, a job, a file, a form of {' '.join(FORMS)} "
+                                 f"or *, and a reason: {line}")
             out.append(tuple(parts))
     return out
 
@@ -940,9 +942,9 @@ def known_faults(path):
 def known_entry(known, job, mutant):
     """The index of the first entry of the known faults the mutant's fault
     falls under, None when none does."""
-    for k, (job_pattern, file_pattern, form, _) in enumerate(known):
-        if fnmatch.fnmatchcase(job.name, job_pattern) and fnmatch.fnmatchcase(mutant.name, file_pattern) and \
-                form in ("*", mutant.form):
+    for k, (program, job_pattern, file_pattern, form, _) in enumerate(known):
+        if program == job.program and fnmatch.fnmatchcase(job.name, job_pattern) and \
+                fnmatch.fnmatchcase(mutant.name, file_pattern) and form in ("*", mutant.form):
             return k
     return None
 

@@ -165,17 +165,20 @@ class Verdicts(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             path = os.path.join(root, "known.txt")
             with open(path, "w") as f:
-                f.write("# a comment\n\ngmodalis/* *.smb repeat the dialogue reader\nqd2k/a a.pcr * the pcr reader\n")
+                f.write("# a comment\n\ngmodalis gmodalis/* *.smb repeat the dialogue reader\n"
+                        "qd2k qd2k/a a.pcr * the pcr reader\n")
             known = sweep.known_faults(path)
-            cases = [("gmodalis/fe", "fe.smb", sweep.REPEAT_FORM, 0), ("gmodalis/fe", "fe.smb", sweep.BLANK_FORM, None),
-                     ("gmodalis/fe", "fe.sm", sweep.REPEAT_FORM, None), ("qd2k/a", "a.pcr", sweep.TAB_FORM, 1),
-                     ("qd2k/ab", "a.pcr", sweep.TAB_FORM, None)]
-            for name, file, form, want in cases:
-                with self.subTest(job=name, file=file, form=form):
+            cases = [("gmodalis", "gmodalis/fe", "fe.smb", sweep.REPEAT_FORM, 0),
+                     ("gmodalis", "gmodalis/fe", "fe.smb", sweep.BLANK_FORM, None),
+                     ("gmodalis", "gmodalis/fe", "fe.sm", sweep.REPEAT_FORM, None),
+                     ("modalis", "gmodalis/fe", "fe.smb", sweep.REPEAT_FORM, None),
+                     ("qd2k", "qd2k/a", "a.pcr", sweep.TAB_FORM, 1), ("qd2k", "qd2k/ab", "a.pcr", sweep.TAB_FORM, None)]
+            for program, name, file, form, want in cases:
+                with self.subTest(program=program, job=name, file=file, form=form):
                     m = sweep.Mutant(file, form, 1, ["x"], "x", "1", 0, [1])
-                    self.assertEqual(sweep.known_entry(known, jobs.Job(name, "p", []), m), want)
+                    self.assertEqual(sweep.known_entry(known, jobs.Job(name, program, []), m), want)
             # An entry without its reason, or of a form the sweep has not.
-            for bad in ("qd2k/a a.pcr tab\n", "qd2k/a a.pcr wrong a reason\n"):
+            for bad in ("qd2k qd2k/a a.pcr tab\n", "qd2k qd2k/a a.pcr wrong a reason\n"):
                 with open(path, "w") as f:
                     f.write(bad)
                 with self.assertRaises(SystemExit):
