@@ -77,6 +77,10 @@ struct Refused_Field {
   bool set = false;
   std::string line;
   records::Field_Fault fault;
+  // A free read's value at fault instead, its position in the line.
+  bool free = false;
+  vdl::strings::Values_Read read;
+  std::size_t count = 0;
 };
 Refused_Field Refused;
 
@@ -99,7 +103,10 @@ bool Read_As_Written(std::string_view format, std::string_view line,
     fault.item -= static_cast<std::size_t>(std::count_if(
         targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(before),
         [](const records::Target& t) { return std::holds_alternative<std::string*>(t.where); }));
-    Refused = {true, std::string(line), fault};
+    Refused.set = true;
+    Refused.free = false;
+    Refused.line = std::string(line);
+    Refused.fault = fault;
     return false;
   }
   Refused.set = false;
@@ -147,13 +154,24 @@ bool Cursor::Read_Real_Block(std::string_view format, const records::Real_Field&
 bool Cursor::Read_Free(const std::vector<records::Target>& targets) {
   std::string text;
   for (std::string line; Get(line);) {
+    const std::size_t start = text.size();
     text += line;
     text += ' ';
     // As a free-format line is read: a value that is no finite number, or
-    // a number after the values (a decimal comma), does not read.
-    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
-    if (r.status == records::Ok) return r.extra == 0;
-    if (r.status != records::End_Of_File) return false;
+    // a number after the values (a decimal comma), does not read; the
+    // refusal names it in its line.
+    vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+    if (r.status == records::Ok && r.extra == 0) return true;
+    if (r.status == records::End_Of_File) continue;
+    std::size_t& at = r.status == records::Ok ? r.extra : r.bad;
+    if (at > start) {
+      at -= start;
+      Refused.set = Refused.free = true;
+      Refused.line = line;
+      Refused.read = r;
+      Refused.count = targets.size();
+    }
+    return false;
   }
   return false;
 }
@@ -163,8 +181,12 @@ std::string At_Line(std::string_view message, std::size_t line, std::string_view
   std::string text = std::string(message) + " (file " + name + ", line " + std::to_string(line) + ")";
   // The field a read of the line refused just before, in its columns.
   if (Refused.set) {
-    const std::vector<std::string> field = vdl::strings::Fixed_Field_Message(
-        name, static_cast<std::int32_t>(line), Refused.line, Refused.fault, "line " + std::to_string(line));
+    const std::string what = "line " + std::to_string(line);
+    const std::vector<std::string> field =
+        Refused.free ? vdl::strings::Values_Message(name, static_cast<std::int32_t>(line), Refused.line, 0,
+                                                    Refused.read, "the values of " + what, Refused.count)
+                     : vdl::strings::Fixed_Field_Message(name, static_cast<std::int32_t>(line), Refused.line,
+                                                         Refused.fault, what);
     text += "\n" + vdl::strings::Joined_Lines(field);
     Refused.set = false;
   }

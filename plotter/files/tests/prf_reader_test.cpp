@@ -342,6 +342,40 @@ TEST_F(Prf_Refusal_Test, HeaderValuesAreNamedByTheirColumns) {
   }
 }
 
+// A value of the free-format line of the reflection counts that is no
+// number of its field is refused naming it, as a field of fixed columns is.
+TEST_F(Prf_Refusal_Test, CountValuesAreNamedByTheirField) {
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(Data("pbso4.prf"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  ASSERT_EQ(lines[2], "   210     0     0");
+  const struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"   abc     0     0", "line 3: field 1 of the values of line 3, 'abc', is not a number"},
+      {"   210  1e-400     0", "line 3: field 2 of the values of line 3, '1e-400', is not a number"},
+      {"   210     0     nan", "line 3: field 3 of the values of line 3, 'nan', is not a number"},
+      {"   210     0     0,5", "line 3: the values of line 3 takes 3 values and the line holds more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> changed = lines;
+    changed[2] = c.line;
+    std::string text;
+    for (const std::string& l : changed) text += l + "\n";
+    Plot_Profile p;
+    Plot_Profile_File f;
+    std::string message;
+    EXPECT_FALSE(Read_Prf_File(Write("counts.prf", text), p, f, message));
+    EXPECT_NE(message.find("(file counts.prf, line 3)\n => counts.prf, " + std::string(c.says)),
+              std::string::npos)
+        << message;
+  }
+}
+
 TEST_F(Prf_Refusal_Test, VectorNumbersBeyondTheirPhaseAreRefused) {
   std::ifstream in(Data("vectors.prf"));
   std::stringstream text;
