@@ -52,13 +52,15 @@ bool Fail(bool& error, std::string_view message) {
 
 // The values of a keyword that takes exactly the targets: false, with the
 // message naming the line and showing the field, when a number is left over
-// (a decimal comma) or the values cannot be read.
+// (a decimal comma), the values cannot be read or the line holds fewer.
 bool Read_Keyword_Values(const std::vector<std::string>& lines, std::size_t i, const std::string& keyword,
                          const std::string& rest, std::initializer_list<records::Target> targets, bool& error,
                          std::string_view what) {
   const vdl::strings::Values_Read read = vdl::strings::Read_Line_Values(rest, targets);
   if (read.status == records::Ok && read.extra == 0) return true;
-  if (read.status != records::Ok && read.bad == 0) return Fail(error, what);
+  // A line short of the values (a blank one) is said as what failed, and
+  // named with its file and line.
+  if (read.status != records::Ok && read.bad == 0) msg::Write_Line(6, what);
   const std::string& line = lines[i];
   for (const std::string& l :
        vdl::strings::Values_Message(Input_File, static_cast<std::int32_t>(i + 1), line,

@@ -119,7 +119,8 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
   } cases[] = {
       {"no cell", list, " => No unit cell parameters have been provided!"},
       {"no list", cell, " => No list of satellite peak positions has been provided!"},
-      {"five cell numbers", "CELL 5 5 5 90 90\n" + list, " => Error reading the cell parameters"},
+      {"five cell numbers", "CELL 5 5 5 90 90\n" + list,
+       " => Error reading the cell parameters\n => bad.sat, line 1: CELL takes 6 values and the line holds fewer"},
       {"bad harmonic", cell + "HARMONIC x\n" + list,
        " => bad.sat, line 2: field 1 of HARMONIC, 'x', is not a number\n 'HARMONIC x'\n ----------^"},
       {"bad count", cell + "Q_LIST x\n", " => bad.sat, line 2: field 1 of Q_LIST, 'x', is not a number"},
@@ -130,6 +131,8 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
        " => 2THETA_LIST ends before its observation 3"},
       {"unreadable value", cell + "2THETA_LIST 2\n10\nabc\n",
        " => bad.sat, line 4: field 1 of observation 2 of 2THETA_LIST, 'abc', is not a number"},
+      {"blank line in a list", cell + "2THETA_LIST 2\n10\n\n20\n",
+       " => bad.sat, line 4: observation 2 of 2THETA_LIST takes 1 value and the line holds fewer"},
       // Values that are no finite numbers, and a cell that is none.
       {"k range nan", cell + "K_RANGE 0 0 0 0 nan 0.5\n" + list,
        " => bad.sat, line 2: field 5 of K_RANGE, 'nan', is not a number"},
