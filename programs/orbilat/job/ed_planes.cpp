@@ -96,6 +96,27 @@ void Scale_And_Order(std::array<ED_Plane, Max_Planes>& planes, std::array<std::s
   }
 }
 
+// Whether the blank line k of a block's planes stands before more planes
+// (up to end_reciprocal_bases), which is refused: the refusal's first line,
+// in the form of the block's other refusals ("<file>, line <n>: ..."), is
+// left in error.
+bool Blank_Before_Planes(std::span<const std::string> lines, std::size_t k, std::string_view file,
+                         std::string& error) {
+  std::size_t end = k + 1;
+  while (end < lines.size() && Trim(Lower(lines[end])).rfind("end_reciprocal_bases", 0) != 0) ++end;
+  const auto begins_with_number = [](const std::string& l) {
+    const std::vector<std::string> w = Words(l.substr(0, l.find('!')));
+    float x = 0.0f;
+    return !w.empty() && Number(w[0], x);
+  };
+  const std::string refusal = vdl::strings::List_Line_Refusal(file, lines.first(end), k, nullptr, "the plane",
+                                                              begins_with_number);
+  if (refusal.empty()) return false;
+  error = refusal.substr(0, refusal.find('\n'));
+  if (error.rfind(" => ", 0) == 0) error.erase(0, 4);
+  return true;
+}
+
 }  // namespace
 
 std::span<const std::string_view> ED_Block_Keywords() {
@@ -147,24 +168,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
       if (count == 0) {
         // A blank line ends the planes only after the last of them (up to
         // end_reciprocal_bases): before more it is refused.
-        if (words.empty()) {
-          std::size_t end = k + 1;
-          while (end < lines.size() && Trim(Lower(lines[end])).rfind("end_reciprocal_bases", 0) != 0) ++end;
-          const auto begins_with_number = [](const std::string& l) {
-            const std::vector<std::string> w = Words(l.substr(0, l.find('!')));
-            float x = 0.0f;
-            return !w.empty() && Number(w[0], x);
-          };
-          const std::string refusal = vdl::strings::List_Line_Refusal(file, lines.first(end), k, nullptr,
-                                                                      "the plane", begins_with_number);
-          if (!refusal.empty()) {
-            // Its first line, in the form of the block's other refusals
-            // ("<file>, line <n>: ...").
-            error = refusal.substr(0, refusal.find('\n'));
-            if (error.rfind(" => ", 0) == 0) error.erase(0, 4);
-            return false;
-          }
-        }
+        if (words.empty() && Blank_Before_Planes(lines, k, file, error)) return false;
         plane_mode = false;
         continue;
       }
