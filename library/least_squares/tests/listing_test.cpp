@@ -94,8 +94,11 @@ TEST(Write_LSQ_Output_Fit, AgreementFactorsAndCurveFile) {
   lsq::Lsq_Correlation = vdl::numerics::Array2_R::From_Rows({{1, 0}, {0, 1}});
   const std::vector<float> x{1, 2}, yo{10, 30}, yc{12, 29}, w{0.25f, 1};
   const std::string path = testing::TempDir() + std::to_string(::getpid()) + "_lsq_fit.txt";
+  // The curve goes to the working folder: one of this process's own.
   const std::string cwd = std::filesystem::current_path();
-  std::filesystem::current_path(testing::TempDir());
+  const auto own = std::filesystem::path(testing::TempDir()) / ("lsq_fit_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(own);
+  std::filesystem::current_path(own);
   ASSERT_EQ(records::Open(78, path, {records::Open_Status::Replace, records::Open_Action::Write}), 0);
   lsq::Write_LSQ_Output_Fit(1.0f, 0.0f, 2, x, yo, yc, w, 78, c, s, true);
   records::Close(78);
@@ -103,8 +106,8 @@ TEST(Write_LSQ_Output_Fit, AgreementFactorsAndCurveFile) {
   std::vector<std::string> lines, curve;
   for (std::string ln; std::getline(in, ln);) lines.push_back(ln);
   for (std::string ln; std::getline(xy, ln);) curve.push_back(ln);
-  std::remove("LM_fit.xy");
   std::filesystem::current_path(cwd);
+  std::filesystem::remove_all(own);
   ASSERT_GT(lines.size(), 4u);
   // Sy = 40, Sa = 3, Sw = 0.25 * 4 + 1 = 2: R = 7.5, Rw = 100 sqrt(0.05), Rex = 0 (m = n).
   EXPECT_EQ(lines[1], "  Rfact=    7.500   Rwfact=   22.361   Rex=    0.000");

@@ -1,6 +1,7 @@
 #include "vdl/patterns/processing.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -185,8 +186,12 @@ TEST(NoisyPoints, SpikesAndRunsLeftAlone) {
 }
 
 TEST(NoisyPoints, ReportFile) {
+  // The report is written in the working folder: one of this process's own.
   const auto here = std::filesystem::current_path();
-  std::filesystem::current_path(::testing::TempDir());
+  const auto own = std::filesystem::path(::testing::TempDir()) /
+                   ("noisy_points_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(own);
+  std::filesystem::current_path(own);
   Diffraction_Pattern p = Counts({100, 100, 400, 100, 100, 100, 100, 900, 100, 100, 100});
   std::int32_t n = 0;
   Replace_Noisy_Points(p, n, true);
@@ -194,6 +199,7 @@ TEST(NoisyPoints, ReportFile) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::filesystem::current_path(here);
+  std::filesystem::remove_all(own);
   ASSERT_EQ(n, 2);
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[0], " => Analysis of Noisy points of Pattern spikes");

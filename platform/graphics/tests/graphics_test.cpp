@@ -2,11 +2,13 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/testing/pixels.hpp"
@@ -197,7 +199,7 @@ TEST_F(Graphics, BitmapsAreMadeCopiedAndSaved) {
   EXPECT_EQ(InfoError(1), Err_No_Target);
 
   const auto dir = std::filesystem::temp_directory_path();
-  const std::string bmp = (dir / "graphics_test_save.bmp").string();
+  const std::string bmp = (dir / ("graphics_test_save_" + std::to_string(::getpid()) + ".bmp")).string();
   ASSERT_TRUE(IGrSaveImage(bmp));
   std::ifstream in(bmp, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -211,7 +213,7 @@ TEST_F(Graphics, BitmapsAreMadeCopiedAndSaved) {
   EXPECT_EQ(bytes[54 + 2], 255);
   EXPECT_EQ(bytes[54 + 3 * 150], 255);
   std::filesystem::remove(bmp);
-  const std::string png = (dir / "graphics_test_save.png").string();
+  const std::string png = (dir / ("graphics_test_save_" + std::to_string(::getpid()) + ".png")).string();
   EXPECT_TRUE(IGrSaveImage(png));
   EXPECT_GT(std::filesystem::file_size(png), 0u);
   std::filesystem::remove(png);
@@ -241,8 +243,8 @@ std::vector<uint32_t> Png_Pixels(const std::string& path) {
 TEST(Graphics_Test, OpaquePngsKeepThePixelsOfTheImage) {
   constexpr int width = 97, height = 31;
   const auto dir = std::filesystem::temp_directory_path();
-  const std::string ours = (dir / "graphics_test_ours.png").string();
-  const std::string theirs = (dir / "graphics_test_cairo.png").string();
+  const std::string ours = (dir / ("graphics_test_ours_" + std::to_string(::getpid()) + ".png")).string();
+  const std::string theirs = (dir / ("graphics_test_cairo_" + std::to_string(::getpid()) + ".png")).string();
   for (const bool opaque : {true, false}) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
     for (size_t i = 0; i < pixels.size(); ++i)

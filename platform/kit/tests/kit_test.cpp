@@ -1,5 +1,6 @@
 // The kit calls on the headless backend, and the backend switch.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -97,7 +98,7 @@ TEST_F(Kit_Test, ChildWindowsKeepTheirEditorText) {
 
   // An editor opened on a file holds its text, every line end as "\r\n";
   // on a file that does not exist (a new one) it starts empty.
-  const std::string file = ::testing::TempDir() + "kit_editor_file.txt";
+  const std::string file = ::testing::TempDir() + "kit_editor_file_" + std::to_string(::getpid()) + ".txt";
   std::ofstream(file, std::ios::binary) << "first\nsecond\r\n\nlast";
   WEditFile(file);
   EXPECT_EQ(hl::Window_Text(h2), "first\r\nsecond\r\n\r\nlast");

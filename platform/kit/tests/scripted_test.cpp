@@ -279,7 +279,7 @@ namespace {
 // The values of an act as written: a whole number each, as many as the act
 // takes; a decimal comma, a word or a value too many is named with its line.
 TEST(Scripted_Script, ActValuesAreReadAsWritten) {
-  const std::string path = ::testing::TempDir() + "values.txt";
+  const std::string path = ::testing::TempDir() + "values_" + std::to_string(::getpid()) + ".txt";
   const struct {
     std::string line, error;
   } cases[] = {
@@ -305,7 +305,7 @@ TEST(Scripted_Script, ActValuesAreReadAsWritten) {
 // or cleared, a menu option chosen; a cell line short of its values is
 // named with its line.
 TEST(Scripted_Script, CellLinesAreReadOrNamedWithTheirLine) {
-  const std::string path = ::testing::TempDir() + "cells.txt";
+  const std::string path = ::testing::TempDir() + "cells_" + std::to_string(::getpid()) + ".txt";
   std::ofstream(path) << "cell 1353 3 2 0.0712 5\ntick-cell 1353 4 2 0\ntick-cell 1353 4 3\n"
                       << "choose-cell 1215 1 1 7\ncell 1353 3\n";
   std::vector<sc::Act> acts;

@@ -26,7 +26,8 @@ const std::string Data = QS_SOURCE_DIR "/programs/absentia/model/tests/data/";
 
 fs::path Folder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path d = fs::path(::testing::TempDir()) / (std::string("absentia_session_") + info->name());
+  const fs::path d = fs::path(::testing::TempDir()) /
+                     (std::string("absentia_session_") + info->name() + "_" + std::to_string(::getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   return d;

@@ -3,6 +3,7 @@
 // program changed since it was read the user is asked first, and an edit
 // rewrites only what it changed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,14 @@ namespace fs = std::filesystem;
 namespace sc = kit::scripted;
 namespace gui = gmodalis::gui;
 namespace cases = kit::save_cases;
+
+// A file of that name in a folder of this process's own: the same tests of
+// other runs write theirs at the same time.
+fs::path Own_File(const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() / ("gmodalis_saves_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  return folder / name;
+}
 
 const cases::Program Gmodalis{"gmodalis",
                               [](const fs::path&, const std::string& file, std::vector<sc::Act> acts) {
@@ -39,10 +48,10 @@ TEST(Gmodalis_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
   const fs::path pir = fs::path(QS_SOURCE_DIR) / "examples/gmodalis/fe_pir.smb";
   const std::string filled = cases::Saved(Gmodalis, pir, cases::Bytes(pir), Gmodalis.save);
   EXPECT_NE(filled.find("IRREPR#2(GM2-)"), std::string::npos) << filled;
-  const fs::path file = fs::temp_directory_path() / "fe_pir.smb";
+  const fs::path file = Own_File("fe_pir.smb");
   std::ofstream(file, std::ios::binary) << filled;
   cases::Expect_Saves_Keep_The_File(Gmodalis, file);
-  fs::remove(file);
+  fs::remove_all(file.parent_path());
 }
 
 // More atoms, then fewer: the lines of the atoms left as they were keep
@@ -73,11 +82,11 @@ TEST(Gmodalis_Saves, AnEditOfTheAtomsKeepsTheLinesItLeft) {
   for (const Case& c : table) {
     std::vector<sc::Act> acts = c.acts;
     acts.push_back(sc::Menu(gui::Cmd_Save));
-    const fs::path file = fs::temp_directory_path() / "mno.smb";
+    const fs::path file = Own_File("mno.smb");
     std::ofstream(file, std::ios::binary) << read;
     EXPECT_EQ(cases::Saved(Gmodalis, file, read, acts), c.saved) << c.what << "\n"
                                                                  << cases::Joined(cases::Boxes());
-    fs::remove(file);
+    fs::remove_all(file.parent_path());
   }
 }
 

@@ -2,6 +2,7 @@
 // control files written, the runs of a stand-in redux (its arguments and
 // folder) and of the real one, and the boxes shown.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,7 +37,8 @@ std::string Bytes(const fs::path& p) {
 // A folder of each test's own.
 fs::path Folder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path d = fs::path(::testing::TempDir()) / (std::string("gredux_session_") + info->name());
+  const fs::path d = fs::path(::testing::TempDir()) /
+                     (std::string("gredux_session_") + info->name() + "_" + std::to_string(::getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   return d;

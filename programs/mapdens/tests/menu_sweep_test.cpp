@@ -2,6 +2,7 @@
 // fresh start with the PbSO4 map: the map window's with the map shown, the
 // main window's after the map window is left.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,7 +66,8 @@ TEST(Mapdens_Menu_Sweep, EveryCommandAnswers) {
 TEST(Mapdens_Menu_Sweep, SaveAfterAMapAsksForTheFile) {
   map = pbso4_map::Folder("save", true);
   ASSERT_FALSE(map.empty());
-  const fs::path folder = fs::path(::testing::TempDir()) / "mapdens_sweep_save";
+  const fs::path folder = fs::path(::testing::TempDir()) /
+                          ("mapdens_sweep_save_" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path back = fs::current_path();

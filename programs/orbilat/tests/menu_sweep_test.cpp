@@ -2,6 +2,7 @@
 // start with the PbSO4 job open: the plane view's, and the lattice view's
 // after the 3D view is chosen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,8 +70,9 @@ TEST(Orbilat_Menu_Sweep, APrintRefusedIsSaid) {
   kit::sweep::Sweep s;
   s.start = Start_In;
   s.lead = {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf")};
-  const auto seen = kit::sweep::Answer_To(s, {gui::Cmd_Print, "Print", gui::Main_Menu},
-                                          fs::path(::testing::TempDir()) / "orbilat_sweep_print", {});
+  const auto seen = kit::sweep::Answer_To(
+      s, {gui::Cmd_Print, "Print", gui::Main_Menu},
+      fs::path(::testing::TempDir()) / ("orbilat_sweep_print_" + std::to_string(::getpid())), {});
   EXPECT_NE(std::find(seen.begin(), seen.end(), "box \"Error Message\""), seen.end())
       << ::testing::PrintToString(seen);
   ::setenv("HOME", saved_home.c_str(), 1);

@@ -3,6 +3,7 @@
 // pixels of the main window checked afterwards.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -30,10 +31,12 @@ using orbilat::view::View;
 
 const std::string Examples = std::string(QS_SOURCE_DIR) + "/examples/orbilat";
 
-// A folder of each test's own, which is also its HOME.
+// A folder of each test's own, which is also its HOME (the process id in
+// its name: the same test of another build may run at the same time).
 fs::path Folder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path d = fs::path(::testing::TempDir()) / (std::string("orbilat_session_") + info->name());
+  const fs::path d = fs::path(::testing::TempDir()) /
+                     (std::string("orbilat_session_") + info->name() + "_" + std::to_string(::getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   return d;

@@ -35,11 +35,16 @@
 #include "platform/kit/qt/testing/help_cases.hpp"
 #include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/testing/await.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
 #include "platform/records/testing/size_limit.hpp"
 #include "qd_studio/gui/studio.hpp"
 #include "viewer/scene/scene.hpp"
 
 namespace {
+
+// The files of these tests go to a folder of the process's own: the same
+// test runs at once under two displays here, and in other builds.
+std::string Own_Folder() { return std::filesystem::path(fixture::Scratch_Dir()).lexically_normal().string(); }
 
 struct Image {
   int width = 0, height = 0;
@@ -260,7 +265,7 @@ void Check_Picture(const std::string& bmp, const std::string& view, bool atoms =
 
 TEST(Screen_Test, PbSO4OpensWithItsAtomsAndCellEdges) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = Own_Folder() + "/";
   const std::string example = QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst";
   // As opened.
   const std::string empty = dir + "empty_script.txt";
@@ -286,7 +291,7 @@ TEST(Screen_Test, PbSO4OpensWithItsAtomsAndCellEdges) {
 // with the drawing inside.
 TEST(Screen_Test, GrabPictureIsTheWindow) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = Own_Folder() + "/";
   kit::qt::View_Start start;
   start.arguments = {QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst"};
   start.script = dir + "window_script.txt";
@@ -304,7 +309,7 @@ TEST(Screen_Test, GrabPictureIsTheWindow) {
 // the page of the suite folder.
 TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = Own_Folder() + "/";
   const std::string file = dir + "pbso4_plain.qst";
   // The PbSO4 file without its bond and polyhedron rules, which take the
   // atoms' colours.
@@ -383,7 +388,7 @@ int Buttons_Above(const Image& window, int rows) {
 // atoms alone, with less than half of it.
 TEST(Screen_Test, MnOMomentsShowAsArrowsUnderTheToolbars) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = Own_Folder() + "/";
   std::ifstream in(QS_SOURCE_DIR "/viewer/scene/tests/data/mno2.qst");
   std::stringstream text;
   text << in.rdbuf();
@@ -441,7 +446,7 @@ int Listing_Session(const kit::qt::View_Start& start) {
 
 TEST(Screen_Test, TheListingStandsOverTheMainDialogInThePicture) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = Own_Folder() + "/";
   kit::qt::View_Start start;
   start.arguments = {QS_SOURCE_DIR "/viewer/scene/tests/data/mno2.qst"};
   start.script = dir + "listing_script.txt";
@@ -514,7 +519,7 @@ TEST(Screen_Test, ToolbarButtonsClickedHideAndShowTheMoments) {
 // names the endings, and a name without one is saved as a BMP.
 TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
-  const std::string dir = ::testing::TempDir() + "qd_studio_export/";
+  const std::string dir = Own_Folder() + "/qd_studio_export/";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string earlier = "the earlier picture\n";
@@ -563,7 +568,7 @@ TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
 TEST(Screen_Test, ExportAsksKeepsLinksAndRefusesAReadOnlyPicture) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "qd_studio_export_rule";
+  const fs::path dir = fs::path(Own_Folder()) / "qd_studio_export_rule";
   fs::remove_all(dir);
   fs::create_directories(dir / "shots");
   fs::create_directories(dir / "rogt");

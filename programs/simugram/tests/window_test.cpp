@@ -39,7 +39,8 @@ class Window : public ::testing::Test {
   void SetUp() override {
     old_ = fs::current_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("simugram_window_") + info->name());
+    dir_ = fs::path(::testing::TempDir()) /
+           (std::string("simugram_window_") + info->name() + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
     fs::current_path(dir_);

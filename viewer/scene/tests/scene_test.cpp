@@ -1,6 +1,7 @@
 // The scene read from viewer files: orbits, bonds and what each display
 // list holds, through the call recorder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -282,7 +283,7 @@ TEST_F(Scene, EveryNumberIsReadAsWrittenOrNamedWithItsLine) {
     EXPECT_EQ(scene(), clean);
   }
   // The file saved by a Windows editor reads as the plain one.
-  const std::string file = ::testing::TempDir() + "/qs_scene_windows.qst";
+  const std::string file = ::testing::TempDir() + "/qs_scene_windows_" + std::to_string(::getpid()) + ".qst";
   {
     std::ofstream out(file, std::ios::binary);
     out << "\xEF\xBB\xBF";

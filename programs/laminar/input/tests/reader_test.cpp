@@ -178,7 +178,7 @@ TEST(Reader, MarksAndTabsReadAsThePlainFile) {
 TEST(Reader, FileThatIsMissingOrEmpty) {
   EXPECT_FALSE(li::Read_Lmnr_File("/nonexistent/none.lmnr"));
   EXPECT_EQ(li::Err_Lmnr_Mess, "ERROR :  The file /nonexistent/none.lmnr doesn't exist");
-  const std::string empty = ::testing::TempDir() + "empty.lmnr";
+  const std::string empty = ::testing::TempDir() + "/empty_" + std::to_string(::getpid()) + ".lmnr";
   std::ofstream(empty).close();
   EXPECT_FALSE(li::Read_Lmnr_File(empty));
   EXPECT_EQ(li::Err_Lmnr_Mess, "ERROR :  The file " + empty + " contains nothing");

@@ -3,6 +3,7 @@
 // of the site's representation and the operators act on it with n_nu times
 // the irrep's character. The input file's edge cases and refusals.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <complex>
@@ -35,7 +36,8 @@ class Analysis_Test : public ::testing::Test {
   void SetUp() override {
     vdl::messages::Set_Message_Sink(vdl::messages::Silent_Sink);
     dir_ = std::filesystem::temp_directory_path() /
-           ("modalis_an_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("modalis_an_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     records::Open_Options o;
     o.status = records::Open_Status::Replace;

@@ -5,6 +5,7 @@
 // characters are their traces and the squared dimensions add up to the
 // order. The pieces of the construction and its refusals.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,8 @@ class Little_Group_Test : public ::testing::Test {
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
            ("modalis_lg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+            std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     records::Open_Options o;
     o.status = records::Open_Status::Replace;

@@ -1,6 +1,7 @@
 // The job reader on small jobs written beside the test: keywords with their
 // defaults, the side files, and the errors that stop the reading.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,8 @@ const char* const Structure =
 // A folder of each test's own: ctest runs the tests side by side.
 fs::path Folder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path d = fs::path(::testing::TempDir()) / (std::string("orbilat_job_file_") + info->name());
+  const fs::path d = fs::path(::testing::TempDir()) /
+                     (std::string("orbilat_job_file_") + info->name() + "_" + std::to_string(::getpid()));
   fs::create_directories(d);
   return d;
 }

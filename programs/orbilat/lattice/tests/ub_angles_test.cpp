@@ -2,6 +2,7 @@
 // geometry for a numpy UB (tools/orbilat/make_ub_angles.py), read with
 // their job give back the reflections' scattering vectors UB h.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -43,7 +44,7 @@ TEST(Build_Angle_Points, AngleFilesOfKnownReflectionsGiveUbTimesH) {
     by_geometry[std::stoi(first)].push_back(s);
   }
   ASSERT_EQ(by_geometry.size(), 4u);
-  const fs::path dir = fs::path(::testing::TempDir()) / "orbilat_ub_angles";
+  const fs::path dir = fs::path(::testing::TempDir()) / ("orbilat_ub_angles_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   for (const auto& [geometry, spots] : by_geometry) {
     std::ofstream(dir / "ub.vdf") << "Title  UB angles\nCell   8.482 5.398 6.959 90 90 90\nSpGR  P n m a\n"
