@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -11,6 +12,7 @@
 #include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -30,7 +32,8 @@ bool Read_Line(int32_t p, std::string& line, std::string_view box_text, std::siz
     Stop_Reading(p, box_text, Line_Counter + 1);
     return false;
   }
-  if (line.size() > limit) {
+  // Blanks that pad a record past its width hold nothing to cut.
+  if (line.find_last_not_of(' ') + 1 > limit) {
     Stop_Reading(p, " A line of the data file is longer than " + std::to_string(limit) + " characters ",
                  Line_Counter);
     return false;
@@ -54,10 +57,31 @@ bool Formatted_As_Written(int32_t p, std::string_view format, const std::string&
   // numbers of a line of separated counts glued into one), a comma (which
   // would end the field early), a word, nan or a number beyond the reals is
   // refused with its columns, never read as another number.
+  // A line of numbers alone (no text among its targets: a title may run past
+  // its columns) holds nothing past its fields, where a longer number's
+  // last digits or its fraction would be dropped unseen, and is never blank,
+  // which would read as points of zero counts. Numbers that spill into the
+  // columns a format skips (X) are not seen by this check.
+  const bool numbers_only = std::none_of(targets.begin(), targets.end(), [](const records::Target& t) {
+    return std::holds_alternative<std::string*>(t.where);
+  });
+  if (numbers_only && line.find_first_not_of(" \t\r") == std::string::npos) {
+    console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                               ": the line is blank where a line of numbers stands");
+    Stop_Reading(p, box_text, Line_Counter);
+    return false;
+  }
   records::Field_Fault fault;
-  const int status = records::Read_Formatted_As_Written(format, line, targets, fault);
+  const int status = records::Read_Formatted_As_Written(format, line, targets, fault, numbers_only);
   if (status == records::Ok) return true;
-  if (status == records::Err_Conversion)
+  if (status == records::Err_Conversion && numbers_only && fault.item == targets.size())
+    for (const std::string& l : vdl::strings::Field_Message(
+             Data_File_Name(p), Line_Counter, line, fault.column + 1 + fault.text.find_first_not_of(' '),
+             "columns " + std::to_string(fault.column + 1) + "-" + std::to_string(line.size()) + ", '" +
+                 vdl::Trimmed(fault.text, vdl::Trim::Both) + "', follow the " +
+                 std::to_string(targets.size()) + " fields of the line (a number wider than its field?)"))
+      console::Print_Message_Con(l);
+  else if (status == records::Err_Conversion)
     for (const std::string& l :
          vdl::strings::Fixed_Field_Message(Data_File_Name(p), Line_Counter, line, fault, "the line"))
       console::Print_Message_Con(l);

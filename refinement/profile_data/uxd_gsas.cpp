@@ -218,8 +218,9 @@ bool Read_Bank_Line(int32_t p, std::string& dattyp, int32_t& bank_line) {
   {
     const std::string rest = line.size() > 4 ? line.substr(4, 76) : std::string();
     std::size_t k = 0;
-    while ((k = rest.find_first_not_of(' ', k)) != std::string::npos) {
-      const std::size_t e = rest.find(' ', k);
+    // The items are separated by blanks or tabs.
+    while ((k = rest.find_first_not_of(" \t", k)) != std::string::npos) {
+      const std::size_t e = rest.find_first_of(" \t", k);
       items.push_back(rest.substr(k, e == std::string::npos ? std::string::npos : e - k));
       k = e;
     }
@@ -232,13 +233,21 @@ bool Read_Bank_Line(int32_t p, std::string& dattyp, int32_t& bank_line) {
     return false;
   }
   Bank_Items& b = Bank_Line;
-  // Each item one number as written ("1,5" is no count, nor a coefficient).
-  bool ok = vdl::strings::Read_One_Value(items[0], records::Target(b.ibank)) &&
-            vdl::strings::Read_One_Value(items[1], records::Target(b.nchan)) &&
-            vdl::strings::Read_One_Value(items[2], records::Target(b.nrec));
+  // Each item one number as written ("1,5" is no count, nor a coefficient,
+  // "1.5" no bank number), named by its name in the refusal.
+  auto item = [&](std::size_t k, const records::Target& target, std::string_view name) {
+    const std::string why = vdl::strings::Text_Values_Refusal(items[k], {target}, name);
+    if (why.empty()) return true;
+    console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(bank_line) + ": " +
+                               why);
+    return false;
+  };
+  constexpr std::array<std::string_view, 4> Coeff_Names = {"BCOEF1", "BCOEF2", "BCOEF3", "BCOEF4"};
+  bool ok = item(0, records::Target(b.ibank), "IBANK") && item(1, records::Target(b.nchan), "NCHAN") &&
+            item(2, records::Target(b.nrec), "NREC");
   b.bintyp = items[3].substr(0, 8);
   for (std::size_t k = 4; k < 8 && k < items.size() && ok; ++k)
-    ok = vdl::strings::Read_One_Value(items[k], records::Target(b.coeffs[k - 4]));
+    ok = item(k, records::Target(b.coeffs[k - 4]), Coeff_Names[k - 4]);
   dattyp = items.size() > 8 ? items[8].substr(0, 8) : "STD";
   if (!ok) {
     Stop_Reading(p, " Error reading the BANK line of the GSAS file ", bank_line);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "run_fixture.hpp"
 
@@ -109,6 +110,51 @@ TEST_F(Layouts_Test, SeparatedCountsInFixedColumnsAreRefusedNamingTheLine) {
     records::Close_All();
   }
   EXPECT_EQ(cases, 3);
+}
+
+// A line of counts of a fixture of fixed columns changed as a file is
+// mistyped: a fraction or digits written past the last field (dropped by
+// the columns, "229.4" read as 229), or a blank line before it (read as a
+// row of zero counts): refused naming the file and that line.
+TEST_F(Layouts_Test, CountLinesPastTheirFieldsOrBlankAreRefusedNamingTheLine) {
+  struct Data_Line {
+    const char* name;
+    int at;  // a line of counts, 1-based
+  };
+  const Data_Line files[] = {{"neutron_1", 2},        {"neutron_3", 6}, {"neutron_6", 5}, {"neutron_7", 2},
+                             {"neutron_gsas_std", 4}, {"psd_2", 6},     {"scans_m4", 4}};
+  for (const Data_Line& f : files) {
+    std::ifstream txt(Data_Path(std::string("layouts/") + f.name + ".txt"));
+    std::string heading, ext;
+    int32_t instr = 0;
+    std::getline(txt, heading);
+    txt >> instr >> ext;
+    std::ifstream in(Data_Path(std::string("layouts/") + f.name + ext));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const std::size_t k = static_cast<std::size_t>(f.at - 1);
+    for (const bool blank : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (blank ? " blank line" : " fraction past the fields"));
+      std::vector<std::string> changed = lines;
+      if (blank) {
+        changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(k), "");
+      } else {
+        changed[k] = changed[k].substr(0, changed[k].find_last_not_of(' ') + 1) + ".4";
+      }
+      std::string text;
+      for (const std::string& l : changed) text += l + "\n";
+      Make_Run(1, 8000);
+      msg::Start_Recording();
+      Use(instr, ext, text);
+      const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
+      EXPECT_NE(screen.find("d1" + ext + ", line " + std::to_string(f.at) + ": " +
+                            (blank ? "the line is blank" : "columns ")),
+                std::string::npos)
+          << screen;
+      EXPECT_NE(screen.find("d1" + ext + "  line: " + std::to_string(f.at)), std::string::npos) << screen;
+      records::Close_All();
+    }
+  }
 }
 
 // One pattern read from the text in a layout; returns the screen when it
@@ -312,11 +358,11 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
        "d1.dat  line: 5"},
       {"layout -4 monitor equal to its offset", -4, ".dat", 100,
        "OCT85 t\n       1    100.         0\n     1.0     1.0     2.0     1.0   100.0     0.0\n" +
-           std::string(24, ' ') + "    10.     100.\n",
+           std::string(24, ' ') + "    10.    100.\n",
        "monitor of a point equals the monitor offset", "d1.dat  line: 4"},
       {"layout -4 count rate past the dead time", -4, ".dat", 100,
        "OCT85 t\n       1    100.         0\n     1.0     1.0     2.0 1.0e-06     0.0     0.0\n" +
-           std::string(24, ' ') + "  9999.     100.\n",
+           std::string(24, ' ') + "  9999.    100.\n",
        "beyond the dead-time correction", "d1.dat  line: 4"},
       {"layout -4 unknown date", -4, ".dat", 100, "JAN99 t\n", "Unknown date code", "d1.dat  line: 1"},
       {"layout 6 step 0", 6, ".dat", 100, "t\n                   0.000\n  10.000\n", "Step <= 0",
