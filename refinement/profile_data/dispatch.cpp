@@ -25,6 +25,51 @@ namespace {
 // The status of the last record read from the data file.
 int Last_Record_Status = records::Ok;
 
+// The last record read, and the first line that repeats the line before it
+// word for word (0 for none yet): where a pattern holds more lines than its
+// points take, a line given twice is the likely cause.
+std::string Previous_Record;
+int32_t Repeated_Line = 0;
+
+// The layouts whose points end the file (their count given by a range or a
+// heading): a pattern of several in one file, and the layouts that may hold
+// more (banks, closing tags, ranges of a vendor's file), are not asked.
+bool Points_End_The_File(int32_t instr) {
+  switch (instr) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case -4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 11:
+    case -11: return true;
+    default: return false;
+  }
+}
+
+// A line that is not blank after the points of a pattern whose points end
+// its file (or end at the next bank, a line beginning with next) stops the
+// run naming it: a line given twice, or one too many, shifts every count
+// after it, and the points read would not be the file's.
+void Refuse_Lines_After_The_Points(int32_t p, std::string_view next = {}) {
+  std::string record;
+  while (Next_Record(record) == records::Ok) {
+    if (record.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (!next.empty() && record.starts_with(next)) return;
+    const int32_t npts = Dim.NPTS[static_cast<std::size_t>(p - 1)];
+    console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                               ": the file holds more lines after the " + std::to_string(npts) +
+                               " points of the pattern");
+    Stop_Reading(p, " The data file holds more lines than the points of its pattern ", Line_Counter);
+    return;
+  }
+}
+
 // The name and the 6-character tag of pattern p, as the next pattern's file
 // is compared with it.
 std::string Name_And_Tag(int32_t p) {
@@ -46,6 +91,9 @@ void Release_Or_Keep_Unit(int32_t p) {
     Keep_Open = true;
     return;
   }
+  // A GSAS file may hold more banks than the patterns read.
+  if (Points_End_The_File(Pcr_Pat(p).INSTR)) Refuse_Lines_After_The_Points(p);
+  if (Pcr_Pat(p).INSTR == 12) Refuse_Lines_After_The_Points(p, "BANK");
   (void)records::Close(Data_Unit);
   Keep_Open = false;
 }
@@ -142,6 +190,8 @@ Read_Status Read_Profile_Data(int32_t p) {
   if (!Keep_Open) {
     Line_Counter = 0;
     Last_Record_Status = records::Ok;
+    Previous_Record.clear();
+    Repeated_Line = 0;
     vdl::strings::Init_FindFMT(0);
     Msg.Open_Error = false;
     console::Open_Job_Files_Con(5, p, 0);
@@ -206,6 +256,10 @@ void Stop_Reading(int32_t p, std::string_view box_text, int32_t line) {
   std::string where = " => Data file: " + Data_File_Name(p);
   if (line > 0) where += "  line: " + std::to_string(line);
   console::Print_Message_Con(where);
+  // A line given twice before the one refused shifted what follows it.
+  if (Repeated_Line > 0 && line > Repeated_Line)
+    console::Print_Message_Con(" => line " + std::to_string(Repeated_Line) + " repeats line " +
+                               std::to_string(Repeated_Line - 1) + ": a line given twice?");
   if (Last_Record_Status != records::Err_Long_Record) return console::Warning_Message_Con(box_text, 1);
   console::Warning_Message_Con(box_text, 0);
   console::Warning_Message_Con("    Reason: line " + std::to_string(Line_Counter + 1) + " is longer than " +
@@ -214,10 +268,24 @@ void Stop_Reading(int32_t p, std::string_view box_text, int32_t line) {
                                1);
 }
 
+bool Heading_Read_Once(int32_t p) {
+  if (Repeated_Line == 0) return true;
+  console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Repeated_Line) +
+                             ": the line repeats line " + std::to_string(Repeated_Line - 1) +
+                             ", a line of the heading given twice");
+  Stop_Reading(p, " A line of the heading of the data file stands twice ", Repeated_Line);
+  return false;
+}
+
 int Next_Record(std::string& record) {
   const int rc = records::Read_Record(Data_Unit, record);
   Last_Record_Status = rc;
-  if (rc == records::Ok) ++Line_Counter;
+  if (rc != records::Ok) return rc;
+  ++Line_Counter;
+  if (Repeated_Line == 0 && record == Previous_Record &&
+      record.find_first_not_of(" \t\r") != std::string::npos)
+    Repeated_Line = Line_Counter;
+  Previous_Record = record;
   return rc;
 }
 

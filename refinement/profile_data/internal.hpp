@@ -26,6 +26,13 @@ void Stop_Reading(int32_t p, std::string_view box_text, int32_t line);
 // Reads the next record of unit 4, counting it in Line_Counter.
 int Next_Record(std::string& record);
 
+// Whether no line read so far repeats the line before it word for word:
+// false, the run stopped naming both lines, when one does. A layout asks it
+// after its heading, whose lines stand once each (a heading line given
+// twice shifts the ones after it); its points may repeat (a row of counts
+// measured twice is data).
+bool Heading_Read_Once(int32_t p);
+
 // List-directed read of values.size() reals from the records of unit 4, as
 // many per record as they hold, each record read as every free-format line
 // of numbers is (vdl::strings::Read_List_Line); the rest of the last record

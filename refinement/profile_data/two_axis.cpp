@@ -118,8 +118,12 @@ Read_Status Read_Two_Axis_Run(int32_t p) {
   if (!Read_Line_Formatted(p, "(i4,a)", {npts, records::Target(text, 132)}))
     return Read_Status::Not_Supported;
   (void)records::Write_Formatted(Listing_Unit, "(i4,1x,a)", {npts, text});
-  if (npts < 1 || !Check_Range(p, pat.Thmin, pat.Step, pat.Thmin + pat.Step, range_line) ||
-      !Check_Point_Room(p, npts))
+  if (!Heading_Read_Once(p)) return Read_Status::Not_Supported;
+  if (npts < 1) {
+    Stop_Reading(p, " The count of points (columns 1-4) is not a positive number ", Line_Counter);
+    return Read_Status::Not_Supported;
+  }
+  if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmin + pat.Step, range_line) || !Check_Point_Room(p, npts))
     return Read_Status::Not_Supported;
   (void)records::Write_Formatted(Listing_Unit, "(a,i6,f8.4)",
                                  {" -> Numor & Tsample: ", pat.Numor, pat.TSAMP});
@@ -162,6 +166,7 @@ Read_Status Read_Monitor_Ratio(int32_t p) {
     pat.Cnorm = m1 / m2;
   }
   (void)records::Write_Formatted(Listing_Unit, "(a,2f8.0)", {"   -> Monitors: ", m1, m2});
+  if (!Heading_Read_Once(p)) return Read_Status::Not_Supported;
   const float lines_f = std::round(18.0f / pat.Step);
   const int32_t lmax = lines_f < 2.0e8f ? static_cast<int32_t>(lines_f) : 200000000;
   int32_t read = 10 * lmax;

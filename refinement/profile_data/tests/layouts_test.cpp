@@ -114,15 +114,21 @@ TEST_F(Layouts_Test, SeparatedCountsInFixedColumnsAreRefusedNamingTheLine) {
 
 // A line of counts of a fixture of fixed columns changed as a file is
 // mistyped: a fraction or digits written past the last field (dropped by
-// the columns, "229.4" read as 229), or a blank line before it (read as a
-// row of zero counts): refused naming the file and that line.
-TEST_F(Layouts_Test, CountLinesPastTheirFieldsOrBlankAreRefusedNamingTheLine) {
+// the columns, "229.4" read as 229), a blank line before it (read as a row
+// of zero counts), or the line given twice where the points have a count
+// (every count after it shifted, the last line left over): refused naming
+// the file and that line (both lines of the repeat). Layout 6 ends its rows
+// at a marker, not a count: a row given twice there is ten more points.
+TEST_F(Layouts_Test, CountLinesPastTheirFieldsBlankOrTwiceAreRefusedNamingTheLine) {
   struct Data_Line {
     const char* name;
-    int at;  // a line of counts, 1-based
+    int at;        // a line of counts, 1-based
+    bool counted;  // the points have a count
   };
-  const Data_Line files[] = {{"neutron_1", 2},        {"neutron_3", 6}, {"neutron_6", 5}, {"neutron_7", 2},
-                             {"neutron_gsas_std", 4}, {"psd_2", 6},     {"scans_m4", 4}};
+  const Data_Line files[] = {{"neutron_1", 2, true}, {"neutron_3", 6, true},        {"neutron_6", 5, false},
+                             {"neutron_7", 2, true}, {"neutron_gsas_std", 4, true}, {"psd_2", 6, true},
+                             {"scans_m4", 4, true}};
+  enum class Change { Fraction, Blank, Twice };
   for (const Data_Line& f : files) {
     std::ifstream txt(Data_Path(std::string("layouts/") + f.name + ".txt"));
     std::string heading, ext;
@@ -133,11 +139,16 @@ TEST_F(Layouts_Test, CountLinesPastTheirFieldsOrBlankAreRefusedNamingTheLine) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     const std::size_t k = static_cast<std::size_t>(f.at - 1);
-    for (const bool blank : {false, true}) {
-      SCOPED_TRACE(std::string(f.name) + (blank ? " blank line" : " fraction past the fields"));
+    for (const Change change : {Change::Fraction, Change::Blank, Change::Twice}) {
+      if (change == Change::Twice && !f.counted) continue;
+      SCOPED_TRACE(std::string(f.name) + (change == Change::Blank   ? " blank line"
+                                          : change == Change::Twice ? " line given twice"
+                                                                    : " fraction past the fields"));
       std::vector<std::string> changed = lines;
-      if (blank) {
+      if (change == Change::Blank) {
         changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(k), "");
+      } else if (change == Change::Twice) {
+        changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(k), lines[k]);
       } else {
         changed[k] = changed[k].substr(0, changed[k].find_last_not_of(' ') + 1) + ".4";
       }
@@ -147,11 +158,16 @@ TEST_F(Layouts_Test, CountLinesPastTheirFieldsOrBlankAreRefusedNamingTheLine) {
       msg::Start_Recording();
       Use(instr, ext, text);
       const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
-      EXPECT_NE(screen.find("d1" + ext + ", line " + std::to_string(f.at) + ": " +
-                            (blank ? "the line is blank" : "columns ")),
-                std::string::npos)
-          << screen;
-      EXPECT_NE(screen.find("d1" + ext + "  line: " + std::to_string(f.at)), std::string::npos) << screen;
+      const std::string named = change == Change::Twice
+                                    ? " => line " + std::to_string(f.at + 1) + " repeats line " +
+                                          std::to_string(f.at) + ": a line given twice?"
+                                    : "d1" + ext + ", line " + std::to_string(f.at) + ": " +
+                                          (change == Change::Blank ? "the line is blank" : "columns ");
+      EXPECT_NE(screen.find(named), std::string::npos) << screen;
+      // A repeat is refused where the shifted lines stop fitting the layout.
+      if (change != Change::Twice) {
+        EXPECT_NE(screen.find("d1" + ext + "  line: " + std::to_string(f.at)), std::string::npos) << screen;
+      }
       records::Close_All();
     }
   }
@@ -348,6 +364,14 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
       {"layout 1 bad field", 1, ".dat", 100, "1 1 3\n 1   1x0\n", " Error on Intensity file",
        "d1.dat  line: 2"},
       {"layout 1 step 0", 1, ".dat", 100, "1 0 3\n", "Step <= 0 or Thmax <= Thmin", "d1.dat  line: 1"},
+      {"layout 3 a heading line given twice", 3, ".dat", 100,
+       "    1\n t\n 0 1\n" + Run_Values() + Run_Values(),
+       "line 5: the line repeats line 4, a line of the heading", "d1.dat  line: 5"},
+      {"layout 3 no count of points", 3, ".dat", 100, "    1\n t\n 0 1\n" + Run_Values() + "\n",
+       "count of points (columns 1-4)", "d1.dat  line: 5"},
+      {"layout 6 a heading line given twice", 6, ".dat", 100,
+       "t\n                   0.050\n  10.000\n  10.000\n", "line 4: the line repeats line 3",
+       "d1.dat  line: 4"},
       {"layout 1 past MaxPOINT", 1, ".dat", 10, "1 1 30\n", " Too many points",
        "can handle    9 points,    30"},
       {"layout 3 past MaxPOINT", 3, ".dat", 10, "    1\n t\n 0 1\n" + Run_Values() + "  30 x\n",
