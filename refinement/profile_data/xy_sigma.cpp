@@ -219,7 +219,7 @@ Read_Status Read_XY_Sigma(int32_t p) {
   }
 
   const float w_low = Irf(p).Data_Window[0], w_high = Irf(p).Data_Window[1];
-  int32_t n = 0, steps = 0;
+  int32_t n = 0, steps = 0, last_point_line = 0;
   float sum_var = 0.0f, sum_steps = 0.0f, cnorm = 0.0f;
   std::string line;
   // Every point gives as many numbers as the first: a line with fewer (the
@@ -281,6 +281,17 @@ Read_Status Read_XY_Sigma(int32_t p) {
     if (w_low > 1.0f && x < w_low) continue;
     if (w_high > 1.0f && x > w_high) continue;
     if (std::abs(x) < Eps && y < Eps && sig < Eps) continue;
+    // The abscissae of a pattern increase: a point at or before the one
+    // before it (a line given twice, lines out of order) is refused with
+    // both lines.
+    if (n > 0 && !(X_Factor * x > Arr.TXV(n, p))) {
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(fs::FindFMT_Line) +
+                                 ": the x of the point does not increase past the x of the point of line " +
+                                 std::to_string(last_point_line) + " (a line given twice?)");
+      Stop_Reading(p, " The abscissae of the points do not increase ", fs::FindFMT_Line);
+      return Read_Status::Not_Supported;
+    }
+    last_point_line = fs::FindFMT_Line;
     if (!Check_Point_Room(p, n + 1)) return Read_Status::Not_Supported;
     ++n;
     float v = (Y_Factor * sig) * (Y_Factor * sig);

@@ -136,7 +136,8 @@ def main():
     comments = ["plain X, Y, sigma file", "sample run 17", "TSAMP 295.5 K", "! comment", "wavelength 1.54"]
     pts = [f"{10 + 0.05 * i:.3f} {100 + 40 * np.sin(i / 3):.2f} {np.sqrt(100 + 40 * np.sin(i / 3)):.3f}" for i in range(40)]
     pts[5] = "0.0 0.0 0.0"
-    pts[9] = "0.0 0.0 1.0"
+    # A point of no counts keeps its place: only a line of three zeros is none.
+    pts[9] = f"{10 + 0.05 * 9:.3f} 0.0 1.0"
     xy_case("plain", ["no heading here"] + comments + pts)
     xy_case("window", ["no heading"] + comments + pts, window=(10.5, 11.6))
     # Irregular abscissae to a step of 0.02, intensities that dip below 1.

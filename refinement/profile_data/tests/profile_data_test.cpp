@@ -3,8 +3,10 @@
 // patterns, point thinning, and the files that do not fit their layout.
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "run_fixture.hpp"
 #include "vdl/strings/findfmt.hpp"
@@ -148,6 +150,40 @@ TEST_F(Profile_Data_Test, XYSigmaFilesAsNumpyAndScipyReadThem) {
     // The scratch columns of the interpolation are left clear.
     EXPECT_EQ(qd::Arr.BK(1, 1), 0.0f);
     EXPECT_EQ(qd::Arr.YC(1, 1), 0.0f);
+  }
+}
+
+// The points of X, Y, sigma files of the examples and fixtures with their
+// last point written twice: the abscissae of a pattern increase, and the
+// repeat is refused naming both lines, never read as one more point.
+TEST_F(Profile_Data_Test, XYSigmaPointGivenTwiceIsRefusedNamingBothLines) {
+  const std::string files[] = {std::string(QS_SOURCE_DIR) + "/examples/c60_tof/c60.dat",
+                               std::string(QS_SOURCE_DIR) + "/examples/mno_magnetic/mno.dat",
+                               Data_Path("xy_plain.dat"), Data_Path("xy_inter1.dat"),
+                               Data_Path("xy_inter2.dat")};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_FALSE(lines.empty());
+    lines.push_back(lines.back());
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Make_Run(1, 8000);
+    msg::Start_Recording();
+    Write_File("d1.dat", text);
+    qd::Pcr_Pat(1).INSTR = 10;
+    const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
+    const std::string twice = std::to_string(lines.size()), first = std::to_string(lines.size() - 1);
+    EXPECT_NE(screen.find("d1.dat, line " + twice +
+                          ": the x of the point does not increase past the x of the "
+                          "point of line " +
+                          first),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("d1.dat  line: " + twice), std::string::npos) << screen;
+    records::Close_All();
   }
 }
 
