@@ -50,6 +50,44 @@ std::string Field_Of(const records::Field_Fault& fault) {
          ", '" + vdl::Trimmed(fault.text, vdl::Trim::Both) + "', not a number as written";
 }
 
+bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+
+// What follows the fields of a line that holds them alone: its first word.
+std::string Past_Fields(const records::Field_Fault& fault, int fields) {
+  const std::string text = vdl::Trimmed(fault.text, vdl::Trim::Both);
+  return ", columns " + std::to_string(fault.column + 1) + "-" + std::to_string(fault.column + fault.width) +
+         ", '" + text.substr(0, text.find_first_of(" \t")) + "', past its " + std::to_string(fields) +
+         " fields";
+}
+
+// " Line <b> repeats line <a> (a line given twice?):" for the first line of
+// the block (start to end, 1-based) that repeats the one before it word for
+// word, "" for none: a line given twice shifts the lines after it. It
+// leads the message, which the error state keeps to its first characters.
+std::string Repeat_Of(std::span<const std::string> lines, std::int32_t start, std::int32_t end) {
+  const std::int64_t last = std::min<std::int64_t>(end, static_cast<std::int64_t>(lines.size()));
+  for (std::int64_t k = std::int64_t{start} + 2; k <= last; ++k)
+    if (!Blank(Line(lines, k)) && Line(lines, k) == Line(lines, k - 1))
+      return " Line " + std::to_string(k) + " repeats line " + std::to_string(k - 1) +
+             " (a line given twice?):";
+  return {};
+}
+
+// The lines of a block after those its counts take (from line next on) are
+// blank: a line more (one given twice) would be read as none and shift
+// nothing, the counts before it read from the wrong lines.
+bool Nothing_After(std::span<const std::string> lines, std::int32_t start, std::int32_t end,
+                   std::int64_t next) {
+  const std::int64_t last = std::min<std::int64_t>(end, static_cast<std::int64_t>(lines.size()));
+  for (std::int64_t k = next; k <= last; ++k) {
+    if (Blank(Line(lines, k))) continue;
+    Set_Err_Instrm_Data(Repeat_Of(lines, start, end) + " line " + std::to_string(k) +
+                        " is more than the counts of the block at line " + std::to_string(start) + " take");
+    return false;
+  }
+  return true;
+}
+
 bool Check_Marker(std::span<const std::string> lines, std::int32_t start, int type) {
   if (!Is_Marker(Line(lines, start), type)) {
     Set_Err_Instrm_Data(std::string(" A bad Block ") + Letters[static_cast<std::size_t>(type)] +
@@ -65,6 +103,13 @@ bool Read_Count_Line(std::span<const std::string> lines, std::int32_t start, std
   // A block cut after its marker line has no counts to read.
   if (end <= start || std::int64_t{start} + 1 > static_cast<std::int64_t>(lines.size())) {
     Set_Err_Instrm_Data(" The block at line " + std::to_string(start) + " has no count line");
+    return false;
+  }
+  // A blank count line would read as counts of zero and leave the block's
+  // lines to the next one.
+  if (Blank(Line(lines, std::int64_t{start} + 1))) {
+    Set_Err_Instrm_Data(" The count line of the block at line " + std::to_string(start) + ", line " +
+                        std::to_string(start + 1) + ", is blank");
     return false;
   }
   std::vector<records::Target> targets;
@@ -127,16 +172,27 @@ bool Read_Data_Lines(std::span<const std::string> lines, std::int32_t start, std
     targets.clear();
     for (int i = 0; i < n; ++i) targets.emplace_back(store[static_cast<std::size_t>(stored + i)]);
     const std::string format = "(" + std::to_string(n) + std::string(edit) + ")";
+    // A blank line would read as values of zero; a line holds its fields
+    // alone (a fraction or digits past them would be dropped).
+    if (Blank(Line(lines, k))) {
+      Set_Err_Instrm_Data(Repeat_Of(lines, start, end) + " The data line " + std::to_string(k) +
+                          " of the block is blank");
+      return false;
+    }
     records::Field_Fault fault;
-    if (records::Read_Formatted_As_Written(format, Line(lines, k), targets, fault) > 0) {
-      Set_Err_Instrm_Data(" The data line " + std::to_string(k) +
-                          " of the block cannot be read as numbers: line " + std::to_string(k) +
-                          Field_Of(fault));
+    if (records::Read_Formatted_As_Written(format, Line(lines, k), targets, fault, true) > 0) {
+      const std::string repeat = Repeat_Of(lines, start, end);
+      Set_Err_Instrm_Data(
+          repeat +
+          (repeat.empty()
+               ? " The data line " + std::to_string(k) + " of the block cannot be read as numbers: line "
+               : std::string(" line ")) +
+          std::to_string(k) + (fault.item == targets.size() ? Past_Fields(fault, n) : Field_Of(fault)));
       return false;
     }
     stored += n;
   }
-  return true;
+  return Nothing_After(lines, start, end, first + needed);
 }
 
 void Clear_Text() {
@@ -217,7 +273,8 @@ void Read_R_Block(std::span<const std::string> lines, std::int32_t start, std::i
   if (!Read_Count_Line(lines, start, end, f)) return;
   numor = f[0];
   r_value = f[2];
-  Read_Text_Lines(lines, start, end, f[1], true, "  Impossible to read a line for this block!");
+  if (!Read_Text_Lines(lines, start, end, f[1], true, "  Impossible to read a line for this block!")) return;
+  (void)Nothing_After(lines, start, end, std::int64_t{start} + 2 + std::max<std::int32_t>(f[1], 0));
 }
 
 void Read_A_Block(std::span<const std::string> lines, std::int32_t start, std::int32_t end,
@@ -231,15 +288,17 @@ void Read_A_Block(std::span<const std::string> lines, std::int32_t start, std::i
   if (!Read_Count_Line(lines, start, end, f)) return;
   n_chars = f[0];
   const std::int32_t n_text = f[1];
-  Read_Text_Lines(lines, start, end, n_text, true, Mess_Past_End);
-  if (n_chars < 1) return;
-  const std::int64_t n_lines = (std::int64_t{n_chars} + 79) / 80;
+  if (!Read_Text_Lines(lines, start, end, n_text, true, Mess_Past_End)) return;
+  const std::int64_t n_lines = n_chars < 1 ? 0 : (std::int64_t{n_chars} + 79) / 80;
   const std::int64_t first = std::int64_t{start} + 2 + std::max<std::int32_t>(n_text, 0);
+  if (!Nothing_After(lines, start, end, first + n_lines)) return;
+  if (n_chars < 1) return;
   const std::int64_t last = std::min<std::int64_t>(first + n_lines - 1,
                                                    static_cast<std::int64_t>(lines.size()));
   std::string buffer;
   for (std::int64_t k = first; k <= last && Used(buffer).size() < text_length; ++k) {
-    buffer = std::string(Used(buffer)) + Padded(Line(lines, k), Numor_Line_Length) + '\n';
+    buffer = std::string(Used(buffer)) + Padded(Fit(Line(lines, k), Numor_Line_Length), Numor_Line_Length) +
+             '\n';
     if (buffer.size() > text_length) buffer.resize(text_length);
   }
   text = std::string(Used(buffer));
@@ -258,7 +317,8 @@ void Read_S_Block(std::span<const std::string> lines, std::int32_t start, std::i
   s3 = f[2];
   s4 = f[3];
   s6 = f[5];
-  Read_Text_Lines(lines, start, end, f[4], true, Mess_Past_End);
+  if (!Read_Text_Lines(lines, start, end, f[4], true, Mess_Past_End)) return;
+  (void)Nothing_After(lines, start, end, std::int64_t{start} + 2 + std::max<std::int32_t>(f[4], 0));
 }
 
 namespace {
@@ -274,7 +334,10 @@ void Read_Values_Block(std::span<const std::string> lines, std::int32_t start, s
   std::array<std::int32_t, 2> f{};
   if (!Read_Count_Line(lines, start, end, f)) return;
   if (!Read_Text_Lines(lines, start, end, f[1], true, Mess_Past_End)) return;
-  if (f[0] < 1) return;
+  if (f[0] < 1) {
+    (void)Nothing_After(lines, start, end, std::int64_t{start} + 2 + std::max<std::int32_t>(f[1], 0));
+    return;
+  }
   if (!Read_Data_Lines(lines, start, end, std::max<std::int32_t>(f[1], 0), f[0], per_line, edit, store)) {
     store.clear();
     return;

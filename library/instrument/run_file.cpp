@@ -17,7 +17,10 @@ bool Load_Run_File(std::string_view file_name, std::string_view unreadable, Run_
     return false;
   }
   run.lines.assign(static_cast<std::size_t>(run.nlines), std::string());
-  strings::Read_Text_File(run.name, run.nlines, run.lines, Numor_Line_Length);
+  // The lines whole: the block readers cut their texts to the width of a
+  // line themselves, and a line of numbers holding more than its fields (a
+  // fraction, a number wider than its field) is refused, never cut.
+  strings::Read_Text_File(run.name, run.nlines, run.lines);
   Count_Numor_Blocks(run.lines, run.nlines);
   return true;
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include "fixture.hpp"
@@ -171,6 +174,59 @@ TEST(PowderNumors, EveryCutRunFailsOrReadsAnotherLayout) {
                   false)
             << c.file << " cut to " << n << " lines reads without error";
         EXPECT_NE(num.n_pixels, expected[c.file]["n_pixels"].number) << c.file << " " << n;
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+bool Same_Run(const Powder_Numor& a, const Powder_Numor& b) {
+  return a.numor == b.numor && a.title == b.title && a.header == b.header && a.n_frames == b.n_frames &&
+         a.n_pixels == b.n_pixels && a.wavelength == b.wavelength && a.counts.values == b.counts.values &&
+         a.frame_table.values == b.frame_table.values;
+}
+
+// Every line of a run of the fixtures and of the example's runs changed as
+// a file is mistyped: a blank line before it, the line given twice, or a
+// fraction after its last number. The blocks read by count never take the
+// change for a value: the read fails naming the changed line or the one it
+// pushed down, or, in a block the reader does not use, reads the same run. A blank line before a marker ends
+// the block before it, and is passed over; the marker lines themselves are not changed.
+TEST(PowderNumors, EveryLineBlankTwiceOrWithAFractionIsRefusedNamingIt) {
+  const auto dir = fixture::Scratch("changed_lines");
+  const std::string files[] = {fixture::Data("pwk.dat"),
+                               std::string(QS_SOURCE_DIR) + "/examples/runfetch/data/000501"};
+  for (const std::string& file : files) {
+    const auto lines = fixture::Lines_Of(file);
+    ASSERT_GT(lines.size(), 20u) << file;
+    Powder_Numor clean;
+    Read_Powder_Numor_File(file, "PWK", clean);
+    ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+    auto marker = [&](std::size_t k) {
+      return k < lines.size() && lines[k].size() >= 10 && lines[k].find_first_not_of(lines[k][0]) >= 10 &&
+             std::isupper(static_cast<unsigned char>(lines[k][0]));
+    };
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      if (marker(k)) continue;
+      const bool numbers = lines[k].find_first_not_of(" 0123456789.-") == std::string::npos;
+      for (const char* change : {"blank", "twice", "fraction"}) {
+        const std::string what = std::string(change);
+        if (what == "fraction" && !numbers) continue;
+        auto changed = lines;
+        if (what == "blank") changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(k), "");
+        if (what == "twice") changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(k), lines[k]);
+        if (what == "fraction") changed[k] += ".4";
+        SCOPED_TRACE(file + " line " + std::to_string(k + 1) + " " + what);
+        fixture::Write_Lines(dir / "run.dat", changed, changed.size());
+        Powder_Numor num;
+        Read_Powder_Numor_File((dir / "run.dat").string(), "PWK", num);
+        if (!Err_Instrm_Data) {
+          // A line of a block the reader takes nothing from (the S block).
+          EXPECT_TRUE(Same_Run(num, clean)) << "read as another run";
+          continue;
+        }
+        const std::regex named("line (" + std::to_string(k + 1) + "|" + std::to_string(k + 2) + ")(?![0-9])");
+        EXPECT_TRUE(std::regex_search(Err_Instrm_Data_Mess, named)) << Err_Instrm_Data_Mess;
       }
     }
   }

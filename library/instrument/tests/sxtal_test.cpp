@@ -109,12 +109,20 @@ TEST(SxtalNumors, FrameFaults) {
   SXTAL_Numor num;
   fixture::Write_Lines(dir / "two.dat", two, two.size());
   Read_SXTAL_Numor_File((dir / "two.dat").string(), "SXK", num);
-  EXPECT_EQ(Err_Instrm_Data_Mess,
-            "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 2, Numor:004711");
+  // The values past the count are refused with their line and columns.
+  EXPECT_EQ(Err_Instrm_Data_Mess.rfind(" The data line 40 of the block cannot be read as numbers: line 40, "
+                                       "columns 33-64",
+                                       0),
+            0u)
+      << Err_Instrm_Data_Mess;
   EXPECT_FLOAT_EQ(num.counts.at(5, 0), 5.0f);  // frame 1 kept
   fixture::Write_Lines(dir / "short.dat", short_counts, short_counts.size());
   Read_SXTAL_Numor_File((dir / "short.dat").string(), "SXK", num);
-  EXPECT_EQ(Err_Instrm_Data_Mess, "Problem reading Counts in the Frame: 3");
+  EXPECT_EQ(Err_Instrm_Data_Mess.rfind(" The data line 51 of the block cannot be read as numbers: line 51, "
+                                       "columns 41-48, '25', past its 5 fields",
+                                       0),
+            0u)
+      << Err_Instrm_Data_Mess;
   // Every cut of a run fails.
   for (std::size_t n = 1; n < lines.size(); ++n) {
     fixture::Write_Lines(dir / "cut.dat", lines, n);
