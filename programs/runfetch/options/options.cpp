@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
@@ -291,6 +292,9 @@ bool Plain_Code(std::string_view code) {
 constexpr std::string_view Number_Options[] = {"-num", "-zer", "-fmt",  "-yc",   "-dex", "-cex",
                                                "-nor", "-tor", "-xmin", "-xmax", "-per", "-det"};
 
+// The number options whose numbers are whole (run numbers, codes, years).
+constexpr std::string_view Whole_Options[] = {"-num", "-fmt", "-yc", "-det"};
+
 std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::string value,
                          std::string_view next_piece, bool has_next, std::string_view piece) {
   const Numbers n = Read_Numbers(value);
@@ -304,6 +308,34 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
     msg::Error_Message_Con("The option " + word + (word == "-zer" ? " takes one number" : " takes numbers") +
                            ", not: " + Left_Trimmed(value) + " (numbers are written with a decimal point)");
     return Value_Refused;
+  }
+  // Each number of a number option as written: a real below the smallest
+  // float ("1e-400", no zero) or beyond the largest is refused, and so is a
+  // fraction or a number past 32 bits where the option takes whole numbers.
+  // A field is named by its place among the option's numbers.
+  if (n.count > 0 &&
+      std::find(std::begin(Number_Options), std::end(Number_Options), word) != std::end(Number_Options)) {
+    // The options are cut at each "-": an exponent's sign ("1e-400") starts
+    // the next piece, and is read with its number.
+    std::string text(vdl::Used(value));
+    if (has_next && !text.empty() && std::string_view("eEdD").find(text.back()) != std::string_view::npos) {
+      std::string rest = Left_Trimmed(next_piece), exponent;
+      str::Cut_First_Word(rest, nullptr, &exponent);
+      if (Read_Numbers(exponent).count > 0) text += exponent;
+    }
+    std::vector<float> reals(static_cast<std::size_t>(n.count));
+    std::vector<records::Target> targets(reals.begin(), reals.end());
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+    if (r.status != records::Ok && r.field > 0)
+      return Refuse("The option " + word + ": field " + std::to_string(r.field) + ", '" + r.value +
+                    "', is not a number within the reals");
+    // (-num refuses a Numor not written as digits with its own message.)
+    if (std::find(std::begin(Whole_Options), std::end(Whole_Options), word) != std::end(Whole_Options) &&
+        (word != "-num" || Whole_Numbers_As_Written(value)))
+      for (std::int32_t k = 0; k < n.count; ++k)
+        if (!str::Whole_Number(n.reals[static_cast<std::size_t>(k)], n.ints[static_cast<std::size_t>(k)]))
+          return Refuse("The option " + word + " takes whole numbers: field " + std::to_string(k + 1) +
+                        ", '" + str::Failed_Word(value, k) + "', is none");
   }
   // Quotes kept inside an argument belong to the value (a folder's name).
   const auto unquoted = [&] {
@@ -489,6 +521,9 @@ std::int32_t Parse_Command_Line(std::string_view text) {
                                          : line.size();
     pieces.push_back(line.substr(from, to - from));
   }
+  // An option stands once in a command: a second one (a line of a job file
+  // given twice) would replace the first one's values without a word.
+  std::vector<std::string> seen;
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     std::string work = Left_Trimmed(pieces[k]);
     if (Read_Numbers(work).count > 0) continue;  // a negative number: no option
@@ -496,6 +531,9 @@ std::int32_t Parse_Command_Line(std::string_view text) {
     str::Cut_First_Word(work, nullptr, &word, nullptr, Option_Word_Length);
     const bool has_next = k + 1 < pieces.size();
     const std::string option = str::Lower_Copy(word);
+    if (std::find(seen.begin(), seen.end(), option) != seen.end())
+      return Refuse("The option " + option + " stands twice in the command; it may stand once");
+    seen.push_back(option);
     const std::string next = has_next ? pieces[k + 1] : std::string();
     if (const std::int32_t taken = Take_Option(o, option, work, next, has_next, pieces[k]); taken != 0) {
       Explain_Lost_Negative(option, work, next, has_next);

@@ -180,6 +180,48 @@ TEST_F(Options_Test, UBFileIsReadOnItsOwn) {
             std::string::npos);
 }
 
+// The commands of the example's instruction file with a number of an
+// option written past its kind (below the smallest real, past 32 bits, a
+// fraction where the option takes whole numbers), and with the command
+// given twice on its line: refused naming the field or the option.
+TEST_F(Options_Test, NumbersPastTheirKindAndOptionsGivenTwiceAreRefused) {
+  Instruction_Lines lines;
+  ASSERT_TRUE(Read_Instruction_File(std::string(QS_SOURCE_DIR) + "/examples/runfetch/run_alder", lines));
+  ASSERT_FALSE(lines.commands.empty());
+  int refused = 0;
+  for (const std::string& command : lines.commands) {
+    SCOPED_TRACE(command);
+    msg::Start_Recording();
+    ASSERT_EQ(Parse_Command_Line(command), 0) << msg::Recorded().screen;
+    for (const std::string option : {"-num ", "-zer ", "-fmt "}) {
+      const std::size_t at = command.find(option);
+      if (at == std::string::npos) continue;
+      const std::size_t from = at + option.size();
+      const std::size_t to = std::min(command.find(' ', from), command.size());
+      const bool whole = option != "-zer ";
+      for (const std::string value : {"1e-400", "99999999999", "1.4"}) {
+        if (value == "1.4" && !whole) continue;
+        if (value == "99999999999" && !whole) continue;
+        const std::string changed = command.substr(0, from) + value + command.substr(to);
+        SCOPED_TRACE(changed);
+        msg::Start_Recording();
+        EXPECT_NE(Parse_Command_Line(changed), 0);
+        const std::string screen = msg::Recorded().screen;
+        EXPECT_TRUE(screen.find("field 1, '" + value + "'") != std::string::npos ||
+                    screen.find("(' " + value + "' is none)") != std::string::npos ||
+                    screen.find("('" + value + "' is none)") != std::string::npos)
+            << screen;
+        ++refused;
+      }
+    }
+    msg::Start_Recording();
+    EXPECT_NE(Parse_Command_Line(command + " " + command), 0);
+    EXPECT_NE(msg::Recorded().screen.find("stands twice in the command"), std::string::npos)
+        << msg::Recorded().screen;
+  }
+  EXPECT_GT(refused, 4);
+}
+
 TEST_F(Options_Test, InstructionFilesJoinContinuedLinesAndEndAtCommentsOrBlankLines) {
   std::ofstream("run1") << "  -ins birch -dir data &  ignored after the ampersand\n"
                            "-num 1 3\n"
