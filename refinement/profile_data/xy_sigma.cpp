@@ -187,6 +187,18 @@ bool Comma_Separated(const std::string& line) {
   return line.find(',') != std::string::npos && vdl::strings::Decimal_Comma_Word(line) == 0;
 }
 
+// The abscissae of a pattern increase: a point at or before the one before
+// it (the n-th, read from line last_line; a line given twice, lines out of
+// order) stops the run naming both lines.
+bool X_Increases(int32_t p, float x, int32_t n, int32_t last_line) {
+  if (n == 0 || x > Arr.TXV(n, p)) return true;
+  console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(fs::FindFMT_Line) +
+                             ": the x of the point does not increase past the x of the point of line " +
+                             std::to_string(last_line) + " (a line given twice?)");
+  Stop_Reading(p, " The abscissae of the points do not increase ", fs::FindFMT_Line);
+  return false;
+}
+
 }  // namespace
 
 Read_Status Read_XY_Sigma(int32_t p) {
@@ -281,16 +293,7 @@ Read_Status Read_XY_Sigma(int32_t p) {
     if (w_low > 1.0f && x < w_low) continue;
     if (w_high > 1.0f && x > w_high) continue;
     if (std::abs(x) < Eps && y < Eps && sig < Eps) continue;
-    // The abscissae of a pattern increase: a point at or before the one
-    // before it (a line given twice, lines out of order) is refused with
-    // both lines.
-    if (n > 0 && !(X_Factor * x > Arr.TXV(n, p))) {
-      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(fs::FindFMT_Line) +
-                                 ": the x of the point does not increase past the x of the point of line " +
-                                 std::to_string(last_point_line) + " (a line given twice?)");
-      Stop_Reading(p, " The abscissae of the points do not increase ", fs::FindFMT_Line);
-      return Read_Status::Not_Supported;
-    }
+    if (!X_Increases(p, X_Factor * x, n, last_point_line)) return Read_Status::Not_Supported;
     last_point_line = fs::FindFMT_Line;
     if (!Check_Point_Room(p, n + 1)) return Read_Status::Not_Supported;
     ++n;

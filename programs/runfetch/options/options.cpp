@@ -295,26 +295,18 @@ constexpr std::string_view Number_Options[] = {"-num", "-zer", "-fmt",  "-yc",  
 // The number options whose numbers are whole (run numbers, codes, years).
 constexpr std::string_view Whole_Options[] = {"-num", "-fmt", "-yc", "-det"};
 
-std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::string value,
-                         std::string_view next_piece, bool has_next, std::string_view piece) {
-  const Numbers n = Read_Numbers(value);
-  // A value of a number option that is no number (a word, "?", nan, a
-  // decimal comma) is refused: the numbers before it would be taken alone.
-  if (str::Err_Strings &&
-      std::find(std::begin(Number_Options), std::end(Number_Options), word) != std::end(Number_Options)) {
-    if (word == "-num")
-      return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value) + " ('" +
-                    str::Failed_Word(value, n.count) + "' is none)");
-    msg::Error_Message_Con("The option " + word + (word == "-zer" ? " takes one number" : " takes numbers") +
-                           ", not: " + Left_Trimmed(value) + " (numbers are written with a decimal point)");
-    return Value_Refused;
-  }
+// The refusal of a number of a number option that is not of its kind, 0
+// when every number is.
+std::int32_t Refuse_Numbers_Past_Their_Kind(const std::string& word, const std::string& value,
+                                            const Numbers& n, std::string_view next_piece, bool has_next) {
   // Each number of a number option as written: a real below the smallest
   // float ("1e-400", no zero) or beyond the largest is refused, and so is a
   // fraction or a number past 32 bits where the option takes whole numbers.
   // A field is named by its place among the option's numbers.
-  if (n.count > 0 &&
-      std::find(std::begin(Number_Options), std::end(Number_Options), word) != std::end(Number_Options)) {
+  if (n.count == 0 ||
+      std::find(std::begin(Number_Options), std::end(Number_Options), word) == std::end(Number_Options))
+    return 0;
+  {
     // The options are cut at each "-": an exponent's sign ("1e-400") starts
     // the next piece, and is read with its number.
     std::string text(vdl::Used(value));
@@ -337,6 +329,25 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
           return Refuse("The option " + word + " takes whole numbers: field " + std::to_string(k + 1) +
                         ", '" + str::Failed_Word(value, k) + "', is none");
   }
+  return 0;
+}
+
+std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::string value,
+                         std::string_view next_piece, bool has_next, std::string_view piece) {
+  const Numbers n = Read_Numbers(value);
+  // A value of a number option that is no number (a word, "?", nan, a
+  // decimal comma) is refused: the numbers before it would be taken alone.
+  if (str::Err_Strings &&
+      std::find(std::begin(Number_Options), std::end(Number_Options), word) != std::end(Number_Options)) {
+    if (word == "-num")
+      return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value) + " ('" +
+                    str::Failed_Word(value, n.count) + "' is none)");
+    msg::Error_Message_Con("The option " + word + (word == "-zer" ? " takes one number" : " takes numbers") +
+                           ", not: " + Left_Trimmed(value) + " (numbers are written with a decimal point)");
+    return Value_Refused;
+  }
+  if (const std::int32_t refused = Refuse_Numbers_Past_Their_Kind(word, value, n, next_piece, has_next))
+    return refused;
   // Quotes kept inside an argument belong to the value (a folder's name).
   const auto unquoted = [&] {
     std::string v = Unquoted(value);
