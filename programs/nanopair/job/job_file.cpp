@@ -359,14 +359,8 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       if (count < 2)
         Stop_With_Message("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " +
                           Trimmed(up, Trim::Trailing));
-      // n counts terms: a whole number, never rounded from a fraction.
+      // n is rounded to its nearest whole number (7.5 gives 8 terms).
       const bool in_range = std::isfinite(n) && std::fabs(n) < 1.0e6f;
-      if (in_range && !vdl::strings::Whole_Number(n, static_cast<int32_t>(n))) {
-        const std::string written = Cut_Comment(Values(line));
-        Stop_With_Message("Line " + std::to_string(i) + " of the job file " + Job_File_Name +
-                          ": the number of terms n (field 1) of SPHSIZE, '" +
-                          written.substr(0, written.find_first_of(" \t")) + "', is not a whole number");
-      }
       const long terms = in_range ? std::lround(n) : 0;
       ph.Size_Terms = terms >= 3 ? static_cast<int32_t>(terms) : 5;
     } else if (key == "PAIRFILE") {

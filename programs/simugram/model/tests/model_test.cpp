@@ -220,7 +220,7 @@ TEST_F(Model, ReaderKeywordsAndNames) {
       {"JOBTYPE  Neutron\n", 1, 0.7f},
       {"UVWX 0.5 0.1 0.1 0.1\n", 1, 0.7f},  // the value hides the keyword
       {"UVWX   0.5 0.1 0.1 0.1\n", 1, 0.5f},
-      {atom + "Jobtype   X-rays\n", 1, 0.7f},  // after the first atom: no effect
+      {"Atom Sr Sr 0.5 0.5 0.5 0.3 1\nJobtype   X-rays\n", 1, 0.7f},  // after the first atom: no effect
   };
   for (const Case& c : cases) {
     Set_Default_Settings(st);
