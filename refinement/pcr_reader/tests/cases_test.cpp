@@ -429,13 +429,13 @@ TEST(ReaderCases, ProfileTenNamesTheLinesItNeeds) {
       {"tof.dat"});
   const auto& m = fmt::FindFMT_Message;
   EXPECT_NE(fmt::FindFMT_Error, 0);
-  EXPECT_EQ(fmt::FindFMT_Line, 35);
+  EXPECT_EQ(fmt::FindFMT_Line, 30);
   ASSERT_GE(m.count, 2);
   EXPECT_EQ(
       m.lines[static_cast<std::size_t>(m.count - 2)],
       " => Pattern 1 is on profile 10: its zero line is followed by the lines Zerot Dtt1t Dtt2t x-cross Width, "
       "then their codes");
-  EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:     35"), std::string::npos);
+  EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:     30"), std::string::npos);
   // The same file on profile 9 reads.
   fixture::Read_Text(tof, {"tof.dat"});
   EXPECT_EQ(fmt::FindFMT_Error, 0);
