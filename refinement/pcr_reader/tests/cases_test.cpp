@@ -416,6 +416,43 @@ TEST(ReaderCases, AWrongAtomCountNamesThePhaseItsNatAndTheAtomLines) {
   }
 }
 
+// A line of the examples given twice shifts the lines after it: the first
+// line read in another's place, whose values are more than its place
+// takes, is refused naming it, never read on (a cell read from a codes
+// line, an atom's codes taken for the scale line).
+TEST(ReaderCases, ALineGivenTwiceIsRefusedWhereTheLinesNoLongerFit) {
+  const struct {
+    const char* file;
+    const char* data;
+    int repeated;
+    std::int32_t refused;
+  } cases[] = {
+      {"pbso4/pbso4.pcr", "neutron.dat", 58, 62},      // an atom's codes, before the scale line
+      {"pbso4/pbso4.pcr", "neutron.dat", 64, 65},      // the U V W line
+      {"pbso4_tof/pbso4_tof.pcr", "tof.dat", 74, 75},  // a time-of-flight shape line
+      {"pbso4_xray_micro/pbso4.pcr", "xray_micro.dat", 77, 79},
+      {"modulated_third/modulated.pcr", "modulated.dat", 58, 59},
+      {"rigid_body/tls_so4.pcr", "tls_so4.dat", 64, 65},  // a TLS line
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.repeated));
+    std::ifstream in(std::string(QS_SOURCE_DIR) + "/examples/" + c.file);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty());
+    fixture::Read_Text(text, {c.data});
+    ASSERT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
+    std::size_t at = 0;
+    for (int k = 1; k < c.repeated; ++k) at = text.find('\n', at) + 1;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    fixture::Read_Text(fixture::Edited(text, {{c.repeated, 1, {line, line}}}), {c.data});
+    EXPECT_EQ(fmt::FindFMT_Error, fmt::FindFMT_Number_After) << fmt::FindFMT_Message.lines[0];
+    EXPECT_EQ(fmt::FindFMT_Line, c.refused);
+    const auto& m = fmt::FindFMT_Message;
+    ASSERT_GE(m.count, 1);
+    EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:"), std::string::npos);
+  }
+}
+
 // A time-of-flight file of profile 9 switched to profile 10 lacks the lines
 // profile 10 reads after the zero line: the failure further on (at the
 // phase's name) names them.
