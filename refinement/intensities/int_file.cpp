@@ -62,14 +62,13 @@ bool Meaningful(const std::string& line) {
   return first != std::string::npos && line[first] != '!' && line[first] != '#';
 }
 
-// The values of a line before a remark: its words between blanks, or of a
-// word alone the values its commas separate.
+// The values of a line before a remark, as the free-format read takes
+// them: blanks and commas separate them ("1, 0.0,0.0,0.0" holds four).
 std::size_t Word_Count(std::string_view line) {
   line = line.substr(0, std::min(line.find('!'), line.size()));
   std::size_t words = 0;
-  for (std::size_t i = 0; (i = line.find_first_not_of(" \t", i)) != std::string_view::npos; ++words)
-    i = std::min(line.find_first_of(" \t", i), line.size());
-  if (words == 1) return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+  for (std::size_t i = 0; (i = line.find_first_not_of(" \t,", i)) != std::string_view::npos; ++words)
+    i = std::min(line.find_first_of(" \t,", i), line.size());
   return words;
 }
 

@@ -110,6 +110,9 @@ struct Reading {
   std::int32_t Plot_Request = 0;
   bool Has_Plot_Request = false;
   std::int32_t Atom_Lines = -1;  // atoms of the crystal format read for the phase; -1 when not counted
+  // The lines read now carry values after those their mask reads (the
+  // atom lines of a rigid body, laid out as their group's first atom's).
+  bool Values_Passed_Over = false;
 };
 inline Reading Now;
 

@@ -473,6 +473,13 @@ void Read_Magnetic_Section(std::int32_t iph) {
 void Read_Shubnikov_Block(std::int32_t iph) {
   Phase_Control& ph = Phase(iph);
   std::string line;
+  // Each line of the block (a symbol, a setting, the counts, an operator)
+  // stands once: one given twice is refused naming both, never read as the
+  // line after it. Comments and blank lines are not compared.
+  // The symbol's line, read last, before the block, is one of them.
+  std::vector<std::pair<std::string, std::int32_t>> seen;
+  if (const std::string symbol = Left_Adjusted(Source.Last); !symbol.empty() && symbol[0] != '!')
+    seen.emplace_back(symbol, fmt::FindFMT_Line);
   for (;;) {
     if (Take_Line(line) != records::Ok) {
       fmt::FindFMT_Error = 100;
@@ -481,6 +488,16 @@ void Read_Shubnikov_Block(std::int32_t iph) {
       return;
     }
     if (Has(line, "Atom")) break;
+    if (const std::string text = Left_Adjusted(line); !text.empty() && text[0] != '!') {
+      for (const auto& [before, at] : seen)
+        if (before == text) {
+          Reader_Error(100, " Line " + std::to_string(fmt::FindFMT_Line) +
+                                " of the magnetic-group block of phase " + Phase_Number(iph) +
+                                " repeats line " + std::to_string(at) + ": '" + text + "' stands once");
+          return;
+        }
+      seen.emplace_back(text, fmt::FindFMT_Line);
+    }
     if (static_cast<std::int32_t>(ph.Sym_Lines.size()) >= Max_Sym_Lines) {
       Reader_Error(100, " Too many lines in the magnetic-group block of phase " + Phase_Number(iph) +
                             ", at most " + std::to_string(Max_Sym_Lines));

@@ -10,6 +10,7 @@
 #include "qd/pcr_reader/source.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/findfmt.hpp"
 
 namespace qd::pcr_reader::detail {
 
@@ -106,11 +107,23 @@ bool Read_Further_Parameters(std::int32_t j, std::int32_t p) {
                           std::to_string(Phase_Slots - 97) + ", phase " + std::to_string(j));
     return false;
   }
+  // A parameter stands once under its label: a line given twice is refused
+  // naming both lines, never read as the parameter after it.
+  std::vector<std::int32_t> lines;
   for (std::int32_t i = 1; i <= ph.Furth; ++i) {
     std::string& label = ph.Further_Labels[static_cast<std::size_t>(97 + i - 1)];
     if (!Read_Data("9ff", {records::Target(label, 9), Phase_Value(j, 97 + i, p), Phase_Code(j, 97 + i, p)}))
       return false;
     label = std::string(vdl::Used(label));
+    for (std::int32_t k = 1; k < i; ++k)
+      if (!label.empty() && ph.Further_Labels[static_cast<std::size_t>(97 + k - 1)] == label) {
+        Reader_Error(100, " The further parameter " + label + " of line " +
+                              std::to_string(vdl::strings::FindFMT_Line) + " is given on line " +
+                              std::to_string(lines[static_cast<std::size_t>(k - 1)]) + " already, phase " +
+                              std::to_string(j));
+        return false;
+      }
+    lines.push_back(vdl::strings::FindFMT_Line);
   }
   ph.Last_Further_Slot = 97 + ph.Furth;
   return true;

@@ -413,7 +413,7 @@ bool Read_Annealing_Controls() {
   Pcr.Accept = std::fabs(Pcr.Accept);
   if (!Read_Data("iiiii", {Pcr.NCyclM, Pcr.Nsolu, Pcr.Num_Ref, Pcr.Nscalef, Pcr.NAlgor})) return false;
   if (!Solution_Count_Fits()) return false;
-  if (!Read_Data("iiiii", {Pcr.ISwap, Pcr.N_RI_Switch})) return false;
+  if (!Read_Data("ii", {Pcr.ISwap, Pcr.N_RI_Switch})) return false;
   if (Pcr.N_RI_Switch > Max_RI_Switch) {
     Reader_Error(100, " Too many Real/Imag switch coefficients (Var-Real/Imag = " +
                           std::to_string(Pcr.N_RI_Switch) + "), at most " + std::to_string(Max_RI_Switch));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "qd/pcr_reader/internal.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
@@ -85,6 +86,10 @@ bool Read_Content(const std::string& stored) {
   return true;
 }
 
+// The lines of the domains of the set read now (element n - 1 for domain
+// n), which a domain given twice names.
+std::vector<std::int32_t> Domain_Lines;
+
 bool Read_Domain_Line(std::int32_t iph, std::int32_t set, const std::string& upper, std::size_t p) {
   if (set > Max_Dom_Sets) return true;
   Magnetic_Domain_Set& d = MagDom(set);
@@ -131,6 +136,19 @@ bool Read_Domain_Line(std::int32_t iph, std::int32_t set, const std::string& upp
     Reader_Error(100, " Error reading population of magnetic domains. Phase: " + I_Field(iph, 3));
     return false;
   }
+  // A domain stands once in its set: the same operator again is a line
+  // given twice, not a domain more.
+  if (n == 1) Domain_Lines.clear();
+  Domain_Lines.resize(e);
+  for (std::size_t k = 0; k < e; ++k)
+    if (d.Dom_Rot[k] == d.Dom_Rot[e] && d.Dom_Trans[k] == d.Dom_Trans[e]) {
+      Reader_Error(100, " The MAGDOM line " + std::to_string(fmt::FindFMT_Line) +
+                            " gives the domain of line " + std::to_string(Domain_Lines[k]) + " again (" +
+                            vdl::Trimmed(text, vdl::Trim::Both) +
+                            "): a domain stands once. Phase: " + I_Field(iph, 3));
+      return false;
+    }
+  Domain_Lines.push_back(fmt::FindFMT_Line);
   return true;
 }
 

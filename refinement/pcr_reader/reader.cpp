@@ -78,7 +78,19 @@ std::string I_Field(std::int32_t value, int width) {
 
 bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targets, std::string* line_out) {
   std::string line, read_format;
+  // A line of its place holds the mask's values alone: a number more is a
+  // line of another place (a line given twice, or one missing, shifts the
+  // lines after it), refused naming its line, never read on. The lines
+  // whose layout carries values the reader passes over say so
+  // (Values_Passed_Over), and a line that ends in a text (a name cut to
+  // its width) is not checked after it; nor is the count of values short
+  // of the mask, since a line may end before its last, optional, values.
+  const bool ends_in_number = !mask.empty() &&
+                              std::string_view("iIfF").find(mask.back()) != std::string_view::npos;
+  const bool was_whole = fmt::FindFMT_Whole_Line;
+  fmt::FindFMT_Whole_Line = ends_in_number && !Now.Values_Passed_Over;
   Next_Data_Line(mask, line, read_format);
+  fmt::FindFMT_Whole_Line = was_whole;
   if (line_out) *line_out = line;
   if (fmt::FindFMT_Error != 0) return false;
   const int status = records::Read_Formatted(read_format, line, targets);

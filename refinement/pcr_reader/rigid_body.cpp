@@ -118,6 +118,14 @@ std::int32_t Target_Kind(std::int32_t kind) {
 
 bool Read_Rigid_Body_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) {
   std::int32_t head = 0;
+  // A member's second line is laid out as its head's, of which it reads
+  // the first values.
+  struct Passed_Over {
+    Passed_Over() { Now.Values_Passed_Over = true; }
+    ~Passed_Over() { Now.Values_Passed_Over = false; }
+    Passed_Over(const Passed_Over&) = delete;
+    Passed_Over& operator=(const Passed_Over&) = delete;
+  } const passed_over;
   for (std::int32_t a = first; a < first + nat; ++a) {
     Atom_Params& at = Atom(a);
     at.N_t = 0;

@@ -2,6 +2,7 @@
 // correction coefficients and the extinction models.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -224,6 +225,63 @@ TEST_F(Int_Test, HostileFilesStopNamingTheLine) {
   SetUp();
   EXPECT_FALSE(Stops(1, Split("t\n(3i4,2f8.2,i4,1000000000f8.2)\n1.0\n   0   0   2   90.00    2.00   1\n")));
   EXPECT_EQ(Int_Data(1, 1).NREF, 0 + 1);
+}
+
+// Commas between the values of the files' lines: on a reflection line (of
+// fixed columns) every one is refused naming the file, the line and the
+// field, the last line too (never taken for the end of the list); on a
+// k-vector line (free format) they separate the values as blanks do.
+TEST(Int_File_Commas, ReflectionsAreRefusedAndVectorsRead) {
+  const auto lines_of = [](const std::string& name) {
+    std::ifstream in(std::string(QS_SOURCE_DIR) + "/" + name);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+  const auto with_commas = [](const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const bool ends_value = line[i] != ' ' && i + 1 < line.size() && line[i + 1] == ' ' &&
+                              line.find_first_not_of(' ', i + 1) != std::string::npos;
+      out += line[i];
+      if (ends_value) out += ',';
+    }
+    return out;
+  };
+  const struct {
+    const char* file;
+    int32_t nvk;
+    std::size_t first_row;  // 0-based
+  } files[] = {{"examples/afm_domains_sxtal/afm_domains.int", 0, 3},
+               {"programs/qd2k/tests/data/modmag_betas.int", 1, 5}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const std::vector<std::string> clean = lines_of(f.file);
+    ASSERT_GT(clean.size(), f.first_row);
+    Int_Context ctx;
+    ctx.file = "job.int";
+    ctx.Nvk = f.nvk;
+    Int_Header h;
+    std::vector<Int_Row> rows;
+    ASSERT_TRUE(Parse_Int_File(clean, ctx, h, rows).ok);
+    const std::vector<Int_Row> clean_rows = rows;
+    for (std::size_t at = f.first_row; at < clean.size(); ++at) {
+      std::vector<std::string> lines = clean;
+      lines[at] = with_commas(lines[at]);
+      const Int_Result r = Parse_Int_File(lines, ctx, h, rows);
+      const std::string line = "job.int, line " + std::to_string(at + 1) + ":";
+      ASSERT_FALSE(r.ok) << lines[at];
+      EXPECT_NE(r.message.find(line), std::string::npos) << r.message;
+      EXPECT_NE(r.message.find("(field "), std::string::npos) << r.message;
+    }
+    if (f.nvk == 0) continue;
+    std::vector<std::string> lines = clean;
+    lines[f.first_row - 1] = "1, 0.0,0.0,0.0";
+    ASSERT_TRUE(Parse_Int_File(lines, ctx, h, rows).ok);
+    ASSERT_EQ(rows.size(), clean_rows.size());
+    ASSERT_EQ(h.kvec.size(), 1u);
+    EXPECT_EQ(h.kvec[0], (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+  }
 }
 
 // Through the job-file opener: the job code, the phase number and ".hkl";

@@ -416,6 +416,59 @@ TEST(ReaderCases, AWrongAtomCountNamesThePhaseItsNatAndTheAtomLines) {
   }
 }
 
+// A line of the examples given twice: where it shifts the lines after it,
+// the first line read in another's place, whose values are more than its
+// place takes, is refused naming it, never read on (a cell read from a
+// codes line, an atom's codes taken for the scale line); a record that
+// stands once (a domain, a line of a magnetic group's block, a further
+// parameter's label) is refused naming both lines.
+TEST(ReaderCases, ALineGivenTwiceIsRefusedWhereTheLinesNoLongerFit) {
+  const std::string shifted = "FindFMT: a number after the values of the line";
+  const struct {
+    const char* file;
+    const char* data;
+    int repeated;
+    std::int32_t refused;
+    std::string named;
+  } cases[] = {
+      {"pbso4/pbso4.pcr", "neutron.dat", 58, 62, shifted},  // an atom's codes, before the scale line
+      {"pbso4/pbso4.pcr", "neutron.dat", 64, 65, shifted},  // the U V W line
+      {"pbso4_tof/pbso4_tof.pcr", "tof.dat", 74, 75, shifted},
+      {"pbso4_xray_micro/pbso4.pcr", "xray_micro.dat", 77, 79, shifted},
+      {"modulated_third/modulated.pcr", "modulated.dat", 58, 59, shifted},
+      {"rigid_body/tls_so4.pcr", "tls_so4.dat", 64, 65, shifted},
+      {"cimetidine_anneal/cimetidine_fit.pcr", "cimetidine_anneal.int", 124, 125, shifted},  // NCyclM line
+      {"afm_domains_sxtal/afm_domains.pcr", "afm_domains.int", 17, 18,
+       "The MAGDOM line 18 gives the domain of line 17 again"},
+      {"afm_domains_sxtal/afm_domains.pcr", "afm_domains.int", 26, 27,
+       "Line 27 of the magnetic-group block of phase  1 repeats line 26"},
+      {"afm_domains_sxtal/afm_domains.pcr", "afm_domains.int", 33, 34,
+       "Line 34 of the magnetic-group block of phase  1 repeats line 33"},  // the operator
+      {"rigid_body/tls_so4.pcr", "tls_so4.dat", 66, 67,
+       "The further parameter T11 of line 67 is given on line 66"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.repeated));
+    std::ifstream in(std::string(QS_SOURCE_DIR) + "/examples/" + c.file);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty());
+    fixture::Read_Text(text, {c.data});
+    ASSERT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
+    std::size_t at = 0;
+    for (int k = 1; k < c.repeated; ++k) at = text.find('\n', at) + 1;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    fixture::Read_Text(fixture::Edited(text, {{c.repeated, 1, {line, line}}}), {c.data});
+    EXPECT_NE(fmt::FindFMT_Error, 0);
+    EXPECT_EQ(fmt::FindFMT_Line, c.refused);
+    const auto& m = fmt::FindFMT_Message;
+    ASSERT_GE(m.count, 2);
+    std::string all;
+    for (std::int32_t k = 0; k < m.count; ++k) all += m.lines[static_cast<std::size_t>(k)] + "\n";
+    EXPECT_NE(all.find(c.named), std::string::npos) << all;
+    EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:"), std::string::npos);
+  }
+}
+
 // A time-of-flight file of profile 9 switched to profile 10 lacks the lines
 // profile 10 reads after the zero line: the failure further on (at the
 // phase's name) names them.
@@ -429,13 +482,13 @@ TEST(ReaderCases, ProfileTenNamesTheLinesItNeeds) {
       {"tof.dat"});
   const auto& m = fmt::FindFMT_Message;
   EXPECT_NE(fmt::FindFMT_Error, 0);
-  EXPECT_EQ(fmt::FindFMT_Line, 35);
+  EXPECT_EQ(fmt::FindFMT_Line, 30);
   ASSERT_GE(m.count, 2);
   EXPECT_EQ(
       m.lines[static_cast<std::size_t>(m.count - 2)],
       " => Pattern 1 is on profile 10: its zero line is followed by the lines Zerot Dtt1t Dtt2t x-cross Width, "
       "then their codes");
-  EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:     35"), std::string::npos);
+  EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:     30"), std::string::npos);
   // The same file on profile 9 reads.
   fixture::Read_Text(tof, {"tof.dat"});
   EXPECT_EQ(fmt::FindFMT_Error, 0);

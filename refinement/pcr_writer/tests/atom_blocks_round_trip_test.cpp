@@ -164,6 +164,9 @@ TEST(LaueRoundTrip, SpectrumCoefficientsAndCodes) {
   Read_PbSO4();
   qd::Pcr_Pat(1).IXUNIT = 10;
   qd::Pcr_Pat(1).Int_Flag = true;  // Laue data are integrated intensities
+  // and its phase is then on the integrated profile, as reading makes it:
+  // the file holds the integrated phase's lines.
+  qd::Phase_Pat(1, 1).Irf = 4;
   qd::Pattern_Params& p = qd::Pattern(1);
   p.N_Sets = 2;
   p.Int_File_Names = {"laue1.int", "laue2.int"};
