@@ -45,11 +45,13 @@ std::string Refusal(std::string_view file, std::span<const std::string> lines, s
                                               std::to_string(j + 1) + "; a blank line only ends a list"));
     return {};
   }
-  // A line that begins with a number begins as a record does; closing
+  // A line that begins with a number (before a blank or a comma: "0, 0,
+  // 0" is a record written with commas) begins as a record does; closing
   // text is words.
-  const std::size_t from = line.find_first_not_of(' ');
+  const std::size_t from = line.find_first_not_of(" \t");
   float first = 0.0f;
-  bool record = Read_One_Value(line.substr(from, line.find(' ', from) - from), records::Target(first));
+  bool record = Read_One_Value(line.substr(from, line.find_first_of(" \t,", from) - from),
+                               records::Target(first));
   for (std::size_t j = at + 1; j < lines.size() && !record; ++j) record = Record_After(lines, j, reads);
   // Numbers all but one word of it: a record whose first value is written
   // wrongly ("nan 0.25"), not closing text.
