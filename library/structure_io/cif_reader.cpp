@@ -239,6 +239,25 @@ std::string Loop_Fault(const Block_Data& block, std::string_view file_name) {
   if (!block.fault.empty()) return At_Line(file_name, block.fault_line) + block.fault;
   for (const Loop& l : block.loops) {
     if (l.names.empty() || l.values.size() % l.names.size() == 0) continue;
+    // A value of numbers with commas between them ("0.1,0.2(3),4") is the
+    // likely cause, several values written as one: named with its line. (A
+    // loop short of values otherwise is named by the lines of its values.)
+    const auto numbers_with_commas = [](std::string_view text) {
+      if (text.find(',') == std::string_view::npos) return false;
+      for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find(',', from), text.size());
+        float value = 0.0f, sigma = 0.0f;
+        if (!Read_Cif_Number(text.substr(from, end - from), value, sigma)) return false;
+        from = end + 1;
+      }
+      return true;
+    };
+    for (const Token& v : l.values)
+      if (!v.quoted && numbers_with_commas(v.text))
+        return At_Line(file_name, v.line) + "the value '" + v.text + "' of the loop of " + l.names[0] +
+               " holds commas: the values of a loop are separated by blanks, and the loop holds " +
+               std::to_string(l.values.size()) + " values for " + std::to_string(l.names.size()) +
+               " data names";
     // The rows run short or over somewhere among the lines of the values.
     const std::string rows = l.values.empty() ? std::string()
                                               : ", on lines " + std::to_string(l.values.front().line) + "-" +
@@ -661,6 +680,15 @@ void Block_Cell(const Block_Data& block, std::string_view file_name, cell::Cell_
       Set_Err_Formats(why);
       return;
     }
+    // An angle of 180 degrees or more is no cell's (an angle below 0 is
+    // taken for 90, as one left out): named with its line and value.
+    constexpr float Flat_Angle = 180.0f;
+    if (angle && !Unknown(item->value) && !(par[k] < Flat_Angle)) {
+      Set_Err_Formats(At_Line(file_name, item->value.line) + std::string(names[k]) + " " +
+                      Quoted(item->value.text) +
+                      " is no cell angle: an angle of a cell is below 180 degrees");
+      return;
+    }
     taken[k] = true;
   }
   if (read) *read = taken;
@@ -805,7 +833,13 @@ std::string Symbol_Item(const Block_Data& block, std::initializer_list<Symbol_So
   for (const Symbol_Source& source : names) {
     const Item* item = block.Find(source.name);
     if (!item || !item->has_value || Unknown(item->value)) continue;
-    const std::string symbol = vdl::Trimmed(item->value.text, vdl::Trim::Both);
+    // A tab or more blanks between the parts of a symbol are one blank.
+    std::string symbol;
+    for (const char c : vdl::Trimmed(item->value.text, vdl::Trim::Both))
+      if (c != ' ' && c != '\t')
+        symbol += c;
+      else if (!symbol.empty() && symbol.back() != ' ')
+        symbol += ' ';
     if (symbol.empty()) continue;
     if (found) *found = item;
     if (shown) *shown = source.shown;

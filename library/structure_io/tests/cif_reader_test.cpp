@@ -15,6 +15,7 @@
 #include "readings.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/recording.hpp"
+#include "vdl/structure_io/cif_items.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/symmetry/builder.hpp"
 
@@ -604,7 +605,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 // taken for 90 degrees. Each fault is made in every one-block CIF that
 // other programs wrote.
 TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
-  int files = 0, angles = 0;
+  int files = 0, angles = 0, symbols = 0;
   for (const auto& e : std::filesystem::directory_iterator(std::string(QS_TEST_DATA) + "/cif")) {
     const std::string file = e.path().filename().string();
     if (file.rfind("ase_", 0) != 0 && file.rfind("cctbx_", 0) != 0 && file.rfind("gemmi_", 0) != 0 &&
@@ -644,6 +645,52 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
     changed = lines;
     changed.insert(changed.begin() + loop - 1, {"loop_", label});
     refused(changed, file + ", line " + std::to_string(loop) + ": the loop of ");
+    // Two numbers of the first atom's row joined by a comma: the value is
+    // named with its line, not the loop by its first line alone.
+    int row = Line_Of(lines, label);
+    while (
+        row < static_cast<int>(lines.size()) &&
+        lines[static_cast<std::size_t>(row)].find_first_not_of(' ') != std::string::npos &&
+        lines[static_cast<std::size_t>(row)][lines[static_cast<std::size_t>(row)].find_first_not_of(' ')] ==
+            '_')
+      ++row;
+    {
+      std::istringstream in(lines[static_cast<std::size_t>(row)]);
+      std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
+      float v = 0.0f, u = 0.0f;
+      std::size_t j = 1;
+      while (j + 1 < words.size() &&
+             !(Read_Cif_Number(words[j], v, u) && Read_Cif_Number(words[j + 1], v, u)))
+        ++j;
+      ASSERT_LT(j + 1, words.size()) << lines[static_cast<std::size_t>(row)];
+      const std::string joined = words[j] + "," + words[j + 1];
+      words[j] = joined;
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+      std::string text;
+      for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+      changed = lines;
+      changed[static_cast<std::size_t>(row)] = text;
+      refused(changed,
+              file + ", line " + std::to_string(row + 1) + ": the value '" + joined + "' of the loop of ");
+    }
+    // A tab among the parts of the symbol gives the same group.
+    for (const std::string hm :
+         {"_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt", "_space_group.name_H-M_alt"}) {
+      const int line = Line_Of(lines, hm + " ");
+      const std::size_t blank = line > 0 ? lines[static_cast<std::size_t>(line - 1)].find(' ', hm.size() + 2)
+                                         : std::string::npos;
+      if (blank == std::string::npos) continue;
+      Init_Err_Formats();
+      const Reading clean = Read_File(file, Joined(lines));
+      changed = lines;
+      changed[static_cast<std::size_t>(line - 1)].insert(blank, "\t");
+      Init_Err_Formats();
+      const Reading tabbed = Read_File(file, Joined(changed));
+      EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
+      ++symbols;
+      EXPECT_EQ(vdl::Used(tabbed.group.Hall_Symbol), vdl::Used(clean.group.Hall_Symbol))
+          << changed[static_cast<std::size_t>(line - 1)];
+    }
     // Each angle that is not right, left out and given as 0; a right angle
     // the group fixes may be left out.
     Init_Err_Formats();
@@ -668,6 +715,10 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
       }
       refused(changed, file + ": _cell_" + angle + " is missing: the cell of the ");
       changed = lines;
+      changed[static_cast<std::size_t>(line - 1)] = name + " 99999999999";
+      refused(changed, file + ", line " + std::to_string(line) + ": _cell_" + angle +
+                           " '99999999999' is no cell angle");
+      changed = lines;
       changed[static_cast<std::size_t>(line - 1)] = name + " 0";
       refused(changed, file + ", line " + std::to_string(line) + ": _cell_" + angle + " '0' is no angle");
       ++angles;
@@ -675,4 +726,5 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
   }
   EXPECT_GE(files, 30);
   EXPECT_GE(angles, 8);
+  EXPECT_GE(symbols, 10);
 }

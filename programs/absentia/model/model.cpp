@@ -172,7 +172,28 @@ std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_vi
     float c[6];
     std::copy(std::begin(Settings.Cell), std::end(Settings.Cell), c);
     const records::Target t[] = {c[0], c[1], c[2], c[3], c[4], c[5]};
-    if (values(5, t)) std::copy(c, c + 6, Settings.Cell);
+    if (values(5, t)) {
+      // A length below 0 or an angle below 0 or of 180 degrees or more is
+      // no cell's: refused naming its value, never shown in the dialog as a
+      // cell that does not read back (zeros stand for a cell not given).
+      constexpr float Flat_Angle = 180.0f;
+      const std::string text = Columns(line, 5);
+      std::size_t at = 0;
+      for (std::size_t v = 0; v < 6; ++v) {
+        at = text.find_first_not_of(" \t,", at);
+        const std::size_t end = std::min(text.find_first_of(" \t,", at), text.size());
+        const bool angle = v >= 3;
+        if (angle ? !(c[v] >= 0.0f && c[v] < Flat_Angle) : !(c[v] >= 0.0f)) {
+          refused = vdl::strings::Field_Message(
+              file, number, line, at + 5,
+              "CELL value " + std::to_string(v + 1) + " '" + text.substr(at, end - at) + "' is no cell " +
+                  (angle ? "angle (from 0 to below 180 degrees)" : "length (0 or above)"));
+          return refused;
+        }
+        at = end;
+      }
+      std::copy(c, c + 6, Settings.Cell);
+    }
   } else if (key == "POWD") {
     Settings.Powder = true;
   } else if (key == "ANGM") {

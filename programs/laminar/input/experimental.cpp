@@ -119,7 +119,9 @@ bool Read_Experimental_Section() {
       if (values == 0 || !Read_Vector(Input_Lines[values - 1], m.Cheb_Coeffs.data(), n))
         return Fail("ERROR reading background Chebychev coefficients" + At_Line(values > 0 ? values : i));
       for (int32_t c = 0; c < n; ++c) g[Gen_Fixed + c] = m.Cheb_Coeffs[c];
-      if (codes == 0 || !Read_Vector(Input_Lines[codes - 1], &gc[Gen_Fixed], n))
+      if (codes == 0 || !Read_Vector(Input_Lines[codes - 1], &gc[Gen_Fixed], n) ||
+          !Codes_In_Range(Input_Lines[codes - 1],
+                          std::span<const float>(&gc[Gen_Fixed], static_cast<std::size_t>(n))))
         return Fail("ERROR reading background Chebychev instruction" + At_Line(codes > 0 ? codes : values));
       bgrcheb = true;
       i = codes;

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/records/records.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace laminar::input {
@@ -86,6 +88,17 @@ bool Read_Exact_Numbers(std::string_view text, std::span<const records::Target> 
 
 bool Value_Refused() { return !Bad_Value.empty(); }
 
+bool Codes_In_Range(std::string_view text, std::span<const float> codes) {
+  for (std::size_t c = 0; c < codes.size(); ++c)
+    if (!(std::fabs(codes[c]) < Most_Code)) {
+      Bad_Value = "field " + std::to_string(c + 1) + ", '" +
+                  vdl::strings::Failed_Word(text, static_cast<std::int32_t>(c)) +
+                  "', is a refinement code not below 1000000";
+      return false;
+    }
+  return true;
+}
+
 std::string At_Line(int32_t line) {
   std::string at = " (line " + std::to_string(line) + ")";
   if (!Bad_Value.empty()) at += ": " + Bad_Value;
@@ -98,6 +111,17 @@ bool Takes(std::span<const std::string_view> keywords, std::string_view key) {
 }
 
 bool Unknown_Keyword(int32_t i, const std::string& key, std::span<const std::string_view> known) {
+  // A line of numbers where a keyword stands is a record past those its
+  // keyword takes (its values or codes given twice), never a note.
+  if (float number = 0.0f; vdl::strings::Read_One_Value(key, records::Target(number))) {
+    int32_t before = i - 1;
+    while (before > 0 && Is_Blank_Or_Comment(Input_Lines[static_cast<std::size_t>(before - 1)])) --before;
+    return Fail("ERROR: line " + std::to_string(i) +
+                " holds numbers where a keyword stands, a line more than" +
+                (before > 0 ? " the record of line " + std::to_string(before) + " takes"
+                            : std::string(" its section takes")) +
+                ": '" + key + "'");
+  }
   if (const std::string_view near = vdl::strings::Near_Keyword(key, known); !near.empty())
     return Fail("ERROR: unknown keyword " + key + " (" + std::string(near) + "?)" + At_Line(i));
   records::Write_Formatted(6, "(A)", {" => WARNING! Unknown keyword: " + key + At_Line(i)});

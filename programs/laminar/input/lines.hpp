@@ -53,6 +53,13 @@ bool Read_Exact_Numbers(std::string_view text, std::span<const records::Target> 
 inline bool Read_Exact_Numbers(std::string_view text, std::initializer_list<records::Target> targets) {
   return Read_Exact_Numbers(text, std::span<const records::Target>(targets.begin(), targets.size()));
 }
+// A refinement code is 10 x its parameter's number plus the multiplier:
+// this far from 0 it is no code.
+inline constexpr float Most_Code = 1.0e6f;
+// Whether every code read from text is below Most_Code; false, naming the
+// field and its word for At_Line, when one is not.
+bool Codes_In_Range(std::string_view text, std::span<const float> codes);
+
 // Whether the last read that failed did on a value written wrongly (a word,
 // nan, a decimal comma, a number too many), not on a line of fewer values.
 bool Value_Refused();

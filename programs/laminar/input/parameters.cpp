@@ -206,7 +206,6 @@ bool Number_Refinement_Codes() {
   // A code is 10 x its parameter's number plus the multiplier: numbers past
   // 99999 (or a code that is not a number) are refused, not turned into an
   // integer they do not fit or a table of that many parameters.
-  constexpr float Most_Code = 1.0e6f;
   std::string bad;
   For_Each_Quantity([&](const Quantity_Place& place, float& code, int32_t&) {
     if (bad.empty() && !(std::fabs(code) < Most_Code)) bad = Quantity_Name(place);

@@ -24,7 +24,7 @@ bool Read_Codes(int32_t& i, const Section_Range& r, float* codes, int32_t n) {
   const std::string line = Left_Trim(Input_Lines[i - 1]);
   std::vector<Target> targets;
   for (int32_t c = 0; c < n; ++c) targets.emplace_back(codes[c]);
-  return Read_Exact_Numbers(line, targets);
+  return Read_Exact_Numbers(line, targets) && Codes_In_Range(line, std::span<const float>(codes, codes + n));
 }
 
 // The keywords of the INSTRUMENTAL and STRUCTURAL sections that take a fixed

@@ -190,7 +190,8 @@ bool Read_Transitions_Section() {
       if (i + 1 <= r.last) {
         auto& codes = model.trans_codes[a][b];
         if (!Read_Numbers(Left_Trim(Input_Lines[i]),
-                          {Target(codes[0]), Target(codes[1]), Target(codes[2]), Target(codes[3])}))
+                          {Target(codes[0]), Target(codes[1]), Target(codes[2]), Target(codes[3])}) ||
+            !Codes_In_Range(Left_Trim(Input_Lines[i]), std::span<const float>(codes.data(), 4)))
           return Fail("ERROR reading the refinement codes of a stacking vector" + At_Line(i + 1));
         ++i;
       }
@@ -208,7 +209,8 @@ bool Read_Transitions_Section() {
       auto& codes = model.trans_codes[a][b];
       if (i + 1 > r.last ||
           !Read_Numbers(Left_Trim(Input_Lines[i]), {Target(codes[4]), Target(codes[5]), Target(codes[6]),
-                                                    Target(codes[7]), Target(codes[8]), Target(codes[9])}))
+                                                    Target(codes[7]), Target(codes[8]), Target(codes[9])}) ||
+          !Codes_In_Range(Left_Trim(Input_Lines[i]), std::span<const float>(codes.data() + 4, 6)))
         return Fail("ERROR reading fats waller parameters" + At_Line(i + 1));
       ++i;
     } else if (kl.key == "TABLE") {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,6 +58,38 @@ TEST(Laminar_Fields, AKeywordGivenTwiceIsRefused) {
                                                                            once);
     ASSERT_GE(spots.size(), 8u) << job;
     fixture::Expect_Repeated_Lines_Refused(run, spots);
+  }
+}
+
+// Every line of refinement codes of the instrumental and structural
+// sections of the examples' layer files (the layers' and transitions'
+// sections read theirs in loops of their own, not covered): given twice,
+// the second stands where a keyword does and is refused naming both lines;
+// a code past 1000000 (no parameter's number) is refused naming its line
+// and field.
+TEST(Laminar_Fields, CodeLinesGivenTwiceOrPastTheirRangeAreRefused) {
+  namespace ft = fixture::field_table;
+  for (const char* job : {"examples/laminar_zns/zns_streak.lmnr", "examples/laminar_zns/zns_powder.lmnr",
+                          "examples/laminar_refine/zns_fault10.lmnr"}) {
+    const std::filesystem::path path = std::filesystem::path(QS_SOURCE_DIR) / job;
+    const std::string file = path.filename().string();
+    const fixture::Field_Job run = {QS_PROGRAM_PATH, path.parent_path(), {file}, "", {}};
+    const std::vector<std::string> lines = ft::Lines_Of(ft::Text_Of(path));
+    std::vector<fixture::Line_Spot> spots;
+    for (std::size_t i = 0; i < lines.size() && lines[i].rfind("LAYER", 0) != 0; ++i) {
+      const std::size_t at = lines[i].find_first_not_of(" \t");
+      if (at != std::string::npos && std::isdigit(static_cast<unsigned char>(lines[i][at])) != 0)
+        spots.push_back({file, static_cast<int>(i + 1)});
+    }
+    ASSERT_GE(spots.size(), 2u) << job;
+    fixture::Expect_Repeated_Lines_Refused(run, spots);
+    for (const fixture::Line_Spot& s : spots) {
+      const std::string& line = lines[static_cast<std::size_t>(s.line - 1)];
+      const std::size_t at = line.find_first_not_of(" \t");
+      const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+      fixture::Expect_Line_Forms_Refused(
+          run, s, {{line.substr(0, at) + "99999999999" + line.substr(end), "field 1, '99999999999'"}});
+    }
   }
 }
 

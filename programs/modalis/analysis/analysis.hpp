@@ -79,6 +79,7 @@ struct Irrep {
   std::string name;                         // the label in a block's "IRREPR#n(name):", if any
   std::vector<std::vector<float>> modulus;  // [op][row * dim + col]
   std::vector<std::vector<float>> phase;    // [op][row * dim + col], fractions of a turn
+  std::vector<std::size_t> lines;           // [op] the line (1-based) of its matrix in a block, 0 if none
   std::vector<float> char_re, char_im;      // [op]
 };
 

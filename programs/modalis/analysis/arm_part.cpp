@@ -118,8 +118,12 @@ bool Part_At_K(Run& run, std::size_t j, const Block_Shape& shape, const std::vec
       const double m = ir.modulus[g][r * d + c], p = Two_Pi * static_cast<double>(ir.phase[g][r * d + c]);
       return std::complex<double>(m * std::cos(p), m * std::sin(p));
     };
-    const std::string where = " => " + Irrep_Name(run, j) + " of the irreps block, operator " +
-                              std::to_string(g + 1) + ": ";
+    const std::string where =
+        " => " + Irrep_Name(run, j) + " of the irreps block, operator " + std::to_string(g + 1) +
+        (g < ir.lines.size() && ir.lines[g] > 0 ? ", line " + std::to_string(ir.lines[g]) : std::string()) +
+        ": ";
+    // The position (1-based) on the matrix's line of element (r, c).
+    auto value = [&](std::size_t r, std::size_t c) { return std::to_string(r * d + c + 1); };
     if (real_at_k) {
       // An operator of G_k keeps the block of k apart from the other
       // arms' blocks; one sending k to another arm moves it away. (This
@@ -154,10 +158,23 @@ bool Part_At_K(Run& run, std::size_t j, const Block_Shape& shape, const std::vec
           const std::complex<double> mb = element(hz + r, c), ma = element(hz + r, hz + c);
           const double off = std::abs(a.imag()) + std::abs(b.imag()) + std::abs(mb.imag()) +
                              std::abs(ma.imag()) + std::abs(ma - a) + std::abs(mb + b);
-          if (off > 0.002)
+          if (off > 0.002) {
+            // The values that break the form: A's element and its copy, or
+            // B's and its opposite, or the first with a phase.
+            const std::string which = std::abs(ma - a) > std::abs(mb + b)
+                                          ? "values " + value(r, c) + " and " + value(hz + r, hz + c) +
+                                                " (A and A) differ"
+                                      : std::abs(mb + b) > 0.001
+                                          ? "values " + value(r, hz + c) + " and " + value(hz + r, c) +
+                                                " (B and -B) are not opposite"
+                                          : "value " + value(r, c) + ", " + value(r, hz + c) + ", " +
+                                                value(hz + r, c) + " or " + value(hz + r, hz + c) +
+                                                " has a phase";
             return Fatal(run, where +
                                   "its block at k is not the real form (A, B; -B, A) of a representation"
-                                  " at k, not equivalent to -k");
+                                  " at k, not equivalent to -k: " +
+                                  which);
+          }
           zv = std::complex<double>(a.real(), b.real());
         }
         v[r * hz + c] = zv;

@@ -36,6 +36,18 @@ std::string From_Column_6(const std::string& line) {
                                      : std::string();
 }
 
+// The words of a symbol with one blank between each two: a tab or more
+// blanks between its parts ("F m  -3 m") are the same symbol.
+std::string Words_Joined(std::string_view text) {
+  std::string joined;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != ' ' && text[i] != '\t')
+      joined += text[i];
+    else if (!joined.empty() && joined.back() != ' ')
+      joined += ' ';
+  return vdl::Trimmed(joined, vdl::Trim::Trailing);
+}
+
 std::string Upper_Word(const std::string& line) {
   const std::size_t end = line.find(' ');
   return vdl::strings::Upper_Copy(vdl::Fit(line.substr(0, end), 25));
@@ -189,6 +201,7 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
     ir.dim = std::abs(dims[U(j)]);
     ir.modulus.assign(U(nop), std::vector<float>(U(ir.dim * ir.dim), 0.0f));
     ir.phase.assign(U(nop), std::vector<float>(U(ir.dim * ir.dim), 0.0f));
+    ir.lines.assign(U(nop), 0);
   }
   auto next_line = [&](std::string& l) {
     if (i + 1 >= run.lines.size()) return false;
@@ -215,12 +228,15 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
                      false);
       const std::size_t colon = vl.find(':');
       if (colon == std::string::npos)
-        return Fatal(run, " => Line " + std::to_string(i + 1) + " holds no ':' before the matrix of irrep " +
-                              std::to_string(j + 1) + " for " + std::string(vdl::Used(l)));
+        return Fatal(run, " => The irreps block, line " + std::to_string(i + 1) + ": " +
+                              (vdl::Used(vl).empty() ? std::string("a blank line") : "no ':'") +
+                              " where the matrix of irrep " + std::to_string(j + 1) + " for " +
+                              std::string(vdl::Used(l)) + " stands");
       const std::string name = vl.substr(0, colon);
       std::vector<float> v;
       if (!Read_Line_Reals(run, i, colon + 1, name, nv, v)) return false;
       ir.modulus[U(op)] = v;
+      ir.lines[U(op)] = i + 1;
       if (op == 0) {
         const std::size_t open = vl.find('(');
         const std::size_t close = vl.find(')', open == std::string::npos ? 0 : open);
@@ -323,11 +339,15 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
         "KVEC takes three components and the label of the point, and the line holds more");
     return Fatal_Lines(run, lines);
   }
-  for (float c : k)
-    if (std::fabs(c) > Max_K_Component)
+  for (std::size_t c = 0; c < 3; ++c)
+    if (std::fabs(k[c]) > Max_K_Component) {
+      std::string words(values), word;
+      for (std::size_t w = 0; w <= c; ++w) vdl::strings::Cut_First_Word(words, nullptr, &word);
       return Fatal(run, " => The propagation vector at line " + std::to_string(line_index + 1) +
-                            " has a component beyond " + std::to_string(static_cast<int>(Max_K_Component)) +
-                            ": " + std::string(vdl::Used(line)));
+                            " has component " + std::to_string(c + 1) + " ('" + word + "') beyond " +
+                            std::to_string(static_cast<int>(Max_K_Component)) + ": " +
+                            std::string(vdl::Used(line)));
+    }
   for (std::size_t j = 0; j < 3; ++j) o.kvec[j] = Snap(k[j]);
   const std::string used(vdl::Used(line));
   o.bz_label = used.size() >= 2 ? used.substr(used.size() - 2) : used;
@@ -634,12 +654,18 @@ bool Fatal(Run& run, std::string_view message, bool listing) {
 namespace {
 
 // The keyword of a line that may stand once (SPGR and GEN both give the
-// group), "" for a site's line, a comment or a line of no keyword.
+// group), the site of an ATOM or SUBL line (a label names one site: a
+// second would add its orbit again), "" for a comment or a line of no
+// keyword.
 std::string Once_Key(const std::string& line) {
   if (line.empty() || line[0] == '!' || line[0] == '#') return {};
   const std::string key = Upper_Word(line);
-  if (key == "ATOM" || key == "SUBL" ||
-      std::find(std::begin(Modalis_Keywords), std::end(Modalis_Keywords), key) == std::end(Modalis_Keywords))
+  if (key == "ATOM" || key == "SUBL") {
+    std::string label;
+    (void)Header_Rest(line, label);
+    return "The site " + std::string(vdl::Used(label)) + " (ATOM or SUBL)";
+  }
+  if (std::find(std::begin(Modalis_Keywords), std::end(Modalis_Keywords), key) == std::end(Modalis_Keywords))
     return {};
   return key == "GEN" || key == "SPGR" ? std::string("SPGR or GEN") : key;
 }
@@ -676,6 +702,9 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
       !twice.empty())
     return Fatal(run, twice);
   std::size_t last_block = 0;
+  // The first and last lines (0-based) of the block just read (an irreps
+  // or SUBL block), first > last after a line of none.
+  std::size_t block_first = 1, block_last = 0;
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const std::string& line = run.lines[i];
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
@@ -688,7 +717,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
       (void)records::Write_Record(u, " => Short output selected. ");
       o.long_output = false;
     } else if (key == "SPGR") {
-      o.spg_symbol = vdl::Fit(From_Column_6(line), 20);
+      o.spg_symbol = vdl::Fit(Words_Joined(From_Column_6(line)), 20);
       o.spgr_line = i + 1;
       (void)records::Write_Record(u, " => Symbol of the space group: " + o.spg_symbol);
       o.spgr_given = true;
@@ -708,8 +737,10 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
       (void)records::Write_Record(u, " => List of space group generators: " + o.generators_text);
       o.generators_given = true;
     } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR" || key == "EXTENDED_LITTLE_GROUP") {
+      block_first = i;
       if (!Read_Irreps_Block(run, i, key)) return false;
-      last_block = i;
+      last_block = block_last = i;
+      continue;
     } else if (key == "KVEC") {
       if (!Kvec(run, i, last_block)) return false;
     } else if (key == "BASIR") {
@@ -719,7 +750,18 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
     } else if (key == "ATOM") {
       if (!Atom_Line(run, i)) return false;
     } else if (key == "SUBL") {
+      block_first = i;
       if (!Subl_Block(run, i)) return false;
+      block_last = i;
+      continue;
+    } else if (block_first <= block_last && i == block_last + 1) {
+      // A line of no keyword right after a block is a record past the
+      // counts of its header (a matrix or position given twice), never a
+      // note to pass over.
+      return Fatal(run, " => Line " + std::to_string(i + 1) + " follows the block of lines " +
+                            std::to_string(block_first + 1) + "-" + std::to_string(block_last + 1) +
+                            " and begins with no keyword: '" + key +
+                            "' is a record past the counts of the block's first line");
     } else {
       // A misspelt keyword stops the run; another word is named and passed over.
       const std::string message = vdl::strings::Unknown_Keyword(
@@ -728,6 +770,8 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
       vdl::messages::Write_Line(6, message + " is passed over");
       (void)records::Write_Record(Listing_Unit, message + " is passed over");
     }
+    block_first = 1;
+    block_last = 0;
   }
   if (run.opt.atoms_given || run.opt.too_many_sites) Atoms_Summary(run);
   return true;

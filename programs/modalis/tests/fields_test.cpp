@@ -74,14 +74,57 @@ TEST(Modalis_Fields, MisspeltKeywordsAreNamed) {
 
 // A keyword that sets one thing, written twice in the example or in
 // gmodalis' job, is refused naming both lines.
+// A keyword that sets one thing, and a site (its label on an ATOM or SUBL
+// line), given twice is refused naming both lines: a second site of one
+// label would add its orbit again.
 TEST(Modalis_Fields, AKeywordGivenTwiceIsRefused) {
-  fixture::Expect_Repeated_Lines_Refused(Job,
-                                         {{"mno.smb", 1}, {"mno.smb", 2}, {"mno.smb", 3}, {"mno.smb", 4}});
+  fixture::Expect_Repeated_Lines_Refused(
+      Job, {{"mno.smb", 1}, {"mno.smb", 2}, {"mno.smb", 3}, {"mno.smb", 4}, {"mno.smb", 5}});
   const fixture::Field_Job fe = {QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/gmodalis", {"fe_pir"}, "", {}};
   const std::vector<fixture::Line_Spot> spots = fixture::Lines_Beginning(
-      fe, "fe_pir.smb", {"TITLE", "SPGR", "KVEC", "BASIR", "FULL_GROUP_IR"});
-  ASSERT_GE(spots.size(), 4u);
+      fe, "fe_pir.smb", {"TITLE", "SPGR", "KVEC", "BASIR", "FULL_GROUP_IR", "ATOM", "SUBL"});
+  ASSERT_GE(spots.size(), 5u);
   fixture::Expect_Repeated_Lines_Refused(fe, spots);
+  const fixture::Field_Job sites = {
+      QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/modalis", {"nio_sites.vdf"}, "", {}};
+  const std::vector<fixture::Line_Spot> site_lines = fixture::Lines_Beginning(sites, "nio_sites.vdf",
+                                                                              {"ATOM", "SUBL"});
+  ASSERT_GE(site_lines.size(), 2u);
+  fixture::Expect_Repeated_Lines_Refused(sites, site_lines);
+  // A block's last record given twice is one past its count.
+  fixture::Expect_Repeated_Lines_Refused(sites, {{"nio_sites.vdf", 8}});
+}
+
+// A tab or more blanks between the parts of the space-group symbol give the
+// same symbol and the same results.
+TEST(Modalis_Fields, BlanksWithinTheSymbolAreOneBlank) {
+  namespace ft = fixture::field_table;
+  const ft::Outcome clean = ft::Run(Job, {});
+  ASSERT_EQ(clean.status, 0) << clean.screen;
+  std::vector<std::string> lines = ft::Lines_Of(ft::Text_Of(Job.data / "mno.smb"));
+  for (const char* symbol : {"SPGR  F m \t-3 m", "SPGR  F  m   -3 m\t"}) {
+    SCOPED_TRACE(symbol);
+    lines[1] = symbol;
+    const ft::Outcome o = ft::Run(Job, {{"mno.smb", ft::Joined(lines)}});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.results, clean.results);
+  }
+}
+
+// A value of an irreps block's matrix, or of k, that gives no
+// representation is refused naming the file, the matrix's line and the
+// value; a blank line in the block names the file and its line.
+TEST(Modalis_Fields, ABlocksValuesAreNamedWithTheirLine) {
+  const fixture::Field_Job joined = {QS_PROGRAM_PATH, QS_TEST_DATA, {"joined"}, "", {"joined.bsr"}};
+  fixture::Expect_Line_Forms_Refused(joined, {"joined.smb", 6},
+                                     {{"IRREPR#1(Kc1):    1.4  0  0  1", "joined.smb"},
+                                      {"IRREPR#1(Kc1):    99999999999  0  0  1", "values 1 and 4"},
+                                      {"", "joined.smb: The irreps block, line 6: a blank line"}});
+  fixture::Expect_Repeated_Lines_Refused(joined, {{"joined.smb", 28}});
+  const fixture::Field_Job both = {QS_PROGRAM_PATH, QS_TEST_DATA, {"both.smb"}, "", {"both.bsr"}};
+  fixture::Expect_Line_Forms_Refused(both, {"both.smb", 4},
+                                     {{"KVEC  99999999999 0 0  GM", "component 1 ('99999999999')"},
+                                      {"KVEC  0 0 -5000  GM", "component 3 ('-5000')"}});
 }
 
 // A space group mistyped into no Hermann-Mauguin symbol is refused naming

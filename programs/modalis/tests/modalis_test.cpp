@@ -48,13 +48,15 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
       {"oddblock", 1, "oddblock.bsr",
        " => Irrep 1 (X1) of the irreps block has dimension 1: at k, not equivalent"},
       {"formblock", 1, "formblock.bsr",
-       " => Irrep 1 (X1) of the irreps block, operator 4: its block at k is not the real form (A, B; -B, A)"},
+       " => formblock.smb: Irrep 1 (X1) of the irreps block, operator 4, line 11: its block at k is not the real"
+       " form (A, B; -B, A) of a representation at k, not equivalent to -k: values 1 and 4 (A and A) differ"},
       {"productblock", 1, "productblock.bsr",
        " => Irrep 1 (X1) of the irreps block: its matrices at k do not multiply as a representation"},
       // A full-group block over a star of two arms, k equivalent to -k,
       // whose rows of k an operator sending k to the other arm keeps.
       {"armblock", 1, "armblock.bsr",
-       " => Irrep 1 (X1) of the irreps block, operator 2: it sends k to another arm and keeps the block of k"},
+       " => armblock.smb: Irrep 1 (X1) of the irreps block, operator 2, line 7: it sends k to another arm and keeps"
+       " the block of k"},
       // Irreps under which the site's representation does not reduce: half
       // a share is refused, not rounded.
       {"notwhole", 1, "notwhole.bsr",

@@ -215,6 +215,9 @@ TEST_F(Absentia_Model, KeywordFileFillsTheSettings) {
        " => bad.vdf, line 2: CELL takes 6 values and the line holds more (numbers are written with a decimal "
        "point, not a comma)"},
       {"CELL 5 6 7 90 nan 90", " => bad.vdf, line 2: field 5 of CELL, 'nan', is not a number"},
+      {"CELL 5 6 7 90 95 99999999999",
+       " => bad.vdf, line 2: CELL value 6 '99999999999' is no cell angle (from 0 to below 180 degrees)"},
+      {"CELL 5 -6 7 90 95 90", " => bad.vdf, line 2: CELL value 2 '-6' is no cell length (0 or above)"},
       {"CEL 5 6 7 90 95 90", " => bad.vdf, line 2: unknown keyword CEL"},
       {"THRES 3.0", " => bad.vdf, line 2: field 1 of THRE, 'S', is not a number"},
   };
@@ -438,6 +441,14 @@ TEST_F(Absentia_Model, AReflectionThatDoesNotReadIsNoEndOfTheList) {
        {"   1   0   0  100.00    1.00", "   0   2   0     1,5    2.00", "   0   0   0    0.00    0.00"},
        " => x.hkl, line 2: the reflection holds a decimal comma",
        0},
+      // The last line written with commas: in fixed columns a reflection
+      // refused, never text after the list; in free format commas separate.
+      {false,
+       0,
+       {"   1   0   0  100.00    1.00", "   0,  0,  0,   0.00,   0.00"},
+       " => x.hkl, line 2: columns 5-8 (field 2 of the reflection)",
+       0},
+      {false, 1, {"1 0 0 100 1", "0, 0, 2, 30, 3"}, "", 2},
       {true, 0, {}, " => x.hkl, line 5: field 5 of the reflection, 'abc', is not a number", 0},
       {true, 0, {"end"}, "", 5},
   };

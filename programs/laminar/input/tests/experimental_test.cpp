@@ -150,9 +150,14 @@ TEST(Parameters, CodesAreNumberedWithoutGaps) {
     EXPECT_EQ(li::refined.names, c.names) << c.codes;
     EXPECT_EQ(li::refined.multipliers, c.multipliers) << c.codes;
   }
-  // A code too large for a parameter number is refused, naming its quantity.
+  // A code too large for a parameter number is refused, naming its line's
+  // quantities and the field.
   EXPECT_FALSE(Read(Cell_Codes("11.0 1e7 0 0")));
-  EXPECT_NE(li::Err_Lmnr_Mess.find("refinement code of cell_"), std::string::npos) << li::Err_Lmnr_Mess;
+  EXPECT_NE(li::Err_Lmnr_Mess.find("codes of the cell parameters (line "), std::string::npos)
+      << li::Err_Lmnr_Mess;
+  EXPECT_NE(li::Err_Lmnr_Mess.find("field 2, '1e7', is a refinement code not below 1000000"),
+            std::string::npos)
+      << li::Err_Lmnr_Mess;
   // One beyond the reals is no number at all.
   EXPECT_FALSE(Read(Cell_Codes("11.0 0 0 1e39")));
   EXPECT_NE(li::Err_Lmnr_Mess.find("field 4, '1e39', is not a number"), std::string::npos)
