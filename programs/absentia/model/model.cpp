@@ -180,13 +180,16 @@ std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_vi
       const std::string text = Columns(line, 5);
       std::size_t at = 0;
       for (std::size_t v = 0; v < 6; ++v) {
-        at = text.find_first_not_of(" \t,", at);
+        // Fewer words than values ("5,5,5*90" repeats one): the last
+        // values have no word of their own.
+        at = std::min(text.find_first_not_of(" \t,", at), text.size());
         const std::size_t end = std::min(text.find_first_of(" \t,", at), text.size());
         const bool angle = v >= 3;
         if (angle ? !(c[v] >= 0.0f && c[v] < Flat_Angle) : !(c[v] >= 0.0f)) {
           refused = vdl::strings::Field_Message(
               file, number, line, at + 5,
-              "CELL value " + std::to_string(v + 1) + " '" + text.substr(at, end - at) + "' is no cell " +
+              "CELL value " + std::to_string(v + 1) +
+                  (end > at ? " '" + text.substr(at, end - at) + "'" : std::string()) + " is no cell " +
                   (angle ? "angle (from 0 to below 180 degrees)" : "length (0 or above)"));
           return refused;
         }
