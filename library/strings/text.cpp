@@ -57,6 +57,21 @@ std::string Remove_Blanks(std::string_view text) {
   return out;
 }
 
+std::string Single_Spaced(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for (const char c : text) {
+    if (c == Blank || c == '\t') {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out += Blank;
+    gap = false;
+    out += c;
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // Words
 

@@ -37,6 +37,9 @@ void To_Lower(std::string& text);
 void To_Upper(std::string& text);
 // The characters of text without any blank, in their order.
 std::string Remove_Blanks(std::string_view text);
+// The words of text with one blank between each two and none around them:
+// a tab or a run of blanks is one blank ("F m  -3 m" gives "F m -3 m").
+std::string Single_Spaced(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Words. A word is a run of non-blank characters.

@@ -834,12 +834,7 @@ std::string Symbol_Item(const Block_Data& block, std::initializer_list<Symbol_So
     const Item* item = block.Find(source.name);
     if (!item || !item->has_value || Unknown(item->value)) continue;
     // A tab or more blanks between the parts of a symbol are one blank.
-    std::string symbol;
-    for (const char c : vdl::Trimmed(item->value.text, vdl::Trim::Both))
-      if (c != ' ' && c != '\t')
-        symbol += c;
-      else if (!symbol.empty() && symbol.back() != ' ')
-        symbol += ' ';
+    const std::string symbol = vdl::strings::Single_Spaced(item->value.text);
     if (symbol.empty()) continue;
     if (found) *found = item;
     if (shown) *shown = source.shown;

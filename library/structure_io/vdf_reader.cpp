@@ -143,16 +143,8 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   }
   if (!symbol.empty()) {
     // A tab parts the symbol's words as a blank does, and several blanks
-    // as one: the group's table knows the symbol with one blank between
-    // its words.
-    std::string words;
-    for (std::size_t at = symbol.find_first_not_of(" \t"); at != std::string::npos;
-         at = symbol.find_first_not_of(" \t", at)) {
-      const std::size_t end = symbol.find_first_of(" \t", at);
-      words += (words.empty() ? "" : " ") + symbol.substr(at, end - at);
-      at = end;
-    }
-    symbol = words;
+    // as one, in the phase's symbol as in its group.
+    symbol = strings::Single_Spaced(symbol);
     symmetry::Set_SpaceGroup(symbol, group);
     if (Group_Refused(group, symbol_line, symbol)) return;
   } else {

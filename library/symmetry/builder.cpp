@@ -39,24 +39,6 @@ std::string Left_Adjusted(std::string_view s) {
   return lead == std::string_view::npos ? std::string() : std::string(s.substr(lead));
 }
 
-// A symbol's words as the table writes them: one blank between two, none
-// before the first; a tab or a run of blanks is one blank ("F m  -3 m"
-// is F m -3 m, not a group of no number).
-std::string Single_Spaced(std::string_view s) {
-  std::string out;
-  bool gap = false;
-  for (const char c : s) {
-    if (c == ' ' || c == '\t') {
-      gap = !out.empty();
-      continue;
-    }
-    if (gap) out += ' ';
-    gap = false;
-    out += c;
-  }
-  return out;
-}
-
 // Lookups of the settings table by H-M symbol, Hall symbol and number. The
 // table is written from constants at the start of every build, so the
 // index is made once from the constants: for every key the first row that
@@ -403,7 +385,7 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
   for (auto& axis : g.Asym_Unit) axis[1] = 1.0f;
   sgt::Set_Settings_Table();
   sgt::Set_Wyckoff_Table();
-  Work.Symbol = vdl::Fit(vdl::strings::Upper_Copy(Single_Spaced(symbol)), HM_Symbol_Length);
+  Work.Symbol = vdl::Fit(vdl::strings::Upper_Copy(vdl::strings::Single_Spaced(symbol)), HM_Symbol_Length);
   Work.Argument = std::string(vdl::Used(symbol));
   Work.Mode.clear();
   int32_t row = -1;

@@ -36,18 +36,6 @@ std::string From_Column_6(const std::string& line) {
                                      : std::string();
 }
 
-// The words of a symbol with one blank between each two: a tab or more
-// blanks between its parts ("F m  -3 m") are the same symbol.
-std::string Words_Joined(std::string_view text) {
-  std::string joined;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] != ' ' && text[i] != '\t')
-      joined += text[i];
-    else if (!joined.empty() && joined.back() != ' ')
-      joined += ' ';
-  return vdl::Trimmed(joined, vdl::Trim::Trailing);
-}
-
 std::string Upper_Word(const std::string& line) {
   const std::size_t end = line.find(' ');
   return vdl::strings::Upper_Copy(vdl::Fit(line.substr(0, end), 25));
@@ -717,7 +705,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
       (void)records::Write_Record(u, " => Short output selected. ");
       o.long_output = false;
     } else if (key == "SPGR") {
-      o.spg_symbol = vdl::Fit(Words_Joined(From_Column_6(line)), 20);
+      o.spg_symbol = vdl::Fit(vdl::strings::Single_Spaced(From_Column_6(line)), 20);
       o.spgr_line = i + 1;
       (void)records::Write_Record(u, " => Symbol of the space group: " + o.spg_symbol);
       o.spgr_given = true;
