@@ -218,6 +218,26 @@ TEST_F(Launches, GValenzAndTheManualsStartFromTheirWords) {
   launch::Set_Program_Folder("");
 }
 
+// Without a suite folder the manuals are those of the data folder of the
+// tree the plotter runs from: never a file of the working folder (one of
+// that name planted there) nor of the root's Docs folder.
+TEST_F(Launches, ManualsWithoutASuiteFolderAreTheTrees) {
+  auto& e = en::Preferences().environment;
+  e.suite_directory.clear();
+  e.pdf_reader = "pdfview";
+  Stub(stubs, "pdfview");
+  fs::create_directories("Docs");
+  std::ofstream("Docs/Quandrel_Manual.pdf") << "planted\n";
+  sc::Start({});
+  EXPECT_TRUE(launch::Launch_Command(40085));
+  const std::vector<std::string> args = Args("pdfview");
+  ASSERT_EQ(args.size(), 1u);
+  EXPECT_TRUE(path(args[0]).is_absolute()) << args[0];
+  EXPECT_EQ(path(args[0]).filename(), "Quandrel_Manual.pdf");
+  EXPECT_NE(fs::weakly_canonical(args[0]), fs::weakly_canonical("Docs/Quandrel_Manual.pdf"));
+  EXPECT_NE(args[0], "/Docs/Quandrel_Manual.pdf");
+}
+
 // From a build tree, where each program has a folder of its name beside
 // the plotter's: the suite's programs are found there.
 TEST_F(Launches, TheSuitesProgramsAreFoundInTheBuildTree) {

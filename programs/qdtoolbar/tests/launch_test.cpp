@@ -32,8 +32,9 @@ std::string Text_Of(const fs::path& file) {
 // <log>/<name>.args (aside first, then renamed, so that it is read whole).
 void Stand_In(const fs::path& bin, const std::string& name, const fs::path& log) {
   const fs::path file = bin / name, note = log / (name + ".args");
-  std::ofstream(file) << "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" << note.string()
-                      << ".part' && mv '" << note.string() << ".part' '" << note.string() << "'\n";
+  std::ofstream(file) << "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
+                      << note.string() << ".part' && mv '" << note.string() << ".part' '" << note.string()
+                      << "'\n";
   fs::permissions(file, fs::perms::owner_all);
 }
 
@@ -96,8 +97,11 @@ void Expect_Named_Jobs_Run(bool window) {
   };
   const Case cases[] = {
       {"named", {"pbso4.pcr"}, {"pbso4.pcr", "pbso4.dat", "pbso4.prf"}, "pbso4", "pbso4.prf"},
-      {"option", {"--", "-script=x.pcr"}, {"-script=x.pcr", "-script=x.dat", "-script=x.prf", "x.prf"},
-       "-script=x", "-script=x.prf"},
+      {"option",
+       {"--", "-script=x.pcr"},
+       {"-script=x.pcr", "-script=x.dat", "-script=x.prf", "x.prf"},
+       "-script=x",
+       "-script=x.prf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
