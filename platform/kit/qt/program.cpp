@@ -124,8 +124,6 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
   std::string grab;
   int plain = 0;
   std::string first_too_many;
-  for (const std::string& a : after)
-    if (++plain > program.most_arguments && first_too_many.empty()) first_too_many = a;
   for (const std::string& a : args) {
     if (a.size() > 1 && a[0] == '-' && !View_Option(a) && !Negative_Number(a))
       return Refuse(program, "unknown option " + a);
@@ -135,6 +133,8 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
     if (Starts_With(a, Grab_Option)) grab = a.substr(Grab_Option.size());
     if (!View_Option(a) && ++plain > program.most_arguments && first_too_many.empty()) first_too_many = a;
   }
+  for (const std::string& a : after)
+    if (++plain > program.most_arguments && first_too_many.empty()) first_too_many = a;
   if (scripted && !script) return Refuse(program, "-scripted needs a script of acts (-script=<file>)");
   if (!grab.empty() && scripted && !program.scripted_picture)
     return Refuse(program, "-grab= needs a window: on the scripted view (-scripted) " +

@@ -103,19 +103,31 @@ inline std::vector<Command> Commands(const Resource_Table& table) {
   return out;
 }
 
+// A word names a file when the file is there, or the files of a job of
+// that code ("abc" for abc.pcr).
+inline bool Names_A_File(const std::string& word) {
+  std::error_code ec;
+  if (fs::exists(fs::path(word), ec)) return true;
+  const fs::path path(word);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string code = path.filename().string() + ".";
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind(code, 0) == 0) return true;
+  return false;
+}
+
 // Why a start passes a file where the program started could take it for
 // an option, "" when it does not: every word of the start that names a file
-// or folder there (in the current folder, where the start runs) stands
-// after the end of the options ("--"), or is a name no program reads as an
-// option (from the root, or beginning with "."), so that a job named
-// "-script=x.pcr" is a file to every program, whatever starts it.
+// or folder there, or a job by its code (in the current folder, where the
+// start runs), stands after the end of the options ("--"), or is a name no
+// program reads as an option (from the root, or beginning with "."), so
+// that a job named "-script=x.pcr" is a file to every program, whatever
+// starts it.
 inline std::string Start_Fault(const std::vector<std::string>& argv) {
   for (std::size_t k = 1; k < argv.size(); ++k) {
     const std::string& word = argv[k];
     if (word == "--") return {};
-    std::error_code ec;
-    if (word.empty() || word.front() == '/' || word.front() == '.' || !fs::exists(fs::path(word), ec))
-      continue;
+    if (word.empty() || word.front() == '/' || word.front() == '.' || !Names_A_File(word)) continue;
     std::string line;
     for (const std::string& w : argv) line += (line.empty() ? "" : " ") + w;
     return "the start \"" + line + "\" passes the file " + word + " before the end of the options";

@@ -104,6 +104,7 @@ TEST_F(Program_Test, HelpAndRefusedLinesAreAnsweredWithTheUsage) {
       // After the end of the options a word is a file, counted as one.
       {{"--", "-a", "-h"}, kit::qt::Refused_Status, "demo: too many arguments (2): -h is not taken\n"},
       {{"-x", "--", "a"}, kit::qt::Refused_Status, "demo: unknown option -x\n"},
+      {{"a", "--", "-b"}, kit::qt::Refused_Status, "demo: too many arguments (2): -b is not taken\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
