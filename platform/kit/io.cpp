@@ -42,6 +42,11 @@ std::vector<std::string> On_Files(std::vector<std::string> program_words,
   return os::Start_On_Files(std::move(program_words), files);
 }
 
+std::vector<std::string> Suite_Start(std::vector<std::string> program_words,
+                                     const std::vector<std::string>& files) {
+  return os::Suite_Start(std::move(program_words), files);
+}
+
 std::string Suite_Program(std::string_view name) {
   const std::string found = Find_Suite_Program(name);
   return found.empty() ? std::string(name) : found;

@@ -82,6 +82,19 @@ std::vector<std::string> Outside_Start(std::vector<std::string> program_words,
   return program_words;
 }
 
+namespace {
+
+// The folder QUANDREL names, without the blanks around it and the
+// separators after it; empty when it is unset.
+std::string Suite_Variable() {
+  std::string suite = Variable("QUANDREL");
+  while (!suite.empty() && (suite.back() == ' ' || suite.back() == '/')) suite.pop_back();
+  while (!suite.empty() && suite.front() == ' ') suite.erase(suite.begin());
+  return suite;
+}
+
+}  // namespace
+
 const std::vector<std::string_view>& Suite_Program_Names() {
   static const std::vector<std::string_view> names = {
       "absentia", "densyn",        "gmodalis",  "gredux",   "grupolin", "gyranto",  "importa",
@@ -106,10 +119,7 @@ std::vector<std::string> Start_On_Files(std::vector<std::string> program_words,
 }
 
 std::string Suite_Page(std::string_view page) {
-  std::string suite = Variable("QUANDREL");
-  while (!suite.empty() && (suite.back() == ' ' || suite.back() == '/')) suite.pop_back();
-  while (!suite.empty() && suite.front() == ' ') suite.erase(suite.begin());
-  if (!suite.empty()) return suite + "/" + std::string(page);
+  if (const std::string suite = Suite_Variable(); !suite.empty()) return suite + "/" + std::string(page);
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
@@ -122,10 +132,7 @@ std::string Suite_Page(std::string_view page) {
 }
 
 std::string Suite_Folder_Holding(std::string_view sub) {
-  std::string suite = Variable("QUANDREL");
-  while (!suite.empty() && (suite.back() == ' ' || suite.back() == '/')) suite.pop_back();
-  while (!suite.empty() && suite.front() == ' ') suite.erase(suite.begin());
-  if (!suite.empty()) return suite + "/";
+  if (const std::string suite = Suite_Variable(); !suite.empty()) return suite + "/";
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "/usr/share/quandrel/data/";

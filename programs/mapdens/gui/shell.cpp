@@ -495,7 +495,7 @@ bool Run_Densyn() {
   kit::WDialogLoad(Running_Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
   kit::WClearError();
-  kit::IOsCommand(kit::On_Files({s.densyn}, {s.control_file}), kit::Process_Wait | kit::Process_Hidden);
+  kit::IOsCommand(kit::Suite_Start({s.densyn}, {s.control_file}), kit::Process_Wait | kit::Process_Hidden);
   const int error = kit::WInfoError();
   const int status = kit::IOsCommandStatus();
   kit::WDialogUnload(Running_Dialog);
