@@ -37,6 +37,16 @@ void Set_Own_Folder(std::string folder) { os::Set_Own_Folder(std::move(folder));
 std::string Own_Folder() { return os::Own_Folder(); }
 std::string Find_Suite_Program(std::string_view name) { return os::Find_Suite_Program(name); }
 
+std::vector<std::string> On_Files(std::vector<std::string> program_words,
+                                  const std::vector<std::string>& files) {
+  return os::Start_On_Files(std::move(program_words), files);
+}
+
+std::vector<std::string> Suite_Start(std::vector<std::string> program_words,
+                                     const std::vector<std::string>& files) {
+  return os::Suite_Start(std::move(program_words), files);
+}
+
 std::string Suite_Program(std::string_view name) {
   const std::string found = Find_Suite_Program(name);
   return found.empty() ? std::string(name) : found;
@@ -166,22 +176,7 @@ void WHelpFile(std::string_view file) {
   }
 }
 
-std::string Suite_Page(std::string_view page) {
-  std::string suite;
-  IOsVariable("QUANDREL", suite);
-  while (!suite.empty() && (suite.back() == ' ' || suite.back() == '/')) suite.pop_back();
-  while (!suite.empty() && suite.front() == ' ') suite.erase(suite.begin());
-  if (!suite.empty()) return suite + "/" + std::string(page);
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  for (fs::path p = program.parent_path(); !p.empty(); p = p.parent_path()) {
-    for (const fs::path& candidate : {p / "data" / page, p / "share" / "quandrel" / "data" / page})
-      if (fs::is_regular_file(candidate, ec)) return candidate.string();
-    if (p == p.parent_path()) break;
-  }
-  return {};
-}
+std::string Suite_Page(std::string_view page) { return os::Suite_Page(page); }
 
 void WHelpSuitePage(std::string_view page) {
   const std::string file = Suite_Page(page);

@@ -22,6 +22,16 @@ inline constexpr int Process_Console = 4;
 // (the window keeps painting meanwhile); Process_Console runs it inside the
 // terminal's argument vector. A program that cannot start sets Err_Command.
 void IOsCommand(const std::vector<std::string>& argv, int flags = 0);
+// The argument vector of a program's words on files: after the end of the
+// options ("--") for a program of the suite, each as "./name" for any other,
+// so that no file is taken for an option, whatever its name
+// (os::Start_On_Files, which every start on files goes through).
+std::vector<std::string> On_Files(std::vector<std::string> program_words,
+                                  const std::vector<std::string>& files);
+// The same for a program that is the suite's by its role (the map
+// calculator of mapdens, whatever its path is named): its files after "--".
+std::vector<std::string> Suite_Start(std::vector<std::string> program_words,
+                                     const std::vector<std::string>& files);
 // Where a program of the suite is: beside the running program, then on
 // PATH, then in a folder of its name beside the running program's folder
 // (as the build tree keeps each program); a name with a "/" is taken as a

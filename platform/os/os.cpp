@@ -62,6 +62,88 @@ void Set_Start_Routine(Start_Routine routine) { start_routine = routine ? routin
 
 int Start(const std::vector<std::string>& argv, bool wait) { return start_routine(argv, wait); }
 
+std::vector<std::string> Suite_Start(std::vector<std::string> program_and_options,
+                                     const std::vector<std::string>& files) {
+  if (program_and_options.empty()) return {};
+  if (!files.empty()) program_and_options.emplace_back(End_Of_Options);
+  program_and_options.insert(program_and_options.end(), files.begin(), files.end());
+  return program_and_options;
+}
+
+std::string File_Argument(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '.') return std::string(name);
+  return "./" + std::string(name);
+}
+
+std::vector<std::string> Outside_Start(std::vector<std::string> program_words,
+                                       const std::vector<std::string>& files) {
+  if (program_words.empty()) return {};
+  for (const std::string& f : files) program_words.push_back(File_Argument(f));
+  return program_words;
+}
+
+namespace {
+
+// The folder QUANDREL names, without the blanks around it and the
+// separators after it; empty when it is unset.
+std::string Suite_Variable() {
+  std::string suite = Variable("QUANDREL");
+  while (!suite.empty() && (suite.back() == ' ' || suite.back() == '/')) suite.pop_back();
+  while (!suite.empty() && suite.front() == ' ') suite.erase(suite.begin());
+  return suite;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& Suite_Program_Names() {
+  static const std::vector<std::string_view> names = {
+      "absentia", "densyn",        "gmodalis",  "gredux",   "grupolin", "gyranto",  "importa",
+      "laminar",  "mapdens",       "modalis",   "nanopair", "nkadix",   "orbicon",  "orbilat",
+      "qd2k",     "qd_studio",     "qdtoolbar", "redux",    "rigidize", "runfetch", "sigilor",
+      "simugram", "spectrel-2006", "thermion",  "valenz",   "wavefind", "wqd2k"};
+  return names;
+}
+
+bool Is_Suite_Program(std::string_view program) {
+  const std::size_t slash = program.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? program : program.substr(slash + 1);
+  const auto& names = Suite_Program_Names();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::vector<std::string> Start_On_Files(std::vector<std::string> program_words,
+                                        const std::vector<std::string>& files) {
+  if (program_words.empty()) return {};
+  return Is_Suite_Program(program_words.front()) ? Suite_Start(std::move(program_words), files)
+                                                 : Outside_Start(std::move(program_words), files);
+}
+
+std::string Suite_Page(std::string_view page) {
+  if (const std::string suite = Suite_Variable(); !suite.empty()) return suite + "/" + std::string(page);
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  for (fs::path p = program.parent_path(); !p.empty(); p = p.parent_path()) {
+    for (const fs::path& candidate : {p / "data" / page, p / "share" / "quandrel" / "data" / page})
+      if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    if (p == p.parent_path()) break;
+  }
+  return {};
+}
+
+std::string Suite_Folder_Holding(std::string_view sub) {
+  if (const std::string suite = Suite_Variable(); !suite.empty()) return suite + "/";
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "/usr/share/quandrel/data/";
+  for (fs::path p = program.parent_path(); !p.empty(); p = p.parent_path()) {
+    for (const fs::path& candidate : {p / "data", p / "share" / "quandrel" / "data"})
+      if (fs::is_directory(candidate / sub, ec)) return candidate.string() + "/";
+    if (p == p.parent_path()) break;
+  }
+  return (program.parent_path().parent_path() / "share" / "quandrel" / "data").string() + "/";
+}
+
 std::vector<std::string> Command_Words(std::string_view command) {
   std::vector<std::string> words;
   std::string word;

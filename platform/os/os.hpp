@@ -25,6 +25,54 @@ void Set_Start_Routine(Start_Routine routine);
 // Starts a program through the routine set; results as for Spawn.
 int Start(const std::vector<std::string>& argv, bool wait);
 
+// Every program of the suite takes "--" as the end of its options: the
+// words after it are its plain arguments (files), even one beginning with
+// "-". A start of a program of the suite passes its files after it.
+inline constexpr std::string_view End_Of_Options = "--";
+// The argument vector of a start of a program of the suite: the program
+// (and the options given with it), the end of the options, the files. No
+// file is taken for an option, whatever its name.
+std::vector<std::string> Suite_Start(std::vector<std::string> program_and_options,
+                                     const std::vector<std::string>& files);
+// A file as an argument of a program that is not the suite's (an editor, a
+// browser, the desktop's opener), which may know no end of options: a name
+// from the root, or one beginning with ".", as given; any other relative
+// name as "./name", so that "-x.pcr" is never read as an option.
+std::string File_Argument(std::string_view name);
+// The argument vector of a start of such a program: its words (a setting
+// such as "open -e"), then each file as File_Argument gives it.
+std::vector<std::string> Outside_Start(std::vector<std::string> program_words,
+                                       const std::vector<std::string>& files);
+
+// The programs of the suite, by their file names.
+const std::vector<std::string_view>& Suite_Program_Names();
+// Whether a program's path or name is one of the suite's (by its file name).
+bool Is_Suite_Program(std::string_view program);
+// The argument vector of a start on files: the program's words (its path
+// first, then the words of its setting or its options), then the files:
+// after the end of the options for a program of the suite (Suite_Start),
+// each as File_Argument gives it for any other (Outside_Start). The one
+// routine every start of a program on files goes through.
+std::vector<std::string> Start_On_Files(std::vector<std::string> program_words,
+                                        const std::vector<std::string>& files);
+
+// A page of the suite's data folder ("Html/redux.html"): under the folder
+// that QUANDREL names when it is set (blanks around it and separators after
+// it dropped), else in the data folder of the tree the running program was
+// built or installed in (data/ or share/quandrel/data/ of a folder above
+// it). Never a page of the current folder found by its bare relative name:
+// empty when QUANDREL is unset and no such folder holds the page.
+std::string Suite_Page(std::string_view page);
+
+// The suite's data folder that holds the folder sub ("Html", "Docs"), as
+// Suite_Page finds a page: the folder QUANDREL names when it is set, else
+// the first data/ or share/quandrel/data/ above the running program that
+// holds sub; else the installed one beside the program
+// (<prefix>/share/quandrel/data), which a message may name as the place
+// looked in. Ends with "/"; never empty nor the current folder's bare
+// relative name, unless QUANDREL names one.
+std::string Suite_Folder_Holding(std::string_view sub);
+
 // The words of a command line as a user types it into a setting (an editor,
 // a browser, a console prefix): blanks separate them, a part between double
 // quotes is one word with its blanks, the quotes themselves go.

@@ -324,7 +324,8 @@ bool Expand_Compressed(const std::string& path, Expanded_Run& run, std::string& 
     Remove_Expanded(run);
     return false;
   }
-  argv.push_back(name);
+  // The run's name as a file, never an option of the program.
+  argv = os::Start_On_Files(std::move(argv), {name});
   // The program expands the copy in its folder, then the current folder is
   // the one before.
   std::string here;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,4 +109,64 @@ TEST(Os, WorkFoldersOfDeadRunsAreRemovedByTheNextRun) {
   else
     ::unsetenv("TMPDIR");
   fs::remove_all(tmp);
+}
+
+// A program of the suite gets its files after the end of the options, any
+// other program each relative name as "./name": no name reads as an option.
+TEST(Os, FilesAreNeverOptionsOfTheProgramStarted) {
+  EXPECT_EQ(os::Start_On_Files({"/opt/bin/spectrel-2006"}, {"-script=x.prf"}),
+            (std::vector<std::string>{"/opt/bin/spectrel-2006", "--", "-script=x.prf"}));
+  EXPECT_EQ(os::Start_On_Files({"qd2k"}, {"-j", "-j", "lprompt"}),
+            (std::vector<std::string>{"qd2k", "--", "-j", "-j", "lprompt"}));
+  EXPECT_EQ(os::Start_On_Files({"runfetch", "-fil"}, {"-r.inp"}),
+            (std::vector<std::string>{"runfetch", "-fil", "--", "-r.inp"}));
+  EXPECT_EQ(os::Start_On_Files({"mapdens"}, {}), std::vector<std::string>{"mapdens"});
+  EXPECT_EQ(os::Start_On_Files({"open", "-e"}, {"-x.pcr", "/abs/-y", "../z", "sub/w"}),
+            (std::vector<std::string>{"open", "-e", "./-x.pcr", "/abs/-y", "../z", "./sub/w"}));
+  EXPECT_EQ(os::Start_On_Files({"xdg-open"}, {"-page.html"}),
+            (std::vector<std::string>{"xdg-open", "./-page.html"}));
+  EXPECT_TRUE(os::Start_On_Files({}, {"x"}).empty());
+  EXPECT_TRUE(os::Is_Suite_Program("/usr/local/bin/nkadix"));
+  EXPECT_FALSE(os::Is_Suite_Program("/usr/bin/nkadix-old"));
+}
+
+// The suite's programs are those of the tree: a new program is one of
+// them (it takes "--" as every program does).
+TEST(Os, TheSuitesProgramsAreTheTreesPrograms) {
+  std::vector<std::string> tree;
+  for (const auto& e :
+       fs::directory_iterator((fs::path(QS_TEST_DATA) / "../../../../programs").lexically_normal()))
+    if (fs::is_regular_file(e.path() / "main.cpp")) tree.push_back(e.path().filename().string());
+  std::sort(tree.begin(), tree.end());
+  std::vector<std::string> named(os::Suite_Program_Names().begin(), os::Suite_Program_Names().end());
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, tree);
+}
+
+// A page is the suite folder's or the tree's, never one of the current
+// folder found by its bare relative name.
+TEST(Os, SuitePagesComeFromTheSuitesFolder) {
+  const char* suite = std::getenv("QUANDREL");
+  const std::string kept = suite ? suite : "";
+  const fs::path old = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("qs-os-page-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Html");
+  std::ofstream(dir / "Html" / "redux.html") << "planted\n";
+  fs::current_path(dir);
+  ::unsetenv("QUANDREL");
+  const std::string page = os::Suite_Page("Html/redux.html"), folder = os::Suite_Folder_Holding("Html");
+  ::setenv("QUANDREL", " /opt/suite/ ", 1);
+  EXPECT_EQ(os::Suite_Page("Html/redux.html"), "/opt/suite/Html/redux.html");
+  EXPECT_EQ(os::Suite_Folder_Holding("Docs"), "/opt/suite/");
+  fs::current_path(old);
+  if (suite)
+    ::setenv("QUANDREL", kept.c_str(), 1);
+  else
+    ::unsetenv("QUANDREL");
+  // The test's own tree has no page of that name above it.
+  EXPECT_NE(page, "Html/redux.html");
+  EXPECT_TRUE(page.empty() || fs::path(page).is_absolute()) << page;
+  EXPECT_TRUE(fs::path(folder).is_absolute()) << folder;
+  EXPECT_NE(fs::weakly_canonical(folder), fs::weakly_canonical(dir));
+  fs::remove_all(dir);
 }

@@ -411,7 +411,7 @@ bool Run_Modalis() {
   const fs::file_time_type before = had ? fs::last_write_time(results, ec) : fs::file_time_type{};
   kit::WCursorShape(kit::Cursor_Wait);
   kit::WClearError();
-  kit::IOsCommand({State.modalis, argument}, kit::Process_Wait | kit::Process_Hidden);
+  kit::IOsCommand(kit::Suite_Start({State.modalis}, {argument}), kit::Process_Wait | kit::Process_Hidden);
   const int error = kit::WInfoError();
   const int status = kit::IOsCommandStatus();
   kit::WCursorShape(kit::Cursor_Arrow);

@@ -90,7 +90,8 @@ const char* const Job_File =
 // given (a negative status: it writes nothing and ends with 0).
 std::string Stub(const fs::path& dir, int status) {
   const fs::path p = dir / "stub-modalis";
-  std::ofstream(p) << "#!/bin/sh\necho \"$@\" > run.txt\npwd >> run.txt\n"
+  // The code follows the end of the options.
+  std::ofstream(p) << "#!/bin/sh\necho \"$@\" > run.txt\n[ \"$1\" = -- ] && shift\npwd >> run.txt\n"
                       "if read line; then echo typed >> run.txt; else echo closed >> run.txt; fi\n"
                    << (status < 0 ? "exit 0\n"
                                   : "echo results > \"$1.bsr\"\nexit " + std::to_string(status) + "\n");
@@ -259,7 +260,7 @@ TEST(Session, RunStartsModalisWithTheCodeInTheWorkingDirectoryAndShowsItsResults
     std::ofstream(d / "mno.smb") << Job_File;
     Session({sc::Type(gui::Fld_Directory, (d / "work").string()), sc::Menu(gui::Cmd_Run), sc::Close()}, d,
             {"mno.smb"}, Stub(d, 0), qt);
-    EXPECT_EQ(Bytes(d / "work" / "run.txt"), "mno\n" + (d / "work").string() + "\nclosed\n");
+    EXPECT_EQ(Bytes(d / "work" / "run.txt"), "-- mno\n" + (d / "work").string() + "\nclosed\n");
     EXPECT_TRUE(fs::exists(d / "work" / "mno.smb"));
     EXPECT_EQ(Edited(), std::vector<std::string>{"mno.bsr"});
     EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message;

@@ -192,7 +192,7 @@ void Run_Redux() {
   Enable(Cmd_Run, false);
   kit::WCursorShape(kit::Cursor_Wait);
   kit::WClearError();
-  kit::IOsCommand({State.redux, code}, kit::Process_Wait);
+  kit::IOsCommand(kit::Suite_Start({State.redux}, {code}), kit::Process_Wait);
   const int error = kit::WInfoError();
   const int status = kit::IOsCommandStatus();
   kit::WCursorShape(kit::Cursor_Arrow);

@@ -18,6 +18,7 @@
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/text_line.hpp"
@@ -311,22 +312,9 @@ void View_Output_File(Mapdens_State& s) {
 }  // namespace
 
 // The help page: under the suite folder (QUANDREL) when it is set, else
-// in the data folder of the tree the program was built or installed in.
-std::string Help_File(const Mapdens_State& s) {
-  // The suite folder holds the Html folder; a build or install tree has the
-  // suite folder as its data folder.
-  const std::string page = "Html/densyn.html";
-  std::string suite;
-  kit::IOsVariable("QUANDREL", suite);
-  suite = vdl::Trimmed(suite, vdl::Trim::Both);
-  if (!suite.empty()) return suite + "/" + page;
-  for (fs::path p = fs::path(s.program).parent_path(); !p.empty(); p = p.parent_path()) {
-    for (const fs::path& candidate : {p / "data" / page, p / "share/quandrel/data" / page})
-      if (fs::exists(candidate)) return candidate.string();
-    if (p == p.parent_path()) break;
-  }
-  return "data/" + page;
-}
+// in the data folder of the tree the program was built or installed in;
+// never a page of the working folder by its bare relative name.
+std::string Help_File() { return os::Suite_Folder_Holding("Html") + "Html/densyn.html"; }
 
 Mapdens_State& State() {
   static Mapdens_State s;
@@ -507,7 +495,7 @@ bool Run_Densyn() {
   kit::WDialogLoad(Running_Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
   kit::WClearError();
-  kit::IOsCommand({s.densyn, s.control_file}, kit::Process_Wait | kit::Process_Hidden);
+  kit::IOsCommand(kit::Suite_Start({s.densyn}, {s.control_file}), kit::Process_Wait | kit::Process_Hidden);
   const int error = kit::WInfoError();
   const int status = kit::IOsCommandStatus();
   kit::WDialogUnload(Running_Dialog);
@@ -645,7 +633,7 @@ int Run_Session(const kit::qt::View_Start& start) {
       }
       case Cmd_Output: View_Output_File(s); break;
       case Cmd_Plot: Show_Map_Window(); break;
-      case Cmd_Help: kit::WHelpFile(Help_File(s)); break;
+      case Cmd_Help: kit::WHelpFile(Help_File()); break;
       case Cmd_About:
         kit::WDialogLoad(About_Dialog);
         kit::WDialogPutString(About_Date, "March - 2007");

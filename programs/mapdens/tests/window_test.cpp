@@ -28,6 +28,7 @@
 #include "platform/kit/qt/program.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/cell/metrics.hpp"
 
 namespace md = mapdens::gui;
@@ -85,16 +86,23 @@ TEST(Names, FileKindsExportNamesAndHardcopySize) {
   EXPECT_EQ(md::Hardcopy_Size(800, 600, 1000, 1000), (std::array<int, 2>{1000, 750}));
 }
 
-// The help page is the suite folder's, else the one the build made.
+// The help page is the suite folder's, else the one the build made, never
+// a page of that name planted in the working folder.
 TEST(Names, HelpPageOfTheSuiteOrTheTree) {
-  md::Mapdens_State s;
   ::setenv("QUANDREL", "/opt/suite", 1);
-  EXPECT_EQ(md::Help_File(s), "/opt/suite/Html/densyn.html");
+  EXPECT_EQ(md::Help_File(), "/opt/suite/Html/densyn.html");
   ::unsetenv("QUANDREL");
-  s.program = MAPDENS_PATH;
-  const std::string page = md::Help_File(s);
+  const fs::path here = fs::current_path(), work = fs::path(fixture::Scratch_Dir()) / "mapdens_help";
+  fs::create_directories(work / "data" / "Html");
+  std::ofstream(work / "data" / "Html" / "densyn.html") << "planted\n";
+  fs::current_path(work);
+  const std::string page = md::Help_File();
+  fs::current_path(here);
   EXPECT_EQ(fs::path(page).filename(), "densyn.html");
+  EXPECT_TRUE(fs::path(page).is_absolute()) << page;
   EXPECT_TRUE(fs::is_regular_file(page)) << page;
+  EXPECT_NE(fs::weakly_canonical(page), fs::weakly_canonical(work / "data" / "Html" / "densyn.html"));
+  fs::remove_all(work);
 }
 
 struct Map_Window : ::testing::Test {

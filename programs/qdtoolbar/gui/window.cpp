@@ -504,8 +504,12 @@ int Run_Session(const kit::qt::View_Start& start) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) tb::Set_Program_Folder(self.parent_path().string());
+  // The settings' last folder becomes the current one; a job named on the
+  // command line is one of the folder the toolbar started in.
+  std::string started_in;
+  os::Current_Folder(started_in);
   Read_Settings();
-  tb::Read_Command_Line_Job(start.arguments);
+  tb::Read_Command_Line_Job(start.arguments, started_in);
   kit::WindowOnTop(On_Top(tb::Settings()));
   Open_Main_Window();
   if (const std::string why = Job_File_Refusal(); !why.empty()) {

@@ -184,7 +184,7 @@ void Launch_Plotter() {
   const std::string name = vdl::Trimmed(State().pattern_file, vdl::Trim::Trailing);
   if (!records::File_Exists(name)) return Error_Box("Sorry, the file " + name + " was not found");
   kit::WClearError();
-  kit::IOsCommand({kit::Suite_Program("spectrel-2006"), name});
+  kit::IOsCommand(kit::Suite_Start({kit::Suite_Program("spectrel-2006")}, {name}));
   if (kit::WInfoError() != kit::Err_None)
     Error_Box("The plotter spectrel-2006 could not be started: is it installed?");
 }

@@ -292,7 +292,7 @@ void Edit_Pcr() {
   }
   const std::string file = vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr";
   kit::WClearError();
-  kit::IOsCommand({kit::Suite_Program("nkadix"), file});
+  kit::IOsCommand(kit::Suite_Start({kit::Suite_Program("nkadix")}, {file}));
   if (kit::WInfoError() == kit::Err_Command)
     Error_Box_Gui("The control-file editor nkadix could not be started on " + file + ": is it installed?");
 }
