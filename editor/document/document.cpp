@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -530,8 +531,11 @@ bool Save_Document(const std::string& path, std::string& error, bool* changed) {
   Number_Codes();
   std::vector<std::string> written;
   if (!Written_Lines(given.stem().string(), written)) {
-    error = " The control file " + given.string() + " was not saved\n" +
-            (Work_Folder_Refusal.empty() ? Core_Message() : " " + Work_Folder_Refusal);
+    std::string why = Work_Folder_Refusal;
+    if (!why.empty())
+      why = " " + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])))) +
+            why.substr(1);
+    error = " The control file " + given.string() + " was not saved\n" + (why.empty() ? Core_Message() : why);
     return false;
   }
   // The lines no edit touched are written as they were read, the edited

@@ -258,7 +258,10 @@ std::string Temporary_Folder(std::string* why) {
 
 std::string Make_Work_Folder(std::string_view program, std::string* why) {
   const std::string dir = Temporary_Folder(why);
-  if (dir.empty()) return {};
+  if (dir.empty()) {
+    if (why) *why = "no work folder can be made: " + *why;
+    return {};
+  }
   // The folder is read for dead runs' folders once a run.
   static bool looked = false;
   if (!looked) Remove_Dead_Work_Folders(dir);

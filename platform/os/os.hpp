@@ -79,7 +79,7 @@ std::string Temporary_Folder(std::string* why = nullptr);
 // whose name carries the mark and whose process is gone; a folder of a
 // live process, or of a process id a live process has taken again, stays,
 // and so does anything without the mark. Empty when none can be made,
-// *why when given the reason ("no work folder can be made in ...: ...").
+// *why when given the reason ("no work folder can be made: ..." and why).
 inline constexpr std::string_view Work_Folder_Mark = ".quandrel-work";
 std::string Make_Work_Folder(std::string_view program, std::string* why = nullptr);
 // Removes a folder Make_Work_Folder made, with what it holds.

@@ -117,8 +117,8 @@ bool Regular_File(std::string_view file);
 // is renamed over it, the file it leads to untouched). Its name carries the
 // mark below, which no user's file carries: "." + file name + Temporary_Mark + six letters or digits,
 // drawn at random and made new (O_EXCL: a file or link another user
-// planted of that name is never opened). It has the mode Replacement_Mode
-// gives, and is held while fd stays open, so that the hold ends with the
+// planted of that name is never opened) by Make_Beside, whose mode it has,
+// and is held while fd stays open, so that the hold ends with the
 // process however that ends. Only files with the mark, of this user and
 // held by no process, are ever removed as temporaries of killed runs.
 inline constexpr std::string_view Temporary_Mark = ".quandrel-temp.";
