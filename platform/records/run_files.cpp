@@ -59,6 +59,7 @@ struct Run_File {
   dev_t name_device = 0;
   ino_t name_inode = 0;
   std::string aside;
+  int aside_hold = -1;  // held as a temporary is (a link itself is never taken for a dead one)
 };
 
 std::string Trimmed_Name(std::string_view file) {
@@ -191,11 +192,17 @@ namespace {
 
 // The second names set aside for the outputs of the run go once it ends
 // well or not (Files_Lock held).
+void Drop_Aside(Run_File& out) {
+  if (out.aside_hold >= 0) ::close(out.aside_hold);
+  out.aside_hold = -1;
+  out.aside.clear();
+}
+
 void Drop_Asides() {
   for (Run_File& out : Outputs())
     if (!out.aside.empty()) {
       ::unlink(out.aside.c_str());
-      out.aside.clear();
+      Drop_Aside(out);
     }
 }
 
@@ -314,10 +321,14 @@ std::string Output_Refusal(std::string_view file) {
   for (Run_File& out : Outputs())
     if (out.spelled != f->spelled && Is_Output(out, *f)) {
       if (out.clash.empty()) out.clash = f->name;
-      // Put in place already: what its name was comes back.
-      if (!out.aside.empty() && std::rename(out.aside.c_str(), out.spelled.c_str()) != 0)
+      // Put in place already: what its name was comes back (the second
+      // name goes too where that name is still the old one, which the
+      // rename of two names of one file leaves both).
+      if (!out.aside.empty()) {
+        (void)std::rename(out.aside.c_str(), out.spelled.c_str());
         ::unlink(out.aside.c_str());
-      out.aside.clear();
+      }
+      Drop_Aside(out);
       return Output_Reason(out.name);
     }
   return {};
@@ -612,6 +623,8 @@ void Set_Aside_If_Shared(const std::string& file) {
     ::close(t.fd);
     if (::link(file.c_str(), t.temp.c_str()) != 0) return;
     out.aside = t.temp;
+    out.aside_hold = ::open(t.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (out.aside_hold >= 0) (void)::flock(out.aside_hold, LOCK_EX | LOCK_NB);
     std::call_once(at_exit, [] { std::atexit(Drop_Asides_At_Exit); });
     return;
   }
