@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "gmodalis/irreps/irreps.hpp"
+#include "modalis/analysis/analysis.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -480,8 +481,8 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
       for (int32_t j = 1; j <= count && i + 1 < lines.size(); ++j) {
         const std::string pos = Clean_Line(lines[++i]);
         float x = 0, y = 0, z = 0;
-        const std::string why = Read_Position(pos.size() > 4 ? pos.substr(4) : std::string(), "SUBL position",
-                                              x, y, z);
+        const std::string text = modalis::analysis::Sublattice_Position_Text(pos);
+        const std::string why = Read_Position(text.substr(0, text.find('!')), "SUBL position", x, y, z);
         if (!why.empty()) return Refuse(i, why);
         if (!Add_Atom(i, Used(label) + "_" + std::to_string(j), "", x, y, z)) {
           Keep_Read();

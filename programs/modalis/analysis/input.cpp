@@ -28,12 +28,15 @@ namespace sym = vdl::symmetry;
 using detail::Out;
 using detail::U;
 
-// A keyword's text (SPGR, GEN, TITLE) starts in column 6.
+// A keyword's field (the SPGR symbol quoted in a message) starts in column
+// 6 or further.
 constexpr std::size_t Keyword_Width = 5;
 
-std::string From_Column_6(const std::string& line) {
-  return line.size() > Keyword_Width ? vdl::Trimmed(line.substr(Keyword_Width), vdl::Trim::Leading)
-                                     : std::string();
+// The text after a line's keyword (its first word), without the blanks
+// before it: never from a fixed column, where "GEN -x,y,z" would lose its
+// first sign.
+std::string After_Keyword(const std::string& line) {
+  return vdl::Trimmed(line.substr(std::min(line.find(' '), line.size())), vdl::Trim::Leading);
 }
 
 std::string Upper_Word(const std::string& line) {
@@ -535,7 +538,7 @@ bool Subl_Block(Run& run, std::size_t& li) {
     // The three coordinates after the line's first four characters, up to a
     // comment: wholly, none more (a decimal comma).
     const std::string pl = have ? run.lines[li + 1] : std::string();
-    std::string values = pl.size() > 4 ? pl.substr(4) : std::string();
+    std::string values = Sublattice_Position_Text(pl);
     values = values.substr(0, values.find('!'));
     x.assign(3, 0.0f);
     const std::string why = have ? vdl::strings::Text_Values_Refusal(values, {x[0], x[1], x[2]},
@@ -624,6 +627,14 @@ constexpr std::string_view Modalis_Keywords[] = {
 
 std::span<const std::string_view> Input_Keywords() { return Modalis_Keywords; }
 
+std::string Sublattice_Position_Text(std::string_view line) {
+  const std::string text = vdl::Trimmed(vdl::strings::Free_Format_Line(line), vdl::Trim::Both);
+  const std::size_t end = std::min(text.find_first_of(" ,"), text.size());
+  float x = 0.0f;
+  if (end == 0 || vdl::strings::Read_One_Value(text.substr(0, end), records::Target(x))) return text;
+  return vdl::Trimmed(text.substr(end), vdl::Trim::Leading);
+}
+
 bool Fatal(Run& run, std::string_view message, bool listing) {
   // A message about a line of the input names the file, as the line's
   // field messages do.
@@ -699,13 +710,13 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
     const std::string key = Upper_Word(line);
     Options& o = run.opt;
     if (key == "TITLE") {
-      o.title = vdl::Fit(From_Column_6(line), 132);
+      o.title = vdl::Fit(After_Keyword(line), 132);
       (void)records::Write_Record(u, " => Title:" + o.title);
     } else if (key == "SHORT_OUTPUT") {
       (void)records::Write_Record(u, " => Short output selected. ");
       o.long_output = false;
     } else if (key == "SPGR") {
-      o.spg_symbol = vdl::Fit(vdl::strings::Single_Spaced(From_Column_6(line)), 20);
+      o.spg_symbol = vdl::Fit(vdl::strings::Single_Spaced(After_Keyword(line)), 20);
       o.spgr_line = i + 1;
       (void)records::Write_Record(u, " => Symbol of the space group: " + o.spg_symbol);
       o.spgr_given = true;
@@ -720,7 +731,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
         o.generators_given = true;
       }
     } else if (key == "GEN") {
-      o.generators_text = vdl::Fit(From_Column_6(line), 120);
+      o.generators_text = vdl::Fit(After_Keyword(line), 120);
       o.gen_line = i + 1;
       (void)records::Write_Record(u, " => List of space group generators: " + o.generators_text);
       o.generators_given = true;

@@ -154,6 +154,13 @@ TEST(Input_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
   std::string tabs = text;
   tabs.replace(tabs.find("ATOM Fe   Fe "), 13, "ATOM\tFe\tFe\t");
   EXPECT_EQ(Read_Record(tabs, message), clean) << message;
+  // A position of a sublattice read as modalis reads it: after "At" and a
+  // tab, or alone however far in.
+  for (const char* position : {"At\t0.25 0.0 0.75", "    0.25 0.0 0.75", "0.25 0.0 0.75"}) {
+    std::string other = text;
+    other.replace(other.find("At   0.25 0.0 0.75"), 18, position);
+    EXPECT_EQ(Read_Record(other, message), clean) << position << ": " << message;
+  }
   // D exponents, "1." and ".5" are numbers; what the file cannot write
   // back (a number after the three, a value beyond its field) is refused.
   EXPECT_NE(Read_Record("KVEC 5D-1 1. .5\nATOM Fe Fe 1D-1 0 0 ! Fe", message), "") << message;
