@@ -213,8 +213,19 @@ bool Read_Red_File(const std::string& path, std::string& message) {
     } else if (key == "WAVE ") {
       if (!one(s.wave, s.wave_given)) return fail(i, "WAVE: its value cannot be read");
     } else if (key == "HKL_T") {
-      if (records::Read_List(values, {records::Target(s.hkl_t)}) != records::Ok || s.hkl_t < 0 || s.hkl_t > 9)
+      // A whole number: "0.4" or one past 32 bits is named as the field.
+      int32_t code = 0;
+      const records::Target t[] = {code};
+      const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
+          path, static_cast<std::int32_t>(i + 1), line, 5, t, "HKL_T",
+          vdl::strings::Comma_Named::As_Value_Too_Many);
+      if (v.verdict == vdl::strings::Line_Verdict::Refused) {
+        message = vdl::Trimmed(v.message, vdl::Trim::Leading);
+        return false;
+      }
+      if (v.verdict == vdl::strings::Line_Verdict::Short || code < 0 || code > 9)
         return fail(i, "HKL_T: a layout code from 0 to 9 is needed");
+      s.hkl_t = code;
     } else if (key == "POWDE") {
       s.powder = true;
     } else if (key == "DOMAI") {
