@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/records/records.hpp"
+#include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/console.hpp"
@@ -171,7 +172,12 @@ struct Reader {
     }
     vdl::cell::Init_Err_Cell();
     vdl::cell::Set_Crystal_Cell(lengths, angles, c.Cell);
-    return vdl::cell::Err_Cell ? Fail(vdl::cell::Err_Cell_Mess) : Step::Next;
+    if (!vdl::cell::Err_Cell) return Step::Next;
+    // The value no cell holds, named as written.
+    const int bad = vdl::cell::Bad_Cell_Value(lengths, angles);
+    return Fail(vdl::cell::Err_Cell_Mess +
+                (bad < 0 ? std::string()
+                         : ": " + vdl::cell::Bad_Cell_Value_Text(bad, str::Failed_Word(d.rest_low, bad))));
   }
 
   Step F000(const Directive& d) {

@@ -189,7 +189,8 @@ TEST(Control_File, EveryFaultIsNamedOnTheListing) {
   Work_Folder w;
   const std::pair<const char*, const char*> cases[] = {
       {"cell 1 2 3 90 90\n", "Cell Parameters in Input File"},
-      {"cell 1 2 3 90 90 200\n", " Bad cell parameters: impossible cell angles"},
+      {"cell 1 2 3 90 90 200\n",
+       " Bad cell parameters: impossible cell angles: value 6 (gamma), '200', is no angle between 0 and 180"},
       {"f000 1 2 3\n", "F000 Parameters in Input File"},
       {"spgr x y z\n", "The space group x y z cannot be built"},
       {"atom 12 0 0 0\n", "Name of the atom not found"},
