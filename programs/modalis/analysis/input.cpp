@@ -437,13 +437,28 @@ bool Atom_Line(Run& run, std::size_t li) {
   std::string line = Header_Rest(run.lines[li], label);
   vdl::strings::Cut_First_Word(line);
   line = line.substr(0, line.find('!'));
+  // The numbers of the rest in free format, blanks or commas between them:
+  // x, y, z first. A word that is no number, or a decimal comma ("0,5",
+  // which would read as two values), stops the run.
+  std::size_t words = 0;
+  for (std::size_t at = line.find_first_not_of(" ,"); at != std::string::npos;
+       at = line.find_first_not_of(" ,", std::min(line.find_first_of(" ,", at), line.size())))
+    ++words;
   std::array<float, 30> reals{};
-  std::array<int32_t, 30> ints{};
-  int32_t count = 0;
-  vdl::strings::GETNUM(line, reals, ints, count);
-  if (vdl::strings::Err_Strings)
-    return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label + ": '" +
-                          vdl::strings::Failed_Word(line, count) + "' is not a number");
+  const std::size_t count = std::min(words, reals.size());
+  std::vector<records::Target> targets;
+  for (std::size_t k = 0; k < count; ++k) targets.emplace_back(reals[k]);
+  vdl::strings::Values_Read r;
+  const std::size_t comma = vdl::strings::Decimal_Comma_Word(line);
+  if (comma > 0 || words > count ||
+      vdl::strings::Judge_Line_Values(line, targets, true, r) != vdl::strings::Line_Verdict::Read)
+    return Fatal(
+        run,
+        " => The ATOM line " + std::to_string(li + 1) + " of site " + label + ": '" +
+            (comma > 0 ? vdl::strings::Word_At(line, comma) +
+                             "' is written with a decimal comma (numbers are written with a decimal point)"
+             : r.bad > 0 ? r.value + "' is not a number"
+                         : vdl::strings::Word_At(line, r.extra) + "' is one number too many"));
   if (count < 3)
     return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label +
                           " needs three coordinates x, y, z");
@@ -650,13 +665,7 @@ bool Fatal(Run& run, std::string_view message, bool listing) {
   return false;
 }
 
-namespace {
-
-// The keyword of a line that may stand once (SPGR and GEN both give the
-// group), the site of an ATOM or SUBL line (a label names one site: a
-// second would add its orbit again), "" for a comment or a line of no
-// keyword.
-std::string Once_Key(const std::string& line) {
+std::string Once_Keyword(const std::string& line) {
   if (line.empty() || line[0] == '!' || line[0] == '#') return {};
   const std::string key = Upper_Word(line);
   if (key == "ATOM" || key == "SUBL") {
@@ -668,8 +677,6 @@ std::string Once_Key(const std::string& line) {
     return {};
   return key == "GEN" || key == "SPGR" ? std::string("SPGR or GEN") : key;
 }
-
-}  // namespace
 
 bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_lines) {
   const int u = Listing_Unit;
@@ -697,7 +704,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
   // The keywords that set one thing stand once: a second SPGR or KVEC
   // would replace the first without a word. ATOM and SUBL give a site
   // each, and the lines of the blocks are the blocks'.
-  if (const std::string twice = vdl::strings::Repeated_Keyword(run.input_file, run.lines, {Once_Key});
+  if (const std::string twice = vdl::strings::Repeated_Keyword(run.input_file, run.lines, {Once_Keyword});
       !twice.empty())
     return Fatal(run, twice);
   std::size_t last_block = 0;

@@ -48,9 +48,9 @@ TEST(Modalis_Fields, EveryNumberOfTheSitesFileIsReadAsWritten) {
 
 // A position line of a SUBL block is read as free format: its coordinates
 // after the "At" gmodalis writes (a tab after it too), after another label
-// or alone, however far in; and the generators after GEN with a tab or one
-// blank before them. Each gives the results of gmodalis' own lines, and a
-// position written wrongly is refused naming its line.
+// or alone, however far in; an ATOM line's with commas or tabs between
+// them; and the generators after GEN with a tab or one blank before them. Each gives the results of gmodalis'
+// own lines, and a position written wrongly is refused naming its line.
 TEST(Modalis_Fields, PositionsAndGeneratorsAreReadWhereverTheyStand) {
   namespace ft = fixture::field_table;
   const std::filesystem::path data = ft::Fresh_Folder("modalis-positions");
@@ -59,7 +59,8 @@ TEST(Modalis_Fields, PositionsAndGeneratorsAreReadWhereverTheyStand) {
                                           "KVEC 0.5 0 0 X",
                                           "BASIR AXIAL",
                                           "SUBL O 1",
-                                          "At   1.5 0.5 0.5"};
+                                          "At   1.5 0.5 0.5",
+                                          "ATOM Ti   Ti    0.0 0.0 0.0"};
   {
     std::ofstream out(data / "job.vdf");
     out << ft::Joined(lines);
@@ -74,6 +75,8 @@ TEST(Modalis_Fields, PositionsAndGeneratorsAreReadWhereverTheyStand) {
       {5, "\t1.5\t0.5\t0.5 ! the body centre"},
       {5, "O_1 1.5 0.5 0.5"},
       {5, "At   1.5, 0.5, 0.5"},
+      {6, "ATOM Ti   Ti    0.0, 0.0, 0.0"},
+      {6, "ATOM\tTi\tTi\t0.0\t0.0\t0.0"},
       {1, "GEN -x,-y,z; -x,y,-z; z,x,y; y,x,-z; -x,-y,-z"},
       {1, "GEN\t-x,-y,z; -x,y,-z; z,x,y; y,x,-z; -x,-y,-z"},
   };
@@ -93,6 +96,9 @@ TEST(Modalis_Fields, PositionsAndGeneratorsAreReadWhereverTheyStand) {
        {"At   0,5 0.5 0.5", "'0,5' is written with a decimal comma"},
        {"0.5 0.5 0.5 0.5", "the position takes 3 values and the line holds more"},
        {"At1 0.5 0.5 0.5 0.5", "the position takes 3 values"}});
+  fixture::Expect_Line_Forms_Refused(job, {"job.vdf", 7},
+                                     {{"ATOM Ti Ti 0,5 0 0", "'0,5' is written with a decimal comma"},
+                                      {"ATOM Ti Ti 0 0 abc", "'abc' is not a number"}});
   std::filesystem::remove_all(data);
 }
 

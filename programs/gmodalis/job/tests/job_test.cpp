@@ -252,6 +252,25 @@ TEST(Input_File, WritesBackOnlyWhatChanged) {
   EXPECT_EQ(Lines(j).front(), "TITLE ");
 }
 
+// modalis's message about the job written for it names the lines of the
+// file as read: the block written in before them moves none.
+TEST(Input_File, AMessageOfModalisNamesTheLinesAsRead) {
+  const std::vector<std::string> read = {"TITLE t", "SPGR  P -1", "KVEC 0 0 0 GM", "ATOM Fe Fe 0 0 0",
+                                         "ATOM Fe Fe 0 0 0\r"};
+  const std::vector<std::string> written = {
+      "TITLE t",         "SPGR  P -1",    "FULL_GROUP_IR    2   2  1  1",
+      "SG_SYMM: x,y,z",  "KVEC 0 0 0 GM", "ATOM Fe Fe 0 0 0",
+      "ATOM Fe Fe 0 0 0"};
+  EXPECT_EQ(
+      job::Message_As_Read(" => t.smb, line 7: The site Fe (ATOM or SUBL) stands twice (line 6 gives it "
+                           "already)",
+                           written, read),
+      " => t.smb, line 5: The site Fe (ATOM or SUBL) stands twice (line 4 gives it already)");
+  EXPECT_EQ(job::Message_As_Read("the block of lines 3-5, line 44", written, read),
+            "the block of lines 3-5 of the job written for modalis, line 44 of the job written for modalis");
+  EXPECT_EQ(job::Message_As_Read("lines 6-7", written, read), "lines 4-5");
+}
+
 TEST(File_Names, JobPathAndCode) {
   struct Case {
     const char* name;
