@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
@@ -443,7 +444,7 @@ std::string Record_Refusal(const Reflection_Records& lines, std::size_t k) {
     return vdl::strings::Joined_Lines(
         vdl::strings::Field_Message(file, number, line, at + 1,
                                     "field " + std::to_string(read.fraction_field) + " of the reflection, '" +
-                                        value + "', is an index and not a whole number"));
+                                        value + "', is an index and not a whole number of 32 bits"));
   }
   if (const std::size_t comma = vdl::strings::Decimal_Comma(line); comma > 0)
     return vdl::strings::Joined_Lines(vdl::strings::Field_Message(
@@ -502,6 +503,31 @@ Scan Not_A_Reflection(const Reflection_Records& lines, std::size_t k, bool after
   return Scan::Fault;
 }
 
+// Whether each reflection kept stands once: given twice, its coefficient
+// would count twice in the map. False, the fault said naming both lines,
+// when one does not.
+bool Each_Reflection_Once(const Reflection_Records& lines, const std::vector<std::size_t>& kept) {
+  std::unordered_map<std::int64_t, std::size_t> first;
+  first.reserve(kept.size());
+  const std::int64_t span = 2 * Max_Map_Index + 1;
+  for (const std::size_t k : kept) {
+    const auto& h = lines.Numbers(k).reflection.H;
+    const std::int64_t key = ((h[0] + Max_Map_Index) * span + h[1] + Max_Map_Index) * span + h[2] +
+                             Max_Map_Index;
+    const auto [at, fresh] = first.emplace(key, k);
+    if (fresh) continue;
+    Fail_Step(
+        vdl::Trimmed(vdl::strings::Twice_Message(vdl::Trimmed(Run.Control.Refl_File, vdl::Trim::Both),
+                                                 "The reflection " + std::to_string(h[0]) + " " +
+                                                     std::to_string(h[1]) + " " + std::to_string(h[2]),
+                                                 static_cast<int>(at->second + 1), static_cast<int>(k + 1)),
+                     vdl::Trim::Leading)
+            .substr(3));
+    return false;
+  }
+  return true;
+}
+
 // Reads the reflection file on its unit; false after a fault.
 bool Read_Reflection_File() {
   const map_files::Fourier_Control& c = Run.Control;
@@ -547,6 +573,7 @@ bool Read_Reflection_File() {
     }
     kept.push_back(k);
   }
+  if (ok) ok = Each_Reflection_Once(lines, kept);
   // The reflections kept, each with its s and multiplicity, on the threads.
   auto& refl = Run.Reflections;
   refl.resize(kept.size());

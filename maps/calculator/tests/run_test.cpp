@@ -334,8 +334,8 @@ TEST(Run, AJobInAnotherFolderFindsItsFilesBesideItAndWritesThere) {
 }
 
 // A reflection of the PbSO4 file written wrongly, on its first line or its
-// last, is refused naming the file, the line and the value: passed over,
-// the map would be made of the others and the run end well. Written with
+// last, or given twice, is refused naming the file, the line and the value:
+// passed over, the map would be made of the others and the run end well. Written with
 // the same numbers in another form it gives the same map.
 TEST(Run, AReflectionWrittenWronglyIsRefusedWithItsFileLineAndField) {
   Folder f;
@@ -370,7 +370,8 @@ TEST(Run, AReflectionWrittenWronglyIsRefusedWithItsFileLineAndField) {
       {"a comment character glued to it", "1#", "field 1 of the reflection, '1#', is not a number"},
       {"a decimal comma", "1,5", "the reflection holds a decimal comma"},
       {"a NUL inside it", std::string("1\0", 2), "field 1 of the reflection, '1"},
-      {"a fraction", "1.5", "field 1 of the reflection, '1.5', is an index and not a whole number"},
+      {"a fraction", "1.5",
+       "field 1 of the reflection, '1.5', is an index and not a whole number of 32 bits"},
   };
   for (const int line : {2, 202})
     for (const auto& k : refused) {
@@ -382,6 +383,14 @@ TEST(Run, AReflectionWrittenWronglyIsRefusedWithItsFileLineAndField) {
           << k.what << r.screen;
       EXPECT_EQ(r.screen.find("Densyn Program finished OK"), std::string::npos) << k.what;
     }
+  // A reflection given twice would count twice in the map.
+  Write("job.fou", with(3, [](const std::string& l) { return l + "\n" + l; }));
+  const Run_Result twice = Densyn({"job"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.screen.find(" => Message Error: job.fou, line 4: The reflection 0 1 1 stands twice (line 3 "
+                              "gives it already)"),
+            std::string::npos)
+      << twice.screen;
   // The same numbers as another writer may put them.
   const struct {
     const char* what;
