@@ -15,7 +15,6 @@
 
 #include "maps/calculator/calculator.hpp"
 #include "maps/calculator/internal.hpp"
-#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
@@ -24,7 +23,6 @@
 #include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/repeated_keywords.hpp"
-#include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/symmetry/orbits.hpp"
