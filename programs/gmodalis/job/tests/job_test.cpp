@@ -107,7 +107,8 @@ TEST(Input_File, EdgeCasesOfReading) {
   ASSERT_TRUE(job::Read_Input_Lines({"SUBL           2", "At   0 0 0", "At   0.5 0 0"}, "a.smb", j, message));
   EXPECT_EQ(j.atom_count, 0);
   // More atoms than the table holds: refused with file and line.
-  std::vector<std::string> many(12, "ATOM Fe Fe 0 0 0");
+  std::vector<std::string> many;
+  for (int k = 1; k <= 12; ++k) many.push_back("ATOM Fe" + std::to_string(k) + " Fe 0 0 0");
   EXPECT_FALSE(job::Read_Input_Lines(many, "many.smb", j, message));
   EXPECT_EQ(message, "many.smb, line 11: more than 10 atoms; the atoms after the 10th are not read");
   EXPECT_EQ(j.atom_count, 10);
