@@ -721,7 +721,7 @@ TEST(RunFilesCases, InputsThatAreNoDataAreRefusedNamingThem) {
                            std::string(4 - std::min<std::size_t>(index.size(), 3), ' ') + index + "   1   1");
                      },
                      {},
-                     {"'" + index + "' is not a number (line 3 of pbso4.fou)"}});
+                     {"pbso4.fou, line 3: field 1 of the reflection, '" + index + "', is not a number"}});
   // Each fault of a CIF in importa (its line named) and valenz (file and line).
   const std::vector<std::array<std::string, 3>> faults = {
       {"an unclosed text field", "_symmetry_space_group_name_H-M",
