@@ -186,6 +186,58 @@ TEST_F(Valenz_Test, SumsVolumesAndDistributionsEqualTheOracles) {
   EXPECT_GE(volumes, 8);
 }
 
+// Quartz, corundum, forsterite and rutile with the built-in parameters:
+// each pair listed with the d0 and B0 of the accumulated table's selected
+// line, and the sums those give over the first shell as numpy forms them
+// (tools/bond_valence/make_table_sums.py).
+TEST_F(Valenz_Test, SumsOfTheTabulatedParametersEqualNumpy) {
+  std::string name, screen;
+  std::map<std::string, std::pair<std::string, std::string>> pairs;  // "SI+4 O-2": d0, B0
+  std::map<std::string, std::pair<int, double>> sites;               // label: bonds, sum
+  int structures = 0;
+  const auto check = [&]() {
+    if (name.empty()) return;
+    SCOPED_TRACE(name);
+    ++structures;
+    ASSERT_EQ(Run_One(name + "_table", screen), 0) << screen;
+    std::map<std::string, std::pair<std::string, std::string>> listed;
+    for (const std::string& l : Lines(dir / (name + "_table.bvs"))) {
+      const std::vector<std::string> w = Words(l);
+      if (w.size() >= 11 && w[0] == "Type" && w[7] == "d0=") listed[w[2] + " " + w[6]] = {w[8], w[10]};
+    }
+    for (const auto& [pair, values] : pairs) {
+      ASSERT_EQ(listed.count(pair), 1u) << pair;
+      EXPECT_DOUBLE_EQ(std::stod(listed[pair].first), std::stod(values.first)) << pair;
+      EXPECT_DOUBLE_EQ(std::stod(listed[pair].second), std::stod(values.second)) << pair;
+    }
+    std::size_t found = 0;
+    for (const std::string& l : Lines(dir / (name + "_table_sum.bvs"))) {
+      const std::vector<std::string> w = Words(l);
+      if (w.size() != 8 || sites.count(w[0]) == 0) continue;
+      ++found;
+      EXPECT_DOUBLE_EQ(std::stod(w[1]), sites[w[0]].first) << w[0];
+      EXPECT_NEAR(std::stod(w[6]), sites[w[0]].second, 6e-4) << w[0];
+    }
+    EXPECT_EQ(found, sites.size());
+    pairs.clear();
+    sites.clear();
+  };
+  for (const std::string& l : Lines(dir / "table_sums.txt")) {
+    const std::vector<std::string> w = Words(l);
+    if (w.empty() || w[0][0] == '#') continue;
+    if (w[0] == "structure") {
+      check();
+      name = w[1];
+    } else if (w[0] == "pair") {
+      pairs[w[1] + " " + w[2]] = {w[3], w[4]};
+    } else if (w[0] == "site") {
+      sites[w[1]] = {std::stoi(w[2]), std::stod(w[3])};
+    }
+  }
+  check();
+  EXPECT_EQ(structures, 4);
+}
+
 TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   const std::string nacl = Text(dir / "NaCl.vdf");
   auto job = [&](const std::string& name, const std::string& extra) {
