@@ -210,6 +210,8 @@ TEST(NumbersSigmas, ValuesTable) {
       {"1.2(3)xyz", {1.2f}, {0.3f}},
       {"1.5E2(3)", {150.0f}, {0.003f}},  // exponent characters count in the scale
       {"1 2 # 3", {1.0f, 2.0f}, {0.0f, 0.0f}},
+      {"1\t!2", {1.0f}, {0.0f}},
+      {"!1 2", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -241,6 +243,11 @@ TEST(NumbersSigmas, Failures) {
       {"1.2(x)", "Bad format", 1},
       {"abc", "Bad format", 0},
       {"1 # 2 ! 3", "Bad format", 1},  // "#" before a "!" is a word
+      // A comment mark glued to a value is no comment: the word is no
+      // number, and the values after it are not lost.
+      {"1 0.45! 3", "Bad format", 1},
+      {"1 0.45#9 3", "Bad format", 1},
+      {"0.45!", "Bad format", 0},
       {"1 2 3", "Dimension of arrays exceeded in Get_Numbers_Sigmas", 2},
   };
   for (const Case& c : cases) {

@@ -20,7 +20,8 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
                                 {"zns_streak.lmnr"},
                                 "",
                                 {"zns_streak.dat", "zns_streak.out"},
-                                {"CPU-time"}};
+                                {"CPU-time"},
+                                fixture::field_table::With_Glued_Forms()};
 
 TEST(Laminar_Fields, EveryNumberOfTheLayerFileIsReadAsWritten) {
   const std::string f = "zns_streak.lmnr";

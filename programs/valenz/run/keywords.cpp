@@ -8,6 +8,7 @@
 #include "valenz/run/run.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -110,6 +111,30 @@ std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::si
       }
   }
   return "";
+}
+
+std::string Repeated_Job_Line(const vdl::structure_io::File_Lines& lines, std::string_view file) {
+  // The lines that set one thing, by the start of the line as the readers
+  // take them (TITL for TITLE, SPACEG for SPGR, MAP with a blank after it);
+  // SYMM, GEN and ATOM lines are the structure reader's, the flags may
+  // stand again.
+  static constexpr std::pair<std::string_view, std::string_view> Once[] = {
+      {"TITL", "TITLE"}, {"CELL", "CELL"}, {"SPGR", "SPGR"},     {"SPACEG", "SPGR"},
+      {"DMAX", "DMAX"},  {"TOL", "TOL"},   {"RESTDA", "RESTDA"}, {"RESTR_FILE", "RESTR_FILE"},
+      {"MAP ", "MAP"},   {"BVEL", "BVEL"}};
+  const auto upper = [](const std::string& line) {
+    return vdl::strings::Upper_Copy(vdl::Trimmed(line, vdl::Trim::Both));
+  };
+  // A file of several phases gives each its own cell and group.
+  const vdl::strings::Once_Keywords once = {
+      [upper](const std::string& line) {
+        const std::string up = upper(line);
+        for (const auto& [start, key] : Once)
+          if (Starts(up, start) && !Starts(up, "BVELPAR")) return std::string(key);
+        return std::string();
+      },
+      [upper](const std::string& line) { return Starts(upper(line), "PHASE_"); }};
+  return vdl::strings::Repeated_Keyword(file, lines.Lines, once);
 }
 
 std::string Input_Stem(std::string_view argument) {

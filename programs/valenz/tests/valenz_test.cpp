@@ -240,9 +240,15 @@ TEST_F(Valenz_Test, SumsOfTheTabulatedParametersEqualNumpy) {
 
 TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   const std::string nacl = Text(dir / "NaCl.vdf");
-  auto job = [&](const std::string& name, const std::string& extra) {
+  // The job with extra lines for VDIST and, given one, its own title (a
+  // title stands once).
+  auto job = [&](const std::string& name, const std::string& extra, const std::string& title = "") {
     std::string t = nacl;
     t.replace(t.find("VDIST"), 5, extra);
+    if (!title.empty()) {
+      const std::size_t at = t.find("Title");
+      t.replace(at, t.find('\n', at) - at, "TITLE " + title);
+    }
     std::ofstream(dir / (name + ".vdf")) << t;
   };
   std::string screen;
@@ -250,7 +256,8 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   // scene imports files that the run wrote.
   job("map",
       "map 8 8 8 li+1 3.5 0.1\nQST_CMD box -0.2 1.2 -0.2 1.2 -0.2 1.2\nQST_CMD conn Na Cl 0.0 3.0\n"
-      "QST_CMD poly Na\nTITLE my phase");
+      "QST_CMD poly Na",
+      "my phase");
   ASSERT_EQ(Run_One("map", screen), 0) << screen;
   EXPECT_NE(screen.find(" => Bond Valence Map in File: map.map"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => VESTA File: map_str.vesta"), std::string::npos);
@@ -332,43 +339,58 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     EXPECT_NE(screen.find(" => PROGRAM VALENZ finished in error!"), std::string::npos);
   }
-  // The cell as a user may write it: a decimal comma is refused naming the
-  // file and the line; D exponents and tabs read as the plain cell.
+  // The structure as a user may write it: a value written wrongly (a
+  // decimal comma, a comment mark glued to it, a number beyond the reals)
+  // or a line that sets the cell again is refused naming the file, the line
+  // and the field; D exponents, tabs and comments after a blank read as the
+  // plain file.
   {
-    const std::size_t cell = nacl.find("Cell");
-    const std::string line = nacl.substr(cell, nacl.find('\n', cell) - cell);
-    const std::size_t at =
-        static_cast<std::size_t>(std::count(nacl.begin(), nacl.begin() + static_cast<long>(cell), '\n')) + 1;
+    const std::string cell = "Cell   5.63930 5.63930 5.63930 90.0000 90.0000 90.0000";
+    const std::string atom = "Atom NA1    Na  0.000000 0.000000 0.000000 0.5 0.020833 0.0 1.0";
     const struct {
       const char* name;
-      const char* line;
-      int status;
-      std::string message;
-    } cells[] = {
-        {"comma", "Cell 5,64 5,64 5,64 90 90 90", 1,
-         " Bad Cell Parameters... value 1 of line " + std::to_string(at) +
-             " is not a number (comma.vdf, line " + std::to_string(at) + ": Cell 5,64 5,64 5,64 90 90 90)"},
-        {"fortran", "Cell 5.64D0 5.64d0 0.564D+1 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
-        {"tabs", "Cell\t5.64\t5.64 5.64 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
+      const std::string* line;
+      std::string written;
+      std::string message;  // "" for the clean run
+    } forms[] = {
+        {"comma", &cell, "Cell 5,64 5,64 5,64 90 90 90",
+         " => comma.vdf, line 3: Bad Cell Parameters... the a (value 1), '5,64', is not a number"},
+        {"glued bang", &cell, "Cell   5.63930 5.63930! 5.63930 90.0000 90.0000 90.0000",
+         " => glued bang.vdf, line 3: Bad Cell Parameters... the b (value 2), '5.63930!', is not a number"},
+        {"glued hash", &cell, "Cell   5.63930 5.63930 5.63930 90.0000 90.0000 90.0000#cubic",
+         " => glued hash.vdf, line 3: Bad Cell Parameters... the gamma (value 6), '90.0000#cubic', is not a "
+         "number"},
+        {"infinite", &cell, "Cell 5.64 5.64 5.64 90 90 3.4e39",
+         " => infinite.vdf, line 3: Bad Cell Parameters... the gamma (value 6), '3.4e39', is not a number"},
+        {"cell twice", &cell, cell + "\n" + cell,
+         " => cell twice.vdf, line 4: CELL stands twice (line 3 gives it already); it may stand once"},
+        {"atom bang", &atom, "Atom NA1    Na  0.000000 0.000000 0.000000 0.5 0.020833! 0.0 1.0",
+         " => atom bang.vdf, line 196: Error reading parameters of atom:NA1: the Occ '0.020833!' is not a number"},
+        {"charge bang", &atom, atom + "!",
+         " => charge bang.vdf, line 196: Error reading parameters of atom:NA1: the Charge '1.0!' is not a number"},
+        {"fortran", &cell, "Cell 5.6393D0 5.6393d0 0.56393D+1 90 90 90", ""},
+        {"tabs", &cell, "Cell\t5.63930\t5.63930 5.63930 90 90 90", ""},
+        {"comments", &atom, atom + " ! sodium", ""},
     };
-    for (const auto& c : cells) {
+    // The sums, below the summary's heading that names the file.
+    const auto sums = [&](const std::string& name) {
+      const std::vector<std::string> l = Lines(dir / (name + "_sum.bvs"));
+      return std::vector<std::string>(l.begin() + std::min<std::ptrdiff_t>(3, std::ssize(l)), l.end());
+    };
+    ASSERT_EQ(Run_One("NaCl", screen), 0) << screen;
+    for (const auto& c : forms) {
       SCOPED_TRACE(c.name);
       std::string t = nacl;
-      t.replace(cell, line.size(), c.line);
+      t.replace(t.find(*c.line), c.line->size(), c.written);
       std::ofstream(dir / (std::string(c.name) + ".vdf")) << t;
-      EXPECT_EQ(Run_One(c.name, screen), c.status) << screen;
-      EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+      EXPECT_EQ(Run_One(c.name, screen), c.message.empty() ? 0 : 1) << screen;
+      EXPECT_NE(screen.find(c.message.empty() ? " => Normal End of: PROGRAM VALENZ" : c.message),
+                std::string::npos)
+          << screen;
+      if (c.message.empty()) {
+        EXPECT_EQ(sums(c.name), sums("NaCl"));
+      }
     }
-  }
-  // A cell that is not finite is refused by the reader.
-  {
-    std::string t = nacl;
-    const std::size_t cell = t.find("Cell");
-    ASSERT_NE(cell, std::string::npos);
-    t.replace(cell, t.find('\n', cell) - cell, "Cell 5.64 5.64 5.64 90 90 3.4e39");
-    std::ofstream(dir / "infinite.vdf") << t;
-    EXPECT_EQ(Run_One("infinite", screen), 1) << screen;
-    EXPECT_NE(screen.find(" Bad Cell Parameters... value 6 of line"), std::string::npos) << screen;
   }
   {
     std::string t = nacl;
@@ -380,7 +402,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     EXPECT_NE(screen.find(" => Every atom has a negative charge (NA1:"), std::string::npos) << screen;
   }
   // The data block of the generated CIF is one word.
-  job("titled", "VDIST\nTITLE  Rock salt, NaCl");
+  job("titled", "VDIST", " Rock salt, NaCl");
   ASSERT_EQ(Run_One("titled", screen), 0) << screen;
   int blocks = 0;
   for (const std::string& l : Lines(dir / "titled_gen.cif"))

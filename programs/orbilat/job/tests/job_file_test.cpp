@@ -111,7 +111,19 @@ TEST(Read_Job_File, NumbersAsWrittenAndTheStructureLinesRefused) {
   structure.replace(structure.find("0.06300"), 7, "0,06300");
   job = Read("", structure);
   EXPECT_TRUE(job.input_error);
-  EXPECT_NE(job.error_text.find("Line 5"), std::string::npos) << job.error_text;
+  EXPECT_NE(job.error_text.find(", line 5: Error reading parameters of atom"), std::string::npos)
+      << job.error_text;
+  // A comment mark glued to a value of the structure's cell is no comment:
+  // the value is named with its file, line and field.
+  structure = Structure;
+  structure.replace(structure.find("5.39800"), 7, "5.39800!");
+  job = Read("", structure);
+  EXPECT_TRUE(job.input_error);
+  EXPECT_NE(
+      job.error_text.find("job.vdf, line 2: Bad Cell Parameters... the b (value 2), '5.39800!', is not a "
+                          "number"),
+      std::string::npos)
+      << job.error_text;
 }
 
 // What a job text reads as, for comparison: the cells, the atoms, the
@@ -198,6 +210,8 @@ TEST(Read_Job_File, ErrorsStopTheReading) {
       // Values that are not numbers, and a decimal comma, named with their line.
       {"CELL 5 6 abc 90 90 90\n", "job.vdf, line 9: field 3 of CELL, 'abc', is not a number"},
       {"CELL 5 6 7 90 90,5 90\n", "job.vdf, line 9: field 5 of CELL, '90,5', is not a number"},
+      {"CELL 5 6 7! 90 90 90\n", "job.vdf, line 9: field 3 of CELL, '7!', is not a number"},
+      {"CELL 5 6 7 90 90 ! 90\n", "job.vdf, line 9: The number of items for defining the Cell Parameters"},
       {"D_MIN 1,5\n", "job.vdf, line 9: field 1 of D_MIN, '1,5', is not a number"},
       {"D_MIN ?\n", "job.vdf, line 9: field 1 of D_MIN, '?', is not a number"},
       {"D_MIN 1 2\n", "job.vdf, line 9: D_MIN takes 1 value and the line holds more"},
