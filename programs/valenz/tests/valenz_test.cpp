@@ -331,6 +331,13 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
       {"misspelt", "VDSIT", "misspelt.vdf, line "},
       {"misspelt2", "!VDIST\nVDIS", "unknown keyword VDIS (VDIST?)"},
       {"misspelt title", "Titel rutile", "unknown keyword TITEL (TITLE?)"},
+      // A keyword's values as written, never a decimal comma read as two.
+      {"dmax comma", "DMAX 1,5 0.0",
+       "dmax comma.vdf, line 198: DMAX: '1,5' is written with a decimal comma (numbers are written with a "
+       "decimal point)"},
+      {"map comma", "MAP 8 8 8 LI+1 3,5 0.1",
+       "map comma.vdf, line 198: MAP: '3,5' is written with a decimal"},
+      {"tol glued", "TOL 30!", "tol glued.vdf, line 198: field 1 of TOL, '30!', is not a number"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
