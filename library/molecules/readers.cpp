@@ -29,8 +29,8 @@ std::string Without_Leading_Blanks(std::string_view s) {
   return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
 }
 
-// The text before its comment: a "!" opening a word (one glued to a value
-// leaves that value no number, never the values after it lost).
+// The text before its comment, which begins at the first "!" (glued to a
+// value or not).
 std::string Without_Comment(const std::string& s) {
   return vdl::Trimmed(s.substr(0, std::min(vdl::strings::Comment_Start(s, "!"), s.size())),
                       vdl::Trim::Trailing);

@@ -292,10 +292,9 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_
 }
 
 std::size_t Comment_Start(std::string_view text, std::string_view marks) {
-  // A mark opens a word: at the start of the text or after a blank or tab.
+  // A later mark counts only when the text holds none of an earlier one.
   for (const char mark : marks)
-    for (std::size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1))
-      if (at == 0 || text[at - 1] == ' ' || text[at - 1] == '\t') return at;
+    if (const std::size_t at = text.find(mark); at != std::string_view::npos) return at;
   return std::string_view::npos;
 }
 

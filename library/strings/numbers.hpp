@@ -44,12 +44,11 @@ bool Whole_Number(float real, std::int32_t integer);
 // the message of the failure.
 std::string Failed_Word(std::string_view line, std::int32_t count);
 
-// Where the comment of a line of values begins: the first "!" that opens a
-// word (at the start of the text or after a blank or tab), or without one
-// the first "#" that does (the first of marks, in their order of
-// precedence); npos when there is none. A mark glued to a value ("0.45!",
-// "0.45#9") is part of that value's word, which then is no number: the
-// values after it are never lost as a comment.
+// Where the comment of a line of values begins: the first "!" of the text,
+// or when it holds none the first "#" (the first of marks, in their order
+// of precedence, found anywhere); npos when there is none. A mark glued to
+// a value begins the comment too ("0.45!" reads 0.45), and a "#" before a
+// "!" is part of a word.
 std::size_t Comment_Start(std::string_view text, std::string_view marks = "!#");
 
 // Reads every word of line before its comment (Comment_Start) as a value

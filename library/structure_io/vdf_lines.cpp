@@ -162,16 +162,26 @@ constexpr std::array<std::string_view, 6> Cell_Fields = {"a", "b", "c", "alpha",
 // What is wrong with the values of a CELL line that did not give six
 // numbers (count read, the read failing at the next word when failed).
 std::string Cell_Values_Fault(std::string_view values, int32_t count, bool failed) {
-  const std::string words(values.substr(0, std::min(strings::Comment_Start(values), values.size())));
-  if (failed) {
-    const auto k = static_cast<std::size_t>(count);
-    const std::string field = k < Cell_Fields.size() ? "the " + std::string(Cell_Fields[k]) + " (value " +
-                                                           std::to_string(k + 1) + ")"
-                                                     : "value " + std::to_string(k + 1);
-    return field + ", '" + strings::Failed_Word(words, count) + "', is not a number";
-  }
+  const std::size_t comment = strings::Comment_Start(values);
+  const std::string words(values.substr(0, std::min(comment, values.size())));
+  const auto k = static_cast<std::size_t>(count);
+  const std::string field = k < Cell_Fields.size() ? "the " + std::string(Cell_Fields[k]) + " (value " +
+                                                         std::to_string(k + 1) + ")"
+                                                   : "value " + std::to_string(k + 1);
+  if (failed) return field + ", '" + strings::Failed_Word(words, count) + "', is not a number";
   if (count > 6) return "the line holds more than the six values a b c alpha beta gamma";
-  return "the line holds " + std::to_string(count) + " of the six values a b c alpha beta gamma";
+  std::string fault = field + " is missing";
+  // A mark glued to a value begins the comment there: the word is named, so
+  // that the values after it are seen to be taken for the comment.
+  if (comment != std::string_view::npos && comment > 0 && values[comment - 1] != ' ' &&
+      values[comment - 1] != '\t') {
+    const std::size_t start = values.find_last_of(" \t", comment);
+    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+    const std::size_t end = std::min(values.find_first_of(" \t", comment), values.size());
+    fault += " (the '" + std::string(1, values[comment]) + "' of '" +
+             std::string(values.substr(from, end - from)) + "' begins a comment)";
+  }
+  return fault;
 }
 
 }  // namespace
@@ -195,8 +205,9 @@ void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Ce
                                        vdl::Trimmed(Mess_Bad_Cell, vdl::Trim::Leading)
                                  : std::string(Mess_Bad_Cell);
   if (n != 6 || strings::Err_Strings) {
-    // A value that is not a number (a word, nan, a number beyond the reals,
-    // a comment mark glued to it) is named as written, with its line.
+    // A value that is not a number (a word, nan, a number beyond the reals)
+    // is named as written, with its line; a line short of values (a comment
+    // may begin at a mark glued to one) names the first value missing.
     Set_Err_Formats(head + " " +
                     (found ? Cell_Values_Fault(values, n, strings::Err_Strings) : "no CELL line"));
     return;

@@ -211,20 +211,20 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
       {"tab in the symbol", "CELL 4.1 4.1 4.1 90 90 90\nSPGR  F m \t-3  m\n" + fe, ""},
       {"angle out of bounds", "CELL 4.1 4.1 4.1 90 99999999999 90\nSPGR P 1\n" + fe,
        " => Line 1: Bad Cell Parameters... Bad cell parameters"},
-      // A comment mark glued to a value is no comment (the values after it
-      // would be lost): the value is named with its field and line.
+      // A comment begins at a mark glued to a value too: a cell line left
+      // short by it names the value missing and the word the comment
+      // begins in.
       {"cell value with a glued !", "TITLE x\nCELL 4.1 4.1! 4.1 90 90 90\nSPGR P 1\n" + fe,
-       " => Line 2: Bad Cell Parameters... the b (value 2), '4.1!', is not a number"},
-      {"last cell value with a glued #", "CELL 4.1 4.1 4.1 90 90 90#x\nSPGR P 1\n" + fe,
-       " => Line 1: Bad Cell Parameters... the gamma (value 6), '90#x', is not a number"},
+       " => Line 2: Bad Cell Parameters... the c (value 3) is missing (the '!' of '4.1!' begins a comment)"},
+      {"last cell value with a glued #", "CELL 4.1 4.1 4.1 90 90 90#x\nSPGR P 1\n" + fe, ""},
       {"cell of five values", "CELL 4.1 4.1 4.1 90 90 ! cubic\nSPGR P 1\n" + fe,
-       " => Line 1: Bad Cell Parameters... the line holds 5 of the six values a b c alpha beta gamma"},
+       " => Line 1: Bad Cell Parameters... the gamma (value 6) is missing"},
       {"cell of seven values", "CELL 4.1 4.1 4.1 90 90 90 90\nSPGR P 1\n" + fe,
        " => Line 1: Bad Cell Parameters... the line holds more than the six values"},
-      {"atom value with a glued !", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n",
-       " => Line 4: Error reading parameters of atom:Fe1: the Biso '0.45!' is not a number"},
-      {"atom value with a glued #", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n",
-       " => Line 4: Error reading parameters of atom:Fe1: the Biso '0.45#9' is not a number"},
+      // An atom line holds its values up to the charge, the later ones left
+      // out taking their defaults.
+      {"atom value with a glued !", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n", ""},
+      {"atom value with a glued #", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n", ""},
       {"a NUL inside a number", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.4" + std::string(1, '\0') + "5\n",
        " => Line 4: Error reading parameters of atom:Fe1: the Biso '0.4"},
       {"comments after blanks", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45 ! B\n" + u + "# note\n", ""},
@@ -240,6 +240,14 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
     EXPECT_EQ(Err_Formats_Mess.rfind(c.message, 0), 0u) << Err_Formats_Mess;
   }
   EXPECT_EQ(Load("CELL 4.1 4.1 4.1 90 90 90\nSPGR  F m \t-3  m\n" + fe).group.Group_Number, 225);
+  // The value before a glued mark is read as written.
+  EXPECT_FLOAT_EQ(Load("CELL 4.1 4.1 4.1 90 90 120#x\nSPGR P 1\n" + fe).cell.Cell_Angles[2], 120.0f);
+  for (const char* atom :
+       {"ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n", "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n"}) {
+    const Phase glued = Load(head + atom);
+    ASSERT_EQ(glued.atoms.N_Atoms, 1) << atom;
+    EXPECT_FLOAT_EQ(glued.atoms.Atoms[0].Biso, 0.45f) << atom;
+  }
   Load("CELL 4.1 4.1 4.1 90 99999999999 90\nSPGR P 1\n" + fe);
   EXPECT_NE(Err_Formats_Mess.find("value 5 (beta) is no angle between 0 and 180"), std::string::npos)
       << Err_Formats_Mess;

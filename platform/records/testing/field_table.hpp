@@ -31,17 +31,14 @@ namespace field_table {
 // be a value no one wrote).
 inline const std::vector<std::string> Not_Numbers = {"1,5", "abc", "?", "nan", "-inf", "1e-400"};
 
-// Those and the forms an editor may leave in a number: a comment mark glued
-// to it ("0.5!", "0.5#9": taken for a comment, the values after it would be
-// lost) and a NUL among its digits; a reader that refuses the words refuses
-// them too. A job lists them in its not_numbers when its readers are held
-// to them.
-inline std::vector<std::string> With_Glued_Forms(std::vector<std::string> forms = Not_Numbers) {
-  for (const std::string& f : {std::string("0.5!"), std::string("0.5#9"),
-                               std::string("0.4\0"
-                                           "5",
-                                           4)})
-    forms.push_back(f);
+// Those and a NUL among a number's digits, which an editor may leave in it:
+// a reader that refuses the words refuses it too. A job lists them in its
+// not_numbers when its readers are held to them.
+inline std::vector<std::string> With_Nul_Form(std::vector<std::string> forms = Not_Numbers) {
+  forms.push_back(
+      std::string("0.4\0"
+                  "5",
+                  4));
   return forms;
 }
 

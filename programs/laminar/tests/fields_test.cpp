@@ -21,7 +21,7 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
                                 "",
                                 {"zns_streak.dat", "zns_streak.out"},
                                 {"CPU-time"},
-                                fixture::field_table::With_Glued_Forms()};
+                                fixture::field_table::With_Nul_Form()};
 
 TEST(Laminar_Fields, EveryNumberOfTheLayerFileIsReadAsWritten) {
   const std::string f = "zns_streak.lmnr";

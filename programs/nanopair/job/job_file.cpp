@@ -76,7 +76,7 @@ enum class Fields { Read, Blank, Bad };
 // the keyword and the field.
 Fields Read_Fields(const std::string& values, int32_t line, const std::string& key,
                    std::initializer_list<records::Target> targets) {
-  // A "!" glued to a value is no comment: that value is no number.
+  // The comment begins at the first "!", glued to a value or not.
   std::string text = values.substr(0, std::min(vdl::strings::Comment_Start(values, "!"), values.size()));
   if (Trimmed(text, Trim::Both).empty()) return Fields::Blank;
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);

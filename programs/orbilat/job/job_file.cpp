@@ -2,6 +2,7 @@
 // visualiser's keywords, and the side files of reflections, spots, angles
 // and electron-diffraction planes.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -42,8 +43,7 @@ struct Line_Numbers {
 };
 
 Line_Numbers Numbers(std::string_view text) {
-  // A "!" opening a word begins the comment; one glued to a value leaves
-  // that value no number.
+  // The comment begins at the first "!", glued to a value or not.
   text = text.substr(0, std::min(vdl::strings::Comment_Start(text, "!"), text.size()));
   Line_Numbers n;
   // Digits with one comma between them are a decimal comma, not two values.
@@ -366,10 +366,18 @@ void Read_Job_File(Job_Data& job) {
     if (hit.line == 0) break;
     if (!Numbers_Read(job, hit, "CELL")) return;
     if (hit.numbers.count != 6) {
+      // A short line (its comment may begin at a "!" glued to a value) is
+      // told by the first value it lacks.
+      constexpr std::array<std::string_view, 6> Fields = {"a", "b", "c", "alpha", "beta", "gamma"};
+      const std::string missing = hit.numbers.count < 6
+                                      ? ": the " +
+                                            std::string(Fields[static_cast<std::size_t>(hit.numbers.count)]) +
+                                            " is missing"
+                                      : "";
       Error_Message(job, job.input_file + ", line " + std::to_string(hit.line) +
                              ": The number of items for defining the Cell Parameters is wrong (CELL takes "
                              "a b c alpha beta gamma, the line holds " +
-                             std::to_string(hit.numbers.count) + " values)");
+                             std::to_string(hit.numbers.count) + " values" + missing + ")");
       return;
     }
     ++job.n_cells;

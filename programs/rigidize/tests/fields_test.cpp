@@ -14,7 +14,7 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
                                 "",
                                 {"caffeine.tpcr"},
                                 {},
-                                fixture::field_table::With_Glued_Forms()};
+                                fixture::field_table::With_Nul_Form()};
 
 TEST(Rigidize_Fields, EveryNumberOfTheMoleculeFileIsReadAsWritten) {
   const std::string f = "caffeine.vdf";

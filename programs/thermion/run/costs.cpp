@@ -209,7 +209,7 @@ void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::at
     const auto number = static_cast<int32_t>(k + 1);
     std::string line = vdl::Fit(vdl::Trimmed(vdl::strings::Lower_Copy(raw), vdl::Trim::Leading), 132);
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
-    // A "!" glued to a value is no comment: that value is no number.
+    // The comment begins at the first "!", glued to a value or not.
     line.resize(std::min(vdl::strings::Comment_Start(line, "!"), line.size()));
     const std::string key = line.substr(0, 4);
     if (key == "coor") {

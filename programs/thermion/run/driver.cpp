@@ -146,7 +146,7 @@ bool Read_Directive(const std::string& job_file, const vdl::structure_io::File_L
                     std::size_t index, std::size_t column, std::string_view directive,
                     std::span<const records::Target> targets, bool& read) {
   std::string text = Trimmed(vdl::strings::Upper_Copy(lines.Lines[index]), Trim::Leading);
-  // A "!" glued to a value is no comment: that value is no number.
+  // The comment begins at the first "!", glued to a value or not.
   text.resize(std::min(vdl::strings::Comment_Start(text, "!"), text.size()));
   const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
       job_file, static_cast<int32_t>(index + 1), text, column - 1, targets, directive,

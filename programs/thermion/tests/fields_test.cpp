@@ -36,7 +36,7 @@ TEST(Thermion_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
                                   "",
                                   {"pbso4.out", "pbso4_sol.vdf", "pbso4_gen.cif"},
                                   {"CPU-Time"},
-                                  fixture::field_table::With_Glued_Forms()};
+                                  fixture::field_table::With_Nul_Form()};
   const std::string f = "pbso4.vdf";
   fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},                // Cell a
                                                {f, 3, 7},                // Cell gamma

@@ -14,7 +14,7 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
                                 "",
                                 {"rutile.bvs", "rutile_sum.bvs", "rutile_gen.cif"},
                                 {"CPU-time"},
-                                fixture::field_table::With_Glued_Forms()};
+                                fixture::field_table::With_Nul_Form()};
 
 TEST(Valenz_Fields, EveryNumberOfTheStructureFileIsReadAsWritten) {
   const std::string f = "rutile.vdf";

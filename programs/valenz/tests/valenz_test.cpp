@@ -337,6 +337,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
        "decimal point)"},
       {"map comma", "MAP 8 8 8 LI+1 3,5 0.1",
        "map comma.vdf, line 198: MAP: '3,5' is written with a decimal"},
+      // A keyword's list of values holds no comment: "30!" is no number.
       {"tol glued", "TOL 30!", "tol glued.vdf, line 198: field 1 of TOL, '30!', is not a number"},
   };
   for (const auto& c : refused) {
@@ -347,10 +348,10 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     EXPECT_NE(screen.find(" => PROGRAM VALENZ finished in error!"), std::string::npos);
   }
   // The structure as a user may write it: a value written wrongly (a
-  // decimal comma, a comment mark glued to it, a number beyond the reals)
-  // or a line that sets the cell again is refused naming the file, the line
-  // and the field; D exponents, tabs and comments after a blank read as the
-  // plain file.
+  // decimal comma, a number beyond the reals), a cell line left short by a
+  // comment glued to a value or a line that sets the cell again is refused
+  // naming the file, the line and the field; D exponents, tabs and comments,
+  // after a blank or glued to the last value, read as the plain file.
   {
     const std::string cell = "Cell   5.63930 5.63930 5.63930 90.0000 90.0000 90.0000";
     const std::string atom = "Atom NA1    Na  0.000000 0.000000 0.000000 0.5 0.020833 0.0 1.0";
@@ -363,18 +364,18 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
         {"comma", &cell, "Cell 5,64 5,64 5,64 90 90 90",
          " => comma.vdf, line 3: Bad Cell Parameters... the a (value 1), '5,64', is not a number"},
         {"glued bang", &cell, "Cell   5.63930 5.63930! 5.63930 90.0000 90.0000 90.0000",
-         " => glued bang.vdf, line 3: Bad Cell Parameters... the b (value 2), '5.63930!', is not a number"},
-        {"glued hash", &cell, "Cell   5.63930 5.63930 5.63930 90.0000 90.0000 90.0000#cubic",
-         " => glued hash.vdf, line 3: Bad Cell Parameters... the gamma (value 6), '90.0000#cubic', is not a "
-         "number"},
+         " => glued bang.vdf, line 3: Bad Cell Parameters... the c (value 3) is missing (the '!' of '5.63930!' "
+         "begins a comment)"},
+        {"glued hash", &cell, "Cell   5.63930 5.63930 5.63930 90.0000 90.0000 90.0000#cubic", ""},
         {"infinite", &cell, "Cell 5.64 5.64 5.64 90 90 3.4e39",
          " => infinite.vdf, line 3: Bad Cell Parameters... the gamma (value 6), '3.4e39', is not a number"},
         {"cell twice", &cell, cell + "\n" + cell,
          " => cell twice.vdf, line 4: CELL stands twice (line 3 gives it already); it may stand once"},
+        // The values after a glued comment are left out, the charge with
+        // them: the run stops saying so.
         {"atom bang", &atom, "Atom NA1    Na  0.000000 0.000000 0.000000 0.5 0.020833! 0.0 1.0",
-         " => atom bang.vdf, line 196: Error reading parameters of atom:NA1: the Occ '0.020833!' is not a number"},
-        {"charge bang", &atom, atom + "!",
-         " => charge bang.vdf, line 196: Error reading parameters of atom:NA1: the Charge '1.0!' is not a number"},
+         "Species on list:  The Atom NA1                 has not charge"},
+        {"charge bang", &atom, atom + "!sodium", ""},
         {"fortran", &cell, "Cell 5.6393D0 5.6393d0 0.56393D+1 90 90 90", ""},
         {"tabs", &cell, "Cell\t5.63930\t5.63930 5.63930 90 90 90", ""},
         {"comments", &atom, atom + " ! sodium", ""},

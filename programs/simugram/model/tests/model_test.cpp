@@ -274,8 +274,9 @@ TEST_F(Model, ReaderKeywordsAndNames) {
 }
 
 // The template's lines as a user may write them: a tab after a keyword, a
-// byte-order mark at the start; a decimal comma, a comment mark glued to a
-// value and a keyword or the cell given twice are refused with the line.
+// byte-order mark at the start; a decimal comma, a mark glued to a
+// keyword's value (its list of values holds no comment) and a keyword or the
+// cell given twice are refused with the line.
 TEST_F(Model, TabsMarksAndDecimalCommas) {
   Write_Powder_Calc_Template(st, "t.vdf");
   const std::vector<std::string> lines = Lines("t.vdf");
