@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -175,6 +176,29 @@ void Set_Field_Message(const std::vector<std::string>& message) {
   Set_Err_Pattern(strings::Joined_Lines(message));
 }
 
+bool Blank_Line(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// The lines of a list read in turn, and the first of them that repeats the
+// line before it word for word: a line given twice shifts every value
+// after it, and the fault it makes shows lines later, where the refusal
+// names it too.
+struct Repeat_Watch {
+  std::string before;
+  std::optional<std::size_t> left;  // the bytes of the unit left after the repeated line
+  void See(std::int32_t unit, std::string_view line) {
+    if (!left && !Blank_Line(line) && line == before) left = records::Unit_Bytes_Left(unit);
+    before = std::string(line);
+  }
+  // The line given twice added to the error set by a refusal of a later line.
+  void Hint(std::int32_t unit) const {
+    if (!left || !Err_Pattern || *left == records::Unit_Bytes_Left(unit)) return;
+    const std::int32_t at = Line_At(unit, *left);
+    if (at < 2) return;
+    Set_Err_Pattern(Err_Pattern_Mess + "\n => line " + std::to_string(at) + " repeats line " +
+                    std::to_string(at - 1) + ": a line given twice?");
+  }
+};
+
 }  // namespace
 
 void Refuse_At(std::int32_t unit, std::string_view what, std::int32_t line_number) {
@@ -231,28 +255,34 @@ int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, 
                    List_End end) {
   std::string line;
   std::size_t done = 0;
+  Repeat_Watch watch;
+  const auto refused = [&] {
+    watch.Hint(unit);
+    return records::Err_Conversion;
+  };
   while (done < targets.size()) {
     const int st = records::Read_Record(unit, line);
     if (st != records::Ok) return st == records::End_Of_File ? st : records::Err_Conversion;
+    watch.See(unit, line);
     std::size_t filled = 0;
     bool ended = false;
     const strings::Values_Read r = strings::Read_List_Line(line, targets.subspan(done), filled, ended);
     if (r.status != records::Ok) {
       Refuse_Line(unit, line, 0, r, what, targets.size() - done);
-      return records::Err_Conversion;
+      return refused();
     }
     done += filled;
     if (ended) return records::Ok;
     if (end != List_End::Rest_Skipped && done == targets.size() && r.extra > 0) {
       Refuse_Values_After(unit, line, r.extra, what, targets.size());
-      return records::Err_Conversion;
+      return refused();
     }
   }
   if (end != List_End::Whole) return records::Ok;
   return No_Records_After(
              unit, std::string(what) + " holds more than its " + std::to_string(targets.size()) + " values")
              ? records::Ok
-             : records::Err_Conversion;
+             : refused();
 }
 
 bool No_Records_After(std::int32_t unit, std::string_view what) {
@@ -466,8 +496,6 @@ bool Nothing_After_Fields(std::int32_t unit, std::string_view line, const Column
   return false;
 }
 
-bool Blank_Line(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
-
 }  // namespace
 
 bool Heading_Line_Once(std::int32_t unit, std::string_view line, std::string& before) {
@@ -545,9 +573,15 @@ int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields
   stored = 0;
   if (line_fields.empty()) return targets.empty() ? records::Ok : records::Err_Format;
   std::string line, before;
+  Repeat_Watch watch;
+  const auto refused = [&] {
+    watch.Hint(unit);
+    return records::Err_Conversion;
+  };
   while (stored < targets.size()) {
     const int st = records::Read_Record(unit, line);
     if (st != records::Ok) return st == records::End_Of_File ? st : records::Err_Conversion;
+    watch.See(unit, line);
     const std::size_t want = std::min(line_fields.size(), targets.size() - stored);
     // A blank line is no record of zeros: it stops the list at its first
     // field.
@@ -561,15 +595,17 @@ int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields
     if (got == want && want > 0 &&
         (!Nothing_After_Fields(unit, line, line_fields[want - 1], want) ||
          (rows_once && !Row_Once(unit, line, before, targets.subspan(stored - got, got)))))
-      return records::Err_Conversion;
+      return refused();
     if (got < want) {
-      if (stop != nullptr)
+      if (stop != nullptr) {
         *stop = {true, std::move(line), got};
-      else if (blank)
+        return records::Err_Conversion;
+      }
+      if (blank)
         Refuse_At(unit, "a blank line stands among the records of numbers; a blank line only ends them");
       else
         Refuse_Column(unit, line, line_fields[got], got);
-      return records::Err_Conversion;
+      return refused();
     }
   }
   return records::Ok;
