@@ -194,6 +194,10 @@ TEST(Changed_Lines, OfTheFixtures) {
       {"pwk_old.dat", "PWKOLD", 1, [](const std::string&) { return "1,5, 0.1, 6.0"; },
        "pwk_old.dat, line 1: the range (start, step, end) holds more than its 3 values: '1,5,' is written with a "
        "decimal comma"},
+      // A row given twice in a layout of a count: the row past the count is
+      // refused, and the refusal names the line given twice.
+      {"dmc.dat", "DMC", 4, twice, "dmc.dat, line 8: '4628' stands after the last field"},
+      {"dmc.dat", "DMC", 4, twice, " => line 5 repeats line 4: a line given twice?"},
       // A count too many after the blocks, a blank head line passed over.
       {"nls.dat", "NLS", 7, twice,
        "nls.dat, line 9: the file holds more lines than the blocks of its 25 points"},
