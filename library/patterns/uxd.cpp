@@ -185,6 +185,43 @@ bool Short_Line_Values(std::int32_t unit, const std::string& line, bool with_the
   return Read_Line_Checked(unit, line, Targets(values), "the data line");
 }
 
+// Whether the first line of the block (first, line first_number), which
+// sets the width of its lines, is the one at fault when the next (line,
+// the line read last) holds fewer values: the line after that one holds
+// as many as it (a decimal comma in the first line makes one value more,
+// "20.0000,1,5" for "20.0000,1.5"). True with the error set naming the
+// first line.
+bool First_Line_Holds_More(Lines& lines, const std::string& first, std::size_t first_number,
+                           const std::string& line, std::size_t width) {
+  const auto count = [](const std::string& l) {
+    std::vector<float> v(64, 0.0f);
+    std::size_t filled = 0;
+    bool ended = false;
+    const auto r = strings::Read_List_Line(l, Targets(v), filled, ended);
+    return r.status == records::Ok ? filled : std::size_t{0};
+  };
+  const std::size_t here = count(line);
+  std::string next;
+  if (here == 0 || lines.Next(next) != records::Ok) return false;
+  lines.Back();
+  // The values the first line holds beyond the others' are its commas
+  // beyond theirs.
+  const auto commas = [](const std::string& l) {
+    return static_cast<std::size_t>(std::count(l.begin(), l.end(), ','));
+  };
+  if (Blank(next) || Ends_Block(next) || count(next) != here || commas(first) < commas(line) ||
+      commas(first) - commas(line) != width - here)
+    return false;
+  const std::size_t comma = strings::Decimal_Comma(first);
+  const std::size_t at = comma > 0 ? comma : first.find_first_not_of(" \t") + 1;
+  Refuse_Field(lines.unit, first, at,
+               "the first line of the data holds " + std::to_string(width) +
+                   " values where the lines after it hold " + std::to_string(here) +
+                   " (a number written with a decimal comma?)",
+               static_cast<std::int32_t>(first_number));
+  return true;
+}
+
 // What follows the _STEPCOUNT values of the block, the last of them read
 // from the line read last (used of its given values): nothing but blank lines up to the block's end (a
 // keyword or comment line, or the end of the file). A value after them on that line, or a later line of the
@@ -284,17 +321,21 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::vector<float> values;
   Point_Line theta;
   bool ended_by_line = false;
+  std::string first;
+  std::size_t first_number = 0, data_lines = 0;
   while ((wanted == 0 || c < wanted) && lines.Next(line) == records::Ok) {
     if (Blank(line)) continue;
     if (Ends_Block(line)) {
       ended_by_line = true;
       break;
     }
+    if (++data_lines == 1) first = line, first_number = lines.count;
     bool last = false;
     if (!Line_Values(unit, line, semicolons, with_theta, per_line, values)) {
       if (Err_Pattern) return;
       last = !semicolons && Short_Line_Values(unit, line, with_theta, per_line, values);
       if (Err_Pattern) return;
+      if (last && data_lines == 2 && First_Line_Holds_More(lines, first, first_number, line, fields)) return;
       if (!last) {
         ended_by_line = true;
         break;

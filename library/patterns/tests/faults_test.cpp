@@ -209,6 +209,10 @@ TEST(Changed_Lines, OfTheFixtures) {
       {"counts_theta.uxd", "SOCABIM", 7, twice,
        "counts_theta.uxd, line 8: the point's x, 20.0000, is the x of line 7 (a point given twice)"},
       {"counts_137.uxd", "SOCABIM", 8, [](const std::string& l) { return "\t" + l; }, ""},
+      // Commas between the values, the first line's 2theta written with a
+      // decimal comma: one value more than the lines after it.
+      {"counts_theta_comma.uxd", "SOCABIM", 7, [](const std::string& l) { return "20," + l.substr(3); },
+       "counts_theta_comma.uxd, line 7: the first line of the data holds 3 values where the lines after it hold 2"},
       {"counts_137.uxd", "SOCABIM", 8,
        [](const std::string&) { return "3085, -917, 728, 654, 7809, -344, 7223, 7052"; }, ""},
       {"counts_137.uxd", "SOCABIM", 8,
