@@ -479,7 +479,7 @@ void Refuse_Column(std::int32_t unit, std::string_view line, const Column_Field&
 
 namespace {
 
-// Whether nothing but blanks (or a remark after a "!") follows the last of
+// Whether nothing but blanks (or a remark after a blank and a "!") follows the last of
 // the fields of the unit's line read last, where its fields hold the whole
 // record: a number there (a fraction or a digit that spills past a count's
 // columns, a value too many) is refused naming it (false, the error set).
@@ -487,7 +487,9 @@ bool Nothing_After_Fields(std::int32_t unit, std::string_view line, const Column
                           std::size_t count) {
   const std::size_t end = last.first - 1 + last.width;
   const std::size_t after = end < line.size() ? line.find_first_not_of(" \t\r", end) : std::string::npos;
-  if (after == std::string::npos || line[after] == '!') return true;
+  // A remark is set apart by a blank: a "!" glued to the last field is
+  // the number's own.
+  if (after == std::string::npos || (line[after] == '!' && after > end)) return true;
   const std::size_t word_end = std::min(line.find_first_of(" \t\r", after), line.size());
   Refuse_Field(unit, line, after + 1,
                "'" + std::string(line.substr(after, word_end - after)) +

@@ -306,14 +306,18 @@ bool Read_Point_Line(Cursor& c, bool interleaved, int i, pr::Plot_Profile& p, pr
                                        : "(f12.4,4(a,f8.0))";
   // The columns of the format, after which a word (a note) may follow but
   // no number: digits or a fraction there spill past the last field.
+  // A note is set apart from the last field by a blank or a tab; text
+  // glued to it ("156.23#9") is the number's own.
   const std::size_t width = with_reflection ? 89 : 48;
   bool read = Read_As_Written(format, line, t);
-  if (const std::size_t after = read ? vdl::strings::Number_After(line, std::min(width, line.size())) : 0;
+  const bool glued = width < line.size() && line[width] != ' ' && line[width] != '\t';
+  if (const std::size_t after = !read   ? 0
+                                : glued ? width + 1
+                                        : vdl::strings::Number_After(line, std::min(width, line.size()));
       after > 0) {
     Refuse_Value(line, after,
                  "'" + vdl::strings::Word_At(line, after) +
-                     "' follows the fields of the line (a number wider "
-                     "than its field?)");
+                     "' follows the fields of the line (a number wider than its field?)");
     read = false;
   }
   if (!read)
@@ -357,8 +361,20 @@ bool Read_Points(Cursor& c, bool interleaved, std::int32_t npts, pr::Plot_Profil
     }
   c.next = first_line + static_cast<std::size_t>(npts);
   if (c.next < c.lines.size() && Has_Observed(c.lines[c.next])) {
-    message = At_Line("ERROR: " + c.file + " holds more points than its count of " + std::to_string(npts),
+    // A point too many, or a reflection written wrongly where its
+    // observed value would stand: the field that does not read is named.
+    Cursor probe = c;
+    std::vector<Reflection_Line> none(1);
+    const auto last = static_cast<std::size_t>(npts - 1);
+    const float kept[] = {p.x[last], p.y[last], p.y_calc[last], p.background[last]};
+    std::string unread;
+    const bool is_point = Read_Point_Line(probe, false, npts - 1, p, f, none, unread);
+    p.x[last] = kept[0], p.y[last] = kept[1], p.y_calc[last] = kept[2], p.background[last] = kept[3];
+    message = At_Line("ERROR: " + c.file + " holds more points than its count of " + std::to_string(npts) +
+                          (is_point ? "" : ", or a reflection written wrongly"),
                       c.next + 1);
+    if (const std::size_t field = unread.find('\n'); !is_point && field != std::string::npos)
+      message += unread.substr(field);
     return false;
   }
   return true;

@@ -744,7 +744,9 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
   }
   if (vdl::strings::Split_File_Name(name).extension.compare(0, 4, ".xrf") == 0) line2 = "xrft";
   if (line2.compare(0, 4, "xrft") == 0) return detail::Read_Peak_Fit(c, profile, file, message);
-  if (line2.compare(0, 4, "3111") == 0) return detail::Read_Standard(c, profile, file, message);
+  // The standard layout's mark is a word of its own.
+  if (line2.compare(0, 4, "3111") == 0 && (line2.size() == 4 || line2[4] == ' ' || line2[4] == '\t'))
+    return detail::Read_Standard(c, profile, file, message);
   if (line2.compare(0, 4, " Sin") == 0) return detail::Read_Single_Crystal(c, profile, file, message);
   if (line2.compare(0, 4, "# R ") == 0)
     return detail::Read_Pair_Distribution(c, file.directory, profile, file, message);

@@ -117,7 +117,7 @@ void Read_Ireso(const Line_At& title, std::int32_t& ireso, std::string& fault) {
                                                    "ireso: '" + word + "' is not a whole number"));
 }
 
-// A line of numbers alone (before a comment), its numbers separated by
+// A line of numbers alone (before a comment, which opens a word), its numbers separated by
 // blanks or by a comma after a value, given back in numbers separated by
 // blanks: false when its first word is no number, the line of a keyword of
 // another reader. A further word that is not a number, a number written
@@ -126,7 +126,12 @@ void Read_Ireso(const Line_At& title, std::int32_t& ireso, std::string& fault) {
 // that no keyword can be (not a word of letters: "?"), refuse the file
 // (fault set).
 bool Number_Line(const Line_At& at, std::string& numbers, std::string& fault) {
-  const std::string text = at.text.substr(0, at.text.find_first_of("!#"));
+  // A comment opens a word: a mark glued to a value ("0.15#9") is the
+  // value's own, which then is no number.
+  std::size_t remark = at.text.find_first_of("!#");
+  while (remark != std::string::npos && remark > 0 && at.text[remark - 1] != ' ')
+    remark = at.text.find_first_of("!#", remark + 1);
+  const std::string text = at.text.substr(0, remark);
   // A decimal comma is a fault wherever it stands.
   for (std::size_t begin = text.find_first_not_of(' '); begin != std::string::npos;
        begin = text.find_first_not_of(' ', begin)) {

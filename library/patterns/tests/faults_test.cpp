@@ -191,6 +191,9 @@ TEST(Changed_Lines, OfTheFixtures) {
        "pwk.dat, line 2: the line is blank where a line of numbers stands"},
       {"pwk.dat", "PWK", 4, [](const std::string& l) { return l + ".4"; },
        "pwk.dat, line 4: '.4' stands after the last field of the line (field 2, columns 9-16)"},
+      {"pwk.dat", "PWK", 4, [](const std::string& l) { return l + "!"; },
+       "pwk.dat, line 4: '!' stands after the last field of the line"},
+      {"pwk.dat", "PWK", 4, [](const std::string& l) { return l + "  ! monitors"; }, ""},
       {"pwk_old.dat", "PWKOLD", 1, [](const std::string&) { return "1,5, 0.1, 6.0"; },
        "pwk_old.dat, line 1: the range (start, step, end) holds more than its 3 values: '1,5,' is written with a "
        "decimal comma"},

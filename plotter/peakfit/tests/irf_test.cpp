@@ -180,6 +180,9 @@ TEST_F(Irf_Test, TheRowOfSixValuesAsAUserMayEditIt) {
        "line 2: field 1 of the line of numbers, 'abc'"},
       {"  ? -0.400000  0.350000  0.000000  0.050000  0.000000",
        "line 2: field 1 of the line of numbers, '?'"},
+      {"  0.150000#9 -0.400000  0.350000  0.000000  0.050000  0.000000",
+       "line 2: field 1 of the line of numbers, '0.150000#9'"},
+      {"  0.150000 -0.400000  0.350000  0.000000  0.050000  0.000000 # U V W X Y Z", ""},
       {"  0,15 -0.400000  0.350000  0.000000  0.050000  0.000000",
        "line 2: the line of numbers: '0,15' is written with a decimal"},
   };
