@@ -593,7 +593,7 @@ int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields
     stored += got;
     // What follows the last field read is no value of the list: a number
     // there (or a fraction that spills past its field) is refused, naming
-    // it; a blank or a comment after a "!" is not looked at.
+    // it; a blank, or a comment a blank and a "!" open, is not looked at.
     if (got == want && want > 0 &&
         (!Nothing_After_Fields(unit, line, line_fields[want - 1], want) ||
          (rows_once && !Row_Once(unit, line, before, targets.subspan(stored - got, got)))))
