@@ -604,8 +604,6 @@ struct Cycles_Run {
   bool anyneg = false, conv_by_shifts = true;
   // The model moved since it was last calculated.
   bool shifted = false;
-  // The pattern whose reflection list came back, for the closing lines.
-  int32_t returned_pattern = 0;
 };
 
 // How a cycle ends: the next one follows, or the cycles end so.
