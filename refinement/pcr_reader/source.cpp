@@ -25,6 +25,7 @@ void Start_Source(int unit) {
   Source.Unit = unit;
   Source.Held = false;
   Source.At_End = false;
+  Source.Too_Long = false;
   Source.Last.clear();
 }
 
@@ -59,13 +60,16 @@ int Take_Line(std::string& line) {
   std::string record;
   const int status = records::Read_Record(Source.Unit, record);
   Source.At_End = status == records::End_Of_File;
+  // A line past the longest record is refused at its own number.
+  Source.Too_Long = status == records::Err_Long_Record;
   if (status != records::Ok) {
-    fmt::Advance_FindFMT_Line(-1);
+    if (!Source.Too_Long) fmt::Advance_FindFMT_Line(-1);
     Source.Last.clear();
     line.clear();
     return status;
   }
-  if (record.size() > fmt::FindFMT_Text_Length) record.resize(fmt::FindFMT_Text_Length);
+  // A line is taken whole, however long: the values at its end are never
+  // cut off.
   // A tab counts as a blank in the control file.
   std::replace(record.begin(), record.end(), '\t', ' ');
   Source.Last = std::string(vdl::Used(record));
@@ -113,6 +117,14 @@ void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_
   fmt::FindFMT(0, line, mask, read_format);
 }
 
+bool Fits_Text(std::string_view line, std::size_t limit, std::string_view what) {
+  const std::size_t used = vdl::Used(line).size();
+  if (used <= limit) return true;
+  Reader_Error(100, " => The " + std::string(what) + " holds " + std::to_string(used) +
+                        " characters, more than the " + std::to_string(limit) + " it may hold");
+  return false;
+}
+
 void Report_Read_Failure(int status, std::string_view line) {
   fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
   if (status == records::End_Of_File) {
@@ -122,7 +134,8 @@ void Report_Read_Failure(int status, std::string_view line) {
     return;
   }
   fmt::FindFMT_Error = -100 - status;
-  fmt::Set_FindFMT_Message(line, 0);
+  // A line too long is said by its limit alone (Append_Line_Number).
+  if (status != records::Err_Long_Record) fmt::Set_FindFMT_Message(line, 0);
   Append_Line_Number();
 }
 
@@ -143,6 +156,9 @@ void Insert_Before_Line_Number(std::string_view text) {
 }
 
 void Append_Line_Number() {
+  if (Source.Too_Long)
+    Append_Message(" => The line is longer than " + std::to_string(records::Max_Record_Length) +
+                   " characters, the most a line may hold");
   Append_Message(" => Please check your input file at line: " + Integer_Field(fmt::FindFMT_Line, 6) + " !");
 }
 
