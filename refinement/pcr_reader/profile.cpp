@@ -1,8 +1,12 @@
 // The profile parameters of a phase for every pattern it contributes to:
 // scale, shape, widths, cell, preferred orientation and asymmetry, the
 // phase's own shifts, then the cell constraints and the metric.
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "qd/codes/codes.hpp"
 #include "qd/pcr_reader/internal.hpp"
@@ -14,6 +18,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/propagation_k.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::pcr_reader::detail {
 
@@ -113,12 +118,47 @@ bool Read_Multi_Axial_Lines(std::int32_t j, std::int32_t p, std::int32_t nor) {
   return true;
 }
 
+// Whether a line is one of special reflections: h, k, l and the vector's
+// number as whole numbers, then five values and their codes.
+bool Special_Reflection_Form(std::string_view line) {
+  std::array<std::int32_t, 4> hkl{};
+  std::array<float, 10> values{};
+  std::vector<records::Target> t(hkl.begin(), hkl.end());
+  t.insert(t.end(), values.begin(), values.end());
+  fmt::Values_Read read;
+  return fmt::Judge_Line_Values(line, t, true, read) == fmt::Line_Verdict::Read;
+}
+
+// A special-reflection line past the Nsp_Ref lines of phase j in pattern p
+// (comment lines between them passed over) is refused naming its line,
+// never passed over: false then, with the reader's error. Any other line
+// is left to its reader.
+bool No_Special_Reflection_Beyond_The_Count(std::int32_t j, std::int32_t p) {
+  std::vector<std::string> taken;
+  std::string line;
+  while (Take_Line(line) == records::Ok) {
+    taken.push_back(line);
+    const std::string left = Left_Adjusted(line);
+    if (left.empty() || left[0] == '!' || left[0] == '#') continue;
+    if (!Special_Reflection_Form(left)) break;
+    Reader_Error(100, " A special-reflection line stands past the Nsp_Ref (" +
+                          std::to_string(Phase_Pat(j, p).Nsp_Ref) + ") lines of phase " + std::to_string(j) +
+                          " in pattern " + std::to_string(p) + ": count it in Nsp_Ref or remove it");
+    return false;
+  }
+  Give_Back_Lines(taken);
+  return true;
+}
+
 }  // namespace
 
 void Read_Special_Reflections(std::int32_t j, std::int32_t p) {
   Phase_Pattern& pp = Phase_Pat(j, p);
   const std::int32_t m = pp.Nsp_Ref;
-  if (m == 0) return;
+  if (m == 0) {
+    (void)No_Special_Reflection_Beyond_The_Count(j, p);
+    return;
+  }
   // The slots of the reflections follow those of the phases before this
   // one in the pattern; every slot must lie within the phase table.
   // Counts of the file: the slots are added up in 64 bits.
@@ -143,6 +183,7 @@ void Read_Special_Reflections(std::int32_t j, std::int32_t p) {
     }
     if (!Read_Data_Span("iiiiffffffffff", t)) return;
   }
+  (void)No_Special_Reflection_Beyond_The_Count(j, p);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "qd/pcr_reader/source.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/records/records.hpp"
 #include "qd/pcr_reader/internal.hpp"
@@ -23,7 +24,7 @@ std::string Integer_Field(std::int32_t value, int width) {
 
 void Start_Source(int unit) {
   Source.Unit = unit;
-  Source.Held = false;
+  Source.Held.clear();
   Source.At_End = false;
   Source.Too_Long = false;
   Source.Last.clear();
@@ -52,8 +53,10 @@ void Echo_Line(std::string_view line) {
 
 int Take_Line(std::string& line) {
   fmt::Advance_FindFMT_Line(1);
-  if (Source.Held) {
-    Source.Held = false;
+  if (!Source.Held.empty()) {
+    Source.Last = std::move(Source.Held.back());
+    Source.Held.pop_back();
+    Source.At_End = Source.Too_Long = false;
     line = Source.Last;
     return records::Ok;
   }
@@ -80,8 +83,14 @@ int Take_Line(std::string& line) {
 
 void Give_Back() {
   if (Source.At_End) return;
-  Source.Held = true;
+  Source.Held.push_back(Source.Last);
   fmt::Advance_FindFMT_Line(-1);
+}
+
+void Give_Back_Lines(const std::vector<std::string>& taken) {
+  for (auto line = taken.rbegin(); line != taken.rend(); ++line) Source.Held.push_back(*line);
+  fmt::Advance_FindFMT_Line(-static_cast<std::int32_t>(taken.size()));
+  if (!taken.empty()) Source.At_End = false;
 }
 
 std::string Left_Adjusted(std::string_view line) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qd::pcr_reader {
 
@@ -18,8 +19,9 @@ inline constexpr std::string_view Debug_File = "debug_PCR.lst";
 
 struct Line_Source {
   int Unit = Pcr_Unit;
-  bool Echo = false;      // the debug listing is open on Debug_Unit
-  bool Held = false;      // a line given back waits to be taken again
+  bool Echo = false;  // the debug listing is open on Debug_Unit
+  // The lines given back, waiting to be taken again (the next one last).
+  std::vector<std::string> Held;
   bool At_End = false;    // the last take met the end of the file
   bool Too_Long = false;  // the last take met a line past records::Max_Record_Length
   std::string Last;       // the line last taken, as read (trailing blanks dropped)
@@ -44,6 +46,10 @@ int Take_Line(std::string& line);
 
 // Gives the line last taken back: the next take delivers it again.
 void Give_Back();
+
+// Gives back the lines taken (in the order they were taken; the end of the
+// file among them is none): the next takes deliver them again in order.
+void Give_Back_Lines(const std::vector<std::string>& taken);
 
 // The line left-adjusted (leading blanks dropped).
 std::string Left_Adjusted(std::string_view line);

@@ -44,6 +44,9 @@ std::string Options_With_Nli(const std::string& nli) {
   return s;
 }
 
+const std::string Special_Line =
+    "   1   0   0    0   0.01000   0.0   0.02000   0.0   0.03000   0.0   0.0   0.0   0.0   0.0";
+
 std::vector<std::string> Command(const std::string& line) {
   return {"PbSO4", "COMMANDS", line, "END COMMANDS"};
 }
@@ -306,6 +309,19 @@ const std::vector<Case>& Cases() {
        " Too many special reflections (Nsp_Ref = 2000000000) for phase   1 in pattern   1: their parameters pass "
        "slot 1800",
        56},
+      {"a special-reflection line where Nsp_Ref is 0",
+       {{56, 0, {"! Special reflections:", Special_Line}}},
+       100,
+       " A special-reflection line stands past the Nsp_Ref (0) lines of phase 1 in pattern 1: count it in Nsp_Ref "
+       "or remove it",
+       57},
+      {"two special-reflection lines where Nsp_Ref is 1",
+       {{42, 1, {"   0   5    1      1      0"}}, {72, 0, {Special_Line, "!", Special_Line}}},
+       100,
+       " A special-reflection line stands past the Nsp_Ref (1) lines of phase 1 in pattern 1: count it in Nsp_Ref "
+       "or remove it",
+       74,
+       true},
       {"profile matching of intensities, two layouts",
        {{7, 1, {"   2   5   0   0   0   0   0   0   0   0   0   0   0   0"}},
         {38, 1, {"   0   0   0   2   0   0   0          0.0000   0   0"}}},
