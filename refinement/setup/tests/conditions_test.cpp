@@ -311,21 +311,57 @@ TEST_F(Setup_Test, PatternBlock) {
   EXPECT_EQ(qd::Arr.VAR(2, 1), 8.0f / 9.0f + 16.0f / 8.0f);
 }
 
+// The temperature of a sequential run: the one line naming the data file
+// gives it after TSAMP (lines of other files, and TSAMP alone, are no
+// matter); every other form stops the run naming the file, the line and
+// the field.
 TEST_F(Setup_Test, TemperatureOfASequentialRun) {
   qd::Temp_File_Request = true;
   qd::Temp_File_Name = "temps.txt";
   qd::Pcr_Pat(1).Data_Ext = ".dat";
-  Write_File("temps.txt", "other.dat TSAMP 10\nTSAMP 20 alone\nd1.dat  TSAMP  295.5\nd1.dat TSAMP 1\n");
+  Write_File("temps.txt",
+             "other.dat TSAMP 10\nTSAMP 20 alone\n\td1.dat\tTSAMP  295.5  K\nold/xd1.dat TSAMP 1\n");
   Read_Temperature(1);
-  EXPECT_EQ(qd::Pattern(1).TSAMP, 295.5f);
-  Write_File("temps.txt", "d1.dat TSAMP none\nd1.dat TSAMP 5\n");
-  Read_Temperature(1);
-  qd::Temp_File_Request = false;
   EXPECT_EQ(qd::Pattern(1).TSAMP, 295.5f);
   EXPECT_TRUE(Has(Listing(),
-                  " => The temperature of pattern   1 is   295.50\n"
                   " => Trying to read temperature in the external file: temps.txt\n"
-                  " => Unable to read the temperature of pattern   1:  temps.txt\n"));
+                  " => The temperature of pattern   1 is   295.50\n"));
+  const struct {
+    std::string value;  // after "d1.dat TSAMP", or the whole file with a newline in it
+    std::string says;
+  } cases[] = {
+      {"abc", "temps.txt, line 1: field 1 of TSAMP, 'abc', is not a number"},
+      {"?", "field 1 of TSAMP, '?', is not a number"},
+      {"1e-400", "field 1 of TSAMP, '1e-400', is not a number"},
+      {"30.5!", "field 1 of TSAMP, '30.5!', is not a number"},
+      {"nan", "field 1 of TSAMP, 'nan', is not a number"},
+      {"1e39", "field 1 of TSAMP, '1e39', is not a number"},
+      {"30,5", "temps.txt, line 1: TSAMP takes 1 value and the line holds more"},
+      {"", "temps.txt, line 1: TSAMP takes 1 value and the line holds fewer"},
+      {"30\nd1.dat TSAMP 40", "temps.txt, line 2: d1.dat stands twice (line 1 gives it already)"},
+      {"\nd1.dat tsamp 30",
+       "temps.txt, line 2: the line naming d1.dat holds no TSAMP before its temperature"},
+      {"-", "The temperatures file temps.txt could not be read: no such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Fresh();
+    qd::Temp_File_Request = true;
+    qd::Temp_File_Name = "temps.txt";
+    qd::Pcr_Pat(1).Data_Ext = ".dat";
+    fs::remove("temps.txt");
+    if (c.value != "-") Write_File("temps.txt", "d1.dat TSAMP " + c.value + "\n");
+    if (c.value.rfind("\n", 0) == 0) Write_File("temps.txt", "d2.dat TSAMP 1" + c.value + "\n");
+    EXPECT_TRUE(Has(Stopped([] { Read_Temperature(1); }), c.says));
+  }
+  Fresh();
+  qd::Temp_File_Request = true;
+  qd::Temp_File_Name = "temps.txt";
+  qd::Pcr_Pat(1).Data_Ext = ".dat";
+  Write_File("temps.txt", "d11.dat TSAMP 3\nd2.dat TSAMP 4\n");
+  EXPECT_TRUE(
+      Has(Stopped([] { Read_Temperature(1); }), "The temperatures file temps.txt names no data file d1.dat"));
+  qd::Temp_File_Request = false;
 }
 
 TEST_F(Setup_Test, ExitsOfTheSetUp) {
