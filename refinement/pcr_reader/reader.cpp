@@ -595,7 +595,17 @@ void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_
   const std::array<std::string, Max_Patterns + 1> names = Pcr.File_Names;
   const std::string ext1 = Pcr_Pat(1).Data_Ext;
   Deallocate_Refinement_Arrays();
-  Read_Dim_File(Caller.Working_Folder);
+  if (const std::string why = Read_Dim_File(Caller.Working_Folder); !why.empty()) {
+    // The dimension file's own line is named, not one of the control file.
+    fmt::FindFMT_Error = 100;
+    fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
+    for (std::size_t at = 0; at <= why.size();) {
+      const std::size_t end = std::min(why.find('\n', at), why.size());
+      Append_Message(why.substr(at, end - at));
+      at = end + 1;
+    }
+    return Close_Echo();
+  }
   Allocate_Refinement_Arrays();
   Init_Pcr_Defaults();
   Forget_Values_Read();

@@ -87,12 +87,12 @@ std::string Read_Group(const std::string& file, std::span<const std::string> lin
     const auto number = static_cast<int32_t>(k + 1);
     const std::size_t column = k == first ? from : 0;
     if (Blank(line.substr(std::min(column, line.size()))))
-      return str::Joined_Lines(str::Field_Message(file, number, line, 0,
-                                                  "a blank line stands within " + std::string(what)));
+      return str::Joined_Lines(
+          str::Field_Message(file, number, line, 0, "a blank line stands within " + std::string(what)));
     std::size_t got = 0;
     bool ended = false;
-    const str::Values_Read r =
-        str::Read_List_Line(std::string_view(line).substr(column), targets.subspan(filled), got, ended);
+    const str::Values_Read r = str::Read_List_Line(std::string_view(line).substr(column),
+                                                   targets.subspan(filled), got, ended);
     if (r.status != records::Ok)
       return str::Joined_Lines(str::Values_Message(file, number, line, column, r, what, targets.size()));
     if (r.extra > 0) {
@@ -100,19 +100,21 @@ std::string Read_Group(const std::string& file, std::span<const std::string> lin
         return str::Joined_Lines(str::Values_Message(file, number, line, column, r, what, targets.size()));
       // The group's first line held fewer values than it takes: the rest
       // would come from the line after it, which holds more.
-      return str::Joined_Lines(str::Field_Message(
-          file, static_cast<int32_t>(first + 1), lines[first], 0,
-          std::string(what) + " takes " + std::to_string(targets.size()) + " values and the line holds " +
-              std::to_string(filled) + "; line " + std::to_string(k + 1) + " holds more than the rest (a value cut off?)"));
+      return str::Joined_Lines(
+          str::Field_Message(file, static_cast<int32_t>(first + 1), lines[first], 0,
+                             std::string(what) + " takes " + std::to_string(targets.size()) +
+                                 " values and the line holds " + std::to_string(filled) + "; line " +
+                                 std::to_string(k + 1) + " holds more than the rest (a value cut off?)"));
     }
     if (pairs && got % 2 != 0 && filled + got < targets.size())
       return str::Joined_Lines(str::Field_Message(
-          file, number, line, 0, std::string(what) + ": the line holds a value without its pair (a value cut off?)"));
+          file, number, line, 0,
+          std::string(what) + ": the line holds a value without its pair (a value cut off?)"));
     filled += got;
     ++k;
     if (ended && filled < targets.size())
-      return str::Joined_Lines(str::Field_Message(file, number, line, 0,
-                                                  "a \"/\" ends " + std::string(what) + " before its last value"));
+      return str::Joined_Lines(str::Field_Message(
+          file, number, line, 0, "a \"/\" ends " + std::string(what) + " before its last value"));
   }
   return {};
 }
@@ -132,7 +134,8 @@ std::string Nothing_More(const std::string& file, std::span<const std::string> l
 // The table of an ICORR = 1 file: one line of two values for each entry,
 // at most 150, ending at a blank line after its last entry or at closing
 // text. An empty text when it read.
-std::string Read_Correction_Table(Pcr_Pattern& pc, const std::string& file, std::span<const std::string> lines) {
+std::string Read_Correction_Table(Pcr_Pattern& pc, const std::string& file,
+                                  std::span<const std::string> lines) {
   const auto reads = [](const std::string& l) {
     float a = 0.0f, b = 0.0f;
     str::Values_Read r;
@@ -156,8 +159,8 @@ std::string Read_Correction_Table(Pcr_Pattern& pc, const std::string& file, std:
     float lead = 0.0f;
     if (at != std::string::npos &&
         str::Read_One_Value(std::string_view(line).substr(at, line.find_first_of(" ,", at) - at), lead))
-      return str::Joined_Lines(str::Values_Message(file, static_cast<int32_t>(k + 1), line, 0, r,
-                                                   "the correction entry", 2));
+      return str::Joined_Lines(
+          str::Values_Message(file, static_cast<int32_t>(k + 1), line, 0, r, "the correction entry", 2));
     const std::string why = str::List_Line_Refusal(file, lines, k, &r, "the correction entry", reads);
     if (!why.empty()) return why;
     return Nothing_More(file, lines, k + 1, "the last correction entry");
@@ -177,7 +180,8 @@ std::string Read_Correction_Coefficients(Pcr_Pattern& pc, const std::string& fil
       !why.empty())
     return why;
   const std::string where = " => " + file + ", line " + std::to_string(k) + ": ";
-  if (n < 0 || n > Corr_Table_Size) return where + "Too many entries in the intensity-correction file (at most 150)";
+  if (n < 0 || n > Corr_Table_Size)
+    return where + "Too many entries in the intensity-correction file (at most 150)";
   if (kind == 2 && (state == 1 || state == 2) && (n < 3 || n % 2 == 0))
     return where + "A correction of form 2 needs an odd number of coefficients, at least 3";
   pc.Corr_State = state;
@@ -210,7 +214,8 @@ std::string Read_Profile_Table(const std::string& file, std::span<const std::str
   bool ended = false;
   const str::Values_Read r = str::Read_List_Line(lines[1], counts, got, ended);
   if (r.status != records::Ok || got < 2)
-    return str::Joined_Lines(str::Values_Message(file, 2, lines[1], 0, r, "the counts of points and columns", 2));
+    return str::Joined_Lines(
+        str::Values_Message(file, 2, lines[1], 0, r, "the counts of points and columns", 2));
   too_many = n > Max_Num_Prof_Points || m > Max_Num_Prof_Columns;
   if (n > Max_Num_Prof_Points) return " => Too many points in numerical profile!";
   if (m > Max_Num_Prof_Columns) return " => Too many columns in numerical profile (at most 25)!";
@@ -235,7 +240,8 @@ std::string Read_Profile_Table(const std::string& file, std::span<const std::str
       point.emplace_back(np.NUM_PROF_VAL[uj][ui]);
       point.emplace_back(Pcr.Num_Prof_Table2[ui + static_cast<std::size_t>(n) * uj]);
     }
-    if (std::string why = Read_Group(file, lines, k, 0, point, "point " + std::to_string(i + 1)); !why.empty())
+    if (std::string why = Read_Group(file, lines, k, 0, point, "point " + std::to_string(i + 1));
+        !why.empty())
       return why;
   }
   np.NUM_PROF_NZ = n;
