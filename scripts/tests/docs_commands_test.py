@@ -482,6 +482,7 @@ NOT_RUN = {
     ("docs/wqd2k.md", "quandrel.tmp"): "the stop file its user writes",
     ("docs/qdtoolbar.md", "code1.qst"): "the viewer file of phase 1, pbso41.qst of the run",
     ("docs/qd2k.md", "job_2.fou"): "the map reflections of pattern 2 of a run of several patterns with Fou",
+    ("docs/qd2k.md", "job_2.inp"): "the map program's control file of pattern 2 of a run of several patterns",
     ("docs/qd2k.md", "job.bac"): "a background file of the user's, read when Nba asks for one",
     ("docs/qd2k.md", "data.bac"): "a background file of the user's, read when Nba asks for one",
     ("docs/qd2k.md", "job.shp"): "the shape of profile 8, the user's",
