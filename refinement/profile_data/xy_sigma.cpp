@@ -35,7 +35,23 @@ struct Heading {
   float step = 0.0f;
 };
 
-// The plain form: lines 2 to 6 are comments (a TSAMP keyword counts).
+// Whether a line is a point as the points are written: x and y, or x, y
+// and sigma, and nothing else but a remark.
+bool Reads_As_Point(const std::string& line) {
+  std::array<float, 3> v{};
+  vdl::strings::Values_Read r;
+  for (std::size_t n : {std::size_t{3}, std::size_t{2}}) {
+    const std::array<records::Target, 3> t{v[0], v[1], v[2]};
+    if (vdl::strings::Judge_Line_Values(line, std::span<const records::Target>(t).first(n), true, r) ==
+        vdl::strings::Line_Verdict::Read)
+      return true;
+  }
+  return false;
+}
+
+// The plain form: lines 2 to 6 are comments (a TSAMP keyword counts), up
+// to a line that is a point: the first point is never taken for a comment
+// (a heading of fewer lines, a blank line among them, would lose it).
 bool Read_Plain_Heading(int32_t p, const std::string& first) {
   (void)records::Write_Formatted(Listing_Unit, "(a,/,a)",
                                  {" -> No recognizable heading in input data file X,Y,sigma",
@@ -44,6 +60,13 @@ bool Read_Plain_Heading(int32_t p, const std::string& first) {
   std::string line;
   for (int32_t k = 2; k <= 6; ++k) {
     if (Next_Record(line) != records::Ok) return false;
+    if (Reads_As_Point(line)) {
+      (void)records::Backspace(Data_Unit);
+      --Line_Counter;
+      (void)records::Write_Formatted(Listing_Unit, "(a,i2,a)",
+                                     {" -> The comments end at line", k, ", the first point"});
+      break;
+    }
     if (!Take_Tsamp(p, line, Pattern(p).TSAMP, Line_Counter)) return false;
     (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> COMMENT: ", vdl::Padded(line, 132)});
   }
