@@ -297,6 +297,30 @@ TEST_F(Setup_Test, SetUpStops) {
   }
 }
 
+// Each value of the side files written as a user may mistype it is refused
+// naming the file, the line and the field, never read as another value.
+TEST_F(Setup_Test, SideFileValuesThatAreNoNumbersAreRefused) {
+  for (const char* bad : {"abc", "?", "1e-400", "1.5!", "nan", "1e39"}) {
+    SCOPED_TRACE(bad);
+    const std::string value = bad;
+    Fresh();
+    qd::Pcr_Pat(1).ICORR = 1;
+    Write_File("job.cor", "t\n10 1.0\n20 " + value + "\n30 1.2\n");
+    EXPECT_TRUE(
+        Has(Stopped([] { Read_Correction_File(1); }),
+            " => job.cor, line 3: field 2 of the correction entry, '" + value + "', is not a number"));
+    Fresh();
+    qd::Pcr_Pat(1).ICORR = 2;
+    Write_File("job.cor", "t\n1 1 3\n1.0 " + value + " 3.0\n");
+    EXPECT_TRUE(
+        Has(Stopped([] { Read_Correction_File(1); }), "job.cor, line 3: field 2 of the coefficients"));
+    Fresh();
+    Write_File("global.shp", "t\n2 1 90.0\n-1 0.1 0\n1 " + value + " 0\n");
+    EXPECT_TRUE(Has(Stopped([] { Read_Numerical_Profile(); }),
+                    " => global.shp, line 4: field 2 of point 2, '" + value + "', is not a number"));
+  }
+}
+
 TEST_F(Setup_Test, PatternBlock) {
   // A refined wavelength keeps the doublet's ratio.
   qd::Pattern(1).Lambda1 = 1.54056f;
