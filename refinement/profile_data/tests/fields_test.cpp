@@ -126,9 +126,10 @@ TEST_F(Fields_Test, XYSigma) {
   Expect_Fields(10, ".dat", "plain\n2\n3\n4\n5\n6\n10.0 100.0\n10.5 120.0\n11.0 90.0\n",
                 {{8, 1}, {8, 2}, {9, 2}});
   // A plain heading of fewer than six lines ends at its first point, which
-  // is read as a point, never taken for a comment.
+  // is read as a point, never taken for a comment (nor is it written
+  // wrongly).
   const std::string short_heading = "plain\n! x y sigma\n10.0 100.0 10.0\n10.5 120.0 11.0\n11.0 90.0 9.5\n";
-  Expect_Fields(10, ".dat", short_heading, {{4, 1}, {4, 2}, {5, 3}});
+  Expect_Fields(10, ".dat", short_heading, {{3, 1}, {3, 2}, {3, 3}, {4, 2}, {5, 3}});
   std::string message;
   std::istringstream first(Read(10, ".dat", short_heading, message));
   std::string points, thmin;
