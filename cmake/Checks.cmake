@@ -41,6 +41,12 @@ if(QS_BUILD_TESTS)
   add_test(NAME Docs.PageCommandsRunAsWritten
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/docs_commands_test.py ${PROJECT_SOURCE_DIR}
     ${PROJECT_BINARY_DIR})
+  # Every program takes "--" as the end of its options.
+  add_test(NAME Programs.EveryProgramTakesTheEndOfOptions
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/end_of_options_test.py ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR})
+  set_tests_properties(Programs.EveryProgramTakesTheEndOfOptions PROPERTIES LABELS gui
+    ENVIRONMENT "QUANDREL=${PROJECT_BINARY_DIR}/data;QT_QPA_PLATFORM=offscreen")
   # Every windowed program given a file it cannot read (missing, empty,
   # another program's, a pipe, a device, a folder, reads that fail) ends in
   # error and says why, on the scripted view.

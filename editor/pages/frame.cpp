@@ -7,6 +7,7 @@
 
 #include "editor/document/document.hpp"
 #include "platform/kit/io.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/gui/messages_gui.hpp"
@@ -103,11 +104,7 @@ int Get_Count(int field, int most) {
 std::string Phase_Field(int phase) { return records::Write_Formatted("(i2)", {phase}).front() + "  "; }
 std::string Pattern_Field(int pattern) { return records::Write_Formatted("(i1)", {pattern}).front() + " "; }
 
-std::string Help_Folder() {
-  if (const char* suite = std::getenv("QUANDREL"); suite && *suite)
-    return std::string(vdl::Used(suite)) + "/kadix_htman/";
-  return "data/kadix_htman/";
-}
+std::string Help_Folder() { return os::Suite_Folder_Holding("kadix_htman") + "kadix_htman/"; }
 
 void Open_Help(std::string_view file) { kit::WHelpFile(Help_Folder() + std::string(file)); }
 

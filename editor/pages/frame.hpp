@@ -75,7 +75,8 @@ std::string Phase_Field(int phase);
 std::string Pattern_Field(int pattern);
 
 // The help folder: $QUANDREL/kadix_htman/ when QUANDREL is set, else the
-// folder data/kadix_htman/ of the working folder.
+// one of the data folder of the tree the program was built or installed in
+// (os::Suite_Folder_Holding), never a folder of the working folder.
 std::string Help_Folder();
 void Open_Help(std::string_view file);
 

@@ -7,6 +7,9 @@ set -euo pipefail
 absentia=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$(cd "$2" && pwd)
 work=$(mktemp -d)
+# A HOME of its own: the settings the window writes stay in the work folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 trap 'rm -rf "$work"' EXIT
 cp "$src/examples/absentia/thpp.vdf" "$work/"
 cp "$src/examples/absentia/thpp.hkl" "$work/"

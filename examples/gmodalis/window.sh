@@ -10,6 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
+# A HOME of its own: the settings the window writes stay in the work folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 cd "$work"
 cp "$here/fe_pir.smb" .
 QUANDREL="$suite" "$prog" -scripted "-script=$here/run_window.script" fe_pir.smb >window.log 2>&1

@@ -9,6 +9,9 @@ densyn=$2
 mapdens=$3
 src=$4
 work=$(mktemp -d)
+# A HOME of its own: the settings the window writes stay in the work folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 trap 'rm -rf "$work"' EXIT
 cp "$src/examples/pbso4_fourier/pbso4.pcr" "$src/examples/pbso4_fourier/neutron.dat" "$work/"
 cd "$work"

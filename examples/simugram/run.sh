@@ -9,6 +9,9 @@ src=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
+# A HOME of its own: the settings the window writes stay in the work folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 cp "$src/examples/simugram/SrTiO3_Template.vdf" "$work/"
 cd "$work"
 # No plotter beside the program, in its tree or on the path (a copy of the

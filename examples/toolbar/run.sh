@@ -36,7 +36,7 @@ while [ "$(cat follow-ups.log 2>/dev/null | wc -l)" -lt 2 ] && [ $n -lt 50 ]; do
 done
 grep -q "Rwp" job/pbso4.sum
 cat follow-ups.log
-test "$(sed -n 1p follow-ups.log)" = "spectrel-2006 pbso4.prf"
-test "$(sed -n 2p follow-ups.log)" = "qd_studio pbso41.qst"
+test "$(sed -n 1p follow-ups.log)" = "spectrel-2006 -- pbso4.prf"
+test "$(sed -n 2p follow-ups.log)" = "qd_studio -- pbso41.qst"
 grep -q "LastDirectory = $work/job" home/.qds/tqd.set
 echo "qdtoolbar: qd2k refined pbso4, then the 2006 plotter and the viewer started"

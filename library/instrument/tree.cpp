@@ -60,7 +60,8 @@ bool Expand_Compressed_File(const std::string& compressed, const std::string& ta
   if (Uncompress_Command.empty()) Uncompress_Command = std::string(Default_Uncompress_Command);
   std::vector<std::string> words = Command_Words(Uncompress_Command);
   if (words.empty()) return false;
-  words.push_back(compressed);
+  // The file's name as a file, never an option of the program.
+  words.push_back(os::File_Argument(compressed));
   // The copy is made on a temporary beside the target, held by this run.
   records::Temporary part;
   if (!records::Make_Temporary(target, part)) return false;

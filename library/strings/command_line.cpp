@@ -1,7 +1,9 @@
 #include "vdl/strings/command_line.hpp"
 
+#include <algorithm>
 #include <string>
 
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
@@ -39,14 +41,22 @@ void Write_Lines(int unit, std::string_view text) {
 
 }  // namespace
 
+const std::string_view End_Of_Options_Usage =
+    "  --  the end of the options: a file after it may begin with -";
+
 Options_Check Check_Options(std::span<const std::string> args, std::span<const std::string_view> taken,
                             std::size_t most_arguments) {
   Options_Check check{};
   std::size_t plain = 0;
   std::string first_too_many;
+  bool ended = false;
   for (const std::string& word : args) {
-    if (word == "-h" || word == "--help") return {Options_Asked::Help, word, 0};
-    const bool option = word.size() > 1 && word[0] == '-' && !Is_Number(word);
+    if (!ended && word == os::End_Of_Options) {
+      ended = true;
+      continue;
+    }
+    if (!ended && (word == "-h" || word == "--help")) return {Options_Asked::Help, word, 0};
+    const bool option = !ended && word.size() > 1 && word[0] == '-' && !Is_Number(word);
     if (check.asked == Options_Asked::Run && option && !Taken(word, taken))
       check = {Options_Asked::Unknown, word, 0};
     if (!option && !vdl::Trimmed(word, vdl::Trim::Both).empty() && ++plain > most_arguments &&
@@ -58,7 +68,17 @@ Options_Check Check_Options(std::span<const std::string> args, std::span<const s
   return check;
 }
 
-int Answer_Options(const Options_Check& check, std::string_view program, std::string_view usage) {
+std::vector<std::string> Without_End_Of_Options(std::span<const std::string> args) {
+  std::vector<std::string> plain(args.begin(), args.end());
+  if (const auto end = std::find(plain.begin(), plain.end(), os::End_Of_Options); end != plain.end())
+    plain.erase(end);
+  return plain;
+}
+
+int Answer_Options(const Options_Check& check, std::string_view program, std::string_view given) {
+  std::string usage(given);
+  if (usage.find(End_Of_Options_Usage) == std::string::npos)
+    usage += "\n" + std::string(End_Of_Options_Usage);
   if (check.asked == Options_Asked::Help) {
     Write_Lines(Standard_Output, usage);
     records::Flush_All();
@@ -84,7 +104,7 @@ int Run_Console_Program(int argc, char** argv, const Console_Program& program) {
     return Answer_Options(check, program.name, program.usage);
   // A run that fails replaces none of the files it had not finished, and
   // one that ends well with a file it could not write fails.
-  return vdl::messages::Report_Write_Failures(program.run(args));
+  return vdl::messages::Report_Write_Failures(program.run(Without_End_Of_Options(args)));
 }
 
 Job_Arguments Parse_Job_Arguments(std::span<const std::string> args) {

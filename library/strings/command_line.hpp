@@ -31,8 +31,9 @@ struct Options_Check {
 // Looks through the arguments: -h or --help anywhere asks for the usage; a
 // word beginning with "-" that is not one of taken (compared whole, or up
 // to its "=" for a taken "-name=") is an unknown option. A lone "-" and a
-// negative number ("-5", "-0.25") are no options. More plain (non-blank,
-// non-option) arguments than most_arguments are too many.
+// negative number ("-5", "-0.25") are no options. The first "--" ends the
+// options: every word after it is plain, "-h" or "-x.pcr" too. More plain
+// (non-blank, non-option) arguments than most_arguments are too many.
 Options_Check Check_Options(std::span<const std::string> args, std::span<const std::string_view> taken,
                             std::size_t most_arguments = Any_Number_Of_Arguments);
 inline Options_Check Check_Options(std::span<const std::string> args,
@@ -40,6 +41,14 @@ inline Options_Check Check_Options(std::span<const std::string> args,
                                    std::size_t most_arguments = Any_Number_Of_Arguments) {
   return Check_Options(args, std::span<const std::string_view>(taken.begin(), taken.size()), most_arguments);
 }
+
+// The arguments without the first "--" that ends the options, for a run
+// that takes every word of them as plain.
+std::vector<std::string> Without_End_Of_Options(std::span<const std::string> args);
+
+// The line of a usage that says "--" ends the options, which every
+// program's usage ends with (Answer_Options adds it to a usage without it).
+extern const std::string_view End_Of_Options_Usage;
 
 // Answers a check that is not Run: the usage on the standard output for
 // help (Help_Status), or "<program>: unknown option <word>" (or "<program>:

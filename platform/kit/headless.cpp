@@ -178,7 +178,7 @@ void Serve_Painting() {}
 int Spawn(const std::vector<std::string>& argv, bool wait) { return os::Spawn(argv, wait); }
 
 bool Open_With_Desktop(const std::string& path) {
-  return Active_Backend().run_program({"xdg-open", path}, false) >= 0;
+  return Active_Backend().run_program(os::Outside_Start({"xdg-open"}, {path}), false) >= 0;
 }
 
 std::string Status_Part(int part) {

@@ -37,6 +37,16 @@ void Set_Own_Folder(std::string folder) { os::Set_Own_Folder(std::move(folder));
 std::string Own_Folder() { return os::Own_Folder(); }
 std::string Find_Suite_Program(std::string_view name) { return os::Find_Suite_Program(name); }
 
+std::vector<std::string> On_Files(std::vector<std::string> program_words,
+                                  const std::vector<std::string>& files) {
+  return os::Start_On_Files(std::move(program_words), files);
+}
+
+std::vector<std::string> Suite_Start(std::vector<std::string> program_words,
+                                     const std::vector<std::string>& files) {
+  return os::Suite_Start(std::move(program_words), files);
+}
+
 std::string Suite_Program(std::string_view name) {
   const std::string found = Find_Suite_Program(name);
   return found.empty() ? std::string(name) : found;
@@ -89,6 +99,8 @@ std::string Unreadable_File(std::string_view file) {
 
 void Start_File_Not_Read(std::string_view why) { start_files_not_read.emplace_back(why); }
 
+void Command_Not_Done(std::string_view why) { start_files_not_read.emplace_back(why); }
+
 std::vector<std::string> Start_Files_Not_Read(bool clear) {
   std::vector<std::string> reasons = start_files_not_read;
   if (clear) start_files_not_read.clear();
@@ -103,6 +115,8 @@ void Open_Document(std::string_view path) {
 }
 
 void IOsVariable(std::string_view name, std::string& value) { value = os::Variable(name); }
+std::string Home_Folder(std::string* why) { return os::Home_Folder(why); }
+std::string Settings_Folder(std::string* why) { return os::Settings_Folder(why); }
 
 void IOsDirName(std::string& folder) {
   if (!os::Current_Folder(folder)) model::Set_Error(Err_Dir_Change);
@@ -166,22 +180,7 @@ void WHelpFile(std::string_view file) {
   }
 }
 
-std::string Suite_Page(std::string_view page) {
-  std::string suite;
-  IOsVariable("QUANDREL", suite);
-  while (!suite.empty() && (suite.back() == ' ' || suite.back() == '/')) suite.pop_back();
-  while (!suite.empty() && suite.front() == ' ') suite.erase(suite.begin());
-  if (!suite.empty()) return suite + "/" + std::string(page);
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  for (fs::path p = program.parent_path(); !p.empty(); p = p.parent_path()) {
-    for (const fs::path& candidate : {p / "data" / page, p / "share" / "quandrel" / "data" / page})
-      if (fs::is_regular_file(candidate, ec)) return candidate.string();
-    if (p == p.parent_path()) break;
-  }
-  return {};
-}
+std::string Suite_Page(std::string_view page) { return os::Suite_Page(page); }
 
 void WHelpSuitePage(std::string_view page) {
   const std::string file = Suite_Page(page);

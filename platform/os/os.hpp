@@ -25,6 +25,54 @@ void Set_Start_Routine(Start_Routine routine);
 // Starts a program through the routine set; results as for Spawn.
 int Start(const std::vector<std::string>& argv, bool wait);
 
+// Every program of the suite takes "--" as the end of its options: the
+// words after it are its plain arguments (files), even one beginning with
+// "-". A start of a program of the suite passes its files after it.
+inline constexpr std::string_view End_Of_Options = "--";
+// The argument vector of a start of a program of the suite: the program
+// (and the options given with it), the end of the options, the files. No
+// file is taken for an option, whatever its name.
+std::vector<std::string> Suite_Start(std::vector<std::string> program_and_options,
+                                     const std::vector<std::string>& files);
+// A file as an argument of a program that is not the suite's (an editor, a
+// browser, the desktop's opener), which may know no end of options: a name
+// from the root, or one beginning with ".", as given; any other relative
+// name as "./name", so that "-x.pcr" is never read as an option.
+std::string File_Argument(std::string_view name);
+// The argument vector of a start of such a program: its words (a setting
+// such as "open -e"), then each file as File_Argument gives it.
+std::vector<std::string> Outside_Start(std::vector<std::string> program_words,
+                                       const std::vector<std::string>& files);
+
+// The programs of the suite, by their file names.
+const std::vector<std::string_view>& Suite_Program_Names();
+// Whether a program's path or name is one of the suite's (by its file name).
+bool Is_Suite_Program(std::string_view program);
+// The argument vector of a start on files: the program's words (its path
+// first, then the words of its setting or its options), then the files:
+// after the end of the options for a program of the suite (Suite_Start),
+// each as File_Argument gives it for any other (Outside_Start). The one
+// routine every start of a program on files goes through.
+std::vector<std::string> Start_On_Files(std::vector<std::string> program_words,
+                                        const std::vector<std::string>& files);
+
+// A page of the suite's data folder ("Html/redux.html"): under the folder
+// that QUANDREL names when it is set (blanks around it and separators after
+// it dropped), else in the data folder of the tree the running program was
+// built or installed in (data/ or share/quandrel/data/ of a folder above
+// it). Never a page of the current folder found by its bare relative name:
+// empty when QUANDREL is unset and no such folder holds the page.
+std::string Suite_Page(std::string_view page);
+
+// The suite's data folder that holds the folder sub ("Html", "Docs"), as
+// Suite_Page finds a page: the folder QUANDREL names when it is set, else
+// the first data/ or share/quandrel/data/ above the running program that
+// holds sub; else the installed one beside the program
+// (<prefix>/share/quandrel/data), which a message may name as the place
+// looked in. Ends with "/"; never empty nor the current folder's bare
+// relative name, unless QUANDREL names one.
+std::string Suite_Folder_Holding(std::string_view sub);
+
 // The words of a command line as a user types it into a setting (an editor,
 // a browser, a console prefix): blanks separate them, a part between double
 // quotes is one word with its blanks, the quotes themselves go.
@@ -60,19 +108,42 @@ void Set_Own_Folder(std::string folder);
 // path. Empty when it is nowhere.
 std::string Find_Suite_Program(std::string_view name);
 
-// A folder of this run's own in the temporary folder ($TMPDIR, else /tmp)
-// for the files a program writes only to read them back (a document
-// written to compare its lines, a listing shown in a window): named "." +
-// program + "-" + its process id + Work_Folder_Mark, mode 0700. The first
-// made in a run removes those that earlier runs of any program of the
-// suite left when they were killed: folders (not links) of this user whose name
-// carries the mark and whose process is gone; a folder of a live process,
-// or of a process id a live process has taken again, stays, and so does
-// anything without the mark. Empty when none can be made.
+// The temporary folder: $TMPDIR when it is set and not empty, else /tmp.
+// Empty, *why when given saying which folder and why, when it cannot be
+// used: its name is not absolute, holds a control character (a line end)
+// or is too long for a name in it, or it is no folder, is missing, or one
+// this user cannot write into and enter.
+std::string Temporary_Folder(std::string* why = nullptr);
+
+// A folder of this run's own in the temporary folder for the files a
+// program writes only to read them back or to hand them on (a document
+// written to compare its lines, a listing shown in a window, a PDF for the
+// print queue): named "." + program + "-" + its process id +
+// Work_Folder_Mark + "." + six random letters or digits, made new by
+// mkdtemp (mode 0700, so that no other user can plant a file in it, nor
+// learn its name ahead), checked to be a folder of this user's own. The
+// first made in a run removes those that earlier runs of any program of
+// the suite left when they were killed: folders (not links) of this user
+// whose name carries the mark and whose process is gone; a folder of a
+// live process, or of a process id a live process has taken again, stays,
+// and so does anything without the mark. Empty when none can be made,
+// *why when given the reason ("no work folder can be made: ..." and why).
 inline constexpr std::string_view Work_Folder_Mark = ".quandrel-work";
-std::string Make_Work_Folder(std::string_view program);
+std::string Make_Work_Folder(std::string_view program, std::string* why = nullptr);
 // Removes a folder Make_Work_Folder made, with what it holds.
 void Remove_Work_Folder(const std::string& folder);
+
+// The home folder the suite keeps a user's settings and state files in
+// (HOME). An empty or unset HOME, one that is no absolute name, or one that
+// names no folder, is no settings folder: empty, *why when given saying so
+// (the first refusal of a run is also said once on the standard error);
+// the program then keeps its settings in memory for the session, reading
+// and writing no settings file.
+std::string Home_Folder(std::string* why = nullptr);
+// The folder of the suite's settings files, Home_Folder + "/.qds" (a writer
+// makes it when missing, never the home folder itself); empty as
+// Home_Folder is.
+std::string Settings_Folder(std::string* why = nullptr);
 
 // The operating system as the suite's settings name it ("LIN") and its path
 // separator.

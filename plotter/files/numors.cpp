@@ -204,7 +204,15 @@ bool Write_Header_Listing(const std::string& selection, const std::string& instr
   // The listing: a fresh file of the temporary directory, never the data
   // folder.
   std::string folder = Temp_Directory();
-  if (folder.empty()) folder = fs::temp_directory_path().string();
+  if (folder.empty()) {
+    std::string why;
+    folder = os::Temporary_Folder(&why);
+    if (folder.empty()) {
+      listing.clear();
+      errors.push_back({"The header listing could not be made: " + why, ""});
+      return false;
+    }
+  }
   listing = detail::Join(folder, "headerinfo-XXXXXX");
   const int fd = ::mkstemp(listing.data());
   if (fd < 0) {
@@ -324,7 +332,8 @@ bool Expand_Compressed(const std::string& path, Expanded_Run& run, std::string& 
     Remove_Expanded(run);
     return false;
   }
-  argv.push_back(name);
+  // The run's name as a file, never an option of the program.
+  argv = os::Start_On_Files(std::move(argv), {name});
   // The program expands the copy in its folder, then the current folder is
   // the one before.
   std::string here;

@@ -9,6 +9,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/os/os.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
@@ -38,17 +39,14 @@ bool Exists(const std::string& name) {
 
 const auto& Environment() { return en::Preferences().environment; }
 
-std::vector<std::string> Words_With(const std::string& command, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = Command_Words(command);
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return argv;
+// A command of the preferences (its words) on files.
+std::vector<std::string> Words_With(const std::string& command, const std::vector<std::string>& files) {
+  return On_Files(Command_Words(command), files);
 }
 
-// A program with its argument when the argument is not blank.
-std::vector<std::string> With_Argument(const std::string& program, const std::string& argument) {
-  std::vector<std::string> argv = {program};
-  if (!vdl::Used(argument).empty()) argv.push_back(argument);
-  return argv;
+// A program with its file when the file is not blank.
+std::vector<std::string> With_Argument(const std::string& program, const std::string& file) {
+  return On_Files({program}, vdl::Used(file).empty() ? std::vector<std::string>() : std::vector{file});
 }
 
 // A file chooser: the chosen name, or "" when cancelled.
@@ -78,14 +76,17 @@ void Edit_File(const std::string& file) {
     return;
   }
   Start_Program(
-      file.empty() ? Command_Words(Environment().text_editor) : Words_With(Environment().text_editor, {file}),
+      Words_With(Environment().text_editor, file.empty() ? std::vector<std::string>() : std::vector{file}),
       false);
 }
 
-// A document of the suite's Docs folder.
+// A document of the suite's Docs folder: that of the preferences' suite
+// folder, else the data folder's of the tree the plotter runs from, never
+// the working folder's nor the root's.
 std::string Document(const char* name) {
   const char sep = en::Config().path_separator;
-  return Suite_Folder() + sep + "Docs" + sep + name;
+  const std::string suite = Suite_Folder();
+  return (suite.empty() ? os::Suite_Folder_Holding("Docs") + "Docs" : suite + sep + "Docs") + sep + name;
 }
 
 // The copy of a peak list or chosen file as the ITO15 input: over an
@@ -129,19 +130,19 @@ void Export_And_Run(int command) {
   switch (command) {
     case en::Cmd_Save_Peaks_Dicvol:
       if (Asked_Yes("Do you want to run DICVOL06?", "Running DICVOL06"))
-        Start_Program({c.dicvol_program, written}, true);
+        Start_Program(On_Files({c.dicvol_program}, {written}), true);
       break;
     case en::Cmd_Save_Peaks_Treor:
       if (Asked_Yes("Do you want to run TREOR90?", "Running TREOR90"))
-        Start_Program({c.treor_program, written}, true);
+        Start_Program(On_Files({c.treor_program}, {written}), true);
       break;
     case en::Cmd_Save_Peaks_Ito:
       if (Asked_Yes("Do you want to run ITO15?", "Running ITO15") && Copy_To_Ito_Input(written))
-        Start_Program({c.ito_program, Ito_Input}, true);
+        Start_Program(On_Files({c.ito_program}, {Ito_Input}), true);
       break;
     default:
       if (Asked_Yes("Do you want to run Wavefind?", "Running Wavefind"))
-        Start_Program({Suite_Program(Program_Wavefind), written}, false, true);
+        Start_Program(On_Files({Suite_Program(Program_Wavefind)}, {written}), false, true);
       break;
   }
 }
@@ -153,9 +154,8 @@ void Sequential_Command() {
     if (message != "Cancelled") Error_Box(message);
     return;
   }
-  std::vector<std::string> argv = {Suite_Program(Environment().refinement_program)};
-  argv.insert(argv.end(), run.words.begin(), run.words.end());
-  Start_Program(argv, true);
+  // The refinement program is the suite's, whatever name the preferences give it.
+  Start_Program(os::Suite_Start({Suite_Program(Environment().refinement_program)}, run.words), true);
   en::Plot_Restore();
 }
 
@@ -191,7 +191,7 @@ bool Launch_Command(int command) {
     case 40132: {
       std::string here;
       kit::IOsDirName(here);
-      Start_Program({Explorer_Program(), here}, false);
+      Start_Program(On_Files({Explorer_Program()}, {here}), false);
       return true;
     }
     case 40107: Edit_File(""); return true;
@@ -229,24 +229,25 @@ bool Launch_Command(int command) {
       return true;
     case 40188:
       file = Choose("Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|", "Run DICVOL06 program");
-      if (!file.empty()) Start_Program({Suite_Program(c.dicvol_program), file}, false);
+      if (!file.empty()) Start_Program(On_Files({Suite_Program(c.dicvol_program)}, {file}), false);
       return true;
     case 40192:
       file = Choose("Select ITO15 file (*.ito)|*.ito|", "Run ITO15 program");
       if (!file.empty() && Copy_To_Ito_Input(file))
-        Start_Program({Suite_Program(c.ito_program), Ito_Input}, false);
+        Start_Program(On_Files({Suite_Program(c.ito_program)}, {Ito_Input}), false);
       return true;
     case 40178:
       file = Choose("Select Wavefind file (*.sat)|*.sat;*.vdf|", "Run WAVEFIND program");
-      if (!file.empty()) Start_Program({Suite_Program(Program_Wavefind), file}, false, true);
+      if (!file.empty()) Start_Program(On_Files({Suite_Program(Program_Wavefind)}, {file}), false, true);
       return true;
     case 40193:
       file = Choose("Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program");
-      if (!file.empty()) Start_Program({Suite_Program(c.treor_program), file}, false);
+      if (!file.empty()) Start_Program(On_Files({Suite_Program(c.treor_program)}, {file}), false);
       return true;
     case 40197:
       file = Choose("Select Runfetch file (*.inp)|*.inp|", "Run Runfetch program");
-      if (!file.empty()) Start_Program({Suite_Program(Program_Runfetch), "-fil", file}, false, true);
+      if (!file.empty())
+        Start_Program(On_Files({Suite_Program(Program_Runfetch), "-fil"}, {file}), false, true);
       return true;
     case en::Cmd_Save_Peaks_Dicvol:
     case en::Cmd_Save_Peaks_Ito:

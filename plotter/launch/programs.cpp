@@ -9,6 +9,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/words.hpp"
+#include "platform/os/os.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "vdl/common/text.hpp"
 
@@ -73,6 +74,11 @@ void Error_Box(const std::string& message) {
 
 void Info_Box(const std::string& message) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, message, "Information Message");
+}
+
+std::vector<std::string> On_Files(std::vector<std::string> program_words,
+                                  const std::vector<std::string>& files) {
+  return os::Start_On_Files(std::move(program_words), files);
 }
 
 bool Start_Program(std::vector<std::string> argv, bool wait, bool console) {

@@ -41,6 +41,12 @@ std::string Bare_Name(std::string_view name);
 // none after its last separator).
 std::string Without_Extension(std::string_view name);
 
+// The argument vector of a program's words on files: after the end of the
+// options for a program of the suite, each as "./name" for any other
+// (os::Start_On_Files), so that no file is taken for an option.
+std::vector<std::string> On_Files(std::vector<std::string> program_words,
+                                  const std::vector<std::string>& files);
+
 // Starts argv (the console prefix of the preferences before it when
 // console is set); with wait, returns when it has ended. A program that
 // cannot start is named in an error box, and a waited program that ends

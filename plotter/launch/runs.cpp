@@ -9,6 +9,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
@@ -68,8 +69,9 @@ bool Write_Script(const std::string& file, const Sequential_Run& run, std::strin
   if (windows) {
     lines.push_back(program + " " + run.line);
   } else {
-    std::string line = Shell_Word(program);
-    for (const std::string& w : run.words) line += " " + Shell_Word(w);
+    std::string line;
+    for (const std::string& w : os::Suite_Start({program}, run.words))
+      line += (line.empty() ? "" : " ") + Shell_Word(w);
     lines = {"#!/bin/sh", line};
   }
   if (records::Write_Text_File(file, lines) != records::Ok) {
@@ -265,18 +267,21 @@ bool Run_Quandrel_Pcr() {
   const std::string bare = Bare_Name(code);
   data = Bare_Name(data);
   c.last_job = bare + ".pcr";
-  std::vector<std::string> argv = {Suite_Program(en::Preferences().environment.refinement_program), bare};
+  std::vector<std::string> files = {bare};
   const bool console = Refinement_In_Console();
   if (console) {
     // The console program takes its third word as the end prompt only
     // after a data word: without a data file the code stands for it, as
     // the program itself assumes.
-    argv.push_back(data.empty() ? bare : data);
-    argv.push_back("lprompt");
+    files.push_back(data.empty() ? bare : data);
+    files.emplace_back("lprompt");
   } else if (!data.empty()) {
-    argv.push_back(data);
+    files.push_back(data);
   }
-  if (!Start_Program(argv, true, console)) return false;
+  if (!Start_Program(
+          os::Suite_Start({Suite_Program(en::Preferences().environment.refinement_program)}, files), true,
+          console))
+    return false;
   std::string prf = bare + ".prf";
   if (!Exists(prf)) prf = bare + "_1.prf";
   return Load_Run_Profile(prf, false);
@@ -286,7 +291,8 @@ bool Run_Paircalc(std::string& job_file) {
   job_file = Bare_Name(vdl::Trimmed(job_file, vdl::Trim::Both));
   // A job name without "." is the code itself.
   const std::string prf = Without_Extension(job_file) + ".prf";
-  if (!Start_Program({Suite_Program(Program_Nanopair), job_file, "calcp"}, true, true)) return false;
+  if (!Start_Program(os::Suite_Start({Suite_Program(Program_Nanopair)}, {job_file, "calcp"}), true, true))
+    return false;
   // The x-space follows the profile file only once it was read.
   return Load_Run_Profile(prf, true);
 }

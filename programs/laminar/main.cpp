@@ -22,7 +22,9 @@ constexpr std::string_view Usage =
 
 int main(int argc, char** argv) {
   // An input file takes nothing after it; a CIF takes the template's two numbers.
-  const bool cif = argc > 1 && vdl::strings::Split_File_Name(argv[1]).extension == ".cif";
+  const std::vector<std::string> plain = vdl::strings::Without_End_Of_Options(
+      std::vector<std::string>(argv + 1, argv + argc));
+  const bool cif = !plain.empty() && vdl::strings::Split_File_Name(plain[0]).extension == ".cif";
   return vdl::strings::Run_Console_Program(
       argc, argv,
       {.name = "laminar",

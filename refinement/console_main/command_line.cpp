@@ -38,6 +38,8 @@ std::string Joined(const std::vector<std::string>& args, std::size_t first) {
 bool Take_Threads_Option(std::vector<std::string>& args, Command& c) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string word = vdl::Trimmed(args[i], vdl::Trim::Both);
+    // The words after the end of the options are the job's.
+    if (args[i] == "--") break;
     std::string value;
     std::size_t taken = 1;
     if (word.rfind("-threads=", 0) == 0) {
@@ -75,6 +77,7 @@ Command Parse_Command_Line(const std::vector<std::string>& given) {
                                             Lower(vdl::Trimmed(args[0], vdl::Trim::Both)) == "seq");
   c.Options = sequential ? vdl::strings::Check_Options(args, {"-temp"}) : vdl::strings::Check_Options(args);
   if (c.Options.asked != vdl::strings::Options_Asked::Run) return c;
+  args = vdl::strings::Without_End_Of_Options(args);
   // Each argument is one word as the shell gave it: a blank or a quote in
   // a file name stays part of that name.
   const std::string line = Joined(args, 0);

@@ -831,6 +831,28 @@ def check_synopsis(build, env, line, words):
     return problems
 
 
+def check_end_of_options(root, build, env):
+    """Every program's --help says that "--" ends its options, and every page
+    that shows a program's usage says it too: the number that do not."""
+    failures = 0
+    pages = {}
+    for entry in SYNOPSES:
+        pages.setdefault(entry[1].split()[0], set()).add(entry[0])
+    for name, shown_on in sorted(pages.items()):
+        run = subprocess.run([program(build, name), "--help"], env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        problems = [] if re.search(r"(?m)^ +-- ", run.stdout.decode("latin-1")) else \
+            ["--help does not say that -- ends the options"]
+        for page in sorted(shown_on):
+            if "`--`" not in open(os.path.join(root, page), encoding="utf-8").read():
+                problems.append("%s does not say that `--` ends the options" % page)
+        print("%s %s: the end of the options" % ("FAIL" if problems else "ok  ", name))
+        for p in problems:
+            print("     " + p)
+        failures += bool(problems)
+    return failures
+
+
 def check_run(root, build, env, scratch, case):
     page_text = open(os.path.join(root, case["page"]), encoding="utf-8").read()
     problems = []
@@ -916,6 +938,7 @@ def main():
         for p in problems:
             print("     " + p)
         failures += bool(problems)
+    failures += check_end_of_options(root, build, env)
     # Every program has its usage on a page.
     shown = {entry[1].split()[0] for entry in SYNOPSES}
     for name in sorted(os.listdir(os.path.join(root, "programs"))):

@@ -2,7 +2,7 @@
 """A new program made by qs_program() in a small tree of its own: it builds,
 its test runs the program and reads its data, and the tree passes
 check-includes.py. The tree copies cmake/Module.cmake (with the source of
-the tests' precompiled header) and nothing else."""
+the tests' precompiled header and the HOME of their own) and nothing else."""
 
 import os
 import shutil
@@ -65,7 +65,7 @@ class ProgramShape(unittest.TestCase):
                 with open(full, "w") as f:
                     f.write(text)
             os.makedirs(os.path.join(root, "cmake"))
-            for name in ("Module.cmake", "test_pch.cpp"):
+            for name in ("Module.cmake", "test_pch.cpp", "test_home.cpp"):
                 shutil.copy(os.path.join(ROOT, "cmake", name), os.path.join(root, "cmake"))
             build = os.path.join(root, "build")
 

@@ -75,7 +75,10 @@ TEST(Editor_Resources, HelpPagesAreInTheHelpFolder) {
   const char* suite = std::getenv("QUANDREL");
   const std::string kept = suite ? suite : "";
   ::unsetenv("QUANDREL");
-  EXPECT_EQ(pg::Help_Folder(), "data/kadix_htman/");
+  // The tree's own folder, never data/kadix_htman/ of the working folder.
+  const std::filesystem::path tree = pg::Help_Folder();
+  EXPECT_TRUE(tree.is_absolute()) << tree;
+  EXPECT_TRUE(std::filesystem::is_directory(tree)) << tree;
   const std::filesystem::path data =
       (std::filesystem::path(QS_TEST_DATA) / "../../../../data").lexically_normal();
   ::setenv("QUANDREL", data.c_str(), 1);

@@ -225,6 +225,13 @@ TEST(Command_Line, OptionsAskedFor) {
       {{"a", "-5", "b"}, 2, Options_Asked::Too_Many, "b"},
       {{"a", "b", "--help"}, 1, Options_Asked::Help, "--help"},
       {{"a", "b", "-q"}, 1, Options_Asked::Unknown, "-q"},
+      // After "--" every word is plain: a file "-script=x.pcr", "-h", a
+      // second "--"; the words before it are still options.
+      {{"--", "-script=x.pcr"}, 1, Options_Asked::Run, ""},
+      {{"-fmt", "--", "-h", "--help", "--"}, 3, Options_Asked::Run, ""},
+      {{"--", "-a", "-b"}, 1, Options_Asked::Too_Many, "-b"},
+      {{"-q", "--", "x"}, 1, Options_Asked::Unknown, "-q"},
+      {{"-h", "--", "x"}, 1, Options_Asked::Help, "-h"},
   };
   for (const Case& c : cases) {
     const Options_Check check = Check_Options(c.args, {"-fmt", "-threads="}, c.most);
@@ -233,6 +240,12 @@ TEST(Command_Line, OptionsAskedFor) {
       EXPECT_EQ(check.word, c.word);
     }
   }
+}
+
+TEST(Command_Line, TheEndOfTheOptionsGoesOnce) {
+  EXPECT_EQ(Without_End_Of_Options(std::vector<std::string>{"a", "--", "-x", "--"}),
+            (std::vector<std::string>{"a", "-x", "--"}));
+  EXPECT_EQ(Without_End_Of_Options(std::vector<std::string>{"-x"}), std::vector<std::string>{"-x"});
 }
 
 TEST(Command_Line, JobArguments) {

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/editor.hpp"
@@ -14,6 +17,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/run_files.hpp"
 
 namespace kit::qt {
@@ -98,8 +102,19 @@ std::string Picture_Refusal(const std::string& file) {
   return {};
 }
 
+// The words before the end of the options ("--"), which are options or
+// plain arguments, and those after it, which are plain arguments whatever
+// they begin with.
+std::pair<std::vector<std::string>, std::vector<std::string>> At_End_Of_Options(
+    const std::vector<std::string>& args) {
+  const auto end = std::find(args.begin(), args.end(), os::End_Of_Options);
+  return {std::vector<std::string>(args.begin(), end),
+          end == args.end() ? std::vector<std::string>() : std::vector<std::string>(end + 1, args.end())};
+}
+
 // Run_On when the program runs; otherwise the status after the usage.
-int Checked_Command_Line(const Program& program, const std::vector<std::string>& args) {
+int Checked_Command_Line(const Program& program, const std::vector<std::string>& all) {
+  const auto [args, after] = At_End_Of_Options(all);
   for (const std::string& a : args)
     if (a == "-h" || a == "--help") {
       Print_Usage(stdout, program.usage);
@@ -118,6 +133,8 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
     if (Starts_With(a, Grab_Option)) grab = a.substr(Grab_Option.size());
     if (!View_Option(a) && ++plain > program.most_arguments && first_too_many.empty()) first_too_many = a;
   }
+  for (const std::string& a : after)
+    if (++plain > program.most_arguments && first_too_many.empty()) first_too_many = a;
   if (scripted && !script) return Refuse(program, "-scripted needs a script of acts (-script=<file>)");
   if (!grab.empty() && scripted && !program.scripted_picture)
     return Refuse(program, "-grab= needs a window: on the scripted view (-scripted) " +
@@ -156,10 +173,12 @@ const std::string_view View_Options_Usage =
     "view options:\n"
     "  -script=<file>   the user's acts played from a script file\n"
     "  -scripted        on the scripted view, without a window (needs -script=)\n"
-    "  -grab=<picture>  the window saved as a picture at the end";
+    "  -grab=<picture>  the window saved as a picture at the end\n"
+    "  --               the end of the options: a file after it may begin with -";
 
-View_Start Split_View_Options(const std::vector<std::string>& args) {
+View_Start Split_View_Options(const std::vector<std::string>& all) {
   View_Start start;
+  const auto [args, after] = At_End_Of_Options(all);
   for (const std::string& a : args)
     if (Starts_With(a, Script_Option))
       start.script = a.substr(Script_Option.size());
@@ -169,6 +188,7 @@ View_Start Split_View_Options(const std::vector<std::string>& args) {
       start.scripted = true;
     else
       start.arguments.push_back(a);
+  start.arguments.insert(start.arguments.end(), after.begin(), after.end());
   return start;
 }
 

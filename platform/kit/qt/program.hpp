@@ -3,8 +3,10 @@
 // arguments and the view options: -script=<file> (the user's acts played
 // from a script file), -scripted (on the scripted view, without a window;
 // it needs a script) and -grab=<picture> (the window saved as a picture at
-// the end). -h and --help print the usage; any other argument beginning
-// with "-", a -scripted without a script and more plain arguments than the
+// the end). "--" ends the options: every word after it is a plain argument,
+// a file named "-x.pcr" too. -h and --help print the usage; any other
+// argument beginning with "-" before it, a -scripted without a script and
+// more plain arguments than the
 // program takes are refused with the usage, and so are a -grab= picture
 // that cannot be written (a name that does not end as a picture, its folder
 // missing, a folder, a read-only file or one that holds no picture: never

@@ -10,7 +10,10 @@
 // closes what it opens: choosers are cancelled, boxes take their default
 // button, a dialog shown is closed by its close box and the main window
 // after it. Programs started meanwhile are only noted, never run (the
-// print queue is one that is not there: printing fails and says so). The
+// print queue is one that is not there: printing fails and says so), and
+// each start must pass its files after the end of the options (or as
+// names no program takes for options), each document opened must be named
+// from the root. The
 // suite folder (QUANDREL) is the command's own fresh folder, so that the
 // help commands look for their files (and say they are not there).
 // QS_SWEEP_SHOW=1 in the environment prints each command's answer.
@@ -100,13 +103,56 @@ inline std::vector<Command> Commands(const Resource_Table& table) {
   return out;
 }
 
+// A word names a file when the file is there, or the files of a job of
+// that code ("abc" for abc.pcr).
+inline bool Names_A_File(const std::string& word) {
+  std::error_code ec;
+  if (fs::exists(fs::path(word), ec)) return true;
+  const fs::path path(word);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string code = path.filename().string() + ".";
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind(code, 0) == 0) return true;
+  return false;
+}
+
+// Why a start passes a file where the program started could take it for
+// an option, "" when it does not: every word of the start that names a file
+// or folder there, or a job by its code (in the current folder, where the
+// start runs), stands after the end of the options ("--"), or is a name no
+// program reads as an option (from the root, or beginning with "."), so
+// that a job named "-script=x.pcr" is a file to every program, whatever
+// starts it.
+inline std::string Start_Fault(const std::vector<std::string>& argv) {
+  for (std::size_t k = 1; k < argv.size(); ++k) {
+    const std::string& word = argv[k];
+    if (word == "--") return {};
+    if (word.empty() || word.front() == '/' || word.front() == '.' || !Names_A_File(word)) continue;
+    std::string line;
+    for (const std::string& w : argv) line += (line.empty() ? "" : " ") + w;
+    return "the start \"" + line + "\" passes the file " + word + " before the end of the options";
+  }
+  return {};
+}
+
+// Why a document opened could be another than the program's own, "" when it
+// cannot: a page found by a bare relative name is one of the current (the
+// job's) folder, wherever the program's own pages are.
+inline std::string Document_Fault(const std::string& path) {
+  if (fs::path(path).is_absolute()) return {};
+  return "the document \"" + path + "\" is opened by a relative name, from the current folder";
+}
+
 // The stand-ins of the sweep: programs started and documents opened are
-// only noted as activity.
+// only noted as activity. Every start and document is held to the rules
+// above, whatever command of whatever program makes it.
 inline int Note_Start(const std::vector<std::string>& argv, bool) {
+  if (const std::string why = Start_Fault(argv); !why.empty()) ADD_FAILURE() << why;
   scripted::Note_Activity("program \"" + (argv.empty() ? std::string() : argv[0]) + "\" asked to start");
   return 0;
 }
 inline bool Note_Document(const std::string& path) {
+  if (const std::string why = Document_Fault(path); !why.empty()) ADD_FAILURE() << why;
   scripted::Note_Activity("document \"" + path + "\" asked to open");
   return true;
 }

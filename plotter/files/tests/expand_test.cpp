@@ -56,7 +56,7 @@ TEST(Expand_Compressed, TheProgramExpandsTheCopyInItsFolderAndTheCurrentFolderSt
   files::Expanded_Run run;
   std::string message;
   ASSERT_TRUE(files::Expand_Compressed(compressed.string(), run, message)) << message;
-  EXPECT_EQ(seen.argv, (std::vector<std::string>{"my unpack", "-d", "000101.Z"}));
+  EXPECT_EQ(seen.argv, (std::vector<std::string>{"my unpack", "-d", "./000101.Z"}));
   EXPECT_TRUE(seen.wait);
   EXPECT_TRUE(fs::equivalent(seen.folder, run.folder)) << seen.folder;
   EXPECT_EQ(fs::current_path(), here);

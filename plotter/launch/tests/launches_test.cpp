@@ -50,7 +50,7 @@ TEST_F(Launches, EachCommandStartsItsProgramWithItsWords) {
   auto& e = en::Preferences().environment;
   auto& c = en::Config();
   const std::vector<Case> cases = {
-      {40117, {}, [&] { c.last_job = odd; }, "nkadix", suite, {odd}},
+      {40117, {}, [&] { c.last_job = odd; }, "nkadix", suite, {"--", odd}},
       {40134,
        {},
        [&] {
@@ -59,20 +59,21 @@ TEST_F(Launches, EachCommandStartsItsProgramWithItsWords) {
        },
        "mapdens",
        suite,
-       {"al2o3.inp"}},
+       {"--", "al2o3.inp"}},
       // No companion file: no argument at all.
       {40108, {}, [&] { c.last_job = "al2o3.pcr"; }, "qd_studio", suite, {}},
       {40142, {}, [] {}, "gmodalis", suite, {}},
       {40188, {sc::Answer_File(odd)}, [] {}, "dicvol06", suite, {odd}},
-      // Not in the suite folder: found on PATH.
-      {40193, {sc::Answer_File("t.inp")}, [] {}, "treor90", dir / "bin", {"t.inp"}},
+      // Not in the suite folder: found on PATH; not the suite's program, it
+      // is given its file as a name no program takes for an option.
+      {40193, {sc::Answer_File("t.inp")}, [] {}, "treor90", dir / "bin", {"./t.inp"}},
       // A console program inside the console prefix's words.
       {40197,
        {sc::Answer_File("r f.inp")},
        [&] { e.console_prefix = "term -x"; },
        "term",
        dir / "bin",
-       {"-x", (suite / "runfetch").string(), "-fil", "r f.inp"}},
+       {"-x", (suite / "runfetch").string(), "-fil", "--", "r f.inp"}},
       {40104,
        {},
        [&] {
@@ -95,7 +96,7 @@ TEST_F(Launches, EachCommandStartsItsProgramWithItsWords) {
        dir / "bin",
        {(suite / "Docs/qd_frame.htm").string()}},
       {40132, {}, [] {}, "xdg-open", dir / "bin", {(dir / "work").string()}},
-      {40225, {sc::Answer_File("a.pik")}, [&] { e.text_editor = "ed"; }, "ed", dir / "bin", {"a.pik"}},
+      {40225, {sc::Answer_File("a.pik")}, [&] { e.text_editor = "ed"; }, "ed", dir / "bin", {"./a.pik"}},
   };
   for (const char* p : {"nkadix", "mapdens", "qd_studio", "gmodalis", "dicvol06", "runfetch"}) Stub(suite, p);
   for (const char* p : {"treor90", "term", "ed", "browse", "xdg-open"}) Stub(stubs, p);
@@ -131,7 +132,7 @@ TEST_F(Launches, ItoInputIsReplacedOnlyAfterYes) {
   EXPECT_FALSE(fs::exists(dir / "ito15.log"));
   sc::Start({sc::Answer_File("mine.ito"), sc::Answer_Box(kit::Button::Yes)});
   launch::Launch_Command(40192);
-  EXPECT_EQ(Args("ito15"), std::vector<std::string>{"ito_inp.dat"});
+  EXPECT_EQ(Args("ito15"), std::vector<std::string>{"./ito_inp.dat"});
   EXPECT_EQ(Bytes("ito_inp.dat"), "peaks\n");
 }
 
@@ -167,14 +168,14 @@ TEST_F(Launches, ExportsRunTheirProgramOnlyAfterYes) {
   sc::Start({sc::Press(1), sc::Answer_File("three.inp"), sc::Answer_Box(kit::Button::Yes)});
   launch::Launch_Command(en::Cmd_Save_Peaks_Treor);
   EXPECT_EQ(Logged("treor90", "prog"), (stubs / "treor90").string());  // the bare name, on PATH
-  EXPECT_EQ(Args("treor90"), std::vector<std::string>{"three.inp"});
+  EXPECT_EQ(Args("treor90"), std::vector<std::string>{"./three.inp"});
   sc::Start({sc::Type(1594, ""), sc::Press(1), sc::Answer_File("two.ito"), sc::Answer_Box(kit::Button::Yes)});
   launch::Launch_Command(en::Cmd_Save_Peaks_Ito);
-  EXPECT_EQ(Args("ito15"), std::vector<std::string>{"ito_inp.dat"});
+  EXPECT_EQ(Args("ito15"), std::vector<std::string>{"./ito_inp.dat"});
   EXPECT_EQ(Bytes("ito_inp.dat"), Bytes("two.ito"));
   sc::Start({sc::Press(1), sc::Answer_File("peaks.sat"), sc::Answer_Box(kit::Button::Yes)});
   launch::Launch_Command(en::Cmd_Save_Peaks_Wavefind);
-  EXPECT_EQ(Args("wavefind"), std::vector<std::string>{"peaks.sat"});
+  EXPECT_EQ(Args("wavefind"), (std::vector<std::string>{"--", "peaks.sat"}));
   EXPECT_TRUE(Boxes().size() >= 3u);
   EXPECT_TRUE(sc::Script().empty());
 }
@@ -197,7 +198,7 @@ TEST_F(Launches, GValenzAndTheManualsStartFromTheirWords) {
     const char* program;
     path folder;
     std::vector<std::string> args;
-  } cases[] = {{40129, "gvalenz", own, {"al2o3.vdf"}},
+  } cases[] = {{40129, "gvalenz", own, {"./al2o3.vdf"}},
                {40085, "pdfview", stubs, {(suite / "Docs/Quandrel_Manual.pdf").string()}},
                {40086, "pdfview", stubs, {(suite / "Docs/Manual_QD_Studio.pdf").string()}}};
   for (const auto& k : cases) {
@@ -215,6 +216,26 @@ TEST_F(Launches, GValenzAndTheManualsStartFromTheirWords) {
   launch::Launch_Command(40129);
   EXPECT_TRUE(Box_Shown("The program gvalenz could not be started")) << testing::PrintToString(Boxes());
   launch::Set_Program_Folder("");
+}
+
+// Without a suite folder the manuals are those of the data folder of the
+// tree the plotter runs from: never a file of the working folder (one of
+// that name planted there) nor of the root's Docs folder.
+TEST_F(Launches, ManualsWithoutASuiteFolderAreTheTrees) {
+  auto& e = en::Preferences().environment;
+  e.suite_directory.clear();
+  e.pdf_reader = "pdfview";
+  Stub(stubs, "pdfview");
+  fs::create_directories("Docs");
+  std::ofstream("Docs/Quandrel_Manual.pdf") << "planted\n";
+  sc::Start({});
+  EXPECT_TRUE(launch::Launch_Command(40085));
+  const std::vector<std::string> args = Args("pdfview");
+  ASSERT_EQ(args.size(), 1u);
+  EXPECT_TRUE(path(args[0]).is_absolute()) << args[0];
+  EXPECT_EQ(path(args[0]).filename(), "Quandrel_Manual.pdf");
+  EXPECT_NE(fs::weakly_canonical(args[0]), fs::weakly_canonical("Docs/Quandrel_Manual.pdf"));
+  EXPECT_NE(args[0], "/Docs/Quandrel_Manual.pdf");
 }
 
 // From a build tree, where each program has a folder of its name beside

@@ -37,22 +37,22 @@ TEST_F(Runs, ControlFileKindsChooseTheDataArgument) {
     V args;
   };
   const std::vector<Case> cases = {
-      {"np.pcr", "COMM x\nNPATT 1 1\n", {}, {}, "wrec", {"np"}},
-      {"j3.pcr", "COMM x\n!Job Npr\n  -3   5\n", {}, {}, "wrec", {"j3"}},
+      {"np.pcr", "COMM x\nNPATT 1 1\n", {}, {}, "wrec", {"--", "np"}},
+      {"j3.pcr", "COMM x\n!Job Npr\n  -3   5\n", {}, {}, "wrec", {"--", "j3"}},
       // Both data files there: the code names them, no chooser.
-      {"j1.pcr", "COMM x\n!Job Npr\n   1   5\n", {"j1.dat", "j1.int"}, {}, "wrec", {"j1", "j1"}},
-      {"j1i.pcr", "COMM x\n!Job Npr\n   1   5\n", {"j1i.int"}, {}, "wrec", {"j1i", "j1i"}},
+      {"j1.pcr", "COMM x\n!Job Npr\n   1   5\n", {"j1.dat", "j1.int"}, {}, "wrec", {"--", "j1", "j1"}},
+      {"j1i.pcr", "COMM x\n!Job Npr\n   1   5\n", {"j1i.int"}, {}, "wrec", {"--", "j1i", "j1i"}},
       {"nd.pcr",
        "COMM x\n!Job\n 1\n",
        {},
        {sc::Answer_File("sub dir/my data.xy")},
        "wrec",
-       {"nd", "my data.xy"}},
-      {"my run.pcr", "NPATT 1\n", {}, {}, "wrec", {"my run"}},
+       {"--", "nd", "my data.xy"}},
+      {"my run.pcr", "NPATT 1\n", {}, {}, "wrec", {"--", "my run"}},
       // A console program ends its words with the end prompt, a data word
       // before it.
-      {"np.pcr", "NPATT 1\n", {}, {}, "qrec", {"np", "np", "lprompt"}},
-      {"j1.pcr", "!Job\n 1\n", {"j1.dat"}, {}, "qrec", {"j1", "j1", "lprompt"}},
+      {"np.pcr", "NPATT 1\n", {}, {}, "qrec", {"--", "np", "np", "lprompt"}},
+      {"j1.pcr", "!Job\n 1\n", {"j1.dat"}, {}, "qrec", {"--", "j1", "j1", "lprompt"}},
   };
   Stub(stubs, "wrec");
   Stub(stubs, "qrec");
@@ -75,7 +75,8 @@ TEST_F(Runs, ControlFileKindsChooseTheDataArgument) {
 
 TEST_F(Runs, ANewControlFileReplacesTheOldOnlyAfterYesAndTheProfileIsLoaded) {
   // The stand-in writes the profile under the numbered name.
-  Stub(stubs, "wrec", 0, "cp '" + Prf_Fixture.string() + "' \"$1_1.prf\"\n");
+  // The job is its first word after the end of the options.
+  Stub(stubs, "wrec", 0, "cp '" + Prf_Fixture.string() + "' \"$2_1.prf\"\n");
   en::Preferences().environment.refinement_program = "wrec";
   std::ofstream("abc.pcr") << "old\n";
   std::ofstream("abc.new") << "NPATT 1\n";
@@ -87,7 +88,7 @@ TEST_F(Runs, ANewControlFileReplacesTheOldOnlyAfterYesAndTheProfileIsLoaded) {
   sc::Start({sc::Answer_File((dir / "work/abc.new").string()), sc::Answer_Box(kit::Button::Yes)});
   launch::Profile_Run(false);
   EXPECT_EQ(Bytes("abc.pcr"), "NPATT 1\n");
-  EXPECT_EQ(Args("wrec"), V{"abc"});
+  EXPECT_EQ(Args("wrec"), (V{"--", "abc"}));
   ASSERT_EQ(profiles::List().nperfiles, 1);
   EXPECT_NE(profiles::List().files[1].file_name.find("abc_1.prf"), std::string::npos);
   EXPECT_TRUE(en::State().prf_mode);
@@ -129,7 +130,7 @@ TEST_F(Runs, SequentialDialogBuildsTheLineAndTheScript) {
     // The script names the program, keeps one line (the last dialog's) and
     // can be run.
     const std::string script = Bytes(launch::Script_File());
-    EXPECT_EQ(script.rfind("#!/bin/sh\n" + std::string(c.program) + " seq ", 0), 0u) << script;
+    EXPECT_EQ(script.rfind("#!/bin/sh\n" + std::string(c.program) + " -- seq ", 0), 0u) << script;
     EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 2);
     EXPECT_NE(fs::status(launch::Script_File()).permissions() & fs::perms::owner_exec, fs::perms::none);
   }

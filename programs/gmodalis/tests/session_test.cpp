@@ -90,7 +90,8 @@ const char* const Job_File =
 // given (a negative status: it writes nothing and ends with 0).
 std::string Stub(const fs::path& dir, int status) {
   const fs::path p = dir / "stub-modalis";
-  std::ofstream(p) << "#!/bin/sh\necho \"$@\" > run.txt\npwd >> run.txt\n"
+  // The code follows the end of the options.
+  std::ofstream(p) << "#!/bin/sh\necho \"$@\" > run.txt\n[ \"$1\" = -- ] && shift\npwd >> run.txt\n"
                       "if read line; then echo typed >> run.txt; else echo closed >> run.txt; fi\n"
                    << (status < 0 ? "exit 0\n"
                                   : "echo results > \"$1.bsr\"\nexit " + std::to_string(status) + "\n");
@@ -259,7 +260,7 @@ TEST(Session, RunStartsModalisWithTheCodeInTheWorkingDirectoryAndShowsItsResults
     std::ofstream(d / "mno.smb") << Job_File;
     Session({sc::Type(gui::Fld_Directory, (d / "work").string()), sc::Menu(gui::Cmd_Run), sc::Close()}, d,
             {"mno.smb"}, Stub(d, 0), qt);
-    EXPECT_EQ(Bytes(d / "work" / "run.txt"), "mno\n" + (d / "work").string() + "\nclosed\n");
+    EXPECT_EQ(Bytes(d / "work" / "run.txt"), "-- mno\n" + (d / "work").string() + "\nclosed\n");
     EXPECT_TRUE(fs::exists(d / "work" / "mno.smb"));
     EXPECT_EQ(Edited(), std::vector<std::string>{"mno.bsr"});
     EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message;
@@ -324,6 +325,23 @@ TEST(Session, RunOfModalisOnTheDatabaseIrrepsShowsItsListing) {
   const std::string bsr = Bytes(d / "fe.bsr");
   EXPECT_NE(bsr.find("+++ PROGRAM:Modalis"), std::string::npos);
   EXPECT_NE(bsr.find("-> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 2)"), std::string::npos) << bsr;
+}
+
+// modalis refusing the job written for it (the irreps block put in before
+// the line it refuses): the box gives its reason with the line of the file
+// as the user wrote it.
+TEST(Session, ARefusalOfModalisNamesTheLineOfTheFileAsRead) {
+  const fs::path d = Folder();
+  std::ofstream(d / "fe.smb")
+      << "TITLE Fe in P-1\nSPGR  P -1\nKVEC 0 0 0 GM\nBASRI AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n";
+  ::setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
+  Session({sc::Tick(gui::Fld_Full_Pir), sc::Menu(gui::Cmd_Run), sc::Answer_Box(kit::Button::OK)}, d,
+          {"fe.smb"});
+  ::unsetenv("QUANDREL");
+  ASSERT_NE(Bytes(d / "fe.smb").find("FULL_GROUP_IR"), std::string::npos);
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{"Modalis ended in error (exit status 1) on the input file fe.smb:\n"
+                                     " => fe.smb, line 4: unknown keyword BASRI (BASIR?)"});
 }
 
 TEST(Session, SaveAsMovesTheWorkingDirectoryAndTheViewsFollow) {

@@ -192,7 +192,7 @@ void Run_Redux() {
   Enable(Cmd_Run, false);
   kit::WCursorShape(kit::Cursor_Wait);
   kit::WClearError();
-  kit::IOsCommand({State.redux, code}, kit::Process_Wait);
+  kit::IOsCommand(kit::Suite_Start({State.redux}, {code}), kit::Process_Wait);
   const int error = kit::WInfoError();
   const int status = kit::IOsCommandStatus();
   kit::WCursorShape(kit::Cursor_Arrow);
@@ -522,8 +522,12 @@ bool Do_Menu_Command(int command) {
       if (!State.control_file.empty()) {
         graphics::IGrHardcopyOptions(5, 2);
         graphics::IGrHardcopyOptions(101, 85);
-        if (!graphics::IGrHardcopyTextFile(State.control_file))
-          Box("The control file " + State.control_file + " could not be printed", true);
+        if (!graphics::IGrHardcopyTextFile(State.control_file)) {
+          const std::string why = graphics::Print_Refusal();
+          Box("The control file " + State.control_file + " could not be printed" +
+                  (why.empty() ? "" : ": " + why),
+              true);
+        }
       }
       break;
     case Cmd_Exit: return false;

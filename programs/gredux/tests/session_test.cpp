@@ -80,7 +80,8 @@ const char* const Full_File =
 // of its code and ends with the status given.
 std::string Stub(const fs::path& dir, int status) {
   const fs::path p = dir / "stub-redux";
-  std::ofstream(p) << "#!/bin/sh\necho \"$@\" > run.txt\npwd >> run.txt\n"
+  // The code follows the end of the options.
+  std::ofstream(p) << "#!/bin/sh\necho \"$@\" > run.txt\n[ \"$1\" = -- ] && shift\npwd >> run.txt\n"
                       "if read line; then echo typed >> run.txt; else echo closed >> run.txt; fi\n"
                       "echo listing > \"$1.out\"\nexit "
                    << status << "\n";
@@ -113,7 +114,7 @@ TEST(Session, RunStartsReduxWithTheJobCodeInTheWorkFolder) {
     std::ofstream(d / "a.b.red") << "TITLE t\nINPFIL x.hkl\nOUTFIL a.b\n";
     gui::State.last_message.clear();
     Session({sc::Menu(gui::Cmd_Run), sc::Close()}, {(d / "a.b.red").string()}, Stub(d, 0), qt);
-    EXPECT_EQ(Bytes(d / "run.txt"), "a.b\n" + fs::canonical(d).string() + "\nclosed\n");
+    EXPECT_EQ(Bytes(d / "run.txt"), "-- a.b\n" + fs::canonical(d).string() + "\nclosed\n");
     EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message;
   }
 }

@@ -214,8 +214,8 @@ bool Map_Command(int command);
 void Run_Map_Window();
 // The help page: Html/densyn.html under the suite folder (QUANDREL) when it
 // is set, else in the data folder of the tree the program was built or
-// installed in.
-std::string Help_File(const Mapdens_State& s);
+// installed in (os::Suite_Folder_Holding), never one of the working folder.
+std::string Help_File();
 
 // The last working folder, kept under HOME: read at a start without a
 // file (the LastDirectory line of the toolbar's .qds/tqd.set, else the

@@ -18,6 +18,7 @@
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/text_line.hpp"
@@ -106,7 +107,10 @@ void Print_Text_File() {
     Error_Box("The file " + name + " cannot be read");
     return;
   }
-  if (!graphics::IGrHardcopyTextFile(name)) Error_Box("The print queue refused " + name);
+  if (graphics::IGrHardcopyTextFile(name)) return;
+  const std::string why = graphics::Print_Refusal();
+  Error_Box(why.empty() ? "The print queue refused " + name
+                        : "The file " + name + " could not be printed: " + why);
 }
 
 // The view state of a new map; the level colours and styles are settings
@@ -120,12 +124,11 @@ void Reset_View_State(Mapdens_State& s) {
   s.view = std::move(v);
 }
 
-// The settings file: HOME/.qds/mapdens.set (blank without HOME).
+// The settings file: HOME/.qds/mapdens.set (blank without a settings
+// folder).
 std::string Settings_File() {
-  std::string home;
-  kit::IOsVariable("HOME", home);
-  home = vdl::Trimmed(home, vdl::Trim::Both);
-  return home.empty() ? std::string() : home + "/.qds/mapdens.set";
+  const std::string folder = kit::Settings_Folder();
+  return folder.empty() ? std::string() : folder + "/mapdens.set";
 }
 
 void Read_Settings(Mapdens_State& s) {
@@ -136,14 +139,6 @@ void Read_Settings(Mapdens_State& s) {
   s.background = set.Background;
   s.foreground = set.Foreground;
   s.browser = set.Browser;
-}
-
-// HOME when it names a folder, else blank.
-std::string Home_Folder() {
-  std::string home;
-  kit::IOsVariable("HOME", home);
-  home = vdl::Trimmed(home, vdl::Trim::Both);
-  return !home.empty() && records::Directory_Exists(home) ? home : std::string();
 }
 
 // Every line of a text file, cut to 150 characters: none of one that
@@ -311,22 +306,9 @@ void View_Output_File(Mapdens_State& s) {
 }  // namespace
 
 // The help page: under the suite folder (QUANDREL) when it is set, else
-// in the data folder of the tree the program was built or installed in.
-std::string Help_File(const Mapdens_State& s) {
-  // The suite folder holds the Html folder; a build or install tree has the
-  // suite folder as its data folder.
-  const std::string page = "Html/densyn.html";
-  std::string suite;
-  kit::IOsVariable("QUANDREL", suite);
-  suite = vdl::Trimmed(suite, vdl::Trim::Both);
-  if (!suite.empty()) return suite + "/" + page;
-  for (fs::path p = fs::path(s.program).parent_path(); !p.empty(); p = p.parent_path()) {
-    for (const fs::path& candidate : {p / "data" / page, p / "share/quandrel/data" / page})
-      if (fs::exists(candidate)) return candidate.string();
-    if (p == p.parent_path()) break;
-  }
-  return "data/" + page;
-}
+// in the data folder of the tree the program was built or installed in;
+// never a page of the working folder by its bare relative name.
+std::string Help_File() { return os::Suite_Folder_Holding("Html") + "Html/densyn.html"; }
 
 Mapdens_State& State() {
   static Mapdens_State s;
@@ -507,7 +489,7 @@ bool Run_Densyn() {
   kit::WDialogLoad(Running_Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
   kit::WClearError();
-  kit::IOsCommand({s.densyn, s.control_file}, kit::Process_Wait | kit::Process_Hidden);
+  kit::IOsCommand(kit::Suite_Start({s.densyn}, {s.control_file}), kit::Process_Wait | kit::Process_Hidden);
   const int error = kit::WInfoError();
   const int status = kit::IOsCommandStatus();
   kit::WDialogUnload(Running_Dialog);
@@ -533,7 +515,7 @@ bool Run_Densyn() {
 }
 
 std::string Read_Last_Directory() {
-  const std::string home = Home_Folder();
+  const std::string home = kit::Home_Folder();
   if (home.empty()) return "";
   for (const std::string& line : Lines_Of(home + "/.qds/tqd.set")) {
     const std::size_t eq = line.find('=');
@@ -548,7 +530,7 @@ std::string Read_Last_Directory() {
 }
 
 bool Write_Last_Directory() {
-  const std::string home = Home_Folder();
+  const std::string home = kit::Home_Folder();
   if (home.empty()) return false;
   std::string folder;
   kit::IOsDirName(folder);
@@ -645,7 +627,7 @@ int Run_Session(const kit::qt::View_Start& start) {
       }
       case Cmd_Output: View_Output_File(s); break;
       case Cmd_Plot: Show_Map_Window(); break;
-      case Cmd_Help: kit::WHelpFile(Help_File(s)); break;
+      case Cmd_Help: kit::WHelpFile(Help_File()); break;
       case Cmd_About:
         kit::WDialogLoad(About_Dialog);
         kit::WDialogPutString(About_Date, "March - 2007");

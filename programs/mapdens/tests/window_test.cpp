@@ -28,6 +28,7 @@
 #include "platform/kit/qt/program.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/cell/metrics.hpp"
 
 namespace md = mapdens::gui;
@@ -85,16 +86,23 @@ TEST(Names, FileKindsExportNamesAndHardcopySize) {
   EXPECT_EQ(md::Hardcopy_Size(800, 600, 1000, 1000), (std::array<int, 2>{1000, 750}));
 }
 
-// The help page is the suite folder's, else the one the build made.
+// The help page is the suite folder's, else the one the build made, never
+// a page of that name planted in the working folder.
 TEST(Names, HelpPageOfTheSuiteOrTheTree) {
-  md::Mapdens_State s;
   ::setenv("QUANDREL", "/opt/suite", 1);
-  EXPECT_EQ(md::Help_File(s), "/opt/suite/Html/densyn.html");
+  EXPECT_EQ(md::Help_File(), "/opt/suite/Html/densyn.html");
   ::unsetenv("QUANDREL");
-  s.program = MAPDENS_PATH;
-  const std::string page = md::Help_File(s);
+  const fs::path here = fs::current_path(), work = fs::path(fixture::Scratch_Dir()) / "mapdens_help";
+  fs::create_directories(work / "data" / "Html");
+  std::ofstream(work / "data" / "Html" / "densyn.html") << "planted\n";
+  fs::current_path(work);
+  const std::string page = md::Help_File();
+  fs::current_path(here);
   EXPECT_EQ(fs::path(page).filename(), "densyn.html");
+  EXPECT_TRUE(fs::path(page).is_absolute()) << page;
   EXPECT_TRUE(fs::is_regular_file(page)) << page;
+  EXPECT_NE(fs::weakly_canonical(page), fs::weakly_canonical(work / "data" / "Html" / "densyn.html"));
+  fs::remove_all(work);
 }
 
 struct Map_Window : ::testing::Test {
@@ -481,6 +489,7 @@ struct Program_Folder {
     const char* home = std::getenv("HOME");
     saved_home = home ? home : "";
     ::setenv("HOME", (dir / "home").c_str(), 1);
+    if (!dir.empty()) fs::create_directories(dir / "home");
     if (!dir.empty()) fs::current_path(dir);
   }
   ~Program_Folder() {
@@ -574,6 +583,33 @@ TEST(Shell, LastDirectoryFiles) {
 }  // namespace
 
 namespace {
+
+// Print File with a TMPDIR that cannot be used: the box says why no file
+// to print could be made, and the queue is not called.
+TEST(Shell, APrintFileThatCannotBeMadeSaysWhy) {
+  const Program_Folder folder("print");
+  ASSERT_FALSE(folder.dir.empty());
+  std::ofstream(folder.dir / "a file") << "x";
+  const char* kept = std::getenv("TMPDIR");
+  const std::string old_tmp = kept ? kept : "";
+  ::setenv("TMPDIR", (folder.dir / "a file").c_str(), 1);
+  graphics::Set_Print_Command({"false"});
+  EXPECT_EQ(folder.Run("", "menu 40028\nfile pbso4.inp\nbox ok\nmenu 40024\n"), 0);
+  graphics::Set_Print_Command({"lp"});
+  if (kept)
+    ::setenv("TMPDIR", old_tmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  std::vector<std::string> boxes;
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(
+                "The file pbso4.inp could not be printed: no work folder can be made: the temporary folder " +
+                (folder.dir / "a file").string() + " (TMPDIR) cannot be used: it is no folder"),
+            std::string::npos)
+      << boxes[0];
+}
 
 // What the main menu offers when: nothing to plot, run, save or view at the
 // start (and no Edit command); a map file plots and runs nothing; a control

@@ -47,6 +47,11 @@ TEST(CommandLine, WordsOfTheLine) {
       {{"cyc"}, "", "", "", "", false, true},
       {{"cycle1"}, "cycle1", "cycle1", "", "", false, false},
       {{"sequence", "d.dat"}, "sequence", "d", ".dat", "", false, false},
+      // After the end of the options every word is the job's, one named
+      // as an option (or the help) too.
+      {{"--", "-script=x", "-h.dat", "lprompt"}, "-script=x", "-h", ".dat", "", true, false},
+      {{"--", "-threads=2"}, "-threads=2", "-threads=2", "", "", false, false},
+      {{"--", "seq", "a"}, "", "", "", "", false, true},
   };
   for (const Case& c : cases) {
     const Command r = Parse_Command_Line(c.args);
@@ -82,6 +87,7 @@ TEST(CommandLine, TheThreadsOptionIsNoWordOfTheJob) {
       {{"-threads=4", "job", "data.dat"}, 4},
       {{"job", "-threads", "7", "data.dat"}, 7},
       {{"job", "data.dat", "-threads=1"}, 1},
+      {{"-threads=3", "--", "job", "data.dat"}, 3},
   };
   for (const Threads_Case& c : cases) {
     const Command r = Parse_Command_Line(c.args);

@@ -277,6 +277,8 @@ void Run_Settings_Dialog() {
 }
 
 void Save_Settings() {
+  // Without a settings folder the settings were said to stay in memory.
+  if (tb::Settings().settings_file.empty()) return;
   const std::string why = Write_Settings();
   if (!why.empty()) Show_Message("Error Message", why);
 }
@@ -504,8 +506,12 @@ int Run_Session(const kit::qt::View_Start& start) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) tb::Set_Program_Folder(self.parent_path().string());
+  // The settings' last folder becomes the current one; a job named on the
+  // command line is one of the folder the toolbar started in.
+  std::string started_in;
+  os::Current_Folder(started_in);
   Read_Settings();
-  tb::Read_Command_Line_Job(start.arguments);
+  tb::Read_Command_Line_Job(start.arguments, started_in);
   kit::WindowOnTop(On_Top(tb::Settings()));
   Open_Main_Window();
   if (const std::string why = Job_File_Refusal(); !why.empty()) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
@@ -14,7 +15,9 @@ namespace qdtoolbar::toolbar {
 namespace {
 
 // Without a window the desktop's viewer opens the document.
-void Open_On_Desktop(const std::string& path) { Start_Argv({"xdg-open", path}, Launch_Go_On); }
+void Open_On_Desktop(const std::string& path) {
+  Start_Argv(os::Start_On_Files({"xdg-open"}, {path}), Launch_Go_On);
+}
 
 Document_Opener document_opener = Open_On_Desktop;
 
@@ -87,7 +90,14 @@ std::string Lower_Extension(const std::string& path) {
 void Open_In_Browser(std::string_view target) {
   const std::string& browser = Settings().browser_command;
   if (Split_Words(browser).empty()) return;
-  Launch_Program(browser, Launch_Go_On, {std::string(target)});
+  // An address of the web is no file: it goes as it is.
+  if (std::string(target).find("://") == std::string::npos) {
+    Launch_Program(browser, Launch_Go_On, {std::string(target)});
+    return;
+  }
+  std::vector<std::string> argv = Launch_Argv(browser, {}, false);
+  argv.emplace_back(target);
+  Start_Argv(argv, Launch_Go_On);
 }
 
 std::vector<std::string> Script_Argv(std::string_view name) {
@@ -125,11 +135,12 @@ bool Help_Document(int command, Help_Target& target) {
       target = {s.docs_folder + file, Help_Route::Editor};
       return true;
     }
-  const std::string html = s.suite_folder + "Html" + sep;
-  // The folder above the help folder: cut after the separator before its last.
+  // The folder above the help folder (the suite's data folder): cut after
+  // the separator before its last.
   std::string above = s.help_folder;
   if (!above.empty()) above.pop_back();
   above.erase(above.find_last_of(s.separator) == std::string::npos ? 0 : above.find_last_of(s.separator) + 1);
+  const std::string html = above + "Html" + sep;
   switch (command) {
     case 40100: target = {html + "Tessaro" + sep + "TESSARO_news.txt", Help_Route::Editor}; return true;
     case 40050: target = {above + "kadix_htman" + sep + "index.htm", mac_opener}; return true;

@@ -34,7 +34,7 @@ std::string Shorten_Directory(std::string_view folder) {
   return std::string(folder.substr(0, 5)) + "..." + std::string(folder.substr(folder.size() - 67));
 }
 
-void Read_Command_Line_Job(const std::vector<std::string>& args) {
+void Read_Command_Line_Job(const std::vector<std::string>& args, const std::string& start_folder) {
   Toolbar_Settings& s = Settings();
   s.working_directory.clear();
   s.job_file_name.clear();
@@ -46,6 +46,14 @@ void Read_Command_Line_Job(const std::vector<std::string>& args) {
     if (sep != std::string::npos) {
       s.working_directory = s.job_file_name.substr(0, sep + 1);
       s.job_file_name = s.job_file_name.substr(sep + 1);
+    }
+    // A job named by a relative name is one of the folder the toolbar was
+    // started in, not of the folder the settings remember.
+    if (!start_folder.empty() &&
+        (s.working_directory.empty() || s.working_directory.front() != s.separator)) {
+      std::string folder = start_folder;
+      if (folder.back() != s.separator) folder += s.separator;
+      s.working_directory = folder + s.working_directory;
     }
   }
   if (s.working_directory.empty()) {

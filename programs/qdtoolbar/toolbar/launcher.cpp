@@ -46,7 +46,7 @@ bool Program_Available(std::string_view name) {
 }
 
 std::vector<std::string> Launch_Argv(std::string_view program, const std::vector<std::string>& args,
-                                     bool console) {
+                                     bool console, bool suite) {
   std::vector<std::string> argv;
   if (console) argv = Split_Words(Settings().console_prefix);
   // A configured command may carry its own words ("open -e"); a path in
@@ -55,13 +55,21 @@ std::vector<std::string> Launch_Argv(std::string_view program, const std::vector
   if (words.empty()) return {};
   const std::string found = Find_Program(words[0]);
   if (!found.empty()) words[0] = found;
-  argv.insert(argv.end(), words.begin(), words.end());
-  argv.insert(argv.end(), args.begin(), args.end());
+  // The files after the end of the options (a program of the suite) or
+  // each as "./name" (any other): no job's name is taken for an option.
+  const std::vector<std::string> start = suite ? os::Suite_Start(std::move(words), args)
+                                               : os::Start_On_Files(std::move(words), args);
+  argv.insert(argv.end(), start.begin(), start.end());
   return argv;
 }
 
 void Launch_Program(std::string_view program, int flags, const std::vector<std::string>& args, bool console) {
   Start_Argv(Launch_Argv(program, args, console), flags);
+}
+
+void Launch_Refinement(std::string_view program, int flags, const std::vector<std::string>& args,
+                       bool console) {
+  Start_Argv(Launch_Argv(program, args, console, true), flags);
 }
 
 void Start_Argv(const std::vector<std::string>& argv, int flags) {

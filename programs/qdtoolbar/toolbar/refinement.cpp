@@ -48,13 +48,13 @@ void Run_Refinement_Job() {
   const std::string program = s.refinement_program;
   const bool windowed = Windowed_Build(program);
   if (s.job_code.empty()) {
-    Launch_Program(program, Launch_Go_On, {}, !windowed);
+    Launch_Refinement(program, Launch_Go_On, {}, !windowed);
     return;
   }
   const std::string& j = s.job_code;
   if (!File_Exists(j + ".pcr")) {
     s.job_code.clear();
-    Launch_Program(program, Launch_Go_On);
+    Launch_Refinement(program, Launch_Go_On);
     return;
   }
   bool found = false;
@@ -62,9 +62,9 @@ void Run_Refinement_Job() {
     found = File_Exists(j + ext) || found;
   if (found || Control_File_Declares_Data(j + ".pcr")) {
     if (windowed)
-      Launch_Program(program, Launch_Wait, {j});
+      Launch_Refinement(program, Launch_Wait, {j});
     else
-      Launch_Program(program, Launch_Wait, {j, j, "lprompt"}, true);
+      Launch_Refinement(program, Launch_Wait, {j, j, "lprompt"}, true);
   } else {
     std::string chosen;
     if (!chooser || !chooser(chosen)) return;
@@ -78,9 +78,9 @@ void Run_Refinement_Job() {
     const fs::path work = fs::current_path(ec);
     s.data_file_name = data.parent_path() == work ? data.filename().string() : data.string();
     if (windowed)
-      Launch_Program(program, Launch_Wait, {j, s.data_file_name});
+      Launch_Refinement(program, Launch_Wait, {j, s.data_file_name});
     else
-      Launch_Program(program, Launch_Wait, {j, s.data_file_name, "lprompt"}, true);
+      Launch_Refinement(program, Launch_Wait, {j, s.data_file_name, "lprompt"}, true);
   }
   Run_Follow_Ups();
 }

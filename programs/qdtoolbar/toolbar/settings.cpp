@@ -58,7 +58,9 @@ void Set_Initial_Values(std::string_view platform) {
   } else {
     // The file manager opens the folder through the desktop's opener.
     s.file_manager = "xdg-open";
-    s.settings_file = os::Variable("HOME") + s.separator + ".qds" + s.separator + "tqd.set";
+    // No settings folder (HOME unset or empty): the settings stay in memory.
+    const std::string folder = os::Settings_Folder(&s.no_settings_file);
+    s.settings_file = folder.empty() ? std::string() : folder + s.separator + "tqd.set";
     if (s.platform == "LINU") {
       s.browser_command = "firefox";
       s.console_prefix = "xterm -geometry 140 -bg black -fg green -e";
@@ -165,8 +167,16 @@ void Read_Toolbar_Settings() {
   Set_Initial_Values(name.rfind("WIN", 0) == 0 ? "WIND" : name.rfind("LIN", 0) == 0 ? "LINU" : "MACO");
   Read_Settings_File(settings.settings_file);
   const char sep = settings.separator;
-  settings.help_folder = settings.suite_folder + (settings.platform == "WIND" ? "Help" : "Html") + sep;
-  settings.docs_folder = settings.suite_folder + "Docs" + sep;
+  // The pages and manuals of the suite's data folder, found as every
+  // program finds its pages: never those of the job's folder by a bare
+  // relative name when QUANDREL is not set.
+  const std::string help = settings.platform == "WIND" ? "Help" : "Html";
+  const auto folder = [&](const std::string& sub) {
+    return (settings.suite_folder.empty() ? os::Suite_Folder_Holding(sub) : settings.suite_folder) + sub +
+           sep;
+  };
+  settings.help_folder = folder(help);
+  settings.docs_folder = folder("Docs");
 }
 
 std::vector<std::string> Settings_Lines(const Toolbar_Settings& s) {

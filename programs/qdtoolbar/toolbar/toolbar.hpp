@@ -35,7 +35,8 @@ struct Toolbar_Settings {
   bool run_vesta = false;
   bool use_console_refinement = false;
   std::vector<Tool_Entry> tools;  // at most 3
-  std::string settings_file;
+  std::string settings_file;      // empty: none (no settings folder)
+  std::string no_settings_file;   // why there is none
   std::string browser_command;
   std::string terminal_program;
   std::string file_manager;
@@ -81,8 +82,12 @@ void Note_Last_Directory();
 // The working directory as the status bar shows it: whole up to 75
 // characters, else its first 5, "..." and its last 67.
 std::string Shorten_Directory(std::string_view folder);
-// The job from the command-line arguments (the first when there are 1 or 2).
-void Read_Command_Line_Job(const std::vector<std::string>& args);
+// The job from the command-line arguments (the first when there are 1 or
+// 2): its folder, from start_folder (the folder the toolbar was started in;
+// empty: the current one) when it is relative, becomes the working and
+// current folder, whatever folder the settings remembered. Without a job
+// the working folder is the current one.
+void Read_Command_Line_Job(const std::vector<std::string>& args, const std::string& start_folder = {});
 // The job from a path chosen in a file dialog: the folder becomes the
 // working and current directory; the name is split at its last "." and the
 // type is upper-cased. A path without a separator changes nothing (false).
@@ -110,15 +115,24 @@ struct Launch {
   std::string folder;  // the current directory it starts in
   int flags = 0;
 };
-// The argument vector of one start: windowed [program, args...]; console:
-// the words of the console prefix, the program's path, the arguments.
+// The argument vector of one start: windowed [program, files...]; console:
+// the words of the console prefix, the program's path, the files. The
+// files (the job's, which may begin with "-") follow the end of the
+// options of a program of the suite, and go as "./name" to any other
+// (os::Start_On_Files); with suite, after the end of the options whatever
+// the program's name.
 std::vector<std::string> Launch_Argv(std::string_view program, const std::vector<std::string>& args,
-                                     bool console);
+                                     bool console, bool suite = false);
 // Starts a program (an empty name starts nothing) in the current directory,
 // through the start routine of platform/os (the window sets its view's).
 // Flags 2 and 3 wait for its end with its standard input closed.
 void Launch_Program(std::string_view program, int flags, const std::vector<std::string>& args = {},
                     bool console = false);
+// Launch_Program of the refinement program of the settings, a program of
+// the suite whatever its name ("Wqd2k"): its words after the end of its
+// options.
+void Launch_Refinement(std::string_view program, int flags, const std::vector<std::string>& args = {},
+                       bool console = false);
 // Starts an argument vector as it is (an empty one starts nothing), in the
 // current directory, recorded as Launch_Program's starts are.
 void Start_Argv(const std::vector<std::string>& argv, int flags);
@@ -169,7 +183,8 @@ bool Run_Launch_Command(int command, bool* refresh = nullptr);
 inline constexpr const char* Web_Site = "https://www.quandrel.org";
 
 // Starts the browser setting's words with the file or address as one more
-// argument; a blank setting starts nothing.
+// argument (a file as the other starts give it, an address as it is); a
+// blank setting starts nothing.
 void Open_In_Browser(std::string_view target);
 // The argument vector of "Run a Script": the console prefix's words, then
 // the name as one argument (a bare name of a file in the current folder as

@@ -499,9 +499,16 @@ void Run_Command_Line(const std::string& command_line, std::string_view place = 
 // the option language's quote mark, which its values turn back.
 std::string Joined(const std::vector<std::string>& args) {
   std::string text;
+  bool ended = false;
   for (std::string a : args) {
+    // After the end of the options every word is a value of the option
+    // before it, "-data" too: quoted, so that no word of it is an option.
+    if (!ended && a == "--") {
+      ended = true;
+      continue;
+    }
     std::replace(a.begin(), a.end(), '"', opt::Inner_Quote);
-    const bool quote = a.find(' ') != std::string::npos ||
+    const bool quote = ended || a.find(' ') != std::string::npos ||
                        (a.size() > 1 && a.find('-', 1) != std::string::npos);
     text += (text.empty() ? "" : " ") + (quote ? "\"" + a + "\"" : a);
   }
@@ -554,7 +561,9 @@ void Runfetch_Main(const std::vector<std::string>& args) {
   const bool instruction_mode = text.find("-fil") != std::string::npos;
   std::string instruction_file;
   if (instruction_mode) {
-    instruction_file = args.size() > 1 ? std::string(vdl::Used(args[1])) : std::string();
+    // The instruction file follows -fil, or the end of the options after it.
+    const std::size_t at = args.size() > 2 && args[1] == "--" ? 2 : 1;
+    instruction_file = args.size() > at ? std::string(vdl::Used(args[at])) : std::string();
     instruction_file.erase(0, std::min(instruction_file.find_first_not_of(' '), instruction_file.size()));
     std::string message;
     if (!opt::Check_Instruction_File(instruction_file, message)) {

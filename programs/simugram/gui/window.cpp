@@ -184,7 +184,7 @@ void Launch_Plotter() {
   const std::string name = vdl::Trimmed(State().pattern_file, vdl::Trim::Trailing);
   if (!records::File_Exists(name)) return Error_Box("Sorry, the file " + name + " was not found");
   kit::WClearError();
-  kit::IOsCommand({kit::Suite_Program("spectrel-2006"), name});
+  kit::IOsCommand(kit::Suite_Start({kit::Suite_Program("spectrel-2006")}, {name}));
   if (kit::WInfoError() != kit::Err_None)
     Error_Box("The plotter spectrel-2006 could not be started: is it installed?");
 }
@@ -220,7 +220,9 @@ void Select_Work_Directory() {
 void Print_File() {
   const std::string name = vdl::Trimmed(State().file_name, vdl::Trim::Both);
   if (name.empty() || !records::File_Exists(name)) return Error_Box("There is no calculation file to print");
-  if (!graphics::IGrHardcopyTextFile(name)) Error_Box("The file " + name + " could not be printed");
+  if (graphics::IGrHardcopyTextFile(name)) return;
+  const std::string why = graphics::Print_Refusal();
+  Error_Box("The file " + name + " could not be printed" + (why.empty() ? "" : ": " + why));
 }
 
 }  // namespace

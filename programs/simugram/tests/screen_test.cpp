@@ -165,7 +165,8 @@ TEST(Screen_Test, PatternCalculationStartsThePlotterBesideItOrSaysItCannot) {
   EXPECT_TRUE(Calculated(dir, dir / "own").empty());
   EXPECT_TRUE(kit::testing::Await_File(noted)) << "never written: " << noted;
   std::ifstream in(noted.string() + ".part");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), plotter.string() + "\nst_simugram.dat\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            plotter.string() + "\n--\nst_simugram.dat\n");
   // No plotter anywhere: a box says so.
   const std::vector<kq::Box_Seen> boxes = Calculated(dir, dir / "empty");
   ASSERT_EQ(boxes.size(), 1u);

@@ -104,7 +104,7 @@ TEST_F(Window, TemplateCalculationPlotterAndReport) {
   std::ifstream args("plotter_args.part");
   std::string line;
   std::getline(args, line);
-  EXPECT_EQ(line, "st_simugram.dat");
+  EXPECT_EQ(line, "-- st_simugram.dat");
 }
 
 TEST_F(Window, PrintSendsTheCalculationFileAsPdf) {

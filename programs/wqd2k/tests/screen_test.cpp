@@ -167,7 +167,7 @@ TEST_F(Screen_Test, EditPcrStartsTheNkadixBesideTheProgramOrSaysItCannot) {
   const auto answering = kq::Answer_Boxes(boxes);
   ASSERT_TRUE(Serve(win::Cmd_Edit_Pcr));
   EXPECT_EQ(Note_Of(dir / "nkadix.args"),
-            (std::vector<std::string>{dir.string(), nkadix.string(), "pbso4.pcr"}));
+            (std::vector<std::string>{dir.string(), nkadix.string(), "--", "pbso4.pcr"}));
   EXPECT_TRUE(boxes.empty());
 
   // Neither beside the program nor on PATH.

@@ -100,6 +100,11 @@ TEST_F(Program_Test, HelpAndRefusedLinesAreAnsweredWithTheUsage) {
       {{"a.txt", "b.txt"},
        kit::qt::Refused_Status,
        "demo: too many arguments (2): b.txt is not taken\nusage: demo"},
+      {{"-h"}, 0, "  --               the end of the options: a file after it may begin with -\n"},
+      // After the end of the options a word is a file, counted as one.
+      {{"--", "-a", "-h"}, kit::qt::Refused_Status, "demo: too many arguments (2): -h is not taken\n"},
+      {{"-x", "--", "a"}, kit::qt::Refused_Status, "demo: unknown option -x\n"},
+      {{"a", "--", "-b"}, kit::qt::Refused_Status, "demo: too many arguments (2): -b is not taken\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -126,6 +131,18 @@ TEST_F(Program_Test, SessionIsGivenThePlainArgumentsAndTheViewOptions) {
   o = Run_Demo(any, {"a", "-scripted", "b", Script(), "-", "c"});
   EXPECT_EQ(o.status, Session_Status) << o.err;
   EXPECT_EQ(Given.arguments, (std::vector<std::string>{"a", "b", "-", "c"}));
+
+  // A file named as an option (a job "-script=x.pcr") after the end of the
+  // options is the session's file, not a view option.
+  o = Run_Demo(Demo, {Script(), "-scripted", "--", "-script=x.pcr"});
+  EXPECT_EQ(o.status, Session_Status) << o.err;
+  EXPECT_EQ(Given.arguments, std::vector<std::string>{"-script=x.pcr"});
+  EXPECT_EQ(Given.script, (dir / "acts.txt").string());
+  o = Run_Demo(any, {Script(), "--", "-grab=x.png", "--", "-scripted"});
+  EXPECT_EQ(o.status, Session_Status) << o.err;
+  EXPECT_EQ(Given.arguments, (std::vector<std::string>{"-grab=x.png", "--", "-scripted"}));
+  EXPECT_FALSE(Given.scripted);
+  EXPECT_TRUE(Given.grab.empty());
 
   const kit::qt::View_Start split = kit::qt::Split_View_Options({"x", "-grab=g.bmp", "-script=s.txt", "y"});
   EXPECT_EQ(split.arguments, (std::vector<std::string>{"x", "y"}));

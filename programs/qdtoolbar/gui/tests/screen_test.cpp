@@ -140,7 +140,8 @@ TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
   EXPECT_EQ(m.value1, 40006);
   EXPECT_TRUE(gui::Execute_Menu_Command(m.value1));
   ASSERT_EQ(tb::Launches().size(), 1u);
-  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{(dir / "bin/gredux").string(), "abc.red"}));
+  EXPECT_EQ(tb::Launches()[0].argv,
+            (std::vector<std::string>{(dir / "bin/gredux").string(), "--", "abc.red"}));
 }
 
 // What xdotool prints for its arguments; empty when it fails.
@@ -207,7 +208,7 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
     std::getline(note, folder);
     std::getline(note, args);
     EXPECT_EQ(fs::path(folder), dir);
-    EXPECT_EQ(args, "abc.red");
+    EXPECT_EQ(args, "-- abc.red");
   }
 }
 

@@ -103,7 +103,8 @@ TEST_F(Window, CommandsCloseRequestAndExit) {
   Run({sc::Menu(gui::Cmd_Redux), sc::Close(), sc::Answer_Box(kit::Button::No), sc::Menu(gui::Cmd_Clear_Job),
        sc::Close(), sc::Answer_Box(kit::Button::Yes)});
   ASSERT_EQ(tb::Launches().size(), 1u);
-  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{(dir / "bin/gredux").string(), "abc.red"}));
+  EXPECT_EQ(tb::Launches()[0].argv,
+            (std::vector<std::string>{(dir / "bin/gredux").string(), "--", "abc.red"}));
   EXPECT_EQ(tb::Launches()[0].folder, dir.string());
   EXPECT_EQ(tb::Settings().job_code, "");
   EXPECT_EQ(kit::headless::Status_Part(4), "");
@@ -307,6 +308,6 @@ TEST_F(Window, OutsideEditorGetsTheFileAsOneArgument) {
   Run({sc::Menu(gui::Cmd_Editor), sc::Menu(gui::Cmd_Exit)});
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(tb::Launches().size(), 1u);
-  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{"/opt/my editor/ed", "-w", "abc.pcr"}));
-  EXPECT_NE(out.find("Prog_Editor: /opt/my editor/ed -w abc.pcr\n"), std::string::npos) << out;
+  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{"/opt/my editor/ed", "-w", "./abc.pcr"}));
+  EXPECT_NE(out.find("Prog_Editor: /opt/my editor/ed -w ./abc.pcr\n"), std::string::npos) << out;
 }

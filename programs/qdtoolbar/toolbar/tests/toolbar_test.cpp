@@ -183,7 +183,10 @@ TEST_F(Toolbar, LaunchArgvIsWordsNeverAShellText) {
   s.console_prefix = "xterm -T \"My Title\" -e";
   EXPECT_EQ(tb::Split_Words("a  \"b c\" d\"e f\""), (Strings{"a", "b c", "de f"}));
   EXPECT_EQ(tb::Launch_Argv("nothere-qd", {"a b.pcr", "$(rm -rf x);'q'"}, true),
-            (Strings{"xterm", "-T", "My Title", "-e", "nothere-qd", "a b.pcr", "$(rm -rf x);'q'"}));
+            (Strings{"xterm", "-T", "My Title", "-e", "nothere-qd", "./a b.pcr", "./$(rm -rf x);'q'"}));
+  // A program of the suite takes its files after the end of its options.
+  EXPECT_EQ(tb::Launch_Argv("qd2k", {"-script=x", "-script=x", "lprompt"}, true),
+            (Strings{"xterm", "-T", "My Title", "-e", "qd2k", "--", "-script=x", "-script=x", "lprompt"}));
   EXPECT_EQ(tb::Launch_Argv("nothere-qd", {}, false), (Strings{"nothere-qd"}));
   EXPECT_TRUE(tb::Launch_Argv("", {"x"}, false).empty());
   tb::Launch_Program("", tb::Launch_Go_On, {"x"});
@@ -208,7 +211,7 @@ TEST_F(Toolbar, FailedStartIsReported) {
   os::Set_Start_Routine([](const std::vector<std::string>&, bool) { return -1; });
   Job("abc", {"abc.vdf"});
   ASSERT_TRUE(tb::Run_Launch_Command(40120, nullptr));
-  EXPECT_EQ(Seen(), (Strings{"xterm -geometry 140 -bg black -fg green -e thermion abc.vdf | 0"}));
+  EXPECT_EQ(Seen(), (Strings{"xterm -geometry 140 -bg black -fg green -e thermion -- abc.vdf | 0"}));
   EXPECT_EQ(messages, (Strings{"The program xterm could not be started: is it installed?"}));
 }
 
@@ -223,24 +226,24 @@ TEST_F(Toolbar, LaunchCommandTable) {
   };
   const std::string xterm = "xterm -geometry 140 -bg black -fg green -e";
   const std::vector<Case> cases = {
-      {40006, {"abc.red"}, "abc", {"gredux abc.red | 0"}, true},
+      {40006, {"abc.red"}, "abc", {"gredux -- abc.red | 0"}, true},
       {40006, {}, "abc", {"gredux | 0"}, true},
       {40007, {"abc.red"}, "abc", {"absentia | 0"}, false},
       {40102, {"abc.dic"}, "abc", {xterm + " dicvol06 abc.dic | 0"}, true},
       {40109, {"a b\"c.inp"}, "a b\"c", {xterm + " treor90 a b\"c.inp | 0"}, true},
-      {40118, {"abc.sat"}, "abc", {xterm + " wavefind abc.sat | 0"}, true},
-      {40132, {"abc.buf", "abc.cif"}, "abc", {xterm + " importa abc.buf | 0"}, true},
-      {40132, {"abc.cif"}, "abc", {xterm + " importa abc.cif | 0"}, true},
+      {40118, {"abc.sat"}, "abc", {xterm + " wavefind -- abc.sat | 0"}, true},
+      {40132, {"abc.buf", "abc.cif"}, "abc", {xterm + " importa -- abc.buf | 0"}, true},
+      {40132, {"abc.cif"}, "abc", {xterm + " importa -- abc.cif | 0"}, true},
       {40125, {}, "abc", {xterm + " sigilor | 0"}, true},
       {40101, {}, "abc", {"gvalenz | 0"}, true},
       {40103, {"abc.pcr"}, "", {"kadix | 0"}, false},
-      {40105, {"abc.bin"}, "abc", {"mapdens abc.bin | 0"}, false},
-      {40105, {"abc.inp", "abc.bin"}, "abc", {"mapdens abc.inp | 0"}, false},
-      {40107, {"abc1.qst", "abc.vdf"}, "abc", {"qd_studio abc1.qst | 0"}, false},
+      {40105, {"abc.bin"}, "abc", {"mapdens -- abc.bin | 0"}, false},
+      {40105, {"abc.inp", "abc.bin"}, "abc", {"mapdens -- abc.inp | 0"}, false},
+      {40107, {"abc1.qst", "abc.vdf"}, "abc", {"qd_studio -- abc1.qst | 0"}, false},
       {40107, {}, "abc", {"qd_studio | 0"}, false},
-      {40111, {"abc.prf", "abc_1.prf"}, "abc", {"spectrel-2006 abc.prf | 0"}, false},
-      {40111, {"abc.prf"}, "abc_new", {"spectrel-2006 abc.prf | 0"}, false},
-      {40111, {"abc_NP01.prf"}, "abc", {"spectrel-2006 abc_NP01.prf | 0"}, false},
+      {40111, {"abc.prf", "abc_1.prf"}, "abc", {"spectrel-2006 -- abc.prf | 0"}, false},
+      {40111, {"abc.prf"}, "abc_new", {"spectrel-2006 -- abc.prf | 0"}, false},
+      {40111, {"abc_NP01.prf"}, "abc", {"spectrel-2006 -- abc_NP01.prf | 0"}, false},
       {40111, {}, "abc", {"spectrel-2006 | 0"}, false},
       {40108, {"abc.prf"}, "abc", {}, false},
       {40116, {"abc.vesta", "abc.cif"}, "abc_new", {"VESTA abc.vesta | 0"}, false},
@@ -311,9 +314,9 @@ TEST_F(Toolbar, RefinementRunAndFollowUpOrder) {
   fs::remove(dir / "abc.inp");
   s.refinement_program = "Wqd2k";
   tb::Run_Refinement_Job();
-  EXPECT_EQ(Seen(), (Strings{"Wqd2k abc | 2", "densyn abc_1.inp | 3", "densyn abc_2.inp | 3",
-                             "spectrel-2006 abc.prf | 0", "spectrel abc.prf | 0", "qd_studio abc.qst | 0",
-                             "VESTA abc.cif | 0"}));
+  EXPECT_EQ(Seen(), (Strings{"Wqd2k -- abc | 2", "densyn -- abc_1.inp | 3", "densyn -- abc_2.inp | 3",
+                             "spectrel-2006 -- abc.prf | 0", "spectrel abc.prf | 0",
+                             "qd_studio -- abc.qst | 0", "VESTA abc.cif | 0"}));
   // The console build; no data: the dialog, cancelled, starts nothing.
   s.refinement_program = "qd2k";
   s.console_prefix = "env";
@@ -330,14 +333,14 @@ TEST_F(Toolbar, RefinementRunAndFollowUpOrder) {
   chosen_data = (dir / "other/d 1.dat").string();
   tb::Run_Refinement_Job();
   ASSERT_EQ(tb::Launches().size(), 1u);
-  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"env", "qd2k", "abc", chosen_data, "lprompt"}));
+  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"env", "qd2k", "--", "abc", chosen_data, "lprompt"}));
   EXPECT_EQ(tb::Launches()[0].folder, dir.string());
   // One in the working directory goes by its bare name.
   Write(dir / "d.dat", "x\n");
   chosen_data = (dir / "d.dat").string();
   tb::Clear_Launches();
   tb::Run_Refinement_Job();
-  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"env", "qd2k", "abc", "d.dat", "lprompt"}));
+  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"env", "qd2k", "--", "abc", "d.dat", "lprompt"}));
   // Without a job, the console build in its console form.
   s.job_code.clear();
   tb::Clear_Launches();
@@ -361,7 +364,7 @@ TEST_F(Toolbar, StandInProgramSeesArgvAndFolder) {
   tb::Launch_Program("gredux", tb::Launch_Wait, {"a b;$(touch bad)'\".red"});
   ::unsetenv("QDTOOLBAR_STUB_LOG");
   tb::Set_Program_Folder("");
-  EXPECT_EQ(Read(log), "gredux\t" + dir.string() + "\ta b;$(touch bad)'\".red\n");
+  EXPECT_EQ(Read(log), "gredux\t" + dir.string() + "\t--\ta b;$(touch bad)'\".red\n");
   EXPECT_FALSE(fs::exists(dir / "bad"));
 }
 
@@ -528,6 +531,35 @@ TEST_F(Toolbar, HelpDocumentsByPlatform) {
   tb::Help_Target t;
   EXPECT_FALSE(tb::Help_Document(40009, t));
   EXPECT_FALSE(tb::Help_Document(40006, t));
+}
+
+// Without QUANDREL the pages and manuals are those of the data folder of
+// the tree the toolbar runs from, never those of the job's folder: a page
+// planted there under the name of the suite's is not opened.
+TEST_F(Toolbar, HelpWithoutTheSuiteFolderIsNeverTheJobFolders) {
+  for (const char* f : {"Html/redux.html", "Docs/redux.pdf", "Docs/modalis.inf", "kadix_htman/index.htm"}) {
+    fs::create_directories((dir / f).parent_path());
+    Write(dir / f, "planted\n");
+  }
+  const char* suite = std::getenv("QUANDREL");
+  const std::string kept = suite ? suite : "", home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::unsetenv("QUANDREL");
+  ::setenv("HOME", dir.c_str(), 1);
+  tb::Read_Toolbar_Settings();
+  ::setenv("HOME", home.c_str(), 1);
+  if (suite) ::setenv("QUANDREL", kept.c_str(), 1);
+  for (int id : tb::Help_Commands()) {
+    tb::Help_Target t;
+    ASSERT_TRUE(tb::Help_Document(id, t));
+    if (t.route == tb::Help_Route::Browser) continue;
+    SCOPED_TRACE(std::to_string(id) + " " + t.path);
+    EXPECT_TRUE(fs::path(t.path).is_absolute());
+    EXPECT_NE(fs::weakly_canonical(t.path).string().rfind(fs::weakly_canonical(dir).string(), 0), 0u);
+  }
+  tb::Help_Target redux;
+  ASSERT_TRUE(tb::Help_Document(40047, redux));
+  EXPECT_EQ(fs::weakly_canonical(redux.path),
+            fs::weakly_canonical(fs::path(QS_HELP_FOLDER) / "Html/redux.html"));
 }
 
 // Every page and manual of the Help menu is made by the build, except the

@@ -398,7 +398,7 @@ TEST_F(Main_Gui_Test, EditPcrStartsTheEditorWithoutWaiting) {
   kit::Set_Backend(b);
   win::Refinement_Main_Gui({"job"});
   ASSERT_EQ(Started.size(), 1u);
-  EXPECT_EQ(Started[0], (std::vector<std::string>{"nkadix", "job.pcr"}));
+  EXPECT_EQ(Started[0], (std::vector<std::string>{"nkadix", "--", "job.pcr"}));
   // An editor that cannot start is said in a box.
   const char* path = std::getenv("PATH");
   const std::string saved = path ? path : "";
