@@ -339,6 +339,13 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
     if (word == "-num")
       return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value) + " ('" +
                     str::Failed_Word(value, n.count) + "' is none)");
+    // A number written as one that lies beyond the reals or below them
+    // ("1e-400", "1e39") is named by its place among the option's numbers.
+    const std::string bad = str::Failed_Word(value, n.count);
+    if (!bad.empty() && bad.find_first_not_of("0123456789+-.eEdD") == std::string::npos &&
+        bad.find_first_of("0123456789") != std::string::npos)
+      return Refuse("The option " + word + ": field " + std::to_string(n.count + 1) + ", '" + bad +
+                    "', is not a number within the reals");
     msg::Error_Message_Con("The option " + word + (word == "-zer" ? " takes one number" : " takes numbers") +
                            ", not: " + Left_Trimmed(value) + " (numbers are written with a decimal point)");
     return Value_Refused;
