@@ -353,6 +353,39 @@ TEST(FirstDay, TheDataFileOfTheCommandLineGivesWayToTheControlFile) {
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
+// A run whose messages go to the log named on the command line: a control
+// file, a data file or a job that cannot be read leaves that log written,
+// ending with the reason, and the screen names it.
+TEST(FirstDay, TheLogNamedHoldsTheReasonOfAStop) {
+  const struct {
+    const char* args;
+    std::function<void(const fs::path&)> mutate;
+    const char* logged;
+  } cases[] = {
+      {"pbso4 neutron.dat run9", In_Pcr("pbso4.pcr", " 1.909000 1.909000", " 1.909000 1.90A000"),
+       "FindFMT: invalid character in a numeric field !"},
+      {"pbso4 neutron.dat run8",
+       [](const fs::path& d) {
+         Edit(d / "neutron.dat", [](std::string& s) { Replace(s, "   220   214", "   220   21A"); });
+       },
+       "neutron.dat"},
+      {"pbso4 neutron.dat run6", [](const fs::path& d) { fs::remove(d / "neutron.dat"); }, "neutron.dat"},
+      {"nosuch x.dat run7", [](const fs::path&) {}, " => Error opening file: nosuch.pcr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const fs::path dir = Example_Folder("pbso4");
+    c.mutate(dir);
+    EXPECT_EQ(Run_Timed(dir, qd2k_job::Words(c.args)), 1);
+    const std::string log = qd2k_job::Words(c.args).back() + ".log";
+    EXPECT_NE(Bytes(dir / "qd2k.screen").find(" => The run stopped: the reason is written in " + log),
+              std::string::npos)
+        << Bytes(dir / "qd2k.screen");
+    EXPECT_NE(Bytes(dir / log).find(c.logged), std::string::npos) << Bytes(dir / log);
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  }
+}
+
 TEST(FirstDay, AWrongAtomCountNamesThePhaseItsNatAndTheLinesFound) {
   const std::string flags = "   5   0   0   0   0   0   0          0.0000   0   0";
   const Case cases[] = {
