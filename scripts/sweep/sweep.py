@@ -150,7 +150,7 @@ WHOLE = re.compile(r"[+-]?\d+")
 CLOCK = re.compile(rb"\d\d?:\d\d:\d\d|\b\d\d?[/-]\d\d?[/-]\d\d(?:\d\d)?\b|\b(?:19|20)\d\d-\d\d-\d\d\b|"
                    rb"\b\d\d?\.\d\d?\.(?:19|20)\d\d\b|"
                    rb"\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]* +\d\d?\b|"
-                   rb"CPU[ -]?(?:[Tt]ime|seconds|minutes|hours)|[Ee]lapsed|\d+(?:\.\d+)? *(?:seconds|minutes)\b")
+                   rb"[Cc][Pp][Uu][ -]?(?:[Tt]ime|seconds|minutes|hours)|[Ee]lapsed|\d+(?:\.\d+)? *(?:seconds|minutes)\b")
 # Where a line gives an H-M symbol: after a keyword of the space group, a
 # CIF item of the H-M symbol (quoted or not), or before the control file's
 # mark.
@@ -174,9 +174,11 @@ FORMS = (WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM, BLANK_F
 GLUED_COMMENTS = ("!", "#9")
 # A line made longer than this by blanks before its last value.
 LONG_LINE = 500
-# The faults found and not yet mended, each with its reason: counted and
-# shown, but a run that finds only these passes (--strict fails on them).
+# The verdicts that are no fault and the faults found and not yet mended,
+# each with its reason: counted and shown, but a run that finds only these
+# passes (--strict fails on them). A reason begins with one of KNOWN_KINDS.
 KNOWN_FAULTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "known_faults.txt")
+KNOWN_KINDS = ("not a fault:", "fault to mend:")
 # The line forms whose refusal names no field.
 FIELDLESS = {BLANK_FORM, REPEAT_FORM}
 # The forms whose refusal names the line alone: a line too long is no
@@ -1148,7 +1150,9 @@ def main():
           f"{sum(len(v) for v in known.values())} known ones, {time.time() - began:.0f} s")
     if known:
         entries = known_faults(args.known)
-        print(f"sweep: the known faults ({os.path.basename(args.known)}), which do not fail the run:")
+        mend = sum(len(v) for k, v in known.items() if entries[k][4].startswith(KNOWN_KINDS[1]))
+        print(f"sweep: the known verdicts ({os.path.basename(args.known)}), which do not fail the run; {mend} of "
+              "them are faults to mend:")
         for k, found in sorted(known.items()):
             program, job_pattern, file_pattern, form, reason = entries[k]
             print(f"  {len(found):6d} of {program} {job_pattern} {file_pattern} {form} ({reason}), as "
@@ -1185,9 +1189,10 @@ def known_faults(path):
             if not line or line.startswith("#"):
                 continue
             parts = line.split(None, 4)
-            if len(parts) < 5 or (parts[3] != "*" and parts[3] not in FORMS):
+            if len(parts) < 5 or (parts[3] != "*" and parts[3] not in FORMS) or \
+                    not parts[4].startswith(KNOWN_KINDS):
                 raise SystemExit(f"{path}, line {n}: not a program, a job, a file, a form of {' '.join(FORMS)} "
-                                 f"or *, and a reason: {line}")
+                                 f"or *, and a reason beginning {' or '.join(KNOWN_KINDS)}: {line}")
             out.append(tuple(parts))
     return out
 
