@@ -93,6 +93,9 @@ NOT_INPUT_EXTENSIONS = (".cpp", ".sh", ".py")
 # The script a windowed program's line without one of its own is played
 # with on the scripted view: none (the program opens its job and ends).
 EMPTY_SCRIPT = "sweep_no_acts.txt"
+# The kinds of file read in fixed columns, by the programs that read them
+# so: the reflections of SHELX's HKLF layout (3I4, 2F8.2).
+FIXED_COLUMNS = {".hkl": {"redux", "gredux", "absentia"}}
 # The README lines of shell commands run in the folder before the lines
 # after them (a copy's edit); the others (cp, cd, ls, cat) set the folder
 # or show it.
@@ -223,8 +226,9 @@ def readme_jobs(source, readme, kinds):
             name = f"{example}/{found.program}({','.join(found.args)})"
             files = folder_files(source, "examples/" + copy_of) + extra
             written = {EMPTY_SCRIPT: ""} if any(a == "-script=" + EMPTY_SCRIPT for a in found.args) else {}
+            fixed = [d for _, d in files if found.program in FIXED_COLUMNS.get(os.path.splitext(d)[1].lower(), ())]
             job = Job(name, found.program, files, found.args, stdin=found.stdin, env=found.env, group=found.program,
-                      written=written, shell_edits=list(edits))
+                      written=written, shell_edits=list(edits), fixed=fixed)
             job.found = True
             job.steps = list(before)
             if said:

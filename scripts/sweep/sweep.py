@@ -25,12 +25,13 @@ each file a job reads, each line tried is then written in turn:
   of a 32-bit integer;
 - a number with a fraction and no exponent written with one, its digits
   and so its value kept ("0.05" as "5E-02");
-- a comment character glued to a number ("0.45!", "0.45#9"), and a NUL
-  inside a number;
+- a comment character glued to a number ("0.45!" on a line of odd number,
+  "0.45#9" on one of even number), and a NUL inside a number;
 - a record (a line holding a number) with a blank line before it, written
   twice, with a tab after the blanks before its numbers and a comma after
   them, with one plain tab for each run of blanks between its words, and
-  made longer than 500 characters by blanks before its last number; in a
+  (a line of two numbers or more that ends with its last) made longer than
+  500 characters by blanks before its last number; in a
   file of fixed columns (where the last three do not apply), its numbers
   separated by one blank; a blank line after the last record;
 - an H-M symbol with a sign before its first symbol after the lattice.
@@ -81,9 +82,12 @@ make every run of the group. Under the sanitizers
 (--every K) every K-th run of each file a job reads is made, and at least
 one (the offset moving on from file to file): that leaves out the others.
 A job whose README says it takes SLOW_SECONDS or more (a search, a
-sequential refinement: "# about 30 s" after its line) has every k-th run
+sequential refinement: "# about 15 s" after its line) has every k-th run
 of each file made, and at least one, the same way, k chosen so that its
-runs take about JOB_SECONDS: it leaves out the others.
+runs take about JOB_SECONDS: it leaves out the others. A job said to take
+more than LONGEST_SECONDS (the annealing of cimetidine) is left out whole:
+its files are tried in the other jobs that read them (the reflections of
+cimetidine_anneal in the fit of its README), its own control file is not.
 
 Each program is started once (a server, start_once.cpp preloaded) and its
 runs are forked from it, unless the build lacks sweep/start_once.so or
@@ -170,7 +174,8 @@ BLANK_FORM, REPEAT_FORM, COMMA_FORM, SEPARATED_FORM, SYMBOL_FORM = "blank", "rep
 EXPONENT_FORM, COMMENT_FORM, NUL_FORM, PLAIN_TAB_FORM, LONG_FORM = "exponent", "comment", "nul", "plain-tab", "long"
 FORMS = (WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM, BLANK_FORM, REPEAT_FORM, COMMA_FORM,
          SEPARATED_FORM, SYMBOL_FORM, EXPONENT_FORM, COMMENT_FORM, NUL_FORM, PLAIN_TAB_FORM, LONG_FORM)
-# The comment characters glued to a value: alone, and with a digit after.
+# The comment characters glued to a value: alone, and with a digit after
+# (on lines of odd and even numbers).
 GLUED_COMMENTS = ("!", "#9")
 # A line made longer than this by blanks before its last value.
 LONG_LINE = 500
@@ -413,7 +418,7 @@ def word_changes(line, t, fixed):
     exponent = with_exponent(t.text)
     if exponent:
         wide.append((EXPONENT_FORM, exponent))
-    wide += [(COMMENT_FORM, t.text + c) for c in GLUED_COMMENTS]
+    wide.append((COMMENT_FORM, t.text + GLUED_COMMENTS[t.line % 2]))
     nul = with_nul(t.text)
     if nul:
         wide.append((NUL_FORM, nul))
@@ -435,8 +440,16 @@ def with_plain_tabs(line):
 
 
 def lengthened(line, words):
-    """The line made longer than LONG_LINE by blanks before its last value."""
+    """The line made longer than LONG_LINE by blanks before its last value;
+    None unless it holds two numbers or more, its last one the last word
+    but for a comment ("!" or "#" after it): a line of values, not a title
+    or a symbol whose text the blanks would change."""
+    if len(words) < 2:
+        return None
     last = words[-1]
+    rest = line[last.end:].strip()
+    if rest and rest[0] not in "!#" or line[last.start - 1:last.start] not in (" ", "\t"):
+        return None
     pad = LONG_LINE + 10 - len(line)
     return line[:last.start] + " " * max(pad, 1) + line[last.start:]
 
@@ -489,8 +502,8 @@ def mutants_of(job, name, text):
         plain = with_plain_tabs(line) if not fixed else None
         if plain is not None:
             out.append(Mutant(name, PLAIN_TAB_FORM, n, [plain + end], plain.strip(), line.strip(), 0, [n]))
-        if words and not fixed:
-            long = lengthened(line, words)
+        long = lengthened(line, words) if not fixed else None
+        if long is not None:
             out.append(Mutant(name, LONG_FORM, n, [long + end], long.strip(), line.strip(), 0, [n]))
         if len(words) >= 2:
             commas = with_commas(line, words)
@@ -720,6 +733,9 @@ def run(index, ctx, changed=None):
         o = Outcome(status, screen.decode("utf-8", "replace"), outputs)
         o.cpu = cpu
         o.read, o.missing = files_read(record, work)
+        if o.read is not None and job.stdin:
+            # The keyboard's file, opened for the run before it starts.
+            o.read.add(job.stdin)
         return o
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -977,17 +993,30 @@ def verdict(job, clean, mutant, o, text, again):
 # The groups cut into parts, each a test, and the count of their parts:
 # measured so that each part's runs take less than a minute at four at a
 # time on a machine whose other cores are busy.
-PARTS = {"qd2k": 6, "fixtures.qd2k": 4, "fixtures.cif": 2, "qd2k.layouts": 1}
-# A job its README says takes SLOW_SECONDS or more ("# about 30 s") has its
-# runs sampled so that they take about JOB_SECONDS in all.
-SLOW_SECONDS, JOB_SECONDS = 5, 60
+PARTS = {"qd2k": 8, "fixtures.qd2k": 8, "fixtures.cif": 3, "fixtures.programs": 3, "fixtures.plotter": 2}
+# A job its README says takes SLOW_SECONDS or more ("# about 15 s") has its
+# runs sampled so that they take about JOB_SECONDS in all; one that takes
+# more than LONGEST_SECONDS is left out (its clean run and one run more
+# would not end within a test's time).
+SLOW_SECONDS, JOB_SECONDS, LONGEST_SECONDS = 5, 60, 20
+# The seconds of a run of a job its README gives no time: the measure of
+# the slow jobs' runs in the count by which groups are cut.
+RUN_SECONDS = 0.2
 
 
 def job_estimate(job, source):
     """The count of a job's runs were every file it carries read (the
     measure by which groups are cut and tests ordered)."""
     n = sum(len(mutants_of(job, name, text)) for name, text in swept_files(job, job.inputs(source)))
-    return max(1, n // slow_sample(job, n))
+    runs = max(1, n // slow_sample(job, n))
+    if job.seconds is None or job.seconds < SLOW_SECONDS:
+        return runs
+    # A slow job's runs, its clean run and its probes, in runs of RUN_SECONDS.
+    return int((runs + 3) * job.seconds / RUN_SECONDS)
+
+
+def too_long(job):
+    return job.seconds is not None and job.seconds > LONGEST_SECONDS
 
 
 def slow_sample(job, runs):
@@ -1113,7 +1142,7 @@ def main():
     ap.add_argument("--faults", help="a file for every fault found (the screen shows the first ones)")
     args = ap.parse_args()
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
-    everything = without_twins(job_table.jobs(source), source)[0]
+    everything = [j for j in without_twins(job_table.jobs(source), source)[0] if not too_long(j)]
     if args.print_groups:
         # Each test: its name, the count of its runs were every file read
         # (by which the tests are started, the longest first), its group
@@ -1135,6 +1164,11 @@ def main():
         print("sweep: no job chosen")
         return 1
     table, twins = without_twins(table, source)
+    slowest = [j.name for j in table if too_long(j)]
+    if slowest:
+        print(f"sweep: {len(slowest)} jobs take more than {LONGEST_SECONDS} s by their READMEs, left out: "
+              + " ".join(slowest))
+        table = [j for j in table if not too_long(j)]
     if twins:
         print(f"sweep: {len(twins)} jobs are the runs of another (the same program, arguments and files), not run "
               "again: " + " ".join(f"{a} (as {b})" for a, b in twins))
@@ -1333,9 +1367,9 @@ def sweep(ctx, args):
             chosen = [m for m in mutants if not args.form or m.form in args.form]
             slow[index] = slow.get(index, 0) + len(chosen)
             pending.append((index, chosen))
-    for index, chosen in pending:
+    for pair, (index, chosen) in enumerate(pending, 1):
         k = args.every * slow_sample(table[index], slow[index])
-        plan.extend((index, m) for m in every_kth(chosen, k, len(plan) + index))
+        plan.extend((index, m) for m in every_kth(chosen, k, pair))
     if refused:
         print(f"sweep: {len(refused)} fixtures refused as they stand (fixtures of refusals), not swept: "
               + " ".join(refused))
