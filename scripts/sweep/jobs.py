@@ -1,5 +1,8 @@
 """The jobs of the sweep (sweep.py): how each program reads the input files
-of the examples and the test fixtures, as its example runs it."""
+of the examples and the test fixtures. The examples' jobs are found in
+their READMEs (example_jobs), each as the README runs it; the fixtures'
+jobs are made by rule, each file of a kind read by the program that reads
+that kind."""
 import glob
 import os
 import re
@@ -25,7 +28,8 @@ class Job:
     folder before the job. A job found in an example's README (found) has
     its files swept where its clean run opens them to read, and the program
     lines before it (steps) are run before it when its run on its files
-    alone fails."""
+    alone fails or reads none of them; seconds is the time its README gives
+    it ("# about 15 s"), by which a slow job's runs are sampled."""
 
     def __init__(self, name, program, files, args=(), stdin=None, env=None, swept=None, fixed=(),
                  varying=(), group=None, timeout=60, written=None, edits=None, shell_edits=()):
@@ -197,8 +201,8 @@ def readme_jobs(source, readme, kinds):
     run on a copy of the folder it names (its own, or the one a line
     "cp -r examples/<folder> ..." copies), after the edits of the lines
     before it. The program lines before a job are run before it only when
-    it needs what they write: a job whose run on the copy fails is run
-    after them (its steps)."""
+    it needs what they write: a job whose run on the copy fails, or reads
+    none of its files, is run after them (its steps, sweep.py)."""
     example = os.path.basename(os.path.dirname(readme))
     with open(readme, encoding="utf-8") as f:
         text = f.read()

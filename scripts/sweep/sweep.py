@@ -24,7 +24,9 @@ each file a job reads, each line tried is then written in turn:
 - a whole number also with a fraction (".4" after it) and past the range
   of a 32-bit integer;
 - a number with a fraction and no exponent written with one, its digits
-  and so its value kept ("0.05" as "5E-02");
+  and so its value kept ("0.05" as "5E-02"; in fixed columns with its
+  point, "5.E-02", where a mantissa without one takes the digits the
+  field's edit implies);
 - a comment character glued to a number ("0.45!" on a line of odd number,
   "0.45#9" on one of even number), and a NUL inside a number;
 - a record (a line holding a number) with a blank line before it, written
@@ -45,8 +47,8 @@ dates and times aside, and lines that echo the changed line as written. A
 windowed program (played by a kit script on the scripted view) says a
 refusal in a message box, printed on its screen, and goes on: there the box
 naming file, line and field is the refusal, whatever the exit. An answer of
-a session (the keyboard's file) is refused when the screen names it: it is
-said and asked again. Some forms have rules of their own: "1e-400" may also
+a session (the keyboard's file) is refused when the screen names it (the
+value, or the text typed into its field): it is said and asked again. Some forms have rules of their own: "1e-400" may also
 be read as the nearest value when the run says so (naming file, line and
 the value); a whole number past the range may be read where the field is a
 real one (its run changes); a fraction ends as the clean run did only where
@@ -76,9 +78,10 @@ arguments and files are another's is run once; every run draws from a
 fixed seed.
 
 Each group of jobs is one test (Sweep.<group>); a group of PARTS is cut
-into its parts (Sweep.<group>.<n>) of whole jobs, the jobs dealt in order
-of their runs, so that each test stays within its time: the parts together
-make every run of the group. Under the sanitizers
+into its parts (Sweep.<group>.<n>), the jobs dealt in order of their runs
+and a job of many runs cut into shares (every n-th of its runs, each share
+making the job's clean run and probes again), so that each test stays
+within its time: the parts together make every run of the group. Under the sanitizers
 (--every K) every K-th run of each file a job reads is made, and at least
 one (the offset moving on from file to file): that leaves out the others.
 A job whose README says it takes SLOW_SECONDS or more (a search, a
@@ -88,6 +91,10 @@ runs take about JOB_SECONDS: it leaves out the others. A job said to take
 more than LONGEST_SECONDS (the annealing of cimetidine) is left out whole:
 its files are tried in the other jobs that read them (the reflections of
 cimetidine_anneal in the fit of its README), its own control file is not.
+A job whose clean run writes an output of more than BIG_OUTPUT bytes (the
+pair list of a 500-atom model) has every HEAVY_EVERY-th run of each file
+made, and at least one: that leaves out the others; such an output is
+compared by its digest, whole.
 
 Each program is started once (a server, start_once.cpp preloaded) and its
 runs are forked from it, unless the build lacks sweep/start_once.so or
@@ -107,6 +114,7 @@ Usage: sweep.py <source tree> <build folder> [--group G]... [--job NAME]...
 import argparse
 import concurrent.futures
 import fnmatch
+import hashlib
 import multiprocessing
 import multiprocessing.util
 import os
@@ -165,6 +173,10 @@ SYMBOL_SITES = [
     re.compile(r"^\s*(?P<s>[PABCFIRH](?: \S+)*?)\s+<--Space group symbol\s*$"),
 ]
 SCREEN = "qs-sweep-screen.txt"
+# The bytes of an output past which it is compared by its digest alone; a
+# job whose clean run writes one has every HEAVY_EVERY-th run of each file
+# made (and at least one).
+BIG_OUTPUT, HEAVY_EVERY = 8 << 20, 4
 SHOWN = 100
 
 # The forms of a changed line. A word form writes a value over a numeric
@@ -371,10 +383,12 @@ def signed_symbol(line):
     return None
 
 
-def with_exponent(text):
+def with_exponent(text, point=False):
     """The number written with an exponent, its digits and value kept:
-    "0.05" as "5E-02", "12.50" as "1.250E+01"; None for a whole number, a
-    number with an exponent or an uncertainty already."""
+    "0.05" as "5E-02" ("5.E-02" with point: in fixed columns, where a
+    mantissa without a point would take the digits its edit implies),
+    "12.50" as "1.250E+01"; None for a whole number, a number with an
+    exponent or an uncertainty already."""
     if WHOLE.fullmatch(text) or re.search(r"[eEdD(]", text):
         return None
     sign = text[0] if text[0] in "+-" else ""
@@ -385,7 +399,7 @@ def with_exponent(text):
     if first is None:
         return None
     exponent = len(whole) - first - 1
-    mantissa = both[first] + ("." + both[first + 1:] if both[first + 1:] else "")
+    mantissa = both[first] + ("." + both[first + 1:] if both[first + 1:] or point else "")
     return f"{sign}{mantissa}E{exponent:+03d}"
 
 
@@ -415,7 +429,7 @@ def word_changes(line, t, fixed):
     wide = []
     if WHOLE.fullmatch(t.text):
         wide += [(FRACTION_FORM, t.text + FRACTION), (RANGE_FORM, PAST_INTEGERS)]
-    exponent = with_exponent(t.text)
+    exponent = with_exponent(t.text, fixed)
     if exponent:
         wide.append((EXPONENT_FORM, exponent))
     wide.append((COMMENT_FORM, t.text + GLUED_COMMENTS[t.line % 2]))
@@ -540,6 +554,7 @@ class Outcome:
         # and for a clean run the files it was given after the steps of its
         # README (None: its own).
         self.read, self.missing, self.prepared = None, None, None
+        self.big = False  # an output past BIG_OUTPUT
 
     def kept_of(self, job, name):
         """The lines of an output compared (cached)."""
@@ -716,7 +731,7 @@ def run(index, ctx, changed=None):
         status, cpu = start(ctx, job, argv, work, keyboard, screen_path, env)
         with open(screen_path, "rb") as f:
             screen = f.read()
-        outputs = {}
+        outputs, big = {}, False
         for root, _, names in os.walk(work) if status == 0 else []:
             for n in names:
                 p = os.path.join(root, n)
@@ -728,11 +743,17 @@ def run(index, ctx, changed=None):
                 if written.get(rel) != data:
                     # A file that names the folder of the run (a program's
                     # settings) names the same folder in every run.
-                    outputs[rel] = data.replace(work.encode(), b"{work}")
+                    data = data.replace(work.encode(), b"{work}")
+                    # A large output (a list of pairs) is kept as its
+                    # digest: compared whole, its lines are not.
+                    big = big or len(data) > BIG_OUTPUT
+                    outputs[rel] = data if len(data) <= BIG_OUTPUT else \
+                        b"digest " + hashlib.blake2b(data).hexdigest().encode()
         outputs[SCREEN] = screen
         o = Outcome(status, screen.decode("utf-8", "replace"), outputs)
         o.cpu = cpu
         o.read, o.missing = files_read(record, work)
+        o.big = big
         if o.read is not None and job.stdin:
             # The keyboard's file, opened for the run before it starts.
             o.read.add(job.stdin)
@@ -917,9 +938,14 @@ def refusal(job, clean, mutant, o, text):
     None when it names them."""
     answer = mutant.name in job.answers
     # An answer typed at the keyboard, or a value a kit script types, has no
-    # file or line of its own: it is said and asked again.
-    if answer and said(clean.screen, o.screen, mutant.value) and ("=>" in o.screen or o.status != 0):
-        return None
+    # file or line of its own: it is said and asked again (the value, or the
+    # text typed into its field, "0,0,1,5").
+    if answer and mutant.form not in FIELDLESS:
+        row = lines_of(text)[mutant.line - 1]
+        typed = re.search(r"[^\s;=]*$", row[:mutant.start]).group() + re.match(r"[^\s;=]*", row[mutant.start:]).group()
+        if any(said(clean.screen, o.screen, v) for v in {mutant.value, typed} if v) and \
+                ("=>" in o.screen or o.status != 0):
+            return None
     lacking = []
     if os.path.basename(mutant.name) not in o.screen and not answer:
         lacking.append("file")
@@ -993,7 +1019,7 @@ def verdict(job, clean, mutant, o, text, again):
 # The groups cut into parts, each a test, and the count of their parts:
 # measured so that each part's runs take less than a minute at four at a
 # time on a machine whose other cores are busy.
-PARTS = {"qd2k": 8, "fixtures.qd2k": 8, "fixtures.cif": 3, "fixtures.programs": 3, "fixtures.plotter": 2}
+PARTS = {"qd2k": 8, "fixtures.qd2k": 12, "fixtures.cif": 3, "fixtures.programs": 4, "fixtures.plotter": 2}
 # A job its README says takes SLOW_SECONDS or more ("# about 15 s") has its
 # runs sampled so that they take about JOB_SECONDS in all; one that takes
 # more than LONGEST_SECONDS is left out (its clean run and one run more
@@ -1009,9 +1035,10 @@ def job_estimate(job, source):
     measure by which groups are cut and tests ordered)."""
     n = sum(len(mutants_of(job, name, text)) for name, text in swept_files(job, job.inputs(source)))
     runs = max(1, n // slow_sample(job, n))
-    if job.seconds is None or job.seconds < SLOW_SECONDS:
+    if job.seconds is None:
         return runs
-    # A slow job's runs, its clean run and its probes, in runs of RUN_SECONDS.
+    # The runs of a job its README gives a time, its clean run and its
+    # probes, in runs of RUN_SECONDS.
     return int((runs + 3) * job.seconds / RUN_SECONDS)
 
 
@@ -1026,20 +1053,32 @@ def slow_sample(job, runs):
     return max(1, -(-runs * job.seconds // JOB_SECONDS))
 
 
+SHARE_RUNS = 50
+
+
 def parts(table, source):
-    """The tests of the table: {group: [(runs, [job names]) of each part]},
-    a group of PARTS cut into its parts of whole jobs, each job dealt, the
-    jobs of most runs first, to the part of fewest runs."""
+    """The tests of the table: {group: [(runs, [(job name, share, shares)])
+    of each part]}, a group of PARTS cut into its parts, each job dealt,
+    the jobs of most runs first, to the part of fewest runs. A job of more
+    runs than a quarter of a part's mean (and SHARE_RUNS) is cut into
+    shares (its runs of each share-th number), dealt as jobs are, so that
+    no part waits on one job: the count of runs tells little of their time,
+    and a share costs one clean run and the probes more."""
     runs, out = {}, {}
     for job in table:
         runs.setdefault(job.group, []).append((job_estimate(job, source), job.name))
     for group, jobs in runs.items():
         count = min(PARTS.get(group, 1), len(jobs))
+        mean = sum(n for n, _ in jobs) / count
+        items = []
+        for n, name in jobs:
+            shares = 1 if count == 1 else min(count, -(-n // int(max(SHARE_RUNS, mean / 4))))
+            items += [(n // shares, (name, k, shares)) for k in range(1, shares + 1)]
         dealt = [[0, []] for _ in range(count)]
-        for n, name in sorted(jobs, key=lambda x: (-x[0], x[1])):
+        for n, item in sorted(items, key=lambda x: (-x[0], x[1])):
             least = min(dealt, key=lambda d: d[0])
             least[0] += n
-            least[1].append(name)
+            least[1].append(item)
         out[group] = [(n, names) for n, names in dealt]
     return out
 
@@ -1156,10 +1195,15 @@ def main():
     if args.part:
         k, count = (int(x) for x in args.part.split("/"))
         cut = {g: c for g, c in parts(everything, source).items() if not args.group or g in args.group}
-        chosen = {name for c in cut.values() if len(c) == count for name in c[k - 1][1]}
+        chosen = {}
+        for c in cut.values():
+            for name, share, shares in c[k - 1][1] if len(c) == count else ():
+                chosen.setdefault(name, []).append((share, shares))
     table = [j for j in job_table.jobs(source)
              if (not args.group or j.group in args.group) and (not args.job or j.name in args.job) and
              (chosen is None or j.name in chosen)]
+    for j in table:
+        j.shares = chosen.get(j.name) if chosen is not None else None
     if not table:
         print("sweep: no job chosen")
         return 1
@@ -1367,9 +1411,15 @@ def sweep(ctx, args):
             chosen = [m for m in mutants if not args.form or m.form in args.form]
             slow[index] = slow.get(index, 0) + len(chosen)
             pending.append((index, chosen))
+    ordinal = {}
     for pair, (index, chosen) in enumerate(pending, 1):
-        k = args.every * slow_sample(table[index], slow[index])
-        plan.extend((index, m) for m in every_kth(chosen, k, pair))
+        k = args.every * slow_sample(table[index], slow[index]) * (HEAVY_EVERY if cleans[index].big else 1)
+        shares = getattr(table[index], "shares", None)
+        for m in every_kth(chosen, k, pair):
+            # A job cut into shares: the runs of this part's shares.
+            n = ordinal[index] = ordinal.get(index, -1) + 1
+            if not shares or any(n % count == share - 1 for share, count in shares):
+                plan.append((index, m))
     if refused:
         print(f"sweep: {len(refused)} fixtures refused as they stand (fixtures of refusals), not swept: "
               + " ".join(refused))
@@ -1390,7 +1440,7 @@ def sweep(ctx, args):
         return failures, counts
     cpu = {}
     with pool(args.workers) as workers:
-        for (fault, known, seconds), (_, m) in zip(workers.map(try_mutant, plan, chunksize=8), plan):
+        for (fault, known, seconds), (_, m) in zip(workers.map(try_mutant, plan), plan):
             cpu[m.form] = cpu.get(m.form, 0.0) + seconds
             if fault and known is not None:
                 ctx.known_found.setdefault(known, []).append(fault)

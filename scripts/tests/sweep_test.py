@@ -105,6 +105,32 @@ class Every_Kth(unittest.TestCase):
                 self.assertEqual(sweep.every_kth(runs, k, pair), want)
 
 
+class Parts(unittest.TestCase):
+    def test_a_group_is_cut_into_parts_that_make_every_run(self):
+        with tempfile.TemporaryDirectory() as root:
+            table = []
+            for name, lines, seconds in (("big", 40, 1), ("a", 4, None), ("b", 3, None), ("c", 2, None)):
+                with open(os.path.join(root, name + ".dat"), "w") as f:
+                    f.write("".join(f"{i} {i}.5 x{i}\n" for i in range(lines)))
+                j = jobs.Job(name, "p", [name + ".dat"], group="g")
+                j.seconds = seconds
+                table.append(j)
+            sweep.PARTS["g"] = 3
+            try:
+                cut = sweep.parts(table, root)["g"]
+            finally:
+                del sweep.PARTS["g"]
+            self.assertEqual(len(cut), 3)
+            shares = sorted(item for _, items in cut for item in items)
+            # The job of a time of its own, the most runs by far, is cut
+            # into shares of different parts; the others go whole.
+            big = [s for s in shares if s[0] == "big"]
+            self.assertGreater(len(big), 1)
+            self.assertEqual(big, [("big", k, len(big)) for k in range(1, len(big) + 1)])
+            self.assertEqual([s for s in shares if s[0] != "big"], [("a", 1, 1), ("b", 1, 1), ("c", 1, 1)])
+            self.assertTrue(all(len([i for i in items if i[0] == "big"]) <= 1 for _, items in cut))
+
+
 class Verdicts(unittest.TestCase):
     CLEAN = outcome(0, "done\n", {"r.out": b"x 1\ny 2\n"})
 
