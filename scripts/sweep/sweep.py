@@ -31,11 +31,11 @@ each file a job reads, each line tried is then written in turn:
   "0.45#9" on one of even number), and a NUL inside a number;
 - a record (a line holding a number) with a blank line before it, written
   twice, with a tab after the blanks before its numbers and a comma after
-  them, with one plain tab for each run of blanks between its words, and
-  (a line of two numbers or more that ends with its last) made longer than
-  500 characters by blanks before its last number; in a
-  file of fixed columns (where the last three do not apply), its numbers
-  separated by one blank; a blank line after the last record;
+  them, with one plain tab for each run of blanks between its words, and (a
+  line of two numbers or more that ends with its last) made longer than 500
+  characters by blanks before its last number; in a file of fixed columns
+  (where the last three do not apply), its numbers separated by one blank;
+  a blank line after the last record;
 - an H-M symbol with a sign before its first symbol after the lattice.
 
 Each run must either stop with a non-zero exit and a message on its screen
@@ -48,18 +48,24 @@ windowed program (played by a kit script on the scripted view) says a
 refusal in a message box, printed on its screen, and goes on: there the box
 naming file, line and field is the refusal, whatever the exit. An answer of
 a session (the keyboard's file) is refused when the screen names it (the
-value, or the text typed into its field): it is said and asked again. Some forms have rules of their own: "1e-400" may also
-be read as the nearest value when the run says so (naming file, line and
-the value); a whole number past the range may be read where the field is a
-real one (its run changes); a fraction ends as the clean run did only where
-the field does not change the run (the whole number one more, written
-there, ends so too), else it was taken as a whole number; a number written
-with an exponent is the same number, so its run must be the clean run (a
-refusal of it is a fault); a comment glued to a number or a NUL inside it
-ends as the clean run did only where the field does not change the run
-(another value written there, a 1 before its digits, ends so too), else the
-number was read without what follows it; a line of a list of measured
-reflections may stand twice.
+value, or the text typed into its field): it is said and asked again. Some
+forms have rules of their own: "1e-400" may also be read as the nearest
+value when the run says so (naming file, line and the value); a whole
+number past the range may be read where the field is a real one (its run
+changes); a fraction ends as the clean run did only where the field does
+not change the run (the whole number one more, written there, ends so too),
+else it was taken as a whole number; a number written with an exponent is
+the same number, so its run must be the clean run (a refusal of it is a
+fault); a comment glued to a number or a NUL inside it ends as the clean
+run did only where the field does not change the run (another value written
+there, a 1 before its digits, ends so too), else the number was read
+without what follows it; a line of a list of measured reflections may stand
+twice.
+
+A file of an example that an earlier job of the same program in the same
+example has tried, byte for byte and of the same kind (the control file of
+a refinement of the exact and of the noisy data, the copies of one pattern
+that a sequential run reads), is not tried again.
 
 Lines are sampled by a fixed rule, so that every kind of line of every
 file is tried in every job reading it: of each kind of line of a file (its
@@ -81,20 +87,20 @@ Each group of jobs is one test (Sweep.<group>); a group of PARTS is cut
 into its parts (Sweep.<group>.<n>), the jobs dealt in order of their runs
 and a job of many runs cut into shares (every n-th of its runs, each share
 making the job's clean run and probes again), so that each test stays
-within its time: the parts together make every run of the group. Under the sanitizers
-(--every K) every K-th run of each file a job reads is made, and at least
-one (the offset moving on from file to file): that leaves out the others.
-A job whose README says it takes SLOW_SECONDS or more (a search, a
-sequential refinement: "# about 15 s" after its line) has every k-th run
-of each file made, and at least one, the same way, k chosen so that its
-runs take about JOB_SECONDS: it leaves out the others. A job said to take
-more than LONGEST_SECONDS (the annealing of cimetidine) is left out whole:
-its files are tried in the other jobs that read them (the reflections of
-cimetidine_anneal in the fit of its README), its own control file is not.
-A job whose clean run writes an output of more than BIG_OUTPUT bytes (the
-pair list of a 500-atom model) has every HEAVY_EVERY-th run of each file
-made, and at least one: that leaves out the others; such an output is
-compared by its digest, whole.
+within its time: the parts together make every run of the group. Under the
+sanitizers (--every K) every K-th run of each file a job reads is made, and
+at least one (the offset moving on from file to file): that leaves out the
+others. A job whose README says it takes SLOW_SECONDS or more (a search, a
+sequential refinement: "# about 15 s" after its line) has every k-th run of
+each file made, and at least one, the same way, k chosen so that its runs
+take about JOB_SECONDS: it leaves out the others. A job said to take more
+than LONGEST_SECONDS (the annealing of cimetidine and the placement after
+it) is left out whole: its files are tried in the other jobs that read them
+(the reflections of cimetidine_anneal in the fit of its README), its own
+control file is not. A job whose clean run writes an output of more than
+BIG_OUTPUT bytes (the pair list of a 500-atom model) has every HEAVY_EVERY-
+th run of each file made, and at least one: that leaves out the others;
+such an output is compared by its digest, whole.
 
 Each program is started once (a server, start_once.cpp preloaded) and its
 runs are forked from it, unless the build lacks sweep/start_once.so or
@@ -917,9 +923,9 @@ def names_field(screen, mutant, row, clean_screen):
         return caret_under(screen, changed, 0, len(changed))
     v = mutant.value
     if mutant.form == NUL_FORM:
-        # Shown up to the NUL, or with it.
+        # Shown with the NUL (within a quote of its line), or up to it.
         head = v.split("\0")[0]
-        if len(head) >= 2 and said(clean_screen, screen, head, changed.split("\0")[0]):
+        if v in screen or (len(head) >= 2 and said(clean_screen, screen, head, changed.split("\0")[0])):
             return True
     # The value as a word of a message of the run (the symbol it stands in).
     if said(clean_screen, screen, v, changed):
@@ -1058,27 +1064,31 @@ SHARE_RUNS = 50
 
 def parts(table, source):
     """The tests of the table: {group: [(runs, [(job name, share, shares)])
-    of each part]}, a group of PARTS cut into its parts, each job dealt,
-    the jobs of most runs first, to the part of fewest runs. A job of more
-    runs than a quarter of a part's mean (and SHARE_RUNS) is cut into
-    shares (its runs of each share-th number), dealt as jobs are, so that
-    no part waits on one job: the count of runs tells little of their time,
-    and a share costs one clean run and the probes more."""
-    runs, out = {}, {}
+    of each part]}, a group of PARTS cut into its parts, the jobs of an
+    example's program kept together (a file they share is tried once),
+    each such unit dealt, those of most runs first, to the part of fewest
+    runs. A unit of more runs than a quarter of a part's mean (and
+    SHARE_RUNS) is cut into shares (its runs of each share-th number),
+    dealt as units are, so that no part waits on one job: the count of runs
+    tells little of their time, and a share costs one clean run and the
+    probes more."""
+    units, out = {}, {}
     for job in table:
-        runs.setdefault(job.group, []).append((job_estimate(job, source), job.name))
-    for group, jobs in runs.items():
-        count = min(PARTS.get(group, 1), len(jobs))
-        mean = sum(n for n, _ in jobs) / count
+        unit = job.name.split("/")[0] + "/" + job.program if job.found else job.name
+        units.setdefault(job.group, {}).setdefault(unit, []).append((job_estimate(job, source), job.name))
+    for group, members in units.items():
+        count = min(PARTS.get(group, 1), len(members))
+        mean = sum(n for jobs in members.values() for n, _ in jobs) / count
         items = []
-        for n, name in jobs:
+        for unit, jobs in members.items():
+            n = sum(r for r, _ in jobs)
             shares = 1 if count == 1 else min(count, -(-n // int(max(SHARE_RUNS, mean / 4))))
-            items += [(n // shares, (name, k, shares)) for k in range(1, shares + 1)]
+            items += [(n // shares, unit, k, shares) for k in range(1, shares + 1)]
         dealt = [[0, []] for _ in range(count)]
-        for n, item in sorted(items, key=lambda x: (-x[0], x[1])):
+        for n, unit, k, shares in sorted(items, key=lambda x: (-x[0], x[1], x[2])):
             least = min(dealt, key=lambda d: d[0])
             least[0] += n
-            least[1].append(item)
+            least[1].extend((name, k, shares) for _, name in members[unit])
         out[group] = [(n, names) for n, names in dealt]
     return out
 
@@ -1370,7 +1380,7 @@ def try_mutant(item):
 
     fault = verdict(job, SHARED["cleans"][index], mutant, outcome, text, again)
     known = known_entry(SHARED["known"], job, mutant) if fault else None
-    return (f"{mutant.where(job)}: {fault}" if fault else None), known, outcome.cpu + again.cpu
+    return (f"{mutant.where(job)} [{mutant.form}]: {fault}" if fault else None), known, outcome.cpu + again.cpu
 
 
 def sweep(ctx, args):
@@ -1380,6 +1390,7 @@ def sweep(ctx, args):
     with pool(args.workers) as workers:
         cleans = list(workers.map(timed_clean, range(len(table))))
     SHARED["cleans"] = cleans
+    tried, again = set(), 0
     for index, clean in enumerate(cleans):
         if clean.prepared is not None:
             ctx._inputs[index] = clean.prepared
@@ -1394,6 +1405,16 @@ def sweep(ctx, args):
                             f"{clean.screen.strip()[-300:]}")
             continue
         for name, text in swept_files(job, ctx.inputs(index), clean.read):
+            if job.found:
+                # A file of an example that a job of the same program has
+                # tried already, byte for byte (the control file of the
+                # exact and the noisy data, the copies of one pattern of a
+                # sequential run), is not tried again.
+                key = (job.program, job.name.split("/")[0], os.path.splitext(name)[1].lower(), text)
+                if key in tried:
+                    again += 1
+                    continue
+                tried.add(key)
             SHARED["texts"][(index, name)] = text
             carried.append((index, name))
     # The probes: a file is tried in the jobs whose runs it changes (a file
@@ -1420,6 +1441,8 @@ def sweep(ctx, args):
             n = ordinal[index] = ordinal.get(index, -1) + 1
             if not shares or any(n % count == share - 1 for share, count in shares):
                 plan.append((index, m))
+    if again:
+        print(f"sweep: {again} files of the examples are tried in a job of the same program and example already")
     if refused:
         print(f"sweep: {len(refused)} fixtures refused as they stand (fixtures of refusals), not swept: "
               + " ".join(refused))
