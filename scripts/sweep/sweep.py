@@ -26,7 +26,9 @@ each file a job reads, each line tried is then written in turn:
 - a number with a fraction and no exponent written with one, its digits
   and so its value kept ("0.05" as "5E-02"; in fixed columns with its
   point, "5.E-02", where a mantissa without one takes the digits the
-  field's edit implies);
+  field's edit implies), over the blanks before it where they leave one
+  (the columns of the words after it kept), else only where nothing but
+  a comment follows it;
 - a comment character glued to a number ("0.45!" on a line of odd number,
   "0.45#9" on one of even number), and a NUL inside a number;
 - a record (a line holding a number) with a blank line before it, written
@@ -444,6 +446,15 @@ def word_changes(line, t, fixed):
         wide.append((NUL_FORM, nul))
     for form, value in wide:
         written = over_blanks(line, t, value) if fixed else (with_word(line, t.start, t.end, value), t.start)
+        if form == EXPONENT_FORM and not fixed:
+            # Over the blanks before it where they leave one, so that the
+            # columns of the words after it stay (a file of fixed columns
+            # not known as one reads it in its field); without the room,
+            # only where no word but a comment follows it.
+            kept = over_blanks(line, t, " " + value)
+            rest = line[t.end:].strip()
+            written = (kept[0], kept[1] + 1) if kept is not None else \
+                written if not rest or rest[0] in "!#" else None
         if written is not None:
             out.append((form, value) + written)
     if fixed:
@@ -808,6 +819,11 @@ def squashed(line):
     return b" ".join(line.split())
 
 
+def shown(line):
+    """The start of a line of a result as text, its control bytes as "?"."""
+    return re.sub(r"[\x00-\x1f\x7f]", "?", line.decode(errors="replace").strip()[:100])
+
+
 def first_difference(job, clean, outcome, mutant=None):
     """Where the run's results differ from the clean run's, None when they
     agree but for lines that echo the changed word (of the mutant, when
@@ -836,8 +852,7 @@ def first_difference(job, clean, outcome, mutant=None):
             return f"{name}: {len(lb)} lines, the clean run {len(la)}"
         for x, y in zip(la, lb):
             if x != y and not (mutant and echoes(x, y, value, token, mutant.form)):
-                return f"{name}: '{y.decode(errors='replace').strip()[:100]}' for " \
-                       f"'{x.decode(errors='replace').strip()[:100]}'"
+                return f"{name}: '{shown(y)}' for '{shown(x)}'"
     return None
 
 
@@ -1380,7 +1395,9 @@ def try_mutant(item):
 
     fault = verdict(job, SHARED["cleans"][index], mutant, outcome, text, again)
     known = known_entry(SHARED["known"], job, mutant) if fault else None
-    return (f"{mutant.where(job)} [{mutant.form}]: {fault}" if fault else None), known, outcome.cpu + again.cpu
+    if fault:
+        fault = re.sub(r"[\x00-\x1f\x7f]", "?", f"{mutant.where(job)} [{mutant.form}]: {fault}")
+    return fault, known, outcome.cpu + again.cpu
 
 
 def sweep(ctx, args):
