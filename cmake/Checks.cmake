@@ -96,8 +96,8 @@ if(QS_BUILD_TESTS)
   # Every number and record of every input file of the examples and the
   # test fixtures written as a user or another program may write it, in each
   # program run that reads the file (scripts/sweep): one test a group of
-  # jobs, each running four programs at a time, the groups of the most runs
-  # started first. Under the sanitizers every 32nd run of each file a job
+  # jobs or a part of one, each running four programs at a time, those of
+  # the most runs started first. Under the sanitizers every 32nd run of each file a job
   # reads is made, and at least one (the offset moving on from file to file).
   set(sweep ${PROJECT_SOURCE_DIR}/scripts/sweep)
   # The sweep starts each program once and forks its runs from it
@@ -114,6 +114,9 @@ if(QS_BUILD_TESTS)
   add_test(NAME SourceTree.SweepCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/sweep_test.py ${PROJECT_BINARY_DIR})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sweep}/jobs.py ${sweep}/sweep.py)
+  # The examples' READMEs give the sweep's jobs: a new one is a new job.
+  file(GLOB sweep_readmes ${PROJECT_SOURCE_DIR}/examples/*/README.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sweep_readmes})
   execute_process(COMMAND ${Python3_EXECUTABLE} ${sweep}/sweep.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
     --print-groups OUTPUT_VARIABLE sweep_groups OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" sweep_groups "${sweep_groups}")
@@ -122,11 +125,14 @@ if(QS_BUILD_TESTS)
     set(sweep_every 32)
   endif()
   foreach(entry IN LISTS sweep_groups)
+    # A test: its name, its runs, its group and its part (N/M).
     string(REPLACE " " ";" entry "${entry}")
-    list(GET entry 0 group)
+    list(GET entry 0 name)
     list(GET entry 1 runs)
-    add_test(NAME Sweep.${group} COMMAND Python3::Interpreter ${sweep}/sweep.py ${PROJECT_SOURCE_DIR}
-      ${PROJECT_BINARY_DIR} --group ${group} --every ${sweep_every} --workers 4)
-    set_tests_properties(Sweep.${group} PROPERTIES PROCESSORS 4 TIMEOUT 600 COST ${runs})
+    list(GET entry 2 group)
+    list(GET entry 3 part)
+    add_test(NAME Sweep.${name} COMMAND Python3::Interpreter ${sweep}/sweep.py ${PROJECT_SOURCE_DIR}
+      ${PROJECT_BINARY_DIR} --group ${group} --part ${part} --every ${sweep_every} --workers 4)
+    set_tests_properties(Sweep.${name} PROPERTIES PROCESSORS 4 TIMEOUT 600 COST ${runs})
   endforeach()
 endif()
