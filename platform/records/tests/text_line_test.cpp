@@ -12,10 +12,10 @@ TEST(Text_Line, TheKeywordIsTheFirstWordOfTheLineAndNoneOfAComment) {
   struct Case {
     std::string_view line, keyword;
   };
-  for (const Case& c : {Case{"TITLE thpp", "TITLE"}, Case{"   Title  x", "Title"}, Case{"\tCELL\t1 2 3", "CELL"},
-                        Case{"SPGR P n m a\r", "SPGR"}, Case{"REFLIST\r", "REFLIST"},
-                        Case{"LastDirectory=/x", "LastDirectory=/x"}, Case{"! a comment", ""},
-                        Case{"  # another", ""}, Case{"", ""}, Case{"   \r", ""}}) {
+  for (const Case& c : {Case{"TITLE thpp", "TITLE"}, Case{"   Title  x", "Title"},
+                        Case{"\tCELL\t1 2 3", "CELL"}, Case{"SPGR P n m a\r", "SPGR"},
+                        Case{"REFLIST\r", "REFLIST"}, Case{"LastDirectory=/x", "LastDirectory=/x"},
+                        Case{"! a comment", ""}, Case{"  # another", ""}, Case{"", ""}, Case{"   \r", ""}}) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(records::Line_Keyword(c.line), c.keyword);
   }
