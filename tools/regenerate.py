@@ -208,6 +208,8 @@ FIRST = [
     # CIFs read back by tools/importa/make_round_trip_fixture.py.
     "tools/structure_io/make_cif_setting_fixtures.py",
     "tools/structure_io/make_old_notation_fixtures.py",
+    # The rutile CIF read by tools/bond_valence/make_table_sums.py.
+    "tools/valenz/make_fixtures.py",
 ]
 
 

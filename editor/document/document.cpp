@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -269,14 +270,20 @@ bool Write_Through_Writer(const fs::path& code) {
   return ok;
 }
 
+// Why the last writing of the document's text had no work folder ("" when
+// it had one).
+std::string Work_Folder_Refusal;
+
 // The writer's text of the document as it is, written as the job code
 // (the name the writer gives the file in its own lines) into a private
-// temporary folder. False when the writer cannot write it.
+// temporary folder. False when the writer cannot write it, or no such
+// folder can be made (Work_Folder_Refusal says why).
 bool Written_Lines(const std::string& job_code, std::vector<std::string>& lines) {
   lines.clear();
   // A folder of this run's own, which a later run removes should this one
   // be killed before it does.
-  const std::string folder = os::Make_Work_Folder("nkadix");
+  Work_Folder_Refusal.clear();
+  const std::string folder = os::Make_Work_Folder("nkadix", &Work_Folder_Refusal);
   if (folder.empty()) return false;
   const fs::path code = fs::path(folder) / job_code;
   kit::Text_File written;
@@ -524,7 +531,11 @@ bool Save_Document(const std::string& path, std::string& error, bool* changed) {
   Number_Codes();
   std::vector<std::string> written;
   if (!Written_Lines(given.stem().string(), written)) {
-    error = " The control file " + given.string() + " was not saved\n" + Core_Message();
+    std::string why = Work_Folder_Refusal;
+    if (!why.empty())
+      why = " " + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])))) +
+            why.substr(1);
+    error = " The control file " + given.string() + " was not saved\n" + (why.empty() ? Core_Message() : why);
     return false;
   }
   // The lines no edit touched are written as they were read, the edited

@@ -60,6 +60,9 @@ bool Save_To(const std::string& path) {
     if (doc::Save_Document(path, error, &changed)) return true;
     if (changed) continue;
     Error_Box(error);
+    // A save that was not made leaves the run undone, as a script of acts
+    // that asked for it must learn.
+    kit::Command_Not_Done(vdl::Trimmed(error, vdl::Trim::Both));
     return false;
   }
 }

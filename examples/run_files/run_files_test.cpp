@@ -9,6 +9,8 @@
 //  - each input the job names in a file of its own (or on its command
 //    line) named as each output, as "<output>", "./<output>" or
 //    "sub/../<output>" in turn, the output holding the input's bytes;
+//  - the first output and each other made links to one file, and the
+//    first two hard links of each other;
 //  - each output made a folder, and a read-only file;
 //  - each input failing its reads from its first byte, and from its middle.
 // Every row must end with a status other than 0 and say why, leave every
@@ -229,6 +231,32 @@ class Table {
     }
   }
 
+  // Two outputs that are one file: the first output and each other made
+  // symbolic links to one file, and the first two hard links of each
+  // other. Both are named, and every file is kept.
+  void Outputs_As_One_File() {
+    std::vector<std::string> outs;
+    for (const std::string& out : outputs_)
+      if (!Is_Input(out)) outs.push_back(out);
+    for (std::size_t k = 1; k < outs.size(); ++k)
+      for (const bool symbolic : {true, false}) {
+        if (!symbolic && k > 1) continue;
+        SCOPED_TRACE(outs[0] + " and " + outs[k] + (symbolic ? " links to one file" : " hard links"));
+        Row([&](const fs::path& dir) {
+          for (const std::string& out : {outs[0], outs[k]}) fs::remove(dir / out);
+          if (symbolic) {
+            std::ofstream(dir / "one file", std::ios::binary) << "kept\n";
+            for (const std::string& out : {outs[0], outs[k]})
+              fs::create_symlink(fs::relative(dir / "one file", (dir / out).parent_path()), dir / out);
+          } else {
+            std::ofstream(dir / outs[0], std::ios::binary) << "kept\n";
+            fs::create_hard_link(dir / outs[0], dir / outs[k]);
+          }
+          return std::vector<std::string>{outs[0], outs[k]};
+        });
+      }
+  }
+
   void Outputs_Unwritable() {
     for (const std::string& out : outputs_)
       for (const bool folder : {true, false}) {
@@ -331,6 +359,7 @@ void Expect_Table(const Job& job) {
   if (::testing::Test::HasFatalFailure()) return;
   t.Outputs_As_Links_To_Inputs();
   t.Inputs_Named_As_Outputs();
+  t.Outputs_As_One_File();
   t.Outputs_Unwritable();
   t.Inputs_Failing_Their_Reads();
 }
@@ -692,7 +721,7 @@ TEST(RunFilesCases, InputsThatAreNoDataAreRefusedNamingThem) {
                            std::string(4 - std::min<std::size_t>(index.size(), 3), ' ') + index + "   1   1");
                      },
                      {},
-                     {"'" + index + "' is not a number (line 3 of pbso4.fou)"}});
+                     {"pbso4.fou, line 3: field 1 of the reflection, '" + index + "', is not a number"}});
   // Each fault of a CIF in importa (its line named) and valenz (file and line).
   const std::vector<std::array<std::string, 3>> faults = {
       {"an unclosed text field", "_symmetry_space_group_name_H-M",

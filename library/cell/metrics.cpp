@@ -1,6 +1,9 @@
 #include "vdl/cell/metrics.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "vdl/cell/internal.hpp"
 #include "vdl/common/text.hpp"
@@ -123,6 +126,21 @@ void Get_Reciprocal_Cell(const Vec3R& lengths, const Vec3R& angles, Vec3R& rec_l
 
 Mat3R Get_Metric_From_Cell(const Vec3R& lengths, const Vec3R& angles) {
   return Metric_Of(lengths, Terms_Of(angles).c);
+}
+
+int Bad_Cell_Value(const Vec3R& lengths, const Vec3R& angles) {
+  for (int k = 0; k < 3; ++k)
+    if (!(lengths[k] > 0.0f) || !std::isfinite(lengths[k])) return k;
+  for (int k = 0; k < 3; ++k)
+    if (!(angles[k] < 180.0f) || std::isnan(angles[k])) return k + 3;
+  return -1;
+}
+
+std::string Bad_Cell_Value_Text(int value, std::string_view written) {
+  static constexpr std::array<std::string_view, 6> Names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const auto k = static_cast<std::size_t>(std::clamp(value, 0, 5));
+  return "value " + std::to_string(k + 1) + " (" + std::string(Names[k]) + "), '" + std::string(written) +
+         "', is " + (k < 3 ? "no length above 0" : "no angle between 0 and 180");
 }
 
 void Set_Crystal_Cell(const Vec3R& lengths, const Vec3R& angles, Cell_Type& cell,

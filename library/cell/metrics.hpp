@@ -13,6 +13,7 @@
 // Cartesian frames: 'A' puts x along a, y in the ab-plane, z = x ^ y; 'C'
 // (the default) puts z along c, y in the bc-plane, x = y ^ z.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "vdl/cell/state.hpp"
@@ -47,6 +48,16 @@ inline constexpr std::string_view Bad_Cell_Message = " Bad cell parameters ";
 // one larger than the sum of the other two, or the three adding up to more
 // than 360 degrees. Flat angles (an equality) give Bad_Cell_Message.
 inline constexpr std::string_view Impossible_Angles_Message = " Bad cell parameters: impossible cell angles";
+
+// The first cell value (0 to 5: a, b, c, alpha, beta, gamma) that no cell
+// holds whatever the others are, for a message to name: a length not above
+// 0 or not finite, an angle not below 180 degrees or not finite (one below
+// 1.0e-5 is taken as 90); -1 when there is none, angles within their
+// bounds then possibly making no cell together.
+int Bad_Cell_Value(const Vec3R& lengths, const Vec3R& angles);
+// Its name and bounds: "value 6 (gamma), '<written>', is no angle between 0
+// and 180".
+std::string Bad_Cell_Value_Text(int value, std::string_view written);
 
 // Builds cell from the lengths and angles. An angle below 1.0e-5 (zero or
 // negative) becomes 90. frame: its first character is the frame letter ('A'

@@ -64,6 +64,20 @@ void Fail_Step(std::string_view message, bool screen) {
   Run.Read_Error = true;
 }
 
+void Fail_Lines(std::string_view message) {
+  // The first line is the reason, the line quoted and its caret follow.
+  std::string_view first = message.substr(0, message.find('\n'));
+  const std::string_view rest = first.size() < message.size() ? message.substr(first.size() + 1) : "";
+  if (first.rfind(" => ", 0) == 0) first.remove_prefix(4);
+  Fail_Step(first);
+  for (std::string_view text = rest; !text.empty();) {
+    const std::string_view line = text.substr(0, text.find('\n'));
+    vdl::messages::Write_Line(Screen, line);
+    if (Run.Listing_Open) vdl::messages::Write_Line(Listing_Unit, line);
+    text = line.size() < text.size() ? text.substr(line.size() + 1) : "";
+  }
+}
+
 void Info_Step(std::string_view message) {
   if (Run.Listing_Open)
     vdl::messages::Info_Message_Con(message, Listing_Unit);
@@ -146,7 +160,7 @@ void Open_Run_Files() {
   Run.Read_Error = false;
   const map_files::Fourier_Control& c = Run.Control;
   if (!records::File_Exists(c.Input_File)) {
-    Fail_Step("Input Control File does not exist", true);
+    Fail_Step("Input Control File does not exist: " + vdl::Trimmed(c.Input_File, vdl::Trim::Both), true);
     return;
   }
   records::Open_Options in;

@@ -8,21 +8,23 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
 
 #include "maps/calculator/calculator.hpp"
 #include "maps/calculator/internal.hpp"
-#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/numbers.hpp"
-#include "vdl/strings/state.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/orbits.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -110,20 +112,41 @@ bool Read_Atom_File() {
   bool refinement_file = false;
   // Per atom kept, the name of the atom it was made from.
   std::vector<std::string> made_from;
-  for (int32_t line_no = 1;; ++line_no) {
+  // The labels read and their lines: an atom stands once in the file.
+  std::vector<std::pair<std::string, int32_t>> labels;
+  // A blank line is no atom: it ends the file when no atom follows it.
+  int32_t blank_line = 0;
+  const std::string file = vdl::Trimmed(c.Atom_File, vdl::Trim::Both);
+  int32_t line_no = 0;
+  const auto Fail = [&](std::string_view why) {
+    Fail_Step(std::string(why) + " (" + file + ", line " + std::to_string(line_no) + ")");
+    ok = false;
+  };
+  for (line_no = 1;; ++line_no) {
     std::string line;
     const int st = records::Read_Record(Atom_Unit, line);
     if (st == records::End_Of_File) break;
     if (st != records::Ok) {
-      Fail_Step("Reading the Atom File...");
-      ok = false;
+      Fail("Reading the Atom File...");
       break;
     }
     if (continuation > 0) {
       --continuation;
       continue;
     }
-    std::string rest = vdl::Trimmed(line.substr(0, std::min(line.size(), Line_Length)), vdl::Trim::Leading);
+    std::string rest = vdl::Trimmed(
+        vdl::strings::Free_Format_Line(line.substr(0, std::min(line.size(), Line_Length))),
+        vdl::Trim::Leading);
+    if (rest.empty()) {
+      if (blank_line == 0) blank_line = line_no;
+      continue;
+    }
+    if (blank_line > 0) {
+      const int32_t at = line_no;
+      line_no = blank_line;
+      Fail("Name of the atom not found: a blank line stands before the atom of line " + std::to_string(at));
+      break;
+    }
     std::string label;
     vdl::strings::Cut_First_Word(rest, nullptr, &label);
     if (Is_Header_Record(label) && (refinement_file || n == 0)) {
@@ -133,8 +156,7 @@ bool Read_Atom_File() {
     const bool keyword_atom = refinement_file && vdl::strings::Upper_Copy(label) == "ATOM";
     if (keyword_atom) vdl::strings::Cut_First_Word(rest, nullptr, &label);
     if (label.empty() || map_files::Is_Number(label)) {
-      Fail_Step("Name of the atom not found");
-      ok = false;
+      Fail("Name of the atom not found");
       break;
     }
     map_files::Leading_Numbers v = map_files::Read_Numbers(rest);
@@ -152,15 +174,26 @@ bool Read_Atom_File() {
     }
     // The species that ends an ATOM line follows its numbers.
     if (!v.bad.empty() && !(keyword_atom && v.n >= 3) && first == 0) {
-      Fail_Step("'" + v.bad + "' is not a number (line " + std::to_string(line_no) + " of the atom file)");
-      ok = false;
+      Fail("'" + v.bad + "' is not a number");
       break;
     }
     if (v.n - first < 3) {
-      Fail_Step("In coordinates of the atom");
+      Fail("In coordinates of the atom");
+      break;
+    }
+    // A label given twice is an atom given twice: its density would count
+    // twice in the listing of distances and the exports.
+    const std::string key = vdl::strings::Upper_Copy(label);
+    if (const auto twice = std::find_if(labels.begin(), labels.end(),
+                                        [&](const auto& l) { return l.first == key; });
+        twice != labels.end()) {
+      Fail_Step(vdl::Trimmed(vdl::strings::Twice_Message(file, "The atom " + label, twice->second, line_no),
+                             vdl::Trim::Leading)
+                    .substr(3));
       ok = false;
       break;
     }
+    labels.emplace_back(key, line_no);
     std::string from = label;
     if (refinement_file && !keyword_atom && first == 0)
       if (std::string own = Generated_From(label); !own.empty()) from = std::move(own);
@@ -195,12 +228,16 @@ int32_t Column_Index(const map_files::Leading_Numbers& v, int32_t col) {
   return col >= 1 && col <= static_cast<int32_t>(v.i.size()) ? v.i[static_cast<std::size_t>(col - 1)] : 0;
 }
 
-// A record of the reflection file: its numbers, the message their reading
-// would set and, worked out beside them, whether it names a phase and the
-// reflection it gives when it holds enough numbers.
+// The most numbers a record of the reflection file holds.
+constexpr std::size_t Max_Record_Values = 15;
+
+// A record of the reflection file: its numbers, how they read and, worked
+// out beside them, whether it names a phase and the reflection it gives
+// when it holds enough numbers.
 struct Record_Numbers {
-  map_files::Leading_Numbers v;
-  std::string_view failure;
+  map_files::Leading_Numbers v;  // the values, and of the index columns their whole numbers
+  vdl::strings::Values_Read read;
+  int32_t fraction_field = 0;  // the column of an index written with a fraction, 0 when none
   Fourier_Reflection reflection;
 };
 
@@ -208,8 +245,9 @@ struct Record_Numbers {
 enum Record_Mark : std::uint8_t {
   Comment_Mark = 1,     // a comment line
   Phase_Mark = 2,       // the line names a phase
-  Short_Mark = 4,       // fewer than five numbers
+  Short_Mark = 4,       // numbers all, fewer than a reflection holds
   Reflection_Mark = 8,  // a reflection of indices a map holds, not 0 0 0
+  Unread_Mark = 16,     // a word that is no number, a decimal comma, an index with a fraction
 };
 
 // Records per chunk when their numbers are read on the threads.
@@ -259,6 +297,56 @@ Fourier_Reflection Record_Reflection(const map_files::Leading_Numbers& v) {
   return r;
 }
 
+// The numbers a reflection holds at least: a line of fewer is short (a
+// heading, or closing text); a column the layout names beyond a line's
+// numbers reads as 0.
+constexpr std::size_t Record_Values = 5;
+
+// The start (0-based) of each word of a line, words being separated by
+// the separators; up to most of them, plus one when more follow.
+std::vector<std::size_t> Word_Starts(std::string_view line, std::size_t most,
+                                     std::string_view separators = " \t,") {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = line.find_first_not_of(separators);
+       at != std::string_view::npos && starts.size() <= most;
+       at = line.find_first_not_of(separators, std::min(line.find_first_of(separators, at), line.size())))
+    starts.push_back(at);
+  return starts;
+}
+
+// Reads the numbers of a record: each word of it (between blanks, tabs or
+// commas) one value, read list-directed, and the indices whole numbers. A
+// word that is no number, a comma between two digits (a decimal comma,
+// "0,416", which would shift every later column), a "/" or more words than
+// a record holds mark it unread (Unread_Mark), read naming the value at
+// fault; an index with a fraction ("1.5" is no index 1) too, its column in
+// fraction_field.
+std::uint8_t Read_Record_Numbers(std::string_view line, Record_Numbers& out) {
+  const std::size_t words = Word_Starts(line, Max_Record_Values).size();
+  const std::size_t n = std::min(words, Max_Record_Values);
+  std::vector<records::Target> targets;
+  targets.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) targets.emplace_back(out.v.r[k]);
+  out.read = vdl::strings::Read_Line_Values(line, targets);
+  if (out.read.status != records::Ok || out.read.extra > 0 || words > n ||
+      line.find('/') != std::string_view::npos || vdl::strings::Decimal_Comma(line) > 0)
+    return Unread_Mark;
+  out.v.n = static_cast<int32_t>(n);
+  if (n < Record_Values) return Short_Mark;
+  const auto& col = Run.Control.Form_Columns;
+  for (const std::size_t c : {map_files::Col_H, map_files::Col_K, map_files::Col_L}) {
+    if (col[c] < 1 || static_cast<std::size_t>(col[c]) > n) continue;
+    const auto at = static_cast<std::size_t>(col[c] - 1);
+    const float x = out.v.r[at];
+    if (x != std::trunc(x) || std::fabs(x) > 2.0e9f) {
+      out.fraction_field = col[c];
+      return Unread_Mark;
+    }
+    out.v.i[at] = static_cast<int32_t>(x);
+  }
+  return 0;
+}
+
 // The records of the reflection file on its unit, in order, up to its end
 // or a failed read, their numbers read on the threads.
 Reflection_Records Read_Reflection_Records() {
@@ -289,12 +377,9 @@ Reflection_Records Read_Reflection_Records() {
         mark = Comment_Mark;
         continue;
       }
-      read.failure = vdl::strings::GETNUM_Failure(line, read.v.r, read.v.i, read.v.n);
+      mark = Read_Record_Numbers(line, read);
       if (line.find("Phase") != std::string_view::npos) mark |= Phase_Mark;
-      if (read.v.n < 5) {
-        mark |= Short_Mark;
-        continue;
-      }
+      if ((mark & (Short_Mark | Unread_Mark)) != 0) continue;
       read.reflection = Record_Reflection(read.v);
       const auto& h = read.reflection.H;
       const bool zero = h[0] == 0 && h[1] == 0 && h[2] == 0;
@@ -306,31 +391,150 @@ Reflection_Records Read_Reflection_Records() {
   return r;
 }
 
+// Whether record k is a reflection or a line that ends the list (0 0 0).
+bool Full_Record(const Reflection_Records& lines, std::size_t k) {
+  return (lines.marks[k] & (Comment_Mark | Short_Mark | Unread_Mark)) == 0;
+}
+
 // Whether a reflection follows record k before the list ends (a line of
 // the next phase, indices 0 0 0 or the end of the file).
 bool Reflection_After(const Reflection_Records& lines, std::size_t k) {
   for (std::size_t j = k + 1; j < lines.Count(); ++j) {
     const std::uint8_t mark = lines.marks[j];
-    if ((mark & Comment_Mark) != 0 || ((mark & Short_Mark) != 0 && (mark & Phase_Mark) == 0)) continue;
-    if ((mark & (Phase_Mark | Short_Mark)) != 0) return false;
+    if ((mark & Comment_Mark) != 0 || ((mark & (Short_Mark | Unread_Mark)) != 0 && (mark & Phase_Mark) == 0))
+      continue;
+    if ((mark & Phase_Mark) != 0 || !Full_Record(lines, j)) return false;
     const auto& h = lines.Numbers(j).reflection.H;
     return h[0] != 0 || h[1] != 0 || h[2] != 0;
   }
   return false;
 }
 
+// A line of text before the reflections (a heading): blank, numbers fewer
+// than a reflection holds, or words that are not a reflection whose value
+// is written wrongly (a reflection's count of words, all numbers but one:
+// "abc 0 1 0.42 0.61 180").
+bool Heading(const Reflection_Records& lines, std::size_t k) {
+  if ((lines.marks[k] & Short_Mark) != 0) return true;
+  const std::string_view line = lines.Line(k);
+  const std::vector<std::size_t> words = Word_Starts(line, Max_Record_Values, " \t");
+  if (words.empty()) return true;
+  float first = 0.0f;
+  const std::string_view word = line.substr(words[0], line.find_first_of(" \t,", words[0]) - words[0]);
+  if (lines.Numbers(k).fraction_field > 0 || vdl::strings::Read_One_Value(word, records::Target(first)))
+    return false;
+  vdl::strings::Values_Read meant;
+  return words.size() < Record_Values || !vdl::strings::Meant_As_Numbers(line, words.size(), meant);
+}
+
+// The refusal of record k, which did not read (a value that is no number,
+// a decimal comma, an index with a fraction), as the lists of records name
+// a record written wrongly; empty when the line is text after the list.
+std::string Record_Refusal(const Reflection_Records& lines, std::size_t k) {
+  const std::string file = vdl::Trimmed(Run.Control.Refl_File, vdl::Trim::Both);
+  const std::string_view line = lines.Line(k);
+  const Record_Numbers& read = lines.Numbers(k);
+  const auto number = static_cast<int32_t>(k + 1);
+  if (read.fraction_field > 0) {
+    const std::size_t at = Word_Starts(line,
+                                       Max_Record_Values)[static_cast<std::size_t>(read.fraction_field - 1)];
+    const std::string value = vdl::strings::Word_At(line, at + 1);
+    return vdl::strings::Joined_Lines(
+        vdl::strings::Field_Message(file, number, line, at + 1,
+                                    "field " + std::to_string(read.fraction_field) + " of the reflection, '" +
+                                        value + "', is an index and not a whole number of 32 bits"));
+  }
+  if (const std::size_t comma = vdl::strings::Decimal_Comma(line); comma > 0)
+    return vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+        file, number, line, comma,
+        "the reflection holds a decimal comma (numbers are written with a decimal point)"));
+  if (read.read.status == records::Ok && read.read.extra > 0)
+    return vdl::strings::Joined_Lines(vdl::strings::Values_Message(
+        file, number, line, 0, read.read, "the reflection",
+        std::min(Word_Starts(line, Max_Record_Values).size(), Max_Record_Values)));
+  // The list runs up to the line that ends it: the next phase or 0 0 0.
+  std::size_t end = k + 1;
+  while (end < lines.Count() && (lines.marks[end] & Phase_Mark) == 0 &&
+         !(Full_Record(lines, end) && (lines.marks[end] & Reflection_Mark) == 0))
+    ++end;
+  std::vector<std::string> text(end);
+  for (std::size_t j = k; j < end; ++j) text[j] = std::string(lines.Line(j));
+  const auto reads = [](const std::string& l) {
+    Record_Numbers r;
+    return Read_Record_Numbers(l, r) == 0;
+  };
+  return vdl::strings::List_Line_Refusal(file, text, k, &read.read, "the reflection", reads);
+}
+
+// How the scan of the records goes on after a line that is no reflection.
+enum class Scan { Next, End, Fault };
+
+// A line that does not read as a reflection (short, unread or blank) at k:
+// a heading before the reflections or text after them, at most three in
+// all, or a reflection written wrongly, refused naming its file and line.
+Scan Not_A_Reflection(const Reflection_Records& lines, std::size_t k, bool after_reflection,
+                      int32_t& text_lines) {
+  const std::string_view line = lines.Line(k);
+  const bool unread = (lines.marks[k] & Unread_Mark) != 0 ||
+                      line.find_first_not_of(" \t") == std::string_view::npos;
+  const auto text_line = [&] {
+    if (++text_lines <= 3) return Scan::Next;
+    Fail_Step("In the Reflections File... (" + vdl::Trimmed(Run.Control.Refl_File, vdl::Trim::Both) +
+              ", line " + std::to_string(k + 1) + ": a fourth line of text beside the reflections)");
+    return Scan::Fault;
+  };
+  if (!after_reflection && Heading(lines, k)) return text_line();
+  if (unread) {
+    const std::string why = Record_Refusal(lines, k);
+    if (why.empty()) return text_line();
+    Fail_Lines(why);
+    return Scan::Fault;
+  }
+  // A short line of numbers with a reflection after it is a reflection
+  // written wrongly (passed over, the map would lose it).
+  if (!Reflection_After(lines, k)) return text_line();
+  Fail_Step("Reflection at line " + std::to_string(k + 1) + " of " +
+            vdl::Trimmed(Run.Control.Refl_File, vdl::Trim::Both) + ": " +
+            std::to_string(lines.Numbers(k).v.n) +
+            " numbers where a reflection holds h, k, l and its values (at least " +
+            std::to_string(Record_Values) + ")");
+  return Scan::Fault;
+}
+
+// Whether each reflection kept stands once: given twice, its coefficient
+// would count twice in the map. False, the fault said naming both lines,
+// when one does not.
+bool Each_Reflection_Once(const Reflection_Records& lines, const std::vector<std::size_t>& kept) {
+  std::unordered_map<std::int64_t, std::size_t> first;
+  first.reserve(kept.size());
+  const std::int64_t span = 2 * Max_Map_Index + 1;
+  for (const std::size_t k : kept) {
+    const auto& h = lines.Numbers(k).reflection.H;
+    const std::int64_t key = ((h[0] + Max_Map_Index) * span + h[1] + Max_Map_Index) * span + h[2] +
+                             Max_Map_Index;
+    const auto [at, fresh] = first.emplace(key, k);
+    if (fresh) continue;
+    Fail_Step(
+        vdl::Trimmed(vdl::strings::Twice_Message(vdl::Trimmed(Run.Control.Refl_File, vdl::Trim::Both),
+                                                 "The reflection " + std::to_string(h[0]) + " " +
+                                                     std::to_string(h[1]) + " " + std::to_string(h[2]),
+                                                 static_cast<int>(at->second + 1), static_cast<int>(k + 1)),
+                     vdl::Trim::Leading)
+            .substr(3));
+    return false;
+  }
+  return true;
+}
+
 // Reads the reflection file on its unit; false after a fault.
 bool Read_Reflection_File() {
   const map_files::Fourier_Control& c = Run.Control;
   const Reflection_Records lines = Read_Reflection_Records();
-  int32_t counted = 0, short_lines = 0, line_number = 0;
-  // The numbers of the last line read, whose reading leaves the error state.
-  const Record_Numbers* last_read = nullptr;
+  int32_t counted = 0, text_lines = 0;
   bool ok = true;
   // The records whose reflections are kept, in order.
   std::vector<std::size_t> kept;
   for (std::size_t k = 0;; ++k) {
-    ++line_number;
     if (k == lines.Count()) {
       if (lines.failed) {
         Fail_Step("In the Reflections File");
@@ -344,45 +548,17 @@ bool Read_Reflection_File() {
     // A file of several phases gives its first: the next phase's line ends
     // the list (from the sixth line on, or once a reflection was read).
     if ((counted >= 6 || !kept.empty()) && (mark & Phase_Mark) != 0) break;
-    last_read = &lines.Numbers(k);
-    const auto Not_A_Number = [&] {
-      Fail_Step("'" + vdl::strings::Failed_Word(lines.Line(k), last_read->v.n) + "' is not a number (line " +
-                std::to_string(line_number) + " of " + vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ")");
-    };
-    // A reflection (its three indices read) with a value that is no number
-    // is refused, and so is a line with a number no real holds (an index
-    // nan, inf or 1e-400) wherever it stands: passed over, the map would
-    // lose the reflection.
-    if (!last_read->failure.empty() &&
-        (last_read->v.n >= 3 ||
-         records::Number_Not_Held(vdl::strings::Failed_Word(lines.Line(k), last_read->v.n)))) {
-      Not_A_Number();
-      ok = false;
-      break;
-    }
-    if ((mark & Short_Mark) != 0) {
-      // Three short lines before the reflections or after the last are
-      // headings and closing text, a fourth is refused; one with a
-      // reflection before and after it is a reflection written wrongly,
-      // refused with its line (passed over, the map would lose it).
-      if (kept.empty() || !Reflection_After(lines, k)) {
-        if (++short_lines <= 3) continue;
-        Fail_Step("In the Reflections File...");
-      } else if (!last_read->failure.empty()) {
-        Not_A_Number();
-      } else {
-        Fail_Step("Reflection at line " + std::to_string(line_number) + " of " +
-                  vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ": " + std::to_string(last_read->v.n) +
-                  " numbers where a reflection holds h, k, l and its values (at least 5)");
-      }
-      ok = false;
+    if (!Full_Record(lines, k)) {
+      const Scan s = Not_A_Reflection(lines, k, !kept.empty(), text_lines);
+      if (s == Scan::Next) continue;
+      ok = s != Scan::Fault;
       break;
     }
     if ((mark & Reflection_Mark) == 0) {
-      const Fourier_Reflection& r = last_read->reflection;
+      const Fourier_Reflection& r = lines.Numbers(k).reflection;
       if (r.H[0] == 0 && r.H[1] == 0 && r.H[2] == 0) break;
       Fail_Step("Reflection " + std::to_string(r.H[0]) + " " + std::to_string(r.H[1]) + " " +
-                std::to_string(r.H[2]) + " at line " + std::to_string(line_number) + " of " +
+                std::to_string(r.H[2]) + " at line " + std::to_string(k + 1) + " of " +
                 vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ": a map holds indices from -" +
                 std::to_string(Max_Map_Index) + " to " + std::to_string(Max_Map_Index));
       ok = false;
@@ -395,10 +571,7 @@ bool Read_Reflection_File() {
     }
     kept.push_back(k);
   }
-  if (last_read) {
-    vdl::strings::Init_Err_Strings();
-    if (!last_read->failure.empty()) vdl::strings::Set_Err_Strings(last_read->failure);
-  }
+  if (ok) ok = Each_Reflection_Once(lines, kept);
   // The reflections kept, each with its s and multiplicity, on the threads.
   auto& refl = Run.Reflections;
   refl.resize(kept.size());

@@ -18,6 +18,10 @@ void Put(std::optional<int> unit, std::string_view format, std::initializer_list
 // The message of a failing step (on the listing once it is open, on the
 // screen before or when screen is true); sets Read_Error.
 void Fail_Step(std::string_view message, bool screen = false);
+// The message of a failing step of several lines (a field's message: the
+// reason, then the line quoted with a caret under the field), each where
+// Fail_Step writes it.
+void Fail_Lines(std::string_view message);
 // An information line on the listing (the screen before it is open).
 void Info_Step(std::string_view message);
 // An information on the screen and, when it is open, in the listing.

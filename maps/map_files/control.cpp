@@ -6,12 +6,14 @@
 #include <span>
 
 #include "platform/records/records.hpp"
+#include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/console.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -109,6 +111,9 @@ struct Reader {
   std::string message;
   int32_t atoms = 0;
   int32_t line_number = 0;  // of the last line read
+  // The directives that set one thing read so far, each with its line.
+  std::vector<std::pair<std::string, int32_t>> given = {};
+  bool named = false;  // the message names the file and the line itself
 
   Step Fail(std::string_view text) {
     message = std::string(text);
@@ -124,8 +129,37 @@ struct Reader {
   // A value of a directive that is no number (a word, "?", nan, a number
   // beyond the reals) stops both, named.
   Step Not_A_Number(const Leading_Numbers& v) { return Stop_Both("'" + v.bad + "' is not a number"); }
+  // A value of a whole-number field (a count, a division of the grid) with
+  // a fraction or beyond 32 bits: "5.9" is no 5 peaks.
+  Step Not_Whole(std::string_view key, std::string_view what, std::string_view text, int32_t k) {
+    return Stop_Both(std::string(key) + ": " + std::string(what) + ", '" + str::Failed_Word(text, k) +
+                     "', is not a whole number");
+  }
+  // A directive that sets one thing (key, as the message names it) stands
+  // once: given twice, the second would replace the first without a word.
+  Step Once(const std::string& key) {
+    for (const auto& [k, line] : given)
+      if (k == key) {
+        // The calculator names the file and both lines, the viewer (whose
+        // caller names the file) the lines.
+        const std::string file = vdl::Trimmed(c.Input_File, vdl::Trim::Both);
+        const std::string said = vdl::Trimmed(str::Twice_Message(file.empty() ? "the control file" : file,
+                                                                 key, line, line_number),
+                                              vdl::Trim::Leading)
+                                     .substr(3);
+        if (viewer) {
+          const std::string where = ", line " + std::to_string(line_number) + ": ";
+          return Stop_Both(said.substr(said.find(where) + where.size()));
+        }
+        named = true;
+        return Fail(said);
+      }
+    given.emplace_back(key, line_number);
+    return Step::Next;
+  }
 
   Step Cell(const Directive& d) {
+    if (const Step s = Once("Cell"); s != Step::Next) return s;
     const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n != 6) return Strict("Cell Parameters in Input File");
@@ -138,10 +172,16 @@ struct Reader {
     }
     vdl::cell::Init_Err_Cell();
     vdl::cell::Set_Crystal_Cell(lengths, angles, c.Cell);
-    return vdl::cell::Err_Cell ? Fail(vdl::cell::Err_Cell_Mess) : Step::Next;
+    if (!vdl::cell::Err_Cell) return Step::Next;
+    // The value no cell holds, named as written.
+    const int bad = vdl::cell::Bad_Cell_Value(lengths, angles);
+    return Fail(vdl::cell::Err_Cell_Mess +
+                (bad < 0 ? std::string()
+                         : ": " + vdl::cell::Bad_Cell_Value_Text(bad, str::Failed_Word(d.rest_low, bad))));
   }
 
   Step F000(const Directive& d) {
+    if (const Step s = Once("F000"); s != Step::Next) return s;
     const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n > 2) return Strict("F000 Parameters in Input File");
@@ -151,6 +191,7 @@ struct Reader {
   }
 
   Step Spgr(const Directive& d) {
+    if (const Step s = Once("Spgr"); s != Step::Next) return s;
     // The whole symbol: a cut one names another group, or none.
     c.SpG_Symbol = d.rest_low;
     c.Has_SpGr = 1;
@@ -170,6 +211,11 @@ struct Reader {
     // The label as stored, cut to 4 characters, must not read as a number.
     const std::string label = vdl::Fit(Take_Word(rest), 4);
     if (label.empty() || Is_Number(label)) return Stop_Both("Name of the atom not found");
+    // An atom given twice would count its density twice.
+    {
+      std::string typed = d.rest_typed;
+      if (const Step s = Once("Atom " + Take_Word(typed)); s != Step::Next) return s;
+    }
     const Leading_Numbers v = Read_Numbers(rest);
     if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n < 3) return Stop_Both("Coordinates of the atom are wrong");
@@ -193,6 +239,7 @@ struct Reader {
   }
 
   Step Four(const Directive& d) {
+    if (const Step s = Once("Fourier"); s != Step::Next) return s;
     const std::string& k2 = d.key2;
     if (k2 == "fobs") {
       c.Fourier_Type = Fourier_Fobs;
@@ -240,6 +287,7 @@ struct Reader {
   }
 
   Step Tran(const Directive& d) {
+    if (const Step s = Once("Tran"); s != Step::Next) return s;
     c.Has_Tran = 1;
     if (d.key2 != "matr") return Step::Next;
     const Leading_Numbers v = Read_Numbers(d.after_low);
@@ -264,6 +312,10 @@ struct Reader {
     const Leading_Numbers v = Read_Numbers(d.after_low);
     if (!v.bad.empty()) return Not_A_Number(v);
     const std::string& k2 = d.key2;
+    // Srange gives both limits, Smin and Smax one each.
+    for (const std::string_view limit : {"smin", "smax", "sigm"})
+      if (k2 == limit || (k2 == "sran" && limit != "sigm"))
+        if (const Step s = Once("Refl " + std::string(limit)); s != Step::Next) return s;
     if (k2 == "sran") {
       if (v.n != 2) return Stop_Both("You must write the values for (Smax-Smin) range");
       c.S_Min = std::min(v.r[0], v.r[1]);
@@ -282,15 +334,20 @@ struct Reader {
   }
 
   Step Grid(const Directive& d) {
+    if (const Step s = Once("Grid"); s != Step::Next) return s;
     const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n != 3) return Stop_Both("In Grid values");
+    for (int32_t k = 0; k < 3; ++k)
+      if (!str::Whole_Number(v.r[static_cast<std::size_t>(k)], v.i[static_cast<std::size_t>(k)]))
+        return Not_Whole("Grid", "division " + std::to_string(k + 1), d.rest_low, k);
     c.Grid_Dims = {v.i[0], v.i[1], v.i[2]};
     c.Has_Grid = 1;
     return Step::Next;
   }
 
   Step Form(const Directive& d) {
+    if (const Step s = Once("Form"); s != Step::Next) return s;
     std::array<std::string, 15> words;
     int32_t n = 0;
     str::Split_Words(d.rest_low, words, n, 5);
@@ -312,6 +369,8 @@ struct Reader {
     std::string after = d.after_typed;
     const std::string name = vdl::Fit(Take_Word(after), File_Name_Length);
     const std::string& k2 = d.key2;
+    if (k2 == "bin " || k2 == "fou " || k2 == "atom")
+      if (const Step s = Once("File " + vdl::Trimmed(k2, vdl::Trim::Trailing)); s != Step::Next) return s;
     if (k2 == "bin ") {
       c.Write_Binary = 1;
       if (name.empty()) return Step::Next;
@@ -339,15 +398,19 @@ struct Reader {
   }
 
   Step Scan(const Directive& d) {
+    if (const Step s = Once("Scan"); s != Step::Next) return s;
     const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n != 1) return Stop_Both("You need indicate the number of peaks to found...");
+    if (!str::Whole_Number(v.r[0], v.i[0])) return Not_Whole("Scan", "the number of peaks", d.rest_low, 0);
     c.N_Peaks = v.i[0];
     c.Scan_Peaks = 1;
     return Step::Next;
   }
 
   Step List(const Directive& d) {
+    if (d.key2 == "atom" || d.key2 == "dist")
+      if (const Step s = Once("List " + d.key2); s != Step::Next) return s;
     if (d.key2 == "atom") {
       c.List_Mode |= 1;
       return Step::Next;
@@ -368,6 +431,7 @@ struct Reader {
   }
 
   Step Title(const Directive& d) {
+    if (const Step s = Once("Title"); s != Step::Next) return s;
     const std::string& rest = viewer ? d.rest_typed : d.rest_low;
     c.Title = rest.empty() ? std::string(Default_Title) : vdl::Fit(rest, Title_Length);
     c.Has_Title = 1;
@@ -477,8 +541,9 @@ bool Read_Control_File(Fourier_Control& c, const Control_Units& units) {
   const bool ok = r.Run(Calculator_Line_Length);
   if (!ok) {
     const std::string file = vdl::Trimmed(c.Input_File, vdl::Trim::Both);
-    const std::string where = r.message + " (" + (file.empty() ? "" : file + ", ") + "line " +
-                              std::to_string(r.line_number) + ")";
+    const std::string where = r.named ? r.message
+                                      : r.message + " (" + (file.empty() ? "" : file + ", ") + "line " +
+                                            std::to_string(r.line_number) + ")";
     vdl::messages::Error_Message_Con(where, units.Listing);
     vdl::messages::Error_Message_Con(where);
   }

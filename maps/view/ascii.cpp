@@ -111,33 +111,55 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
   rho.N2 = grid.Grid_Dims[1];
   rho.N3 = grid.Grid_Dims[2];
   rho.Values.reserve(points);
-  std::size_t n = grid_line + 2, p = 0;
-  for (; n < lines.size() && rho.Values.size() < points; ++n) {
-    p = 0;
-    float value = 0.0f;
-    while (rho.Values.size() < points) {
-      const std::size_t before = p;
-      if (Next_Number(lines[n], p, value)) {
-        rho.Values.push_back(value);
-        continue;
+  // The values run over the lines, each line read as a list of values is:
+  // a value that is no number or is written with a decimal comma is named
+  // with its line, never read as another value or two.
+  const auto Data_Fault = [&](std::size_t n, std::string_view what) {
+    message = "Error reading the Ascii File in MAP format (data): " + name + ", line " +
+              std::to_string(n + 1) + ", " + std::string(what);
+    return false;
+  };
+  rho.Values.resize(points);
+  std::size_t filled = 0, n = grid_line + 2;
+  for (; n < lines.size() && filled < points; ++n) {
+    const std::string_view line = lines[n];
+    // Room for the values a line can hold, and for all the map still takes
+    // when a repeat count ("8*0.0") holds more.
+    for (std::size_t room = std::min(points - filled, line.size() + 1);; room = points - filled) {
+      std::vector<records::Target> targets;
+      targets.reserve(room);
+      for (std::size_t k = 0; k < room; ++k) targets.emplace_back(rho.Values[filled + k]);
+      std::size_t read = 0;
+      bool ended = false;
+      const vdl::strings::Values_Read r = vdl::strings::Read_List_Line(line, targets, read, ended);
+      if (r.status != records::Ok) {
+        const std::string value = vdl::strings::Word_At(line, r.bad);
+        return Data_Fault(
+            n, "value " + std::to_string(filled + r.field) + ", '" + value + "', " +
+                   (vdl::strings::Decimal_Comma_Word(value) > 0
+                        ? "is written with a decimal comma (numbers are written with a decimal point)"
+                        : "is not a number"));
       }
-      if (p == before || vdl::Trimmed(lines[n].substr(before), vdl::Trim::Both).empty()) break;
-      message = "Error reading the Ascii File in MAP format (data): " + name + ", line " +
-                std::to_string(n + 1) + ", value " + std::to_string(rho.Values.size() + 1) + ", '" +
-                vdl::Trimmed(lines[n].substr(before, p - before), vdl::Trim::Both) + "', is not a number";
-      return false;
+      if (r.extra > 0 && room < points - filled) continue;
+      if (r.extra > 0)
+        return Data_Fault(n, "value " + std::to_string(points + 1) + ": the file holds more than the " +
+                                 std::to_string(points) + " values of its grid");
+      filled += read;
+      break;
     }
   }
-  // The line of the last value read, from where it ended.
-  if (rho.Values.size() == points && n > grid_line + 2 && Number_Follows(lines, n - 1, p)) {
-    message = "Error reading the Ascii File in MAP format (data): " + name + " holds more than the " +
-              std::to_string(points) +
-              " values of its grid (numbers are written with a decimal point, not a comma)";
-    return false;
-  }
-  if (rho.Values.size() < points) {
+  // A number after the last value the grid takes, on a later line.
+  const auto number_on = [&](std::size_t k) {
+    std::size_t from = 0;
+    float value = 0.0f;
+    return Next_Number(lines[k], from, value);
+  };
+  for (; filled == points && n < lines.size(); ++n)
+    if (number_on(n))
+      return Data_Fault(n, "the file holds more than the " + std::to_string(points) + " values of its grid");
+  if (filled < points) {
     message = "Error reading the Ascii File in MAP format (data): " + name + " holds " +
-              std::to_string(rho.Values.size()) + " of the " + std::to_string(points) + " values";
+              std::to_string(filled) + " of the " + std::to_string(points) + " values";
     return false;
   }
   vdl::density_maps::Calc_Map_Statistics(rho, grid.Rho_Max, grid.Rho_Min, grid.Rho_Mean, grid.Rho_Sigma);

@@ -3,7 +3,9 @@
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo-svg.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +13,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 
@@ -23,12 +27,59 @@ namespace graphics {
 
 namespace {
 
+// The reason the last print was not made when its file could not be (no
+// work folder for it).
+std::string Print_File_Refusal;
+
+// The PDF of a print: a new file in a work folder of this run's own, so
+// that no other user's file or link can stand in its place, open on
+// stream; the queue is given its name.
+struct Print_File {
+  std::string folder;
+  std::string pdf;
+  std::FILE* stream = nullptr;
+};
+
+bool Make_Print_File(const char* what, Print_File& p) {
+  p = Print_File{};
+  Print_File_Refusal.clear();
+  p.folder = os::Make_Work_Folder("print", &Print_File_Refusal);
+  if (p.folder.empty()) return false;
+  const std::string name = std::string(what) + ".pdf";
+  p.pdf = p.folder + "/" + name;
+  const int dir = ::open(p.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = dir < 0 ? -1
+                         : ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                    S_IRUSR | S_IWUSR);
+  if (dir >= 0) ::close(dir);
+  p.stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (p.stream != nullptr) return true;
+  Print_File_Refusal = "the file to print cannot be made in " + p.folder + ": " + records::Reason_Text(errno);
+  if (fd >= 0) ::close(fd);
+  os::Remove_Work_Folder(p.folder);
+  return false;
+}
+
+// Closes the print's file: false when its bytes could not all be written.
+bool Close_Print_File(Print_File& p) {
+  const bool closed = p.stream == nullptr || std::fclose(p.stream) == 0;
+  p.stream = nullptr;
+  return closed;
+}
+
+void Drop_Print_File(Print_File& p) {
+  Close_Print_File(p);
+  os::Remove_Work_Folder(p.folder);
+  p = Print_File{};
+}
+
 struct Hardcopy_State {
   bool open = false;
   File_Kind kind = File_Kind::Pdf;
   std::string path;
   records::Temporary temporary;  // what a surface of cairo writes, put in place at the end
-  std::FILE* stream = nullptr;   // the temporary as cairo's output stream
+  Print_File print;              // the printer's file
+  std::FILE* stream = nullptr;   // the temporary (or the print's file) as cairo's output stream
   bool stream_failed = false;    // a write of the stream failed (a full disk)
   double area[4] = {}, units[4] = {};
   Print_Options options;
@@ -39,16 +90,6 @@ struct Hardcopy_State {
 Hardcopy_State& H() {
   static Hardcopy_State h;
   return h;
-}
-
-std::string Temporary_Pdf(const char* what) {
-  char name[] = "/tmp/qs_print_XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return {};
-  close(fd);
-  const std::string pdf = std::string(name) + "_" + what + ".pdf";
-  std::filesystem::rename(name, pdf);
-  return pdf;
 }
 
 // Cairo's output to the temporary: a write that fails is kept, as cairo
@@ -160,16 +201,21 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
     detail::Set_Error(Err_File);
     return false;
   }
-  const std::string file = kind == File_Kind::Printer ? Temporary_Pdf("plot") : Hardcopy_Path(kind, path);
   // A picture file is drawn on a temporary beside it, which replaces it
-  // only once the picture is finished.
+  // only once the picture is finished; the printer's in a file of its own.
+  Print_File print;
+  if (kind == File_Kind::Printer && !Make_Print_File("plot", print)) {
+    detail::Set_Error(Err_File);
+    return false;
+  }
+  const std::string file = kind == File_Kind::Printer ? print.pdf : Hardcopy_Path(kind, path);
   records::Temporary temporary;
   const bool beside = kind != File_Kind::Printer && kind != File_Kind::Dxf && kind != File_Kind::Cgm;
   if (beside && !records::Make_Temporary(file, temporary)) {
     detail::Set_Error(Err_File);
     return false;
   }
-  h.stream = nullptr;
+  h.stream = print.stream;
   h.stream_failed = false;
   if (beside) {
     const int fd = ::dup(temporary.fd);
@@ -181,19 +227,10 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
       return false;
     }
   }
-  // Drawn into the temporary's stream, or (the printer's) into a file of its own.
-  const auto ps = [&] {
-    return beside ? cairo_ps_surface_create_for_stream(Put_Bytes, &h, width, height)
-                  : cairo_ps_surface_create(file.c_str(), width, height);
-  };
-  const auto pdf = [&] {
-    return beside ? cairo_pdf_surface_create_for_stream(Put_Bytes, &h, width, height)
-                  : cairo_pdf_surface_create(file.c_str(), width, height);
-  };
-  const auto svg = [&] {
-    return beside ? cairo_svg_surface_create_for_stream(Put_Bytes, &h, width, height)
-                  : cairo_svg_surface_create(file.c_str(), width, height);
-  };
+  // Drawn into the stream of the temporary or of the print's file.
+  const auto ps = [&] { return cairo_ps_surface_create_for_stream(Put_Bytes, &h, width, height); };
+  const auto pdf = [&] { return cairo_pdf_surface_create_for_stream(Put_Bytes, &h, width, height); };
+  const auto svg = [&] { return cairo_svg_surface_create_for_stream(Put_Bytes, &h, width, height); };
   detail::Target target;
   if (kind == File_Kind::Dxf || kind == File_Kind::Cgm) {
     // Drawn on an image as the screen is, the vector items kept aside.
@@ -217,9 +254,10 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
     }
     if (!surface || file.empty() || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
       if (surface) cairo_surface_destroy(surface);
-      if (h.stream) std::fclose(h.stream);
+      if (h.stream && h.stream != print.stream) std::fclose(h.stream);
       h.stream = nullptr;
       records::Drop_Temporary(temporary);
+      Drop_Print_File(print);
       detail::Set_Error(Err_File);
       return false;
     }
@@ -233,6 +271,7 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
   h.kind = kind;
   h.path = file;
   h.temporary = std::move(temporary);
+  h.print = std::move(print);
   std::copy(s.area, s.area + 4, h.area);
   std::copy(s.units, s.units + 4, h.units);
   s.before_hardcopy = s.current;
@@ -260,6 +299,7 @@ std::string Hardcopy_End() {
     if (h.stream) {
       finished = std::fclose(h.stream) == 0 && !h.stream_failed && finished;
       h.stream = nullptr;
+      h.print.stream = nullptr;
     }
     if (h.temporary.fd >= 0) {
       if (finished)
@@ -278,8 +318,7 @@ std::string Hardcopy_End() {
   if (!finished) detail::Set_Error(Err_File);
   if (h.kind == File_Kind::Printer) {
     const bool printed = finished && Print_Pdf(h.path);
-    std::error_code ec;
-    std::filesystem::remove(h.path, ec);
+    Drop_Print_File(h.print);
     if (!printed) written.clear();
   }
   return written;
@@ -332,7 +371,18 @@ bool Print_Pdf(const std::string& pdf) {
   return ok;
 }
 
-bool Text_File_To_Pdf(const std::string& text_file, const std::string& pdf) {
+namespace {
+
+// Cairo's output to a file's stream.
+cairo_status_t Put_In_Stream(void* closure, const unsigned char* data, unsigned int n) {
+  return std::fwrite(data, 1, n, static_cast<std::FILE*>(closure)) == n ? CAIRO_STATUS_SUCCESS
+                                                                        : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// The text file's pages on the PDF surface made (of the page's width and
+// height in points).
+bool Text_To_Pdf(const std::string& text_file,
+                 const std::function<cairo_surface_t*(double width, double height)>& make_surface) {
   // Read whole through the records: a read the system fails is no end of
   // the text, and a part of it is never printed as the whole.
   std::vector<std::string> lines;
@@ -342,8 +392,8 @@ bool Text_File_To_Pdf(const std::string& text_file, const std::string& pdf) {
   }
   const auto& o = H().options;
   const double page_w = o.landscape ? 842 : 595, page_h = o.landscape ? 595 : 842, margin = 42;
+  cairo_surface_t* surface = make_surface(page_w, page_h);
   const double size = std::clamp(o.text_points, 4.0, 72.0), leading = 1.2 * size;
-  cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), page_w, page_h);
   cairo_t* cr = cairo_create(surface);
   cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
@@ -384,12 +434,31 @@ bool Text_File_To_Pdf(const std::string& text_file, const std::string& pdf) {
   return finished;
 }
 
+}  // namespace
+
+bool Text_File_To_Pdf(const std::string& text_file, const std::string& pdf) {
+  return Text_To_Pdf(text_file,
+                     [&](double w, double h) { return cairo_pdf_surface_create(pdf.c_str(), w, h); });
+}
+
 bool IGrHardcopyTextFile(const std::string& text_file) {
-  const std::string pdf = Temporary_Pdf("text");
-  const bool ok = !pdf.empty() && Text_File_To_Pdf(text_file, pdf) && Print_Pdf(pdf);
-  std::error_code ec;
-  if (!pdf.empty()) std::filesystem::remove(pdf, ec);
+  Print_File print;
+  if (!Make_Print_File("text", print)) {
+    detail::Set_Error(Err_File);
+    return false;
+  }
+  bool ok = Text_To_Pdf(text_file, [&](double w, double h) {
+    return cairo_pdf_surface_create_for_stream(Put_In_Stream, print.stream, w, h);
+  });
+  if (!Close_Print_File(print) && ok) {
+    detail::Set_Error(Err_File);
+    ok = false;
+  }
+  ok = ok && Print_Pdf(print.pdf);
+  Drop_Print_File(print);
   return ok;
 }
+
+std::string Print_Refusal() { return Print_File_Refusal; }
 
 }  // namespace graphics

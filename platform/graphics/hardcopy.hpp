@@ -53,8 +53,14 @@ bool Print_Pdf(const std::string& pdf);
 // Sets a plain-text file in DejaVu Sans Mono on A4 pages (portrait or
 // landscape, tabs every 8 columns, a form feed starts a page) as PDF.
 bool Text_File_To_Pdf(const std::string& text_file, const std::string& pdf);
-// Prints a text file: its PDF sent to the queue.
+// Prints a text file: its PDF sent to the queue. The PDF of a print (a
+// text file's, or a plot's on the Printer kind) is a new file in a work
+// folder of the run's own (os::Make_Work_Folder), removed with it after
+// the queue took it.
 bool IGrHardcopyTextFile(const std::string& text_file);
+// Why the last print could not be made when its file could not (no work
+// folder in the temporary folder, for the reason given); empty otherwise.
+std::string Print_Refusal();
 
 // Runs a program by its argument vector (searched on PATH) and waits:
 // its exit status, or -1 when it could not be started.

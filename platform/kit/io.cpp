@@ -99,6 +99,8 @@ std::string Unreadable_File(std::string_view file) {
 
 void Start_File_Not_Read(std::string_view why) { start_files_not_read.emplace_back(why); }
 
+void Command_Not_Done(std::string_view why) { start_files_not_read.emplace_back(why); }
+
 std::vector<std::string> Start_Files_Not_Read(bool clear) {
   std::vector<std::string> reasons = start_files_not_read;
   if (clear) start_files_not_read.clear();
@@ -113,6 +115,8 @@ void Open_Document(std::string_view path) {
 }
 
 void IOsVariable(std::string_view name, std::string& value) { value = os::Variable(name); }
+std::string Home_Folder(std::string* why) { return os::Home_Folder(why); }
+std::string Settings_Folder(std::string* why) { return os::Settings_Folder(why); }
 
 void IOsDirName(std::string& folder) {
   if (!os::Current_Folder(folder)) model::Set_Error(Err_Dir_Change);

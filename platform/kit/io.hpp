@@ -59,7 +59,14 @@ const std::vector<std::string>& Terminal();
 void Open_Document(std::string_view path);
 
 void IOsVariable(std::string_view name, std::string& value);  // blank when unset
-void IOsDirName(std::string& folder);                         // the current folder
+// The user's home folder and the suite's settings folder in it (HOME/.qds),
+// the one place every window's settings and state files come from
+// (os::Home_Folder, os::Settings_Folder): empty, *why saying so, when HOME
+// is unset, empty, not absolute or no folder; the program then keeps its
+// settings in memory, reading and writing no file for them.
+std::string Home_Folder(std::string* why = nullptr);
+std::string Settings_Folder(std::string* why = nullptr);
+void IOsDirName(std::string& folder);  // the current folder
 // Changes the current folder; a folder that is not there sets Err_Dir_Change
 // and leaves the current folder as it was.
 void IOsDirChange(std::string_view folder);
@@ -95,8 +102,15 @@ std::string Unreadable_File(std::string_view file);
 // shell that started the program sees it (kit::qt::Run_View). A session
 // may go on after the box: another file may be opened.
 void Start_File_Not_Read(std::string_view why);
-// The reasons given since the program's session started (kit::qt::Run_View
-// clears them).
+// A command of the user's that the program could not carry out for want
+// of what the system gives it, not by the user's choice (a save of a
+// document for which no work folder can be made): said in the program's
+// box, and, as a file of the command line that could not be read, it makes
+// the run end with a status other than 0, its reason repeated on the
+// standard error, so that a script of acts does not pass for done.
+void Command_Not_Done(std::string_view why);
+// The reasons given since the program's session started, of both kinds
+// (kit::qt::Run_View clears them).
 std::vector<std::string> Start_Files_Not_Read(bool clear = false);
 
 // A pause of hundredths of a second while the windows stay live; at once

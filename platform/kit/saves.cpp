@@ -281,19 +281,15 @@ bool Saved_Text_Of(std::string_view name, std::string_view file) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// Makes the saved text beside the file, held, with the file's permissions,
-// synced with its folder: false with errno set.
-bool Make_Saved_Text(const fs::path& file, mode_t mode, std::string_view bytes, std::string& path, int& fd) {
-  const std::string pattern = (file.parent_path() /
-                               ("." + file.filename().string() + std::string(Saved_Text_Mark) + "XXXXXX"))
-                                  .string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  path = name.data();
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
-  (void)::fchmod(fd, mode);
+// Makes the saved text beside the file, held, with the file's permissions
+// (its owner reads and writes it, whatever the file's mode, so that a
+// later reading can put it in place), synced with its folder: false with
+// errno set.
+bool Make_Saved_Text(const fs::path& file, std::string_view bytes, std::string& path, int& fd) {
+  records::Temporary t;
+  if (!records::Make_Beside(file.string(), Saved_Text_Mark, S_IRUSR | S_IWUSR, t)) return false;
+  path = t.temp;
+  fd = t.fd;
   if (!Write_All(fd, bytes)) {
     const int e = errno;
     ::unlink(path.c_str());
@@ -369,13 +365,10 @@ Put Put_New(const fs::path& file, std::string_view bytes, std::string& reason) {
 }
 
 // A file with other names: through the saved text, copied in place.
-Put Put_In_Place_Of(const fs::path& file, const struct stat& old, std::string_view bytes, std::string& reason,
-                    std::string& kept_at) {
+Put Put_In_Place_Of(const fs::path& file, std::string_view bytes, std::string& reason, std::string& kept_at) {
   std::string saved;
   int fd = -1;
-  // Its owner reads and writes it, whatever the file's mode, so that a
-  // later reading can put it in place.
-  if (!Make_Saved_Text(file, (old.st_mode & 07777) | S_IRUSR | S_IWUSR, bytes, saved, fd)) {
+  if (!Make_Saved_Text(file, bytes, saved, fd)) {
     reason = records::Reason_Text(errno);
     return Put::Failed;
   }
@@ -412,7 +405,7 @@ Put Put_Text(const fs::path& file, std::string_view bytes, const std::optional<D
     }
     return Put_New(file, bytes, reason);
   }
-  if (S_ISREG(old.st_mode) && old.st_nlink > 1) return Put_In_Place_Of(file, old, bytes, reason, kept_at);
+  if (S_ISREG(old.st_mode) && old.st_nlink > 1) return Put_In_Place_Of(file, bytes, reason, kept_at);
   return records::Replace_File(file.string(), bytes, &reason) ? Put::Done : Put::Failed;
 }
 

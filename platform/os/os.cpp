@@ -10,11 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace os {
 
@@ -253,13 +257,42 @@ char Path_Separator() { return '/'; }
 
 namespace {
 
+// The system's reason in lower case ("permission denied").
+std::string Reason(int error) {
+  std::string reason = std::strerror(error);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return reason;
+}
+
+// A folder's name as a message shows it on one line: a control character
+// as "?", a name of hundreds of characters by its start and its length.
+std::string Shown(std::string_view name) {
+  constexpr std::size_t Most_Shown = 80;
+  std::string shown;
+  for (const char c : name.substr(0, Most_Shown))
+    shown += std::iscntrl(static_cast<unsigned char>(c)) != 0 ? '?' : c;
+  if (name.size() > Most_Shown) shown += "... (" + std::to_string(name.size()) + " characters)";
+  return shown;
+}
+
+bool Has_Control_Character(std::string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char c) { return std::iscntrl(static_cast<unsigned char>(c)) != 0; });
+}
+
 // The process of a work folder's name, 0 when the name is no work
-// folder's ("." + program + "-" + digits + the mark).
+// folder's ("." + program + "-" + digits + the mark, then "." and six
+// letters or digits; a folder of an earlier version ends at the mark).
 pid_t Work_Folder_Process(const std::string& name) {
-  if (name.size() <= Work_Folder_Mark.size() + 2 || name[0] != '.' ||
-      name.compare(name.size() - Work_Folder_Mark.size(), Work_Folder_Mark.size(), Work_Folder_Mark) != 0)
+  constexpr std::size_t Tail = 7;
+  std::size_t mark = name.size() >= Work_Folder_Mark.size() ? name.size() - Work_Folder_Mark.size() : 0;
+  if (name.size() > Work_Folder_Mark.size() + Tail && name[name.size() - Tail] == '.' &&
+      std::all_of(name.end() - Tail + 1, name.end(),
+                  [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+    mark -= Tail;
+  if (mark <= 2 || name[0] != '.' || name.compare(mark, Work_Folder_Mark.size(), Work_Folder_Mark) != 0)
     return 0;
-  const std::string head = name.substr(0, name.size() - Work_Folder_Mark.size());
+  const std::string head = name.substr(0, mark);
   const std::size_t dash = head.rfind('-');
   if (dash == std::string::npos || dash + 1 >= head.size() || dash < 2) return 0;
   pid_t pid = 0;
@@ -287,26 +320,90 @@ void Remove_Dead_Work_Folders(const fs::path& dir) {
 
 }  // namespace
 
-std::string Make_Work_Folder(std::string_view program) {
-  std::error_code ec;
-  const fs::path dir = fs::temp_directory_path(ec);
-  if (ec) return {};
+std::string Temporary_Folder(std::string* why) {
+  const char* set = std::getenv("TMPDIR");
+  const bool given = set != nullptr && *set != '\0';
+  const std::string dir = given ? set : "/tmp";
+  const auto refused = [&](const std::string& reason) {
+    if (why)
+      *why = "the temporary folder " + Shown(dir) + (given ? " (TMPDIR)" : "") + " cannot be used: " + reason;
+    return std::string();
+  };
+  if (Has_Control_Character(dir)) return refused("its name holds a control character (a line end or a tab)");
+  if (dir[0] != '/') return refused("its name is not absolute");
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return refused(Reason(errno));
+  if (!S_ISDIR(st.st_mode)) return refused("it is no folder");
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return refused(Reason(errno));
+  return dir;
+}
+
+std::string Make_Work_Folder(std::string_view program, std::string* why) {
+  const std::string dir = Temporary_Folder(why);
+  if (dir.empty()) {
+    if (why) *why = "no work folder can be made: " + *why;
+    return {};
+  }
   // The folder is read for dead runs' folders once a run.
   static bool looked = false;
   if (!looked) Remove_Dead_Work_Folders(dir);
   looked = true;
-  const fs::path folder = dir / ("." + std::string(program) + "-" + std::to_string(::getpid()) +
-                                 std::string(Work_Folder_Mark));
-  if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) return {};
+  const std::string pattern = (fs::path(dir) /
+                               ("." + std::string(program) + "-" + std::to_string(::getpid()) +
+                                std::string(Work_Folder_Mark) + ".XXXXXX"))
+                                  .string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const auto refused = [&](const std::string& reason) {
+    if (why) *why = "no work folder can be made in the temporary folder " + Shown(dir) + ": " + reason;
+    return std::string();
+  };
+  if (::mkdtemp(name.data()) == nullptr) return refused(Reason(errno));
+  // Made here, and still the folder made: a folder of this user's alone.
+  const int fd = ::open(name.data(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
-  return folder.string();
+  const bool own = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!own) return refused("the folder made is not this user's alone");
+  return name.data();
 }
 
 void Remove_Work_Folder(const std::string& folder) {
   if (folder.empty() || Work_Folder_Process(fs::path(folder).filename().string()) != ::getpid()) return;
   std::error_code ec;
   fs::remove_all(folder, ec);
+}
+
+std::string Home_Folder(std::string* why) {
+  const char* set = std::getenv("HOME");
+  std::string home = set != nullptr ? set : "";
+  const std::size_t b = home.find_first_not_of(' ');
+  home = b == std::string::npos ? std::string() : home.substr(b, home.find_last_not_of(' ') - b + 1);
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  std::string reason;
+  struct stat st;
+  if (set == nullptr)
+    reason = "HOME is not set";
+  else if (home.empty())
+    reason = "HOME is empty";
+  else if (Has_Control_Character(home) || home[0] != '/')
+    reason = "HOME (" + Shown(home) + ") is no absolute folder name";
+  else if (::stat(home.c_str(), &st) != 0)
+    reason = "HOME (" + Shown(home) + "): " + Reason(errno);
+  else if (!S_ISDIR(st.st_mode))
+    reason = "HOME (" + Shown(home) + ") is no folder";
+  if (reason.empty()) return home;
+  reason += ": there is no settings folder, and the settings are kept for this session only";
+  if (why) *why = reason;
+  static bool said = false;
+  if (!said) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
+  said = true;
+  return {};
+}
+
+std::string Settings_Folder(std::string* why) {
+  const std::string home = Home_Folder(why);
+  return home.empty() ? std::string() : (home == "/" ? "" : home) + "/.qds";
 }
 
 }  // namespace os

@@ -108,19 +108,42 @@ void Set_Own_Folder(std::string folder);
 // path. Empty when it is nowhere.
 std::string Find_Suite_Program(std::string_view name);
 
-// A folder of this run's own in the temporary folder ($TMPDIR, else /tmp)
-// for the files a program writes only to read them back (a document
-// written to compare its lines, a listing shown in a window): named "." +
-// program + "-" + its process id + Work_Folder_Mark, mode 0700. The first
-// made in a run removes those that earlier runs of any program of the
-// suite left when they were killed: folders (not links) of this user whose name
-// carries the mark and whose process is gone; a folder of a live process,
-// or of a process id a live process has taken again, stays, and so does
-// anything without the mark. Empty when none can be made.
+// The temporary folder: $TMPDIR when it is set and not empty, else /tmp.
+// Empty, *why when given saying which folder and why, when it cannot be
+// used: its name is not absolute, holds a control character (a line end)
+// or is too long for a name in it, or it is no folder, is missing, or one
+// this user cannot write into and enter.
+std::string Temporary_Folder(std::string* why = nullptr);
+
+// A folder of this run's own in the temporary folder for the files a
+// program writes only to read them back or to hand them on (a document
+// written to compare its lines, a listing shown in a window, a PDF for the
+// print queue): named "." + program + "-" + its process id +
+// Work_Folder_Mark + "." + six random letters or digits, made new by
+// mkdtemp (mode 0700, so that no other user can plant a file in it, nor
+// learn its name ahead), checked to be a folder of this user's own. The
+// first made in a run removes those that earlier runs of any program of
+// the suite left when they were killed: folders (not links) of this user
+// whose name carries the mark and whose process is gone; a folder of a
+// live process, or of a process id a live process has taken again, stays,
+// and so does anything without the mark. Empty when none can be made,
+// *why when given the reason ("no work folder can be made: ..." and why).
 inline constexpr std::string_view Work_Folder_Mark = ".quandrel-work";
-std::string Make_Work_Folder(std::string_view program);
+std::string Make_Work_Folder(std::string_view program, std::string* why = nullptr);
 // Removes a folder Make_Work_Folder made, with what it holds.
 void Remove_Work_Folder(const std::string& folder);
+
+// The home folder the suite keeps a user's settings and state files in
+// (HOME). An empty or unset HOME, one that is no absolute name, or one that
+// names no folder, is no settings folder: empty, *why when given saying so
+// (the first refusal of a run is also said once on the standard error);
+// the program then keeps its settings in memory for the session, reading
+// and writing no settings file.
+std::string Home_Folder(std::string* why = nullptr);
+// The folder of the suite's settings files, Home_Folder + "/.qds" (a writer
+// makes it when missing, never the home folder itself); empty as
+// Home_Folder is.
+std::string Settings_Folder(std::string* why = nullptr);
 
 // The operating system as the suite's settings name it ("LIN") and its path
 // separator.

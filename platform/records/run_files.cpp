@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,11 +19,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace records {
@@ -44,6 +47,19 @@ struct Run_File {
   dev_t device = 0;
   ino_t inode = 0;
   struct timespec changed {};
+  // An output: the output of another name refused for being this file,
+  // which this one then does not replace either.
+  std::string clash;
+  // An output whose name, when it was noted, was a symbolic link or a file
+  // of other names (hard links), which another output may name too: the
+  // name itself then (lstat), and while its replacement stands, a second
+  // name of what was there, to be put back should another output of the
+  // run prove to be this file.
+  bool shared = false;
+  dev_t name_device = 0;
+  ino_t name_inode = 0;
+  std::string aside;
+  int aside_hold = -1;  // held as a temporary is (a link itself is never taken for a dead one)
 };
 
 std::string Trimmed_Name(std::string_view file) {
@@ -79,12 +95,16 @@ bool Is_Input(const Run_File& in, const Run_File& f) {
           in.changed.tv_nsec == f.changed.tv_nsec);
 }
 
-// An output is the file when the name leads to it, or when both are one
-// file now (the output as its name finds it today).
+// An output is the file when the name leads to it, when both are one file
+// now (the output as its name finds it today), or, for an output whose
+// name was shared (a link, a file of other names), when the file is the
+// one its name led to when it was noted, replaced since or not.
 bool Is_Output(const Run_File& out, const Run_File& f) {
   if (out.resolved == f.resolved) return true;
+  if (!f.exists) return false;
+  if (out.shared && out.exists && out.device == f.device && out.inode == f.inode) return true;
   struct stat st;
-  return f.exists && ::stat(out.resolved.c_str(), &st) == 0 && st.st_dev == f.device && st.st_ino == f.inode;
+  return ::stat(out.resolved.c_str(), &st) == 0 && st.st_dev == f.device && st.st_ino == f.inode;
 }
 
 std::mutex& Files_Lock() {
@@ -168,10 +188,36 @@ std::optional<Run_File> Standard_Input() {
 
 }  // namespace
 
+namespace {
+
+// The second names set aside for the outputs of the run go once it ends
+// well or not (Files_Lock held).
+void Drop_Aside(Run_File& out) {
+  if (out.aside_hold >= 0) ::close(out.aside_hold);
+  out.aside_hold = -1;
+  out.aside.clear();
+}
+
+void Drop_Asides() {
+  for (Run_File& out : Outputs())
+    if (!out.aside.empty()) {
+      ::unlink(out.aside.c_str());
+      Drop_Aside(out);
+    }
+}
+
+void Drop_Asides_At_Exit() {
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  Drop_Asides();
+}
+
+}  // namespace
+
 void Guard_Inputs(bool on) {
   std::optional<Run_File> keyboard = on ? Standard_Input() : std::nullopt;
   const std::lock_guard<std::mutex> hold(Files_Lock());
   Guarded = on;
+  Drop_Asides();
   Inputs().clear();
   Outputs().clear();
   if (keyboard) Inputs().push_back(std::move(*keyboard));
@@ -241,6 +287,12 @@ void Note_Input(std::string_view file) {
 void Note_Output(std::string_view file) {
   std::optional<Run_File> f = Guarded_File(file);
   if (!f) return;
+  struct stat st;
+  if (::lstat(f->name.c_str(), &st) == 0) {
+    f->shared = S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+    f->name_device = st.st_dev;
+    f->name_inode = st.st_ino;
+  }
   const std::lock_guard<std::mutex> hold(Files_Lock());
   for (const Run_File& out : Outputs())
     if (out.spelled == f->spelled) return;
@@ -266,8 +318,31 @@ std::string Output_Refusal(std::string_view file) {
   const std::lock_guard<std::mutex> hold(Files_Lock());
   for (const Run_File& in : Inputs())
     if (Is_Input(in, *f)) return Input_Reason(in.name);
+  for (Run_File& out : Outputs())
+    if (out.spelled != f->spelled && Is_Output(out, *f)) {
+      if (out.clash.empty()) out.clash = f->name;
+      // Put in place already: what its name was comes back (the second
+      // name goes too where that name is still the old one, which the
+      // rename of two names of one file leaves both).
+      if (!out.aside.empty()) {
+        (void)std::rename(out.aside.c_str(), out.spelled.c_str());
+        ::unlink(out.aside.c_str());
+      }
+      Drop_Aside(out);
+      return Output_Reason(out.name);
+    }
+  return {};
+}
+
+std::string Placement_Refusal(std::string_view file) {
+  const std::optional<Run_File> f = Guarded_File(file);
+  if (!f) return {};
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  for (const Run_File& in : Inputs())
+    if (Is_Input(in, *f)) return Input_Reason(in.name);
   for (const Run_File& out : Outputs())
-    if (out.spelled != f->spelled && Is_Output(out, *f)) return Output_Reason(out.name);
+    if (!out.clash.empty() && (out.spelled == f->spelled || out.resolved == f->resolved))
+      return Output_Reason(out.clash);
   return {};
 }
 
@@ -405,31 +480,59 @@ std::string Temporary_Refusal(std::string_view file, int error) {
   }
 }
 
-bool Make_Second_Name(std::string_view file, Temporary& t) {
+namespace {
+
+// Six letters or digits drawn from the system's random source.
+std::string Random_Tail() {
+  static constexpr std::string_view Letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char drawn[Temporary_Tail];
+  if (::getrandom(drawn, sizeof drawn, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof drawn)) {
+    std::random_device device;
+    for (unsigned char& d : drawn) d = static_cast<unsigned char>(device());
+  }
+  std::string tail;
+  for (const unsigned char d : drawn) tail += Letters[d % Letters.size()];
+  return tail;
+}
+
+}  // namespace
+
+bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Temporary& t) {
   t = Temporary{};
   t.file = Trimmed_Name(file);
-  Remove_Dead_Temporaries(t.file);
   const fs::path p(t.file);
-  const std::string pattern =
-      (p.parent_path() / ("." + p.filename().string() + std::string(Temporary_Mark) + "XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
-  mode_t mode;
+  const std::string head = (p.parent_path() / ("." + p.filename().string() + std::string(mark))).string();
+  // The file's own mode, never its link's target's.
   struct stat st;
-  if (::stat(t.file.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  const bool rewritten = ::lstat(t.file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  constexpr int Most_Tries = 100;
+  for (int tries = 0; tries < Most_Tries; ++tries) {
+    const std::string name = head + Random_Tail();
+    // A new file takes the umask's mode as the system gives it.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                          rewritten ? S_IRUSR | S_IWUSR : 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    struct stat made;
+    if (rewritten)
+      (void)::fchmod(fd, (st.st_mode & 0777) | also);
+    else if (also != 0 && ::fstat(fd, &made) == 0)
+      (void)::fchmod(fd, (made.st_mode & 0777) | also);
+    t.temp = name;
+    t.fd = fd;
+    return true;
   }
-  (void)::fchmod(fd, mode);
-  t.temp = name.data();
-  t.fd = fd;
-  return true;
+  errno = EEXIST;
+  return false;
+}
+
+bool Make_Second_Name(std::string_view file, Temporary& t) {
+  Remove_Dead_Temporaries(Trimmed_Name(file));
+  return Make_Beside(file, Temporary_Mark, 0, t);
 }
 
 bool Make_Temporary(std::string_view file, Temporary& t, std::string* reason) {
@@ -501,7 +604,36 @@ bool Remove_Apart(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Before the temporary of an output whose name was shared replaces it (a
+// guarded run's), a second name of what is there is set aside.
+void Set_Aside_If_Shared(const std::string& file) {
+  if (!Guarded) return;
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0) return;
+  static std::once_flag at_exit;
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  for (Run_File& out : Outputs()) {
+    if (!out.shared || !out.aside.empty() || out.name_device != st.st_dev || out.name_inode != st.st_ino)
+      continue;
+    Temporary t;
+    if (!Make_Beside(file, Temporary_Mark, 0, t)) return;
+    ::unlink(t.temp.c_str());
+    ::close(t.fd);
+    if (::link(file.c_str(), t.temp.c_str()) != 0) return;
+    out.aside = t.temp;
+    out.aside_hold = ::open(t.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (out.aside_hold >= 0) (void)::flock(out.aside_hold, LOCK_EX | LOCK_NB);
+    std::call_once(at_exit, [] { std::atexit(Drop_Asides_At_Exit); });
+    return;
+  }
+}
+
+}  // namespace
+
 bool Rename_Over(const std::string& temp, const std::string& file) {
+  Set_Aside_If_Shared(file);
   std::string second;
   struct stat st;
   if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
@@ -521,11 +653,11 @@ bool Rename_Over(const std::string& temp, const std::string& file) {
 }
 
 bool Put_In_Place(Temporary& t, std::string* reason) {
-  const std::string input = Input_Named(t.file);
+  const std::string refused = Placement_Refusal(t.file);
   bool placed = false;
   int e = 0;
-  if (!input.empty()) {
-    if (reason) *reason = Input_Reason(input);
+  if (!refused.empty()) {
+    if (reason) *reason = refused;
     e = EEXIST;
   } else {
     placed = Rename_Over(t.temp, t.file);

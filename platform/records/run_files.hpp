@@ -59,6 +59,13 @@ std::string Input_Named(std::string_view file);
 // this run" for an output given another name. An output is its own file
 // under the name it was opened by.
 std::string Output_Refusal(std::string_view file);
+// Why an output of the run may not be put in place now ("" when it may):
+// the reason of an output that is an input, or "it is also the output
+// <name> of this run" when the output of that name was refused for being
+// this file: two outputs that are one file (a hard link, or links to one
+// file) are refused both, whichever was opened first, so that neither
+// replaces a file and the run names them both.
+std::string Placement_Refusal(std::string_view file);
 // Why the file may not be read by this run: "it is also the output <name>
 // of this run" ("" when it may). An output read again under the name it
 // was written by is read back (a unit still writing it refuses that).
@@ -108,11 +115,12 @@ bool Regular_File(std::string_view file);
 // A temporary of this process beside a file (a symbolic link of that name
 // is replaced, not written through: the temporary lies beside the link and
 // is renamed over it, the file it leads to untouched). Its name carries the
-// mark below, which no user's file carries: "." + file name + Temporary_Mark + six letters or digits. It
-// has the mode of the file it replaces (or that of a new file), and is
-// held while fd stays open, so that the hold ends with the process however
-// that ends. Only files with the mark, of this user and held by no
-// process, are ever removed as temporaries of killed runs.
+// mark below, which no user's file carries: "." + file name + Temporary_Mark + six letters or digits,
+// drawn at random and made new (O_EXCL: a file or link another user
+// planted of that name is never opened) by Make_Beside, whose mode it has,
+// and is held while fd stays open, so that the hold ends with the
+// process however that ends. Only files with the mark, of this user and
+// held by no process, are ever removed as temporaries of killed runs.
 inline constexpr std::string_view Temporary_Mark = ".quandrel-temp.";
 // The output whose temporary has this file name (no folder), "" when the
 // name is no temporary's.
@@ -139,9 +147,20 @@ std::string Temporary_Refusal(std::string_view file, int error);
 // name of a file kept or freed (the file no output of the run, not asked
 // about, no link followed).
 bool Make_Second_Name(std::string_view file, Temporary& t);
+// The one routine every file made beside another to take its place goes
+// through (the temporaries above, the second names of backups and of old
+// files kept aside, the saves' texts of a file with other names): a new
+// file "." + name + mark + six random letters or digits beside file, made
+// with O_EXCL and O_NOFOLLOW and held as a temporary is. Its mode: a
+// regular file there keeps its own permission bits, never its
+// set-user-id, set-group-id or sticky bits; anything else (no file, a
+// symbolic link, whose target's mode is never read) gives a new file's
+// mode (0666 less the umask); the bits of also are added. False, errno
+// set, when none can be made.
+bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Temporary& t);
 // Renames the temporary over its file and ends the hold: false (errno set,
-// or *reason when given) when the file is an input of the run or the
-// rename fails, the temporary then removed. Drop_Temporary removes it.
+// or *reason when given) when Placement_Refusal refuses it or the rename
+// fails, the temporary then removed. Drop_Temporary removes it.
 bool Put_In_Place(Temporary& t, std::string* reason = nullptr);
 void Drop_Temporary(Temporary& t);
 

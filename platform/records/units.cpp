@@ -14,6 +14,7 @@
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 
+#include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/run_files.hpp"
 
@@ -284,8 +285,7 @@ void End_Hold(Unit& u) {
 // an input of the run: false, the failure listed and the temporary removed,
 // when it cannot be.
 bool Place_Temporary(Unit& u, bool keep_old) {
-  const std::string input = Input_Named(u.path);
-  std::string why = input.empty() ? std::string() : Input_Reason(input);
+  std::string why = Placement_Refusal(u.path);
   if (why.empty() && keep_old) why = Keep_Old_File(u);
   const bool placed = why.empty() && Rename_Over(u.temp, u.place);
   if (!placed) {
@@ -372,6 +372,9 @@ std::vector<std::string> End_Kept_Aside(bool made) {
       ::unlink(k.place.c_str());
     } else if (std::rename(k.second.c_str(), k.place.c_str()) == 0) {
       back.push_back(k.name);
+      // Already back under its name (an output found to be another's
+      // file): the rename of two names of one file leaves both.
+      ::unlink(k.second.c_str());
     } else {
       ::unlink(k.second.c_str());
     }
@@ -584,14 +587,19 @@ int Open_Temporary(const std::string& path, int& fd, std::string& temp, int& hol
   return Ok;
 }
 
-int Open_Scratch(int& fd) {
-  std::error_code ec;
-  fs::path dir = fs::temp_directory_path(ec);
-  if (ec) dir = "/tmp";
-  std::string tmpl = (dir / "qs-scratch.XXXXXX").string();
+// A scratch file: a file of no name in the temporary folder (one made
+// there under a random name and removed at once where the file system
+// makes no file without a name), used by its descriptor alone. An
+// unusable temporary folder is refused with why.
+int Open_Scratch(int& fd, std::string& why) {
+  const std::string dir = os::Temporary_Folder(&why);
+  if (dir.empty()) return Err_Open;
+  fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) return Ok;
+  std::string tmpl = (fs::path(dir) / "qs-scratch.XXXXXX").string();
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  fd = mkstemp(name.data());
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return Err_Open;
   ::unlink(name.data());
   return Ok;
@@ -660,8 +668,12 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
 
   if (options.status == Open_Status::Scratch) {
     if (Find(unit)) Close(unit);
-    int st = Open_Scratch(fd);
-    if (st != Ok) return st;
+    std::string why;
+    int st = Open_Scratch(fd, why);
+    if (st != Ok) {
+      Refusal_Reason = std::move(why);
+      return st;
+    }
   } else {
     u.name = Trim_Name(file);
     if (u.name.empty()) return Refused(ENOENT);
@@ -683,7 +695,10 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
       const Unit* writer = Find(other);
       if (options.action == Open_Action::Read && writer && writer->action != Open_Action::Read)
         Refusal_Reason = "it is also the output " + writer->name + " of this run";
-      return Refused(EBUSY);
+      // An output that another unit writes, or reads, under another name
+      // is named as that file of the run.
+      if (options.action != Open_Action::Read) Refusal_Reason = Output_Refusal(u.name);
+      return Refused(Refusal_Reason.empty() ? EBUSY : EEXIST);
     }
     if (Find(unit)) Close(unit);
 
@@ -951,11 +966,11 @@ void Start_Held_Replacements() {
     held.erase(std::remove(held.begin(), held.end(), w.unit.path), held.end());
   }
   batch->placed.assign(batch->waiting.size(), 0);
-  // An output that is an input of the run is left to Finish_Replacements,
-  // which refuses it.
+  // An output refused its place (an input of the run, or one file with
+  // another output) is left to Finish_Replacements, which says so.
   std::vector<char> inputs(batch->waiting.size(), 0);
   for (std::size_t k = 0; k < inputs.size(); ++k)
-    inputs[k] = Input_Named(batch->waiting[k].unit.path).empty() ? 0 : 1;
+    inputs[k] = Placement_Refusal(batch->waiting[k].unit.path).empty() ? 0 : 1;
   Replacement_Batch* b = batch.get();
   Running_Batches().push_back(std::move(batch));
   b->renames = std::thread([b, inputs = std::move(inputs)] {

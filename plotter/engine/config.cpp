@@ -121,10 +121,9 @@ void Read_Startup_Directories() {
   if (!Is_Folder(c.suite_folder)) c.suite_folder = Environment("QUANDREL");
   if (!Is_Folder(c.suite_folder)) c.suite_folder.clear();
   Preferences().environment.suite_directory = c.suite_folder;
-  const std::string home = Environment("HOME");
-  c.settings_folder.clear();
-  if (!home.empty()) {
-    c.settings_folder = home + c.path_separator + ".qds";
+  // No settings folder (HOME unset or empty): the settings stay in memory.
+  c.settings_folder = kit::Settings_Folder();
+  if (!c.settings_folder.empty()) {
     std::error_code ec;
     if (!Is_Folder(c.settings_folder)) fs::create_directories(c.settings_folder, ec);
   }

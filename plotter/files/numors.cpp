@@ -204,7 +204,15 @@ bool Write_Header_Listing(const std::string& selection, const std::string& instr
   // The listing: a fresh file of the temporary directory, never the data
   // folder.
   std::string folder = Temp_Directory();
-  if (folder.empty()) folder = fs::temp_directory_path().string();
+  if (folder.empty()) {
+    std::string why;
+    folder = os::Temporary_Folder(&why);
+    if (folder.empty()) {
+      listing.clear();
+      errors.push_back({"The header listing could not be made: " + why, ""});
+      return false;
+    }
+  }
   listing = detail::Join(folder, "headerinfo-XXXXXX");
   const int fd = ::mkstemp(listing.data());
   if (fd < 0) {

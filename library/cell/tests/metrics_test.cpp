@@ -167,24 +167,25 @@ TEST(CellMetrics, BadCells) {
   struct Case {
     Vec3R lengths, angles;
     std::string_view message;
+    int bad_value;  // the value a message names, -1 for angles that make no cell together
   };
   const Case cases[] = {
-      {{0, 5, 6}, Right, Bad_Cell_Message},
-      {{4, 5, 0}, {70, 80, 100}, Bad_Cell_Message},
-      {{4, 5, 6}, {60, 60, 150}, Impossible_Angles_Message},  // gamma above alpha + beta
-      {{4, 5, 6}, {60, 70, 140}, Impossible_Angles_Message},
-      {{4, 5, 6}, {150, 150, 150}, Impossible_Angles_Message},  // sum above 360
-      {{4, 5, 6}, {200, 90, 90}, Impossible_Angles_Message},
+      {{0, 5, 6}, Right, Bad_Cell_Message, 0},
+      {{4, 5, 0}, {70, 80, 100}, Bad_Cell_Message, 2},
+      {{4, 5, 6}, {60, 60, 150}, Impossible_Angles_Message, -1},  // gamma above alpha + beta
+      {{4, 5, 6}, {60, 70, 140}, Impossible_Angles_Message, -1},
+      {{4, 5, 6}, {150, 150, 150}, Impossible_Angles_Message, -1},  // sum above 360
+      {{4, 5, 6}, {200, 90, 90}, Impossible_Angles_Message, 3},
       // Flat angles make the determinant vanish: a singular Cartesian matrix.
-      {{4, 5, 6}, {60, 60, 120}, Bad_Cell_Message},  // gamma = alpha + beta
-      {{4, 5, 6}, {90, 90, 180}, Bad_Cell_Message},
-      {{4, 5, 6}, {120, 120, 120}, Bad_Cell_Message},  // sum of 360
-      {{4, 5, 6}, {30, 50, 80}, Bad_Cell_Message},
-      {{4, 5, 6}, {NAN, 90, 90}, Impossible_Angles_Message},
+      {{4, 5, 6}, {60, 60, 120}, Bad_Cell_Message, -1},  // gamma = alpha + beta
+      {{4, 5, 6}, {90, 90, 180}, Bad_Cell_Message, 5},
+      {{4, 5, 6}, {120, 120, 120}, Bad_Cell_Message, -1},  // sum of 360
+      {{4, 5, 6}, {30, 50, 80}, Bad_Cell_Message, -1},
+      {{4, 5, 6}, {NAN, 90, 90}, Impossible_Angles_Message, 3},
       // Lengths that are not positive or not finite.
-      {{-5, 5, 5}, Right, Bad_Cell_Message},
-      {{5, 5, -5}, {70, 80, 100}, Bad_Cell_Message},
-      {{5, INFINITY, 5}, Right, Bad_Cell_Message},
+      {{-5, 5, 5}, Right, Bad_Cell_Message, 0},
+      {{5, 5, -5}, {70, 80, 100}, Bad_Cell_Message, 2},
+      {{5, INFINITY, 5}, Right, Bad_Cell_Message, 1},
   };
   for (const Case& k : cases) {
     for (const char* frame : {"A", "C"}) {
@@ -195,6 +196,7 @@ TEST(CellMetrics, BadCells) {
       const std::string what = std::string(frame) + " gamma " + std::to_string(k.angles[2]);
       EXPECT_TRUE(Err_Cell) << what;
       EXPECT_EQ(Err_Cell_Mess, vdl::Used(k.message)) << what;
+      EXPECT_EQ(Bad_Cell_Value(k.lengths, k.angles), k.bad_value) << what;
       EXPECT_EQ(cell.Cell_Lengths, k.lengths);
       EXPECT_EQ(cell.Cart_Frame, frame[0]);
       // The matrices after the Cartesian one are the previous cell's, never NaN.

@@ -3,8 +3,10 @@
 // leaves, and the listing of the PbSO4 run against its golden file.
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "run_folder.hpp"
 #include "vdl/atoms/records.hpp"
@@ -65,7 +67,9 @@ TEST(Run, FailuresBeforeTheListingGoToTheScreenAndEndInError) {
 
   r = Densyn({"nothere"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.screen.find(" => Message Error: Input Control File does not exist"), std::string::npos);
+  EXPECT_NE(r.screen.find(" => Message Error: Input Control File does not exist: nothere.inp\n"),
+            std::string::npos)
+      << r.screen;
   EXPECT_FALSE(fs::exists("nothere.fout"));
 
   // No argument: the banner, the prompt, and an empty answer ends the run.
@@ -158,7 +162,11 @@ TEST(Run, AtomFilesOfTheRefinementProgramGiveTheirAtoms) {
         "file fou pbso4.fou\nend\n");
   const Run_Result r = Densyn({"job"});
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.screen.find("'Fe' is not a number (line 1 of the atom file)"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find("'Fe' is not a number (plain.atm, line 1)"), std::string::npos) << r.screen;
+  // Blank lines after the last atom end the file.
+  Write("plain.atm", "Fe1 0.1 0.2 0.3\nFe2 0.5 0.5 0.5\n\n \n");
+  EXPECT_EQ(Densyn({"job"}).status, 0) << Read("job.fout");
+  EXPECT_EQ(calc::Run.Control.Atoms.N_Atoms, 2);
 }
 
 TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
@@ -177,17 +185,28 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
   // A short line among the reflections is a reflection written wrongly.
   Write("gap.fou", "1 0 1 5 5 0\n1 0\n0 1 1 5 5 0\n");
   Write("word.fou", "1 0 1 5 5 0\nabc\n0 1 1 5 5 0\n");
+  // The atom file holds one atom a line: a blank line among them is named,
+  // and so is an atom given twice.
+  Write("blank.atm", "Pb 0.1 0.2 0.3\n\nS 0 0 0\n");
+  Write("twice.atm", "Pb 0.1 0.2 0.3\nS 0 0 0\nPb 0.1 0.2 0.3\n");
   const std::string cell = "cell 8.4651 5.3883 6.9472 90 90 90\n", group = "spgr P n m a\n",
                     fou = "file fou pbso4.fou\n";
   const std::pair<std::string, std::string> cases[] = {
       {group + "four fobs\n" + fou, "You must provide cell parameters"},
       {cell + "four fobs\n" + fou, "You must provide the symbol of the Space Group"},
-      {cell + group + "file atom bad_label.atm\nfour fobs\n" + fou, "Name of the atom not found"},
-      {cell + group + "file atom bad_coords.atm\nfour fobs\n" + fou, "In coordinates of the atom"},
+      {cell + group + "file atom bad_label.atm\nfour fobs\n" + fou,
+       "Name of the atom not found (bad_label.atm, line 1)"},
+      {cell + group + "file atom bad_coords.atm\nfour fobs\n" + fou,
+       "In coordinates of the atom (bad_coords.atm, line 1)"},
+      {cell + group + "file atom blank.atm\nfour fobs\n" + fou,
+       "Name of the atom not found: a blank line stands before the atom of line 3 (blank.atm, line 2)"},
+      {cell + group + "file atom twice.atm\nfour fobs\n" + fou,
+       "twice.atm, line 3: The atom Pb stands twice (line 1 gives it already); it may stand once"},
       {cell + group + fou, "You need give the type of Fourier synthesis"},
       {cell + group + "four fobs\n", "You must provide a Reflections File"},
       {cell + group + "four fobs\n" + fou + "form fo fc ph h k\n", "No defined HKL-index"},
-      {cell + group + "four fobs\nfile fou texts.fou\n", "In the Reflections File..."},
+      {cell + group + "four fobs\nfile fou texts.fou\n",
+       "In the Reflections File... (texts.fou, line 5: a fourth line of text beside the reflections)"},
       {cell + group + "four fobs\n" + fou + "scan 0\n", "Number of peaks to found is zero"},
       {cell + "spgr P 1\nfour fobs\n" + fou + "grid 4096 4096 4096\n",
        "The grid 4096 4096 4096 cannot be used: each division a power of two from 8 to 8192, at most "
@@ -195,8 +214,10 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
       // An index no map can hold, refused before any grid is made.
       {cell + group + "four fobs\nfile fou far.fou\n",
        "Reflection 32768 0 0 at line 2 of far.fou: a map holds indices from -4095 to 4095"},
-      {cell + group + "four fobs\nfile fou nan.fou\n", "'nan' is not a number (line 2 of nan.fou)"},
-      {cell + group + "four fobs\nfile fou below.fou\n", "'1e-400' is not a number (line 2 of below.fou)"},
+      {cell + group + "four fobs\nfile fou nan.fou\n",
+       "nan.fou, line 2: field 1 of the reflection, 'nan', is not a number"},
+      {cell + group + "four fobs\nfile fou below.fou\n",
+       "below.fou, line 2: field 1 of the reflection, '1e-400', is not a number"},
       // No reflection gives no map, not one of zeros.
       {cell + group + "four fobs\nfile fou empty.fou\n",
        "The reflection file empty.fou holds no reflection: there is no map to make"},
@@ -204,7 +225,8 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
        "The reflection file comments.fou holds no reflection: there is no map to make"},
       {cell + group + "four fobs\nfile fou gap.fou\n",
        "Reflection at line 2 of gap.fou: 2 numbers where a reflection holds h, k, l and its values (at least 5)"},
-      {cell + group + "four fobs\nfile fou word.fou\n", "'abc' is not a number (line 2 of word.fou)"},
+      {cell + group + "four fobs\nfile fou word.fou\n",
+       "word.fou, line 2: field 1 of the reflection, 'abc', is not a number"},
   };
   for (const auto& [text, message] : cases) {
     for (const char* name : {"job.vts", "job.pdb", "job.pgrid"}) fs::remove(name);
@@ -278,7 +300,7 @@ TEST(Run, AFinishedRunLeavesItsMapPeaksAndExports) {
     EXPECT_TRUE(fs::exists(name)) << name;
   const std::string peaks = Read("job.pks");
   EXPECT_EQ(peaks.substr(0, 31), "       Number of Peaks =     2\n");
-  EXPECT_NE(peaks.find("\n       Pk_1    0.1859    0.2500    0.1695    0.5000    3.1249\n"),
+  EXPECT_NE(peaks.find("\n       Pk_1    0.1859    0.2500    0.1695    0.5000    3.1192\n"),
             std::string::npos)
       << peaks;
 }
@@ -308,6 +330,82 @@ TEST(Run, AJobInAnotherFolderFindsItsFilesBesideItAndWritesThere) {
       EXPECT_TRUE(fs::exists(fs::path("v1.2") / name)) << name;
       EXPECT_FALSE(fs::exists(name)) << name;
     }
+  }
+}
+
+// A reflection of the PbSO4 file written wrongly, on its first line or its
+// last, or given twice, is refused naming the file, the line and the value:
+// passed over, the map would be made of the others and the run end well. Written with
+// the same numbers in another form it gives the same map.
+TEST(Run, AReflectionWrittenWronglyIsRefusedWithItsFileLineAndField) {
+  Folder f;
+  Copy_Data("pbso4.fou");
+  const std::string clean = Read("pbso4.fou");
+  Write("job.inp", Pbso4_Control("four fobs\nfile fou job.fou\nscan 5\n"));
+  // The file with the first word of line (1-based) changed, or the whole line.
+  const auto with = [&](int line, const std::function<std::string(const std::string&)>& change) {
+    std::istringstream in(clean);
+    std::string text;
+    int n = 0;
+    for (std::string l; std::getline(in, l);) text += (++n == line ? change(l) : l) + "\n";
+    return text;
+  };
+  const auto h_as = [](const std::string& h) {
+    return [h](const std::string& l) {
+      const std::size_t at = l.find_first_not_of(' ');
+      return l.substr(0, at) + h + l.substr(l.find(' ', at));
+    };
+  };
+  Write("job.fou", clean);
+  ASSERT_EQ(Densyn({"job"}).status, 0);
+  const std::string peaks = Read("job.pks");
+  EXPECT_NE(Read("job.fout").find("Reflections used:      201"), std::string::npos);
+  const struct {
+    const char* what;
+    std::string h;
+    const char* said;
+  } refused[] = {
+      {"a word", "abc", "field 1 of the reflection, 'abc', is not a number"},
+      {"a letter after the digit", "0A", "field 1 of the reflection, '0A', is not a number"},
+      {"a comment character glued to it", "1#", "field 1 of the reflection, '1#', is not a number"},
+      {"a decimal comma", "1,5", "the reflection holds a decimal comma"},
+      {"a NUL inside it", std::string("1\0", 2), "field 1 of the reflection, '1"},
+      {"a fraction", "1.5",
+       "field 1 of the reflection, '1.5', is an index and not a whole number of 32 bits"},
+  };
+  for (const int line : {2, 202})
+    for (const auto& k : refused) {
+      Write("job.fou", with(line, h_as(k.h)));
+      const Run_Result r = Densyn({"job"});
+      EXPECT_EQ(r.status, 1) << k.what << " at line " << line;
+      EXPECT_NE(r.screen.find(" => Message Error: job.fou, line " + std::to_string(line) + ": " + k.said),
+                std::string::npos)
+          << k.what << r.screen;
+      EXPECT_EQ(r.screen.find("Densyn Program finished OK"), std::string::npos) << k.what;
+    }
+  // A reflection given twice would count twice in the map.
+  Write("job.fou", with(3, [](const std::string& l) { return l + "\n" + l; }));
+  const Run_Result twice = Densyn({"job"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.screen.find(" => Message Error: job.fou, line 4: The reflection 0 1 1 stands twice (line 3 "
+                              "gives it already)"),
+            std::string::npos)
+      << twice.screen;
+  // The same numbers as another writer may put them.
+  const struct {
+    const char* what;
+    std::function<std::string(const std::string&)> change;
+  } same[] = {
+      {"an index written with its point", h_as("1.0")},
+      {"a comma after each number",
+       [](const std::string& l) { return std::regex_replace(l, std::regex("([0-9]) "), "$1, "); }},
+      {"tabs between the numbers",
+       [](const std::string& l) { return std::regex_replace(l, std::regex(" +"), "\t"); }},
+  };
+  for (const auto& k : same) {
+    Write("job.fou", with(2, k.change));
+    ASSERT_EQ(Densyn({"job"}).status, 0) << k.what << Read("job.fout");
+    EXPECT_EQ(Read("job.pks"), peaks) << k.what;
   }
 }
 

@@ -34,8 +34,11 @@ float Max_Difference(const std::vector<float>& a, const std::vector<float>& b) {
   return d;
 }
 
+// The map of the directives, after the PbSO4 cell and group unless they
+// give their own.
 mf::Fourier_Map Run_Map(const std::string& directives) {
-  Write("job.inp", Pbso4_Control(directives + "file bin\n"));
+  Write("job.inp", directives.rfind("cell", 0) == 0 ? "titl map test\n" + directives + "file bin\nend\n"
+                                                    : Pbso4_Control(directives + "file bin\n"));
   const Run_Result r = Densyn({"job"});
   EXPECT_EQ(r.status, 0) << Read("job.fout");
   return Load("job.bin");

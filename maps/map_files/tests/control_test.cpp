@@ -63,6 +63,7 @@ bool Read_As_Calculator(const std::string& text, mf::Fourier_Control& c, std::st
   w.action = records::Open_Action::Write;
   records::Open(Listing, "job.fout", w);
   mf::Init_Calculator_Control(c);
+  c.Input_File = "job.inp";
   c.Refl_File = "job.fou";
   const bool ok = mf::Read_Control_File(c, {Control, Listing, 43, 44});
   records::Close(Control);
@@ -82,6 +83,19 @@ bool Read_As_Viewer(const std::string& text, mf::Fourier_Control& c, std::string
 }
 
 const std::string Base = "cell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\n";
+
+// The lines after the cell and group of Base that they do not give
+// themselves: a directive that sets one thing stands once.
+std::string With_Base(const std::string& lines) {
+  std::string text = lines;
+  for (const char* key : {"spgr", "cell"}) {
+    const std::string base_line = Base.substr(Base.find(key),
+                                              Base.find('\n', Base.find(key)) - Base.find(key) + 1);
+    if (text.rfind(key, 0) != 0 && text.find(std::string("\n") + key) == std::string::npos)
+      text = base_line + text;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -166,7 +180,7 @@ TEST(Control_File, DirectivesSetTheirFields) {
     mf::Fourier_Control c;
     c.Bin_File = "job.bin";
     std::string listing;
-    EXPECT_TRUE(Read_As_Calculator(Base + k.lines, c, listing)) << k.lines << listing;
+    EXPECT_TRUE(Read_As_Calculator(With_Base(k.lines), c, listing)) << k.lines << listing;
     k.check(c);
   }
 }
@@ -175,7 +189,8 @@ TEST(Control_File, EveryFaultIsNamedOnTheListing) {
   Work_Folder w;
   const std::pair<const char*, const char*> cases[] = {
       {"cell 1 2 3 90 90\n", "Cell Parameters in Input File"},
-      {"cell 1 2 3 90 90 200\n", " Bad cell parameters: impossible cell angles"},
+      {"cell 1 2 3 90 90 200\n",
+       " Bad cell parameters: impossible cell angles: value 6 (gamma), '200', is no angle between 0 and 180"},
       {"f000 1 2 3\n", "F000 Parameters in Input File"},
       {"spgr x y z\n", "The space group x y z cannot be built"},
       {"atom 12 0 0 0\n", "Name of the atom not found"},
@@ -206,11 +221,24 @@ TEST(Control_File, EveryFaultIsNamedOnTheListing) {
       {"list dist 2\n", "In List Dist values"},
       {"list angles\n", "In List command..."},
       {"gird 64 32 32\n", "Unknown command name: gird"},
+      // A directive that sets one thing stands once, an atom too; a count
+      // or a division of the grid is a whole number.
+      {"cell 1 2 3 90 90 90\ncell 2 3 4 90 90 90\n",
+       "job.inp, line 3: Cell stands twice (line 2 gives it already); it may stand once"},
+      {"spgr P n m a\nspgr P 1\n", "job.inp, line 3: Spgr stands twice (line 2 gives it already)"},
+      {"grid 40 24 32\ngrid 20 12 16\n", "job.inp, line 4: Grid stands twice (line 3 gives it already)"},
+      {"atom Pb 0.1 0.2 0.3\natom S 0 0 0\natom Pb 0.1 0.2 0.3\n",
+       "job.inp, line 5: Atom Pb stands twice (line 3 gives it already)"},
+      {"refl sran 0.1 0.5\nrefl smax 0.4\n",
+       "job.inp, line 4: Refl smax stands twice (line 3 gives it already)"},
+      {"file bin a\nfile bin b\n", "job.inp, line 4: File bin stands twice"},
+      {"scan 5.9\n", "Scan: the number of peaks, '5.9', is not a whole number"},
+      {"grid 40 24.5 32\n", "Grid: division 2, '24.5', is not a whole number"},
   };
   for (const auto& [lines, message] : cases) {
     mf::Fourier_Control c;
     std::string listing;
-    EXPECT_FALSE(Read_As_Calculator(Base + lines, c, listing)) << lines;
+    EXPECT_FALSE(Read_As_Calculator(With_Base(lines), c, listing)) << lines;
     // The message, then the line it is about.
     const std::size_t at = listing.find(std::string(" => Message Error: ") + message);
     ASSERT_NE(at, std::string::npos) << lines << listing;
@@ -257,10 +285,15 @@ TEST(Control_File, TheViewerPassesOverFaultsAndKeepsTheCaseOfFileNames) {
   const struct {
     const char* bad;
     const char* line;
-  } stops[] = {{"grid 1 2\n", "line 2: "},          {"scan\n", "line 2: "},
-               {"list dist 1 2 3 4\n", "line 2: "}, {"atom 1 0 0 0\n", "line 2: "},
-               {"tran matr\n1 2\n", "line 3: "},    {"cell 8,5 5 6 90 90 90\n", "line 2: "},
-               {"atom Pb abc 0 0\n", "line 2: "}};
+  } stops[] = {{"grid 1 2\n", "line 2: "},
+               {"scan\n", "line 2: "},
+               {"list dist 1 2 3 4\n", "line 2: "},
+               {"atom 1 0 0 0\n", "line 2: "},
+               {"tran matr\n1 2\n", "line 3: "},
+               {"cell 8,5 5 6 90 90 90\n", "line 2: "},
+               {"atom Pb abc 0 0\n", "line 2: "},
+               {"scan 2.5\n", "line 2: "},
+               {"cell 1 2 3 90 90 90\ncell 1 2 3 90 90 90\n", "line 3: Cell stands twice (line 2 "}};
   for (const auto& s : stops) {
     EXPECT_FALSE(Read_As_Viewer(std::string("titl kept\n") + s.bad + "titl lost\n", c, message)) << s.bad;
     EXPECT_EQ(message.rfind(s.line, 0), 0u) << s.bad << message;

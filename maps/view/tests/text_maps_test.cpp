@@ -124,7 +124,14 @@ TEST(TextMaps, ImportRefusals) {
       {Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 31) + "nan\n",
        "Error reading the Ascii File in MAP format (data): b.map, line 13, value 32, 'nan', is not a number"},
       {Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 31) + "0,5\n",
-       "Error reading the Ascii File in MAP format (data): b.map holds more than the 32 values"},
+       "Error reading the Ascii File in MAP format (data): b.map, line 13, value 32, '0,5', is written with a "
+       "decimal comma"},
+      {Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 24) + "1 2 3 4,5 6 7 8\n",
+       "Error reading the Ascii File in MAP format (data): b.map, line 12, value 28, '4,5', is written with a "
+       "decimal comma"},
+      {Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 32) + "0.5\n",
+       "Error reading the Ascii File in MAP format (data): b.map, line 13, the file holds more than the 32 "
+       "values"},
       {Map_Text("GRID 4 4 2 0 3 0 3 0 1,5", "DENSITY_MAP", 32),
        "Opening the Ascii File in MAP format (Grid Dimensions): b.map, line 7: GRID takes 9 values"},
       // A group that does not build is named by the line of its symbol.

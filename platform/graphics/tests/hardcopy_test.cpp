@@ -210,6 +210,55 @@ TEST(Printing, TheQueueGetsAnArgumentVector) {
   Reset_All();
 }
 
+// The PDF of a print is a file of a work folder of the run's own in
+// TMPDIR (none of another user's can stand in its place), gone after the
+// queue took it; a TMPDIR that cannot be used is refused, saying why,
+// and the queue is never called.
+TEST(Printing, APrintsFileIsMadeInAWorkFolderOfItsOwn) {
+  Reset_All();
+  const fs::path dir = fs::temp_directory_path() / ("qs_graphics_print_tmp_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tmp");
+  const char* kept = std::getenv("TMPDIR");
+  const std::string old_tmp = kept ? kept : "";
+  ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  // A stand-in for lp: the PDF's name and its folder's mode, one a line.
+  const fs::path fake = dir / "lp", log = dir / "args.txt";
+  std::ofstream(fake) << "#!/bin/sh\nfor a in \"$@\"; do f=\"$a\"; done\n"
+                      << "printf '%s\\n' \"$f\" \"$(stat -c %a \"$(dirname \"$f\")\")\" > '" << log.string()
+                      << "'\ntest -s \"$f\"\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  Set_Print_Command({fake.string()});
+  const std::string text = (dir / "t.txt").string();
+  std::ofstream(text) << "a line\n";
+  ASSERT_TRUE(IGrHardcopyTextFile(text));
+  std::ifstream in(log);
+  std::string pdf, mode;
+  std::getline(in, pdf);
+  std::getline(in, mode);
+  const fs::path folder = fs::path(pdf).parent_path();
+  EXPECT_EQ(folder.parent_path(), dir / "tmp");
+  EXPECT_EQ(folder.filename().string().rfind(".print-" + std::to_string(getpid()) + ".quandrel-work.", 0), 0u)
+      << pdf;
+  EXPECT_EQ(mode, "700");
+  EXPECT_FALSE(fs::exists(folder));
+  fs::remove(log);
+  std::ofstream(dir / "a file") << "x";
+  ::setenv("TMPDIR", (dir / "a file").c_str(), 1);
+  EXPECT_FALSE(IGrHardcopyTextFile(text));
+  EXPECT_NE(Print_Refusal().find("a file (TMPDIR) cannot be used: it is no folder"), std::string::npos)
+      << Print_Refusal();
+  ASSERT_TRUE(Window_Surface(1, W, H));
+  IGrSelect(Target_Window, 1);
+  EXPECT_FALSE(Hardcopy_Begin(File_Kind::Printer, "", W, H));
+  EXPECT_FALSE(fs::exists(log));
+  Set_Print_Command({});
+  ::setenv("TMPDIR", old_tmp.c_str(), 1);
+  if (!kept) ::unsetenv("TMPDIR");
+  fs::remove_all(dir);
+  Reset_All();
+}
+
 TEST(Printing, TextFilePagesFollowFormFeedsAndLength) {
   const fs::path dir = fs::temp_directory_path() / ("qs_graphics_text_" + std::to_string(getpid()));
   fs::create_directories(dir);

@@ -2,15 +2,19 @@
 #include "platform/os/os.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/records/testing/second_user.hpp"
 
 namespace fs = std::filesystem;
 
@@ -67,16 +71,54 @@ TEST(Os, FoldersAndTheirFiles) {
   fs::remove_all(dir);
 }
 
-// A run's work folder: the first one made removes the folders of dead runs
-// (the mark, a process that is gone), and nothing else of the temporary
-// folder: not a live run's, nor one without the mark, nor a link.
+namespace {
+
+// TMPDIR set for a test's while, as it was after.
+struct Scoped_Tmpdir {
+  explicit Scoped_Tmpdir(const char* value) {
+    const char* kept = std::getenv("TMPDIR");
+    had = kept != nullptr;
+    old = had ? kept : "";
+    if (value)
+      ::setenv("TMPDIR", value, 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  ~Scoped_Tmpdir() {
+    if (had)
+      ::setenv("TMPDIR", old.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  Scoped_Tmpdir(const Scoped_Tmpdir&) = delete;
+  Scoped_Tmpdir& operator=(const Scoped_Tmpdir&) = delete;
+  bool had;
+  std::string old;
+};
+
+// Whether a work folder's name is this run's of the program: the mark,
+// then six random letters or digits.
+bool Named_As_Work_Folder(const std::string& folder, const std::string& program) {
+  const std::string name = fs::path(folder).filename().string();
+  const std::string head = "." + program + "-" + std::to_string(::getpid()) +
+                           std::string(os::Work_Folder_Mark) + ".";
+  return name.size() == head.size() + 6 && name.rfind(head, 0) == 0 &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(head.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+// A run's work folder: made new under a name no one can tell ahead, and
+// the first one made removes the folders of dead runs (the mark, a process
+// that is gone, of this version's names and the earlier ones'), and
+// nothing else of the temporary folder: not a live run's, nor one without
+// the mark, nor a link.
 TEST(Os, WorkFoldersOfDeadRunsAreRemovedByTheNextRun) {
   const fs::path tmp = fs::temp_directory_path() / ("qs-os-work-" + std::to_string(::getpid()));
   fs::remove_all(tmp);
   fs::create_directories(tmp);
-  const char* kept = std::getenv("TMPDIR");
-  const std::string old_tmp = kept ? kept : "";
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const Scoped_Tmpdir set(tmp.c_str());
   // A process that has ended, waited for: its id names no process.
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
@@ -84,30 +126,33 @@ TEST(Os, WorkFoldersOfDeadRunsAreRemovedByTheNextRun) {
   ::waitpid(child, nullptr, 0);
   const std::string mark(os::Work_Folder_Mark);
   const fs::path dead = tmp / (".nkadix-" + std::to_string(child) + mark);
-  const fs::path live = tmp / (".nkadix-" + std::to_string(::getppid()) + mark);
+  const fs::path dead_now = tmp / (".qd_studio-" + std::to_string(child) + mark + ".a1B2c3");
+  const fs::path live = tmp / (".nkadix-" + std::to_string(::getppid()) + mark + ".a1B2c3");
   const fs::path unmarked = tmp / (".nkadix-" + std::to_string(child));
   const fs::path link = tmp / (".qd_studio-" + std::to_string(child) + mark);
-  for (const fs::path& f : {dead, live, unmarked}) {
+  for (const fs::path& f : {dead, dead_now, live, unmarked}) {
     fs::create_directories(f);
     std::ofstream(f / "job.pcr") << "a job\n";
   }
   fs::create_directory_symlink(unmarked, link);
   const std::string mine = os::Make_Work_Folder("nkadix");
   ASSERT_FALSE(mine.empty());
-  EXPECT_EQ(fs::path(mine).filename().string(), ".nkadix-" + std::to_string(::getpid()) + mark);
+  EXPECT_EQ(fs::path(mine).parent_path(), tmp);
+  EXPECT_TRUE(Named_As_Work_Folder(mine, "nkadix")) << mine;
   EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_FALSE(fs::exists(dead));
+  for (const fs::path& f : {dead, dead_now}) EXPECT_FALSE(fs::exists(f)) << f;
   for (const fs::path& f : {live, unmarked}) EXPECT_TRUE(fs::exists(f / "job.pcr")) << f;
   EXPECT_TRUE(fs::is_symlink(link));
+  // Each is a folder of its own.
+  const std::string second = os::Make_Work_Folder("nkadix");
+  EXPECT_TRUE(Named_As_Work_Folder(second, "nkadix")) << second;
+  EXPECT_NE(second, mine);
   os::Remove_Work_Folder(mine);
+  os::Remove_Work_Folder(second);
   EXPECT_FALSE(fs::exists(mine));
   // Only this run's own folder is ever removed by name.
   os::Remove_Work_Folder(live.string());
   EXPECT_TRUE(fs::exists(live));
-  if (kept)
-    ::setenv("TMPDIR", old_tmp.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
   fs::remove_all(tmp);
 }
 
@@ -168,5 +213,114 @@ TEST(Os, SuitePagesComeFromTheSuitesFolder) {
   EXPECT_TRUE(page.empty() || fs::path(page).is_absolute()) << page;
   EXPECT_TRUE(fs::path(folder).is_absolute()) << folder;
   EXPECT_NE(fs::weakly_canonical(folder), fs::weakly_canonical(dir));
+  fs::remove_all(dir);
+}
+
+// A TMPDIR that cannot be used is refused naming it and why; an empty one
+// is no TMPDIR (the system's /tmp).
+TEST(Os, AnUnusableTemporaryFolderIsRefusedNamingWhy) {
+  const fs::path dir = fs::temp_directory_path() / ("qs-os-tmpdir-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "shut");
+  std::ofstream(dir / "a file") << "x";
+  struct Case {
+    std::string tmpdir, reason;
+  };
+  const std::vector<Case> cases = {
+      {(dir / "a file").string(), "it is no folder"},
+      {(dir / "none").string(), "no such file or directory"},
+      {"relative/tmp", "its name is not absolute"},
+      {"/" + std::string(5000, 'x'), "file name too long"},
+      {(dir / "line\nend").string(), "its name holds a control character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tmpdir.substr(0, 80));
+    const Scoped_Tmpdir set(c.tmpdir.c_str());
+    std::string why;
+    EXPECT_EQ(os::Make_Work_Folder("nkadix", &why), "");
+    EXPECT_NE(why.find("(TMPDIR) cannot be used: " + c.reason), std::string::npos) << why;
+    EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    EXPECT_LT(why.size(), 300u) << why;
+  }
+  {
+    const Scoped_Tmpdir set("");
+    EXPECT_EQ(os::Temporary_Folder(), "/tmp");
+  }
+  // A folder that cannot be entered binds a user other than root.
+  ::chmod((dir / "shut").c_str(), 0);
+  if (::access((dir / "shut").c_str(), W_OK | X_OK) != 0) {
+    const Scoped_Tmpdir set((dir / "shut").c_str());
+    std::string why;
+    EXPECT_EQ(os::Make_Work_Folder("nkadix", &why), "");
+    EXPECT_NE(why.find("shut (TMPDIR) cannot be used: permission denied"), std::string::npos) << why;
+  }
+  ::chmod((dir / "shut").c_str(), 0700);
+  fs::remove_all(dir);
+}
+
+// Another user who plants folders and links of the names a work folder
+// would once have taken (the program, the process id and the mark) in a
+// shared temporary folder stops nothing and gets nothing: the work folder
+// is a new one of this user's alone, the planted ones untouched.
+TEST(Os, NamesAnotherUserPlantsAreNeverTaken) {
+  if (const std::string no = fixture::No_Second_User(); !no.empty()) GTEST_SKIP() << no;
+  const fs::path shared = fs::temp_directory_path() / ("qs-os-shared-" + std::to_string(::getpid())) / "tmp";
+  fs::remove_all(shared.parent_path());
+  fixture::Make_Shared_Folder(shared);
+  const Scoped_Tmpdir set(shared.c_str());
+  const std::string name = ".nkadix-" + std::to_string(::getpid()) + std::string(os::Work_Folder_Mark);
+  ASSERT_EQ(fixture::As_Nobody({"mkdir", "-m", "777", (shared / name).string()}), 0);
+  ASSERT_EQ(fixture::As_Nobody({"mkdir", (shared / "theirs").string()}), 0);
+  ASSERT_EQ(fixture::As_Nobody({"ln", "-s", "theirs", (shared / (name + ".AAAAAA")).string()}), 0);
+  const std::string mine = os::Make_Work_Folder("nkadix");
+  ASSERT_FALSE(mine.empty());
+  struct stat st;
+  ASSERT_EQ(::lstat(mine.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_NE(fs::path(mine).filename(), name);
+  EXPECT_TRUE(fs::is_empty(shared / name));
+  EXPECT_TRUE(fs::is_symlink(shared / (name + ".AAAAAA")));
+  os::Remove_Work_Folder(mine);
+  fs::remove_all(shared.parent_path());
+}
+
+// The settings folder is HOME's .qds; an unset, empty, relative HOME, or
+// one that names no folder, is none, said.
+TEST(Os, OnlyAHomeFolderFromTheRootHoldsTheSettings) {
+  const fs::path dir = fs::temp_directory_path() / ("qs-os-home-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  std::ofstream(dir / "a file") << "x";
+  const char* kept = std::getenv("HOME");
+  const std::string old_home = kept ? kept : "";
+  struct Case {
+    const char* home;
+    std::string said;
+  };
+  const std::string file = (dir / "a file").string(), none = (dir / "none").string();
+  const std::vector<Case> cases = {
+      {nullptr, "HOME is not set"},
+      {"", "HOME is empty"},
+      {"   ", "HOME is empty"},
+      {"home", "HOME (home) is no absolute folder name"},
+      {file.c_str(), "HOME (" + file + ") is no folder"},
+      {none.c_str(), "HOME (" + none + "): no such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    if (c.home)
+      ::setenv("HOME", c.home, 1);
+    else
+      ::unsetenv("HOME");
+    std::string why;
+    EXPECT_EQ(os::Settings_Folder(&why), "");
+    EXPECT_EQ(why, c.said + ": there is no settings folder, and the settings are kept for this session only");
+  }
+  ::setenv("HOME", (dir / "home/").c_str(), 1);
+  EXPECT_EQ(os::Home_Folder(), (dir / "home").string());
+  EXPECT_EQ(os::Settings_Folder(), (dir / "home/.qds").string());
+  ::setenv("HOME", old_home.c_str(), 1);
   fs::remove_all(dir);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,128 @@ TEST_F(Units_Test, AReplacedFileIsFreedWhateverItsSize) {
       ::close(old);
       EXPECT_EQ(Entries(), std::vector<std::string>{"out.lst"});
     }
+}
+
+// Two outputs of the run that are one file (links to it, or hard links of
+// each other): the second is refused naming the first, and the first is
+// refused its place naming the second, or, put in place before the second
+// came, given back what its name was; whichever way either is written,
+// the links and the file keep what they were.
+TEST_F(Units_Test, TwoOutputsThatAreOneFileAreBothRefusedAndEveryFileKept) {
+  enum class Second { Unit, Own_Writer, Held, After_The_First };
+  for (const bool symbolic : {true, false})
+    for (const Second second : {Second::Unit, Second::Own_Writer, Second::Held, Second::After_The_First}) {
+      SCOPED_TRACE(std::string(symbolic ? "links to one file" : "hard links") + ", the second written way " +
+                   std::to_string(static_cast<int>(second)));
+      records::Guard_Inputs(true);
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      Make("f", "keep\n");
+      if (symbolic) {
+        std::filesystem::create_symlink("f", Path("a.out"));
+        std::filesystem::create_symlink("f", Path("b.out"));
+      } else {
+        std::filesystem::create_hard_link(Path("f"), Path("a.out"));
+        std::filesystem::create_hard_link(Path("f"), Path("b.out"));
+      }
+      const std::vector<std::string> before = Entries();
+      if (second == Second::Held) records::Hold_Replacement(Path("a.out"));
+      ASSERT_EQ(records::Open(10, Path("a.out"), Opts(Open_Status::Replace, Open_Action::Write)),
+                records::Ok);
+      ASSERT_EQ(records::Write_Record(10, "the listing"), records::Ok);
+      // Written whole and put in place before the second is opened.
+      if (second == Second::After_The_First) {
+        ASSERT_EQ(records::Close(10), records::Ok);
+        EXPECT_EQ(Bytes("a.out"), "the listing\n");
+      }
+      const std::string first = "it is also the output " + Path("a.out") + " of this run";
+      if (second == Second::Own_Writer) {
+        std::string why;
+        EXPECT_FALSE(records::Replace_File(Path("b.out"), "the summary\n", &why));
+        EXPECT_EQ(why, first);
+      } else {
+        EXPECT_EQ(records::Open(11, Path("b.out"), Opts(Open_Status::Replace, Open_Action::Write)),
+                  records::Err_Open);
+        EXPECT_EQ(records::Open_Failure_Reason(), first);
+      }
+      const std::vector<std::string> refused = {Path("a.out") + ": it is also the output " + Path("b.out") +
+                                                " of this run"};
+      // A held replacement is refused when the stage puts it in place.
+      if (second == Second::Held) {
+        EXPECT_EQ(records::Close(10), records::Ok);
+        EXPECT_EQ(records::Release_Held_Replacements(true), std::vector<std::string>{Path("a.out")});
+      } else if (second != Second::After_The_First) {
+        EXPECT_NE(records::Close(10), records::Ok);
+      }
+      EXPECT_EQ(records::Write_Failures(true),
+                second == Second::After_The_First ? std::vector<std::string>{} : refused);
+      EXPECT_EQ(Entries(), before);
+      EXPECT_EQ(Bytes("f"), "keep\n");
+      EXPECT_EQ(Bytes("a.out"), "keep\n");
+      EXPECT_EQ(std::filesystem::is_symlink(Path("a.out")), symbolic);
+      EXPECT_EQ(std::filesystem::hard_link_count(Path("f")), symbolic ? 1u : 3u);
+      records::Outputs_Not_Opened(true);
+      records::Guard_Inputs(false);
+    }
+}
+
+// A file written in the place of another: a new file, or one in the place
+// of a link, gets a new file's mode (the umask's), never the mode of the
+// link's target; a rewritten file keeps its permission bits but none of
+// set-user-id, set-group-id or sticky.
+TEST_F(Units_Test, AnOutputTakesANewFilesModeOrItsOwnNeverALinksTargets) {
+  const mode_t mask = ::umask(022);
+  Make("bait", "theirs\n");
+  Make("tool", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(Path("bait").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(Path("tool").c_str(), 04755), 0);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    mode_t mode;
+  };
+  const std::vector<Case> cases = {
+      {"a link to a file of mode 666",
+       [](const std::string& f) { std::filesystem::create_symlink("bait", f); }, 0644},
+      {"a link to a set-user-id program",
+       [](const std::string& f) { std::filesystem::create_symlink("tool", f); }, 0644},
+      {"a set-user-id, set-group-id, sticky file of its own",
+       [](const std::string& f) {
+         std::ofstream(f) << "old\n";
+         ::chmod(f.c_str(), 07750);
+       },
+       0750},
+      {"a file of its own of mode 604",
+       [](const std::string& f) {
+         std::ofstream(f) << "old\n";
+         ::chmod(f.c_str(), 0604);
+       },
+       0604},
+      {"no file", [](const std::string&) {}, 0644},
+  };
+  int k = 0;
+  for (const Case& c : cases)
+    for (const bool unit : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (unit ? ", a unit" : ", a writer of its own"));
+      const std::string file = Path("out" + std::to_string(++k));
+      c.make(file);
+      if (unit) {
+        ASSERT_EQ(records::Open(10, file, Opts(Open_Status::Replace, Open_Action::Write)), records::Ok);
+        ASSERT_EQ(records::Write_Record(10, "new"), records::Ok);
+        ASSERT_EQ(records::Close(10), records::Ok);
+      } else {
+        ASSERT_TRUE(records::Replace_File(file, "new\n"));
+      }
+      struct stat st;
+      ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+  ::umask(mask);
+  struct stat st;
+  ASSERT_EQ(::stat(Path("tool").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 04755u);
+  EXPECT_EQ(Bytes("bait"), "theirs\n");
 }
 
 }  // namespace

@@ -59,10 +59,11 @@ bool Load_Input_File();
 void Write_Input_File();
 void Write_Input_File_As();
 
-// modalis on the job (false, the box shown, when it did not start or ended
-// in error), the job file with an extension in a text-editor window, the
+// modalis on the job written (false, the box shown, when it did not start
+// or ended in error: its reason with the lines of the file as the user read
+// it, as_read), the job file with an extension in a text-editor window, the
 // help.
-bool Run_Modalis();
+bool Run_Modalis(const std::vector<std::string>& as_read);
 void View_Job_File(const std::string& extension);
 void Show_Help();
 

@@ -13,6 +13,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -403,7 +404,30 @@ void Write_Input_File_As() {
   (void)Write_Job_File(Job_File("smb"));
 }
 
-bool Run_Modalis() {
+namespace {
+
+// What modalis said of the job it refused: the last message of its listing
+// (from its last " => " line on, the line it quotes and the caret under it
+// too), with the lines it names those of the file as the user read it
+// (as_read); empty when the listing holds none.
+std::string Modalis_Refusal(const std::string& listing, const std::vector<std::string>& as_read) {
+  std::vector<std::string> lines, written;
+  if (records::Read_Text_Lines(listing, lines) != records::Ok ||
+      records::Read_Text_Lines(Job_File("smb"), written) != records::Ok)
+    return {};
+  std::size_t last = lines.size();
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (vdl::Trimmed(lines[k], vdl::Trim::Leading).rfind("=> ", 0) == 0) last = k;
+  std::string said;
+  for (std::size_t k = last; k < lines.size(); ++k)
+    if (const std::string l = vdl::Trimmed(lines[k], vdl::Trim::Trailing); !l.empty())
+      said += (said.empty() ? "" : "\n") + l;
+  return job::Message_As_Read(said, written, as_read);
+}
+
+}  // namespace
+
+bool Run_Modalis(const std::vector<std::string>& as_read) {
   const std::string argument = Trim(Job.code).empty() ? Trim(Job.job_path) : Trim(Job.code);
   const std::string results = argument + ".bsr";
   std::error_code ec;
@@ -420,8 +444,12 @@ bool Run_Modalis() {
     return false;
   }
   if (status != 0) {
+    // Its reason, when this run wrote it, with the lines of the file the
+    // user wrote: the job written for modalis holds lines of its own.
+    const bool written = fs::exists(results, ec) && (!had || fs::last_write_time(results, ec) != before);
+    const std::string why = written ? Modalis_Refusal(results, as_read) : std::string();
     Box("Modalis ended in error (exit status " + std::to_string(status) + ") on the input file " + argument +
-            ".smb",
+            ".smb" + (why.empty() ? std::string() : ":\n" + why),
         true);
     return false;
   }
@@ -477,8 +505,12 @@ bool Do_Command(int command) {
       break;
     case Cmd_Run:
       Read_Main_Dialog();
-      if (!Job.error && !Still_Refused() && Write_Job_File(Job_File("smb")) && Run_Modalis())
-        View_Job_File("bsr");
+      if (!Job.error && !Still_Refused()) {
+        // The lines as the user read or last saved them, which modalis's
+        // refusal names.
+        const std::vector<std::string> as_read = State.file.lines;
+        if (Write_Job_File(Job_File("smb")) && Run_Modalis(as_read)) View_Job_File("bsr");
+      }
       break;
     case Cmd_View_Bsr:
     case Cmd_Results: View_Job_File("bsr"); break;

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <regex>
 #include <span>
 #include <string_view>
 
 #include "gmodalis/irreps/irreps.hpp"
+#include "modalis/analysis/analysis.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -391,19 +393,6 @@ std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix
   return out;
 }
 
-namespace {
-
-// The keyword of a line that may stand once (SPGR and GEN both give the
-// group), "" for an atom's line or a line of no keyword.
-std::string Once_Key(const std::string& text) {
-  const std::string key = Keyword(Clean_Line(text));
-  for (const Key_Part& k : Key_Parts)
-    if (k.key == key && k.part != Atoms_Part) return k.part == Group_Part ? std::string("SPGR or GEN") : key;
-  return {};
-}
-
-}  // namespace
-
 bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view file, Smb_Job& job,
                       std::string& message) {
   message.clear();
@@ -435,9 +424,11 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
     Keep_Read();
     return false;
   };
-  // A keyword that sets one thing stands once, as modalis takes it: the
-  // second would replace the first and be lost on the next save.
-  if (const std::string twice = vdl::strings::Repeated_Keyword(file, lines, {Once_Key}); !twice.empty()) {
+  // A keyword that sets one thing, and a site, stand once, as modalis takes
+  // them: the second would replace the first and be lost on the next save,
+  // or add its orbit again.
+  const auto once = [](const std::string& text) { return modalis::analysis::Once_Keyword(Clean_Line(text)); };
+  if (const std::string twice = vdl::strings::Repeated_Keyword(file, lines, {once}); !twice.empty()) {
     message = vdl::Trimmed(twice, vdl::Trim::Leading).substr(3);
     return false;
   }
@@ -480,8 +471,8 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
       for (int32_t j = 1; j <= count && i + 1 < lines.size(); ++j) {
         const std::string pos = Clean_Line(lines[++i]);
         float x = 0, y = 0, z = 0;
-        const std::string why = Read_Position(pos.size() > 4 ? pos.substr(4) : std::string(), "SUBL position",
-                                              x, y, z);
+        const std::string text = modalis::analysis::Sublattice_Position_Text(pos);
+        const std::string why = Read_Position(text.substr(0, text.find('!')), "SUBL position", x, y, z);
         if (!why.empty()) return Refuse(i, why);
         if (!Add_Atom(i, Used(label) + "_" + std::to_string(j), "", x, y, z)) {
           Keep_Read();
@@ -492,6 +483,45 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
   }
   Keep_Read();
   return true;
+}
+
+std::string Message_As_Read(std::string_view message, const std::vector<std::string>& written,
+                            const std::vector<std::string>& read) {
+  // Each written line kept from the file as read is the next line as read
+  // of its text.
+  const auto same = [](std::string_view a, std::string_view b) {
+    return vdl::Trimmed(Clean_Line(a), vdl::Trim::Trailing) ==
+           vdl::Trimmed(Clean_Line(b), vdl::Trim::Trailing);
+  };
+  std::vector<std::size_t> as_read(written.size(), 0);
+  for (std::size_t i = 0, from = 0; i < written.size(); ++i)
+    for (std::size_t k = from; k < read.size(); ++k)
+      if (same(written[i], read[k])) {
+        as_read[i] = k + 1;
+        from = k + 1;
+        break;
+      }
+  // The line of the file as read of a written line number, 0 when none.
+  const auto line_of = [&](const std::string& number) {
+    std::size_t n = 0;
+    for (const char d : number) n = number.size() < 10 ? n * 10 + static_cast<std::size_t>(d - '0') : 0;
+    return n >= 1 && n <= as_read.size() ? as_read[n - 1] : 0;
+  };
+  static const std::regex Line(R"(\b(lines? )(\d+)(-(\d+))?)");
+  std::string out;
+  std::size_t at = 0;
+  const std::string text(message);
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), Line); m != std::sregex_iterator(); ++m) {
+    const std::size_t first = line_of((*m)[2].str()), last = (*m)[4].matched ? line_of((*m)[4].str()) : first;
+    out += text.substr(at, static_cast<std::size_t>(m->position()) - at) + (*m)[1].str();
+    if (first > 0 && last > 0)
+      out += std::to_string(first) + ((*m)[4].matched ? "-" + std::to_string(last) : std::string());
+    else
+      out += (*m)[2].str() + ((*m)[4].matched ? "-" + (*m)[4].str() : std::string()) +
+             " of the job written for modalis";
+    at = static_cast<std::size_t>(m->position() + m->length());
+  }
+  return out + text.substr(at);
 }
 
 void Take_File_Name(std::string_view name, char separator, std::string& job_path, std::string& code) {

@@ -86,6 +86,14 @@ std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix
 bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view file, Smb_Job& job,
                       std::string& message);
 
+// A message of modalis about the job gmodalis wrote for it (written, its
+// lines) with each line it names ("line 14", "lines 12-14") turned into the
+// line of the file as the user read or last saved it (read), whose lines
+// the written job keeps in their order; a line gmodalis wrote itself (the
+// irreps block) is named as a line of the job written for modalis.
+std::string Message_As_Read(std::string_view message, const std::vector<std::string>& written,
+                            const std::vector<std::string>& read);
+
 // The keywords of an input file the job reads and writes (each the whole
 // first word of its line, in any case); the other lines of a file are
 // kept as they were read.

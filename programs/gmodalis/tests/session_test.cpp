@@ -327,6 +327,23 @@ TEST(Session, RunOfModalisOnTheDatabaseIrrepsShowsItsListing) {
   EXPECT_NE(bsr.find("-> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 2)"), std::string::npos) << bsr;
 }
 
+// modalis refusing the job written for it (the irreps block put in before
+// the line it refuses): the box gives its reason with the line of the file
+// as the user wrote it.
+TEST(Session, ARefusalOfModalisNamesTheLineOfTheFileAsRead) {
+  const fs::path d = Folder();
+  std::ofstream(d / "fe.smb")
+      << "TITLE Fe in P-1\nSPGR  P -1\nKVEC 0 0 0 GM\nBASRI AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n";
+  ::setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
+  Session({sc::Tick(gui::Fld_Full_Pir), sc::Menu(gui::Cmd_Run), sc::Answer_Box(kit::Button::OK)}, d,
+          {"fe.smb"});
+  ::unsetenv("QUANDREL");
+  ASSERT_NE(Bytes(d / "fe.smb").find("FULL_GROUP_IR"), std::string::npos);
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{"Modalis ended in error (exit status 1) on the input file fe.smb:\n"
+                                     " => fe.smb, line 4: unknown keyword BASRI (BASIR?)"});
+}
+
 TEST(Session, SaveAsMovesTheWorkingDirectoryAndTheViewsFollow) {
   const fs::path d = Folder();
   fs::create_directories(d / "other");

@@ -135,6 +135,27 @@ bool Control_Lines(const std::string& path, std::vector<std::string>& lines, std
   return true;
 }
 
+// The layout code of HKL_T's line i (0-based): a whole number ("0.4" or one
+// past 32 bits is named as the field) from 0 to 9; false with the message.
+bool Layout_Code(const std::string& path, std::size_t i, const std::string& line, int32_t& hkl_t,
+                 std::string& message) {
+  int32_t code = 0;
+  const records::Target t[] = {code};
+  const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
+      path, static_cast<std::int32_t>(i + 1), line, 5, t, "HKL_T",
+      vdl::strings::Comma_Named::As_Value_Too_Many);
+  if (v.verdict == vdl::strings::Line_Verdict::Refused) {
+    message = vdl::Trimmed(v.message, vdl::Trim::Leading);
+    return false;
+  }
+  if (v.verdict == vdl::strings::Line_Verdict::Short || code < 0 || code > 9) {
+    message = path + ", line " + std::to_string(i + 1) + ": HKL_T: a layout code from 0 to 9 is needed";
+    return false;
+  }
+  hkl_t = code;
+  return true;
+}
+
 }  // namespace
 
 bool Read_Red_File(const std::string& path, std::string& message) {
@@ -213,8 +234,7 @@ bool Read_Red_File(const std::string& path, std::string& message) {
     } else if (key == "WAVE ") {
       if (!one(s.wave, s.wave_given)) return fail(i, "WAVE: its value cannot be read");
     } else if (key == "HKL_T") {
-      if (records::Read_List(values, {records::Target(s.hkl_t)}) != records::Ok || s.hkl_t < 0 || s.hkl_t > 9)
-        return fail(i, "HKL_T: a layout code from 0 to 9 is needed");
+      if (!Layout_Code(path, i, line, s.hkl_t, message)) return false;
     } else if (key == "POWDE") {
       s.powder = true;
     } else if (key == "DOMAI") {

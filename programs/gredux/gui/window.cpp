@@ -521,8 +521,12 @@ bool Do_Menu_Command(int command) {
       if (!State.control_file.empty()) {
         graphics::IGrHardcopyOptions(5, 2);
         graphics::IGrHardcopyOptions(101, 85);
-        if (!graphics::IGrHardcopyTextFile(State.control_file))
-          Box("The control file " + State.control_file + " could not be printed", true);
+        if (!graphics::IGrHardcopyTextFile(State.control_file)) {
+          const std::string why = graphics::Print_Refusal();
+          Box("The control file " + State.control_file + " could not be printed" +
+                  (why.empty() ? "" : ": " + why),
+              true);
+        }
       }
       break;
     case Cmd_Exit: return false;

@@ -107,7 +107,10 @@ void Print_Text_File() {
     Error_Box("The file " + name + " cannot be read");
     return;
   }
-  if (!graphics::IGrHardcopyTextFile(name)) Error_Box("The print queue refused " + name);
+  if (graphics::IGrHardcopyTextFile(name)) return;
+  const std::string why = graphics::Print_Refusal();
+  Error_Box(why.empty() ? "The print queue refused " + name
+                        : "The file " + name + " could not be printed: " + why);
 }
 
 // The view state of a new map; the level colours and styles are settings
@@ -121,12 +124,11 @@ void Reset_View_State(Mapdens_State& s) {
   s.view = std::move(v);
 }
 
-// The settings file: HOME/.qds/mapdens.set (blank without HOME).
+// The settings file: HOME/.qds/mapdens.set (blank without a settings
+// folder).
 std::string Settings_File() {
-  std::string home;
-  kit::IOsVariable("HOME", home);
-  home = vdl::Trimmed(home, vdl::Trim::Both);
-  return home.empty() ? std::string() : home + "/.qds/mapdens.set";
+  const std::string folder = kit::Settings_Folder();
+  return folder.empty() ? std::string() : folder + "/mapdens.set";
 }
 
 void Read_Settings(Mapdens_State& s) {
@@ -137,14 +139,6 @@ void Read_Settings(Mapdens_State& s) {
   s.background = set.Background;
   s.foreground = set.Foreground;
   s.browser = set.Browser;
-}
-
-// HOME when it names a folder, else blank.
-std::string Home_Folder() {
-  std::string home;
-  kit::IOsVariable("HOME", home);
-  home = vdl::Trimmed(home, vdl::Trim::Both);
-  return !home.empty() && records::Directory_Exists(home) ? home : std::string();
 }
 
 // Every line of a text file, cut to 150 characters: none of one that
@@ -520,7 +514,7 @@ bool Run_Densyn() {
 }
 
 std::string Read_Last_Directory() {
-  const std::string home = Home_Folder();
+  const std::string home = kit::Home_Folder();
   if (home.empty()) return "";
   for (const std::string& line : Lines_Of(home + "/.qds/tqd.set")) {
     const std::size_t eq = line.find('=');
@@ -535,7 +529,7 @@ std::string Read_Last_Directory() {
 }
 
 bool Write_Last_Directory() {
-  const std::string home = Home_Folder();
+  const std::string home = kit::Home_Folder();
   if (home.empty()) return false;
   std::string folder;
   kit::IOsDirName(folder);

@@ -489,6 +489,7 @@ struct Program_Folder {
     const char* home = std::getenv("HOME");
     saved_home = home ? home : "";
     ::setenv("HOME", (dir / "home").c_str(), 1);
+    if (!dir.empty()) fs::create_directories(dir / "home");
     if (!dir.empty()) fs::current_path(dir);
   }
   ~Program_Folder() {
@@ -582,6 +583,33 @@ TEST(Shell, LastDirectoryFiles) {
 }  // namespace
 
 namespace {
+
+// Print File with a TMPDIR that cannot be used: the box says why no file
+// to print could be made, and the queue is not called.
+TEST(Shell, APrintFileThatCannotBeMadeSaysWhy) {
+  const Program_Folder folder("print");
+  ASSERT_FALSE(folder.dir.empty());
+  std::ofstream(folder.dir / "a file") << "x";
+  const char* kept = std::getenv("TMPDIR");
+  const std::string old_tmp = kept ? kept : "";
+  ::setenv("TMPDIR", (folder.dir / "a file").c_str(), 1);
+  graphics::Set_Print_Command({"false"});
+  EXPECT_EQ(folder.Run("", "menu 40028\nfile pbso4.inp\nbox ok\nmenu 40024\n"), 0);
+  graphics::Set_Print_Command({"lp"});
+  if (kept)
+    ::setenv("TMPDIR", old_tmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  std::vector<std::string> boxes;
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(
+                "The file pbso4.inp could not be printed: no work folder can be made: the temporary folder " +
+                (folder.dir / "a file").string() + " (TMPDIR) cannot be used: it is no folder"),
+            std::string::npos)
+      << boxes[0];
+}
 
 // What the main menu offers when: nothing to plot, run, save or view at the
 // start (and no Edit command); a map file plots and runs nothing; a control

@@ -141,6 +141,18 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
 // The keywords Read_Representation_Input takes, compared whole.
 std::span<const std::string_view> Input_Keywords();
 
+// The keyword of a line (free format, shifted left) that may stand once,
+// as the messages name it (SPGR and GEN both give the group: "SPGR or
+// GEN"), the site of an ATOM or SUBL line (a label names one site: a second
+// would add its orbit again), "" for a comment or a line of no keyword.
+std::string Once_Keyword(const std::string& line);
+
+// The coordinates of a position line of a SUBL block as free-format text
+// (tabs as blanks): after the line's first word when it is a label ("At",
+// which gmodalis writes before them, or any word that is no number), else
+// the whole line (the coordinates alone, however far in they stand).
+std::string Sublattice_Position_Text(std::string_view line);
+
 // Where k is not equivalent to -k, replaces the representations of an
 // irreps block (full group or extended little group) by their parts at k
 // and its operators by those of G_k; false (a fatal stop) when the block

@@ -28,12 +28,15 @@ namespace sym = vdl::symmetry;
 using detail::Out;
 using detail::U;
 
-// A keyword's text (SPGR, GEN, TITLE) starts in column 6.
+// A keyword's field (the SPGR symbol quoted in a message) starts in column
+// 6 or further.
 constexpr std::size_t Keyword_Width = 5;
 
-std::string From_Column_6(const std::string& line) {
-  return line.size() > Keyword_Width ? vdl::Trimmed(line.substr(Keyword_Width), vdl::Trim::Leading)
-                                     : std::string();
+// The text after a line's keyword (its first word), without the blanks
+// before it: never from a fixed column, where "GEN -x,y,z" would lose its
+// first sign.
+std::string After_Keyword(const std::string& line) {
+  return vdl::Trimmed(line.substr(std::min(line.find(' '), line.size())), vdl::Trim::Leading);
 }
 
 std::string Upper_Word(const std::string& line) {
@@ -434,13 +437,28 @@ bool Atom_Line(Run& run, std::size_t li) {
   std::string line = Header_Rest(run.lines[li], label);
   vdl::strings::Cut_First_Word(line);
   line = line.substr(0, line.find('!'));
+  // The numbers of the rest in free format, blanks or commas between them:
+  // x, y, z first. A word that is no number, or a decimal comma ("0,5",
+  // which would read as two values), stops the run.
+  std::size_t words = 0;
+  for (std::size_t at = line.find_first_not_of(" ,"); at != std::string::npos;
+       at = line.find_first_not_of(" ,", std::min(line.find_first_of(" ,", at), line.size())))
+    ++words;
   std::array<float, 30> reals{};
-  std::array<int32_t, 30> ints{};
-  int32_t count = 0;
-  vdl::strings::GETNUM(line, reals, ints, count);
-  if (vdl::strings::Err_Strings)
-    return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label + ": '" +
-                          vdl::strings::Failed_Word(line, count) + "' is not a number");
+  const std::size_t count = std::min(words, reals.size());
+  std::vector<records::Target> targets;
+  for (std::size_t k = 0; k < count; ++k) targets.emplace_back(reals[k]);
+  vdl::strings::Values_Read r;
+  const std::size_t comma = vdl::strings::Decimal_Comma_Word(line);
+  if (comma > 0 || words > count ||
+      vdl::strings::Judge_Line_Values(line, targets, true, r) != vdl::strings::Line_Verdict::Read)
+    return Fatal(
+        run,
+        " => The ATOM line " + std::to_string(li + 1) + " of site " + label + ": '" +
+            (comma > 0 ? vdl::strings::Word_At(line, comma) +
+                             "' is written with a decimal comma (numbers are written with a decimal point)"
+             : r.bad > 0 ? r.value + "' is not a number"
+                         : vdl::strings::Word_At(line, r.extra) + "' is one number too many"));
   if (count < 3)
     return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label +
                           " needs three coordinates x, y, z");
@@ -535,7 +553,7 @@ bool Subl_Block(Run& run, std::size_t& li) {
     // The three coordinates after the line's first four characters, up to a
     // comment: wholly, none more (a decimal comma).
     const std::string pl = have ? run.lines[li + 1] : std::string();
-    std::string values = pl.size() > 4 ? pl.substr(4) : std::string();
+    std::string values = Sublattice_Position_Text(pl);
     values = values.substr(0, values.find('!'));
     x.assign(3, 0.0f);
     const std::string why = have ? vdl::strings::Text_Values_Refusal(values, {x[0], x[1], x[2]},
@@ -624,6 +642,14 @@ constexpr std::string_view Modalis_Keywords[] = {
 
 std::span<const std::string_view> Input_Keywords() { return Modalis_Keywords; }
 
+std::string Sublattice_Position_Text(std::string_view line) {
+  const std::string text = vdl::Trimmed(vdl::strings::Free_Format_Line(line), vdl::Trim::Both);
+  const std::size_t end = std::min(text.find_first_of(" ,"), text.size());
+  float x = 0.0f;
+  if (end == 0 || vdl::strings::Read_One_Value(text.substr(0, end), records::Target(x))) return text;
+  return vdl::Trimmed(text.substr(end), vdl::Trim::Leading);
+}
+
 bool Fatal(Run& run, std::string_view message, bool listing) {
   // A message about a line of the input names the file, as the line's
   // field messages do.
@@ -639,13 +665,7 @@ bool Fatal(Run& run, std::string_view message, bool listing) {
   return false;
 }
 
-namespace {
-
-// The keyword of a line that may stand once (SPGR and GEN both give the
-// group), the site of an ATOM or SUBL line (a label names one site: a
-// second would add its orbit again), "" for a comment or a line of no
-// keyword.
-std::string Once_Key(const std::string& line) {
+std::string Once_Keyword(const std::string& line) {
   if (line.empty() || line[0] == '!' || line[0] == '#') return {};
   const std::string key = Upper_Word(line);
   if (key == "ATOM" || key == "SUBL") {
@@ -657,8 +677,6 @@ std::string Once_Key(const std::string& line) {
     return {};
   return key == "GEN" || key == "SPGR" ? std::string("SPGR or GEN") : key;
 }
-
-}  // namespace
 
 bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_lines) {
   const int u = Listing_Unit;
@@ -686,7 +704,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
   // The keywords that set one thing stand once: a second SPGR or KVEC
   // would replace the first without a word. ATOM and SUBL give a site
   // each, and the lines of the blocks are the blocks'.
-  if (const std::string twice = vdl::strings::Repeated_Keyword(run.input_file, run.lines, {Once_Key});
+  if (const std::string twice = vdl::strings::Repeated_Keyword(run.input_file, run.lines, {Once_Keyword});
       !twice.empty())
     return Fatal(run, twice);
   std::size_t last_block = 0;
@@ -699,13 +717,13 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
     const std::string key = Upper_Word(line);
     Options& o = run.opt;
     if (key == "TITLE") {
-      o.title = vdl::Fit(From_Column_6(line), 132);
+      o.title = vdl::Fit(After_Keyword(line), 132);
       (void)records::Write_Record(u, " => Title:" + o.title);
     } else if (key == "SHORT_OUTPUT") {
       (void)records::Write_Record(u, " => Short output selected. ");
       o.long_output = false;
     } else if (key == "SPGR") {
-      o.spg_symbol = vdl::Fit(vdl::strings::Single_Spaced(From_Column_6(line)), 20);
+      o.spg_symbol = vdl::Fit(vdl::strings::Single_Spaced(After_Keyword(line)), 20);
       o.spgr_line = i + 1;
       (void)records::Write_Record(u, " => Symbol of the space group: " + o.spg_symbol);
       o.spgr_given = true;
@@ -720,7 +738,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
         o.generators_given = true;
       }
     } else if (key == "GEN") {
-      o.generators_text = vdl::Fit(From_Column_6(line), 120);
+      o.generators_text = vdl::Fit(After_Keyword(line), 120);
       o.gen_line = i + 1;
       (void)records::Write_Record(u, " => List of space group generators: " + o.generators_text);
       o.generators_given = true;

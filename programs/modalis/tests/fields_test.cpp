@@ -5,8 +5,11 @@
 // keyword named with its line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/records/testing/field_table.hpp"
@@ -41,6 +44,62 @@ TEST(Modalis_Fields, EveryNumberOfTheSitesFileIsReadAsWritten) {
                                                  {f, 8, 2},    // At x
                                                  {f, 8, 4}});  // At z
   fixture::Expect_Windows_Files_Read_As_Written(sites, {f});
+}
+
+// A position line of a SUBL block is read as free format: its coordinates
+// after the "At" gmodalis writes (a tab after it too), after another label
+// or alone, however far in; an ATOM line's with commas or tabs between
+// them; and the generators after GEN with a tab or one blank before them. Each gives the results of gmodalis'
+// own lines, and a position written wrongly is refused naming its line.
+TEST(Modalis_Fields, PositionsAndGeneratorsAreReadWhereverTheyStand) {
+  namespace ft = fixture::field_table;
+  const std::filesystem::path data = ft::Fresh_Folder("modalis-positions");
+  const std::vector<std::string> lines = {"TITLE The body centre of P m -3 m",
+                                          "GEN  -x,-y,z; -x,y,-z; z,x,y; y,x,-z; -x,-y,-z",
+                                          "KVEC 0.5 0 0 X",
+                                          "BASIR AXIAL",
+                                          "SUBL O 1",
+                                          "At   1.5 0.5 0.5",
+                                          "ATOM Ti   Ti    0.0 0.0 0.0"};
+  {
+    std::ofstream out(data / "job.vdf");
+    out << ft::Joined(lines);
+  }
+  const fixture::Field_Job job = {QS_PROGRAM_PATH, data, {"job.vdf"}, "", {"job.bsr", "job.qd"}};
+  const ft::Outcome clean = ft::Run(job, {});
+  ASSERT_EQ(clean.status, 0) << clean.screen;
+  const std::vector<std::pair<std::size_t, std::string>> same = {
+      {5, "At\t1.5 0.5 0.5"},
+      {5, "    1.500 0.5 0.5"},
+      {5, "1.5 0.5 0.5"},
+      {5, "\t1.5\t0.5\t0.5 ! the body centre"},
+      {5, "O_1 1.5 0.5 0.5"},
+      {5, "At   1.5, 0.5, 0.5"},
+      {6, "ATOM Ti   Ti    0.0, 0.0, 0.0"},
+      {6, "ATOM\tTi\tTi\t0.0\t0.0\t0.0"},
+      {1, "GEN -x,-y,z; -x,y,-z; z,x,y; y,x,-z; -x,-y,-z"},
+      {1, "GEN\t-x,-y,z; -x,y,-z; z,x,y; y,x,-z; -x,-y,-z"},
+  };
+  for (const auto& [at, text] : same) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> changed = lines;
+    changed[at] = text;
+    const ft::Outcome o = ft::Run(job, {{"job.vdf", ft::Joined(changed)}});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(ft::Without(o.results, {"Title", "List of space group generators"}),
+              ft::Without(clean.results, {"Title", "List of space group generators"}));
+  }
+  fixture::Expect_Line_Forms_Refused(
+      job, {"job.vdf", 6},
+      {{"At   1.5 0.5", "the position takes 3 values and holds fewer"},
+       {"At   abc 0.5 0.5", "field 1 of the position, 'abc', is not a number"},
+       {"At   0,5 0.5 0.5", "'0,5' is written with a decimal comma"},
+       {"0.5 0.5 0.5 0.5", "the position takes 3 values and the line holds more"},
+       {"At1 0.5 0.5 0.5 0.5", "the position takes 3 values"}});
+  fixture::Expect_Line_Forms_Refused(job, {"job.vdf", 7},
+                                     {{"ATOM Ti Ti 0,5 0 0", "'0,5' is written with a decimal comma"},
+                                      {"ATOM Ti Ti 0 0 abc", "'abc' is not a number"}});
+  std::filesystem::remove_all(data);
 }
 
 // The point's label after the vector, and nothing more: a further word is

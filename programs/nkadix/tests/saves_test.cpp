@@ -3,8 +3,14 @@
 // file another program changed since it was read it asks first.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "editor/pages/ids.hpp"
@@ -12,6 +18,7 @@
 #include "platform/kit/qt/testing/on_a_window.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/save_cases.hpp"
+#include "platform/records/testing/spawn_program.hpp"
 #include "qd/run_state/run_state.hpp"
 
 namespace {
@@ -97,6 +104,61 @@ TEST(Nkadix_Saves, AnEditKeepsEachLinesOwnEnd) {
                 {sc::Type(editor::pages::Id_Title, "COMM PbSO4 edited"), sc::Menu(editor::pages::Cmd_Save)}),
             want)
       << kit::save_cases::Joined(kit::save_cases::Boxes());
+}
+
+// A save for which no work folder can be made (a TMPDIR that is a file,
+// names a folder too long, holds a line end, or cannot be entered) says
+// why and makes a script's run end with status 1, the file kept; an empty
+// TMPDIR is the system's /tmp, where the save is made.
+TEST(Nkadix_Saves, ASaveWithoutAWorkFolderSaysWhyAndFailsTheRun) {
+  const fs::path dir = fs::temp_directory_path() / ("nkadix_tmpdir_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "shut");
+  for (const char* f : {"pbso4.pcr", "neutron.dat"})
+    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4" / f, dir / f);
+  std::ofstream(dir / "a file") << "x";
+  std::ofstream(dir / "refused.txt") << "menu " << editor::pages::Cmd_Save << "\nbox ok\nmenu "
+                                     << editor::pages::Cmd_Exit << "\n";
+  std::ofstream(dir / "saved.txt") << "menu " << editor::pages::Cmd_Save << "\nmenu "
+                                   << editor::pages::Cmd_Exit << "\n";
+  const std::string read = kit::save_cases::Bytes(dir / "pbso4.pcr");
+  const char* kept = std::getenv("TMPDIR");
+  const std::string old_tmp = kept ? kept : "";
+  struct Case {
+    std::string tmpdir, why;
+  };
+  std::vector<Case> cases = {{(dir / "a file").string(), "it is no folder"},
+                             {"/" + std::string(5000, 't'), "file name too long"},
+                             {(dir / "a\nline").string(), "its name holds a control character"}};
+  ::chmod((dir / "shut").c_str(), 0);
+  if (::access((dir / "shut").c_str(), X_OK) != 0)
+    cases.push_back({(dir / "shut").string(), "permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+    std::string screen;
+    EXPECT_EQ(
+        fixture::Run_Program(dir, {QS_PROGRAM_PATH, "pbso4.pcr", "-scripted", "-script=refused.txt"}, screen),
+        1)
+        << screen;
+    EXPECT_NE(screen.find("The control file " + (dir / "pbso4.pcr").string() + " was not saved"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("(TMPDIR) cannot be used: " + c.why), std::string::npos) << screen;
+    EXPECT_EQ(kit::save_cases::Bytes(dir / "pbso4.pcr"), read);
+  }
+  ::chmod((dir / "shut").c_str(), 0700);
+  ::setenv("TMPDIR", "", 1);
+  std::string screen;
+  EXPECT_EQ(
+      fixture::Run_Program(dir, {QS_PROGRAM_PATH, "pbso4.pcr", "-scripted", "-script=saved.txt"}, screen), 0)
+      << screen;
+  EXPECT_EQ(kit::save_cases::Bytes(dir / "pbso4.pcr"), read);
+  if (kept)
+    ::setenv("TMPDIR", old_tmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  fs::remove_all(dir);
 }
 
 }  // namespace

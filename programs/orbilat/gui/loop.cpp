@@ -497,10 +497,8 @@ std::string Settings_Path(bool writer) {
     const std::string name = writer ? "orbl.set" : "Orbl.set";
     return Settings.Suite_Folder.empty() ? name : Trim(Settings.Suite_Folder) + sep + name;
   }
-  std::string home;
-  kit::IOsVariable("HOME", home);
-  home = Trim(home);
-  return home.empty() ? std::string() : home + sep + ".qds" + sep + "orbl.set";
+  const std::string folder = kit::Settings_Folder();
+  return folder.empty() ? std::string() : folder + sep + "orbl.set";
 }
 
 namespace {

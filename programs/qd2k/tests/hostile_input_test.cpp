@@ -5,6 +5,7 @@
 // what the program says when the command line and the control file do not
 // agree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/records/run_files.hpp"
+#include "platform/records/testing/second_user.hpp"
 #include "qd2k_job.hpp"
 
 namespace fs = std::filesystem;
@@ -179,8 +181,9 @@ TEST(HostileInput, FilesThatNeverEndALineAreRefused) {
 }
 
 TEST(HostileInput, TimeOfFlightBombs) {
-  // A rise rate of a million diverges at once instead of after minutes of
-  // a first cycle; a last point cut short is no point.
+  // A rise rate of a million stops the run at once instead of after minutes
+  // of a first cycle, naming the first point whose profile is not a number
+  // and the pulse of the peaks there; a last point cut short is no point.
   const fs::path dir = Example_Folder("pbso4_tof");
   Edit(dir / "pbso4_tof.pcr", [](std::string& s) {
     Replace(s, "  0.050000  0.030000  0.200000  0.010000", "  0.050000  0.030000  1000000.0  0.010000");
@@ -188,7 +191,13 @@ TEST(HostileInput, TimeOfFlightBombs) {
   double seconds = 0;
   EXPECT_EQ(Run_Timed(dir, {"pbso4_tof"}, &seconds), 1) << Bytes(dir / "qd2k.screen");
   EXPECT_LT(seconds, 60.0);
-  EXPECT_NE(Bytes(dir / "qd2k.screen").find("Unrecoverable divergence"), std::string::npos);
+  const std::string screen = Bytes(dir / "qd2k.screen");
+  EXPECT_NE(screen.find("The calculated profile at point     1 of pattern  1 (TOF 3000.0) is not a number"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("profile function Npr 9; FWHM 8.1344, eta 0.0000, alpha 0.19038E+07"),
+            std::string::npos)
+      << screen;
 
   const Case cut{"a last data line cut short",
                  "pbso4_tof",
@@ -284,6 +293,45 @@ TEST(HostileInput, TemporariesOfKilledRunsGoAtTheNextRun) {
   EXPECT_EQ(hidden, expected);
   for (const std::string& f : kept) EXPECT_EQ(Bytes(dir / f), "a user's " + f);
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// Another user of a shared folder (mode 1777) plants links where the
+// job's listing and summary go, to a file of mode 666 that user may write
+// and to a set-user-id program: the run replaces the links, and its new
+// files take a new file's mode (the umask's), not the targets'; the other
+// user can append to neither, and the targets are untouched.
+TEST(HostileInput, OutputsInPlaceOfAnotherUsersLinksTakeANewFilesMode) {
+  if (const std::string no = fixture::No_Second_User(); !no.empty()) GTEST_SKIP() << no;
+  const fs::path own = Example_Folder("pbso4");
+  const fs::path dir = own / "shared";
+  fixture::Make_Shared_Folder(dir);
+  for (const char* f : {"pbso4.pcr", "neutron.dat"}) fs::rename(own / f, dir / f);
+  const std::string bait = (dir / "bait").string(), tool = (dir / "tool").string();
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{"touch", bait},
+                                               {"chmod", "666", bait},
+                                               {"cp", "/bin/true", tool},
+                                               {"chmod", "4755", tool},
+                                               {"ln", "-s", "bait", (dir / "pbso4.out").string()},
+                                               {"ln", "-s", "tool", (dir / "pbso4.sum").string()}})
+    ASSERT_EQ(fixture::As_Nobody(argv), 0) << argv[0];
+  const mode_t mask = ::umask(022);
+  const int status = Run_Timed(dir, {"pbso4", "neutron.dat"});
+  ::umask(mask);
+  ASSERT_EQ(status, 0) << Bytes(dir / "qd2k.screen");
+  for (const char* f : {"pbso4.out", "pbso4.sum", "pbso4.prf"}) {
+    SCOPED_TRACE(f);
+    struct stat st;
+    ASSERT_EQ(::lstat((dir / f).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_NE(fixture::As_Nobody({"tee", "-a", (dir / f).string()}), 0);
+  }
+  EXPECT_EQ(Bytes(dir / "bait"), "");
+  EXPECT_EQ(fs::status(tool).permissions() & fs::perms::mask,
+            fs::perms::set_uid | fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                fs::perms::others_read | fs::perms::others_exec);
+  if (!::testing::Test::HasFailure()) fs::remove_all(own);
 }
 
 TEST(FirstDay, TheDataFileOfTheCommandLineGivesWayToTheControlFile) {

@@ -151,9 +151,15 @@ void Edit(Studio& s) {
 // the temporary folder, which a later run removes should this one be
 // killed.
 void List(Studio& s) {
+  const auto not_listed = [](const std::string& why) {
+    const std::string text = "The magnetic moments could not be listed: " + why;
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, text, "Error Message");
+    kit::Command_Not_Done(text);
+  };
   if (s.listing_file.empty()) {
-    s.work_folder = os::Make_Work_Folder("qd_studio");
-    if (s.work_folder.empty()) return;
+    std::string why;
+    s.work_folder = os::Make_Work_Folder("qd_studio", &why);
+    if (s.work_folder.empty()) return not_listed(why);
     s.listing_file = (std::filesystem::path(s.work_folder) / "moments.txt").string();
   }
   int unit = 90;
@@ -161,7 +167,8 @@ void List(Studio& s) {
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
-  if (records::Open(unit, s.listing_file, o) != records::Ok) return;
+  if (records::Open(unit, s.listing_file, o) != records::Ok)
+    return not_listed(s.listing_file + ": " + records::Open_Failure_Reason());
   for (const std::string& line : vs::Moment_Listing()) records::Write_Record(unit, line);
   records::Close(unit);
   if (kit::WindowOpenChild("Qd-Studio Magnetic list") < 0) return;

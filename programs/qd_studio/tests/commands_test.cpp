@@ -51,14 +51,14 @@ class Commands : public ::testing::Test {
   }
   // Runs the viewer on file with the script; the log of the windowless
   // backend stays readable afterwards.
-  void Run(const std::string& file, const std::string& script) {
+  void Run(const std::string& file, const std::string& script, int status = 0) {
     kit::headless::Reset();
     kit::qt::View_Start o;
     o.arguments = {file};
     o.script = Write("script.txt", script);
     o.scripted = true;
     vs::View() = vs::View_State{};
-    ASSERT_EQ(kit::qt::Run_View(gui::Windowed_Program, o), 0);
+    ASSERT_EQ(kit::qt::Run_View(gui::Windowed_Program, o), status);
   }
   static std::vector<kit::headless::Call> Calls(kit::headless::Call_Kind kind) {
     std::vector<kit::headless::Call> out;
@@ -236,8 +236,10 @@ TEST_F(Commands, TheMomentListingIsShownFromAFileOfItsOwn) {
   // removes should this one be killed.
   const fs::path folder = fs::path(edits[0].text).parent_path();
   EXPECT_EQ(folder.parent_path(), fs::temp_directory_path());
-  EXPECT_EQ(folder.filename().string(),
-            ".qd_studio-" + std::to_string(::getpid()) + std::string(os::Work_Folder_Mark));
+  EXPECT_EQ(folder.filename().string().rfind(
+                ".qd_studio-" + std::to_string(::getpid()) + std::string(os::Work_Folder_Mark) + ".", 0),
+            0u)
+      << folder;
   EXPECT_EQ(edits[0].flags[1], 1);   // view only
   EXPECT_FALSE(fs::exists(folder));  // removed at the end
   std::string listing;
@@ -249,6 +251,26 @@ TEST_F(Commands, TheMomentListingIsShownFromAFileOfItsOwn) {
   EXPECT_EQ(boxes[0].title, "Magnetic atoms");
   EXPECT_EQ(boxes[0].text.rfind("8 magnetic atoms: they are the MATOM and SKP lines of " + Mno_File, 0), 0u)
       << boxes[0].text;
+}
+
+// Without a temporary folder that can be used (TMPDIR a file) the listing
+// is not shown: the box says why, and a script's run ends with status 1.
+TEST_F(Commands, AMomentListingWithoutAWorkFolderSaysWhy) {
+  const std::string not_a_folder = Write("not a folder", "x\n");
+  const char* kept = std::getenv("TMPDIR");
+  const std::string old_tmp = kept ? kept : "";
+  ::setenv("TMPDIR", not_a_folder.c_str(), 1);
+  Run(Mno_File, "menu 40017\nbox ok\nmenu 40020\n", 1);
+  if (kept)
+    ::setenv("TMPDIR", old_tmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_TRUE(Calls(kit::headless::Call_Kind::Open_Child).empty());
+  const auto boxes = Calls(kit::headless::Call_Kind::Message_Box);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].text,
+            "The magnetic moments could not be listed: no work folder can be made: the temporary folder " +
+                not_a_folder + " (TMPDIR) cannot be used: it is no folder");
 }
 
 TEST_F(Commands, DisplaySwitchesAndColours) {

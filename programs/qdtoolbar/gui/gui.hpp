@@ -75,7 +75,8 @@ void Toolbar_Event_Loop();
 // Cancel leaves it); through a temporary and a rename. Write_Settings
 // writes the settings file of the settings (its folder made when
 // missing). Each returns an empty text, or why the settings were not
-// written (the file named).
+// written (the file named, or why there is no settings folder: then none
+// is read or written, and the settings stay in memory).
 void Read_Settings();
 std::string Write_Settings_File(const std::string& path);
 std::string Write_Settings();

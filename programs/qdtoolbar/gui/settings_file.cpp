@@ -22,9 +22,10 @@ const kit::Save_Words Settings_Words{.what = "settings file", .title = "Toolbar 
 
 void Read_Settings() {
   tb::Read_Toolbar_Settings();
+  Settings_Read = kit::Text_File{};
+  if (tb::Settings().settings_file.empty()) return;
   // A save of the file cut off, finished now, is read again.
   if (kit::Finish_Cut_Save(tb::Settings().settings_file)) tb::Read_Toolbar_Settings();
-  Settings_Read = kit::Text_File{};
   if (kit::Read_Text_File(tb::Settings().settings_file, Settings_Read))
     Settings_Read.base = tb::Settings_Lines(tb::Settings());
 }
@@ -44,6 +45,8 @@ std::string Write_Settings_File(const std::string& path) {
 }
 
 std::string Write_Settings() {
+  if (tb::Settings().settings_file.empty())
+    return "The settings cannot be saved: " + tb::Settings().no_settings_file;
   const std::filesystem::path folder = std::filesystem::path(tb::Settings().settings_file).parent_path();
   std::error_code ec;
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);

@@ -277,6 +277,8 @@ void Run_Settings_Dialog() {
 }
 
 void Save_Settings() {
+  // Without a settings folder the settings were said to stay in memory.
+  if (tb::Settings().settings_file.empty()) return;
   const std::string why = Write_Settings();
   if (!why.empty()) Show_Message("Error Message", why);
 }

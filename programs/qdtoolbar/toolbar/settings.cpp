@@ -59,7 +59,9 @@ void Set_Initial_Values(std::string_view platform) {
   } else {
     // The file manager opens the folder through the desktop's opener.
     s.file_manager = "xdg-open";
-    s.settings_file = os::Variable("HOME") + s.separator + ".qds" + s.separator + "tqd.set";
+    // No settings folder (HOME unset or empty): the settings stay in memory.
+    const std::string folder = os::Settings_Folder(&s.no_settings_file);
+    s.settings_file = folder.empty() ? std::string() : folder + s.separator + "tqd.set";
     if (s.platform == "LINU") {
       s.browser_command = "firefox";
       s.console_prefix = "xterm -geometry 140 -bg black -fg green -e";

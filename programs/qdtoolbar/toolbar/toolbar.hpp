@@ -35,7 +35,8 @@ struct Toolbar_Settings {
   bool run_vesta = false;
   bool use_console_refinement = false;
   std::vector<Tool_Entry> tools;  // at most 3
-  std::string settings_file;
+  std::string settings_file;      // empty: none (no settings folder)
+  std::string no_settings_file;   // why there is none
   std::string browser_command;
   std::string terminal_program;
   std::string file_manager;

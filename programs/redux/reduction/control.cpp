@@ -1,6 +1,8 @@
 // Reading the control file and the interactive questions.
 #include "redux/reduction/control.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "redux/reduction/internal.hpp"
 #include "redux/reduction/state.hpp"
 #include "redux/twin/twin.hpp"
+#include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
@@ -38,16 +41,6 @@ std::string From(const std::string& line, std::size_t column) {
        ": cannot read " + std::string(what));
 }
 
-void Read_Matrix(std::string_view text, Mat3R& m, std::size_t line, const std::string& key) {
-  const records::Target t[] = {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
-                               m[1][2], m[2][0], m[2][1], m[2][2]};
-  if (records::Read_List(text, t) != records::Ok) Bad_Value(line, key, "the nine matrix elements");
-}
-
-void Read_One(std::string_view text, float& value, std::size_t line, const std::string& key) {
-  if (records::Read_List(text, {records::Target(value)}) != records::Ok) Bad_Value(line, key, "its value");
-}
-
 // The keywords of the control file, as written in full (EPSIL and HKL_T
 // are written so: the values start after the five letters).
 constexpr std::string_view Control_Keywords[] = {
@@ -63,18 +56,28 @@ struct Number_Key {
 constexpr Number_Key Number_Keys[] = {{"KVEC ", 5, 3}, {"TRANS", 6, 9}, {"SCALE", 5, 1}, {"EPSIL", 5, 1},
                                       {"CELL ", 5, 6}, {"WAVE ", 5, 1}, {"HKL_T", 5, 1}, {"WARN ", 5, 1}};
 
-// A line of numbers that holds a value that is no number (a word, "?",
-// nan, infinity) or a number after the ones its key takes (a decimal
-// comma, "6,9196" read as 6 and 9196) stops the run naming the file, the
-// line (0-based) and the field, with a caret.
-void Refuse_Extra_Number(const std::string& line, const std::string& key, std::size_t i) {
-  for (const Number_Key& k : Number_Keys) {
-    if (k.key != key) continue;
-    const std::vector<std::string> refused = vdl::strings::Number_Line_Message(
-        "File " + Control.control_file, static_cast<std::int32_t>(i + 1), line, k.column, k.count,
-        vdl::Trimmed(key, vdl::Trim::Trailing));
-    if (!refused.empty()) Stop(vdl::strings::Joined_Lines(refused));
-  }
+// The values of key's line i (0-based) into the targets, as written from
+// the key's column on: a value that is no number of its target (a word,
+// "?", nan, infinity, a fraction or a number past 32 bits in HKL_T), a
+// number after the ones the key takes (a decimal comma, "6,9196" read as 6
+// and 9196) or fewer values stop the run naming the file, the line and the
+// field, with a caret (fewer values with what they are, or the caller's
+// message when what is empty: false).
+bool Read_Key(const std::string& line, std::size_t i, const std::string& key,
+              std::span<const records::Target> targets, std::string_view what) {
+  const Number_Key* k = std::find_if(std::begin(Number_Keys), std::end(Number_Keys),
+                                     [&](const Number_Key& n) { return n.key == key; });
+  const std::string name = vdl::Trimmed(key, vdl::Trim::Trailing);
+  const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
+      "File " + Control.control_file, static_cast<std::int32_t>(i + 1), line, k->column, targets, name,
+      vdl::strings::Comma_Named::As_Value_Too_Many);
+  if (v.verdict == vdl::strings::Line_Verdict::Refused) Stop(v.message);
+  if (v.verdict == vdl::strings::Line_Verdict::Short && !what.empty()) Bad_Value(i, key, what);
+  return v.verdict == vdl::strings::Line_Verdict::Read;
+}
+
+void Read_One(const std::string& line, std::size_t i, const std::string& key, const records::Target& value) {
+  (void)Read_Key(line, i, key, std::span<const records::Target>(&value, 1), "its value");
 }
 
 // A first word of a line that is one letter away from a keyword stops the
@@ -145,19 +148,22 @@ void Read_Control_File(const std::vector<std::string>& lines) {
     const std::string key = vdl::Padded(
         vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))), 5);
     const std::string values = From(line, 5);
-    Refuse_Extra_Number(line, key, i);
     if (key == "KVEC ") {
       Vec3R k{};
-      if (records::Read_List(values, {k[0], k[1], k[2]}) != records::Ok)
+      const records::Target t[] = {k[0], k[1], k[2]};
+      if (!Read_Key(line, i, key, t, ""))
         Stop(" => Error reading the propagation vector (file " + c.control_file + ", line " +
              std::to_string(i + 1) + ")");
       c.kvec = k;
       c.kvec_given = true;
     } else if (key == "TRANS") {
-      Read_Matrix(From(line, 6), c.trans, i, key);
+      Mat3R& m = c.trans;
+      const records::Target t[] = {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
+                                   m[1][2], m[2][0], m[2][1], m[2][2]};
+      (void)Read_Key(line, i, key, t, "the nine matrix elements");
       c.trans_given = true;
     } else if (key == "SCALE") {
-      Read_One(values, c.scale, i, key);
+      Read_One(line, i, key, c.scale);
       c.scale_given = true;
     } else if (key == "STATI") {
       c.stati = true;
@@ -165,28 +171,33 @@ void Read_Control_File(const std::vector<std::string>& lines) {
       c.spgr = vdl::Fit(Left(values), 20);
       c.spgr_line = static_cast<int32_t>(i + 1);
     } else if (key == "EPSIL") {
-      Read_One(values, c.epsil, i, key);
+      Read_One(line, i, key, c.epsil);
       c.epsil_given = true;
     } else if (key == "NFRDL") {
       c.friedel = false;
     } else if (key == "CELL ") {
       Vec3R a{}, b{};
-      if (records::Read_List(values, {a[0], a[1], a[2], b[0], b[1], b[2]}) != records::Ok)
-        Bad_Value(i, key, "the six cell parameters");
+      const records::Target t[] = {a[0], a[1], a[2], b[0], b[1], b[2]};
+      (void)Read_Key(line, i, key, t, "the six cell parameters");
       vdl::cell::Init_Err_Cell();
       vdl::cell::Set_Crystal_Cell(a, b, c.cell);
-      if (vdl::cell::Err_Cell)
+      if (vdl::cell::Err_Cell) {
+        // The value no cell holds, named as written.
+        const int bad = vdl::cell::Bad_Cell_Value(a, b);
+        std::string words = values, word;
+        for (int w = 0; w <= bad; ++w) vdl::strings::Cut_First_Word(words, nullptr, &word);
         Stop(" => File " + c.control_file + ", line " + std::to_string(i + 1) +
-             ", CELL:" + vdl::cell::Err_Cell_Mess);
+             ", CELL:" + vdl::cell::Err_Cell_Mess +
+             (bad < 0 ? std::string() : ": " + vdl::cell::Bad_Cell_Value_Text(bad, word)));
+      }
       c.cell_given = true;
     } else if (key == "WAVE ") {
-      Read_One(values, c.wave, i, key);
+      Read_One(line, i, key, c.wave);
       c.wave_given = true;
     } else if (key == "HKL_T") {
-      if (records::Read_List(values, {records::Target(c.hkl_t)}) != records::Ok)
-        Bad_Value(i, key, "its value");
+      Read_One(line, i, key, c.hkl_t);
     } else if (key == "WARN ") {
-      Read_One(values, c.warn, i, key);
+      Read_One(line, i, key, c.warn);
     } else if (key == "POWDE") {
       c.powder = true;
     } else if (key == "TWIN ") {

@@ -708,9 +708,18 @@ TEST_F(Redux_Test, RefusedInputs) {
       // A decimal comma reads as two numbers: more than the cell takes.
       {"cell with decimal commas", "CELL 6,9196 14,5749 9,7248 90 90,637 90\nHKL_T 4\n", three,
        " => File job.red, line 4: CELL takes 6 values and the line holds more (numbers are written with a "
-       "decimal point, not a comma)\n 'CELL 6,9196 14,5749 9,7248 90 90,637 90'\n -------^"},
+       "decimal point, not a comma)\n 'CELL 6,9196 14,5749 9,7248 90 90,637 90'\n ------^"},
       {"propagation vector with decimal commas", "SPGR P 1\nHKL_T 4\nKVEC 0,5 0 0\n", three,
        " => File job.red, line 6: KVEC takes 3 values and the line holds more"},
+      // A layout code is a whole number within 32 bits; a cell value no
+      // cell holds is named.
+      {"layout code with a fraction", "HKL_T 0.4\n", three,
+       " => File job.red, line 4: field 1 of HKL_T, '0.4', is not a number\n 'HKL_T 0.4'\n -------^"},
+      {"layout code past 32 bits", "HKL_T 99999999999\n", three,
+       " => File job.red, line 4: field 1 of HKL_T, '99999999999', is not a number"},
+      {"cell angle past any cell", "CELL 5 5 5 90 90 99999999999\nHKL_T 4\n", three,
+       " => File job.red, line 4, CELL: Bad cell parameters: impossible cell angles: value 6 (gamma), "
+       "'99999999999', is no angle between 0 and 180"},
       {"misspelt keyword", "SPGR P 1\nHKL_T 4\nWAVE 0.7\nDOMANI\n", three,
        " => File job.red, line 7: unknown keyword DOMANI (DOMAIN?)"},
       {"misspelt OUTFIL", "SPGR P 1\nHKL_T 4\n", three,

@@ -231,7 +231,9 @@ void Select_Work_Directory() {
 void Print_File() {
   const std::string name = vdl::Trimmed(State().file_name, vdl::Trim::Both);
   if (name.empty() || !records::File_Exists(name)) return Error_Box("There is no calculation file to print");
-  if (!graphics::IGrHardcopyTextFile(name)) Error_Box("The file " + name + " could not be printed");
+  if (graphics::IGrHardcopyTextFile(name)) return;
+  const std::string why = graphics::Print_Refusal();
+  Error_Box("The file " + name + " could not be printed" + (why.empty() ? "" : ": " + why));
 }
 
 }  // namespace

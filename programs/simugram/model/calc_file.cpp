@@ -15,6 +15,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/file_lines.hpp"
@@ -102,6 +103,23 @@ std::vector<std::string> Keyword_Lines(const std::string& name, const std::vecto
   return lines.size() == cleaned.size() ? lines : cleaned;
 }
 
+// The refusal of a keyword of a calculation file that stands twice (a
+// second line would replace the first one's values), "" when none does:
+// the cell, the group and every keyword of values.
+std::string Repeated_Calc_Keyword(const std::string& name, const std::vector<std::string>& lines) {
+  const vdl::strings::Once_Keywords once = {[](const std::string& line) {
+    const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+    const std::string word = up.substr(0, up.find_first_of(" \t"));
+    if (word == "CELL") return word;
+    if (word == "SPGR" || word == "SPACEG") return std::string("SPGR");
+    const std::string key = Keyword_Of(line);
+    const std::span<const std::string_view> taken = Calc_File_Keywords();
+    return key != "REFLIST" && std::find(taken.begin(), taken.end(), key) != taken.end() ? key
+                                                                                         : std::string();
+  }};
+  return vdl::strings::Repeated_Keyword(name, lines, once);
+}
+
 }  // namespace
 
 void Set_Default_Settings(Simugram_State& st) {
@@ -184,6 +202,9 @@ void Read_Powder_Calc_File(Simugram_State& st) {
     return Fail(st, "The file " + name + " holds no atoms: no pattern can be calculated");
   Powder_Calc_Settings& s = st.settings;
   const std::vector<std::string> keyword_lines = Keyword_Lines(name, lines.Lines);
+  if (kind == "VDF")
+    if (const std::string twice = Repeated_Calc_Keyword(name, keyword_lines); !twice.empty())
+      return Fail(st, twice);
   for (std::size_t i = 0; i < keyword_lines.size(); ++i) {
     const std::string& line = keyword_lines[i];
     const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);

@@ -88,7 +88,8 @@ bool Own_Dir_Lines(const std::vector<std::string>& lines) {
 std::vector<std::string> Read_Dir_File() {
   Dir_Text = kit::Text_File{};
   Dir_File_Refusal.clear();
-  F.Dir_File_Open = true;
+  F.Dir_File_Open = !F.Dir_File.empty();
+  if (!F.Dir_File_Open) return {};
   std::error_code ec;
   // None yet (a link to none yet included: it is written through).
   if (!fs::exists(fs::status(F.Dir_File, ec))) return {};
@@ -411,12 +412,17 @@ void Start_Up_Gui(const std::vector<std::string>& words) {
   F.Platform_Tag = system == "WIN" ? "WIND" : "UNIX";
   F.Platform_Code = system == "WIN" ? "WIN" : system == "LIN" ? "LIN" : "MAC";
   F.Dir_Separator = kit::IOsPathSeparator();
-  kit::IOsVariable(F.Platform_Tag == "WIND" ? "QUANDREL" : "HOME", F.Suite_Folder);
+  if (F.Platform_Tag == "WIND")
+    kit::IOsVariable("QUANDREL", F.Suite_Folder);
+  else
+    F.Suite_Folder = kit::Home_Folder();
   F.Suite_Folder = Ends_In_Separator(std::string(vdl::Used(F.Suite_Folder)).substr(0, 512));
   F.Dir_File = F.Suite_Folder + (F.Platform_Tag == "WIND" ? "quandrel.dir" : ".quandrel_dir");
   // Without a suite folder the file is one of the folder the program
-  // started in, wherever its runs go.
-  if (std::error_code ec; !fs::path(F.Dir_File).is_absolute())
+  // started in, wherever its runs go; without a home folder (HOME unset or
+  // empty) there is none: the last folder stays in memory.
+  if (F.Platform_Tag != "WIND" && F.Suite_Folder.empty()) F.Dir_File.clear();
+  if (std::error_code ec; !F.Dir_File.empty() && !fs::path(F.Dir_File).is_absolute())
     F.Dir_File = fs::absolute(F.Dir_File, ec).string();
   F.Dim_File = F.Suite_Folder + "quandrel.dim";
   F.Window_Shorten = Read_Window_Shorten(F.Dim_File);

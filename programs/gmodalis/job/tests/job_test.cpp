@@ -107,7 +107,8 @@ TEST(Input_File, EdgeCasesOfReading) {
   ASSERT_TRUE(job::Read_Input_Lines({"SUBL           2", "At   0 0 0", "At   0.5 0 0"}, "a.smb", j, message));
   EXPECT_EQ(j.atom_count, 0);
   // More atoms than the table holds: refused with file and line.
-  std::vector<std::string> many(12, "ATOM Fe Fe 0 0 0");
+  std::vector<std::string> many;
+  for (int k = 1; k <= 12; ++k) many.push_back("ATOM Fe" + std::to_string(k) + " Fe 0 0 0");
   EXPECT_FALSE(job::Read_Input_Lines(many, "many.smb", j, message));
   EXPECT_EQ(message, "many.smb, line 11: more than 10 atoms; the atoms after the 10th are not read");
   EXPECT_EQ(j.atom_count, 10);
@@ -154,6 +155,13 @@ TEST(Input_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
   std::string tabs = text;
   tabs.replace(tabs.find("ATOM Fe   Fe "), 13, "ATOM\tFe\tFe\t");
   EXPECT_EQ(Read_Record(tabs, message), clean) << message;
+  // A position of a sublattice read as modalis reads it: after "At" and a
+  // tab, or alone however far in.
+  for (const char* position : {"At\t0.25 0.0 0.75", "    0.25 0.0 0.75", "0.25 0.0 0.75"}) {
+    std::string other = text;
+    other.replace(other.find("At   0.25 0.0 0.75"), 18, position);
+    EXPECT_EQ(Read_Record(other, message), clean) << position << ": " << message;
+  }
   // D exponents, "1." and ".5" are numbers; what the file cannot write
   // back (a number after the three, a value beyond its field) is refused.
   EXPECT_NE(Read_Record("KVEC 5D-1 1. .5\nATOM Fe Fe 1D-1 0 0 ! Fe", message), "") << message;
@@ -243,6 +251,25 @@ TEST(Input_File, WritesBackOnlyWhatChanged) {
   job::Reset_Job(j);
   EXPECT_TRUE(j.source_lines.empty());
   EXPECT_EQ(Lines(j).front(), "TITLE ");
+}
+
+// modalis's message about the job written for it names the lines of the
+// file as read: the block written in before them moves none.
+TEST(Input_File, AMessageOfModalisNamesTheLinesAsRead) {
+  const std::vector<std::string> read = {"TITLE t", "SPGR  P -1", "KVEC 0 0 0 GM", "ATOM Fe Fe 0 0 0",
+                                         "ATOM Fe Fe 0 0 0\r"};
+  const std::vector<std::string> written = {
+      "TITLE t",         "SPGR  P -1",    "FULL_GROUP_IR    2   2  1  1",
+      "SG_SYMM: x,y,z",  "KVEC 0 0 0 GM", "ATOM Fe Fe 0 0 0",
+      "ATOM Fe Fe 0 0 0"};
+  EXPECT_EQ(
+      job::Message_As_Read(" => t.smb, line 7: The site Fe (ATOM or SUBL) stands twice (line 6 gives it "
+                           "already)",
+                           written, read),
+      " => t.smb, line 5: The site Fe (ATOM or SUBL) stands twice (line 4 gives it already)");
+  EXPECT_EQ(job::Message_As_Read("the block of lines 3-5, line 44", written, read),
+            "the block of lines 3-5 of the job written for modalis, line 44 of the job written for modalis");
+  EXPECT_EQ(job::Message_As_Read("lines 6-7", written, read), "lines 4-5");
 }
 
 TEST(File_Names, JobPathAndCode) {

@@ -114,6 +114,10 @@ TEST(Control_File, RefusedFiles) {
       {"TITLE t\nCELL 1 2 3 4\n", "line 2: CELL: six numbers are needed"},
       {"TITLE t\nWAVW 1.54\n", "line 2: unknown keyword WAVW (WAVE?)"},
       {"TITLE t\nPOWDR\n", "line 2: unknown keyword POWDR (POWDER?)"},
+      // The layout code is a whole number, named as the field when it is not.
+      {"TITLE t\nHKL_T 0.4\n", "line 2: field 1 of HKL_T, '0.4', is not a number"},
+      {"TITLE t\nHKL_T 99999999999\n", "line 2: field 1 of HKL_T, '99999999999', is not a number"},
+      {"TITLE t\nHKL_T 12\n", "line 2: HKL_T: a layout code from 0 to 9 is needed"},
       // A keyword or twin item that may stand once, given twice.
       {"TITLE t\nCELL 1 2 3 90 90 90\nWAVE 1\ncell 1 2 3 90 90 90\n",
        "line 4: CELL stands twice (line 2 gives it already)"},

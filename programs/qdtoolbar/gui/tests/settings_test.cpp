@@ -118,4 +118,30 @@ TEST_F(Settings_File, AWriteKeepsTheUsersLinesAndAsksAfterAnOutsideChange) {
   EXPECT_EQ(Read(file()), over);
 }
 
+// An unset, empty or relative HOME is no settings folder: no settings file
+// is read or written, anywhere (the working folder, the root), the
+// settings stay in memory, and a save of them says why it is not made.
+TEST_F(Settings_File, WithoutAHomeFolderNoSettingsFileIsReadOrWritten) {
+  Write(file(), "r_qst\n");
+  const bool root_had = fs::exists("/.qds");
+  for (const char* home : {static_cast<const char*>(nullptr), "", "home"}) {
+    SCOPED_TRACE(home ? "HOME=" + std::string(home) : std::string("HOME unset"));
+    if (home)
+      ::setenv("HOME", home, 1);
+    else
+      ::unsetenv("HOME");
+    gui::Read_Settings();
+    EXPECT_EQ(tb::Settings().settings_file, "");
+    EXPECT_FALSE(tb::Settings().run_viewer);
+    tb::Settings().run_viewer = true;  // kept for the session
+    const std::string why = gui::Write_Settings();
+    EXPECT_EQ(why.rfind("The settings cannot be saved: HOME ", 0), 0u) << why;
+    EXPECT_NE(why.find("there is no settings folder"), std::string::npos) << why;
+    EXPECT_TRUE(tb::Settings().run_viewer);
+  }
+  EXPECT_EQ(fs::exists("/.qds"), root_had);
+  EXPECT_FALSE(fs::exists(dir / "home"));
+  EXPECT_EQ(Read(file()), "r_qst\n");
+}
+
 }  // namespace
