@@ -18,8 +18,10 @@
 #include <system_error>
 
 #include "platform/kit/message_box.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/text_line.hpp"
 
 namespace kit {
 
@@ -60,9 +62,12 @@ bool File_Bytes(const fs::path& file, std::string& bytes, bool report) {
   }
 }
 
+// The lines of the file; a byte-order mark before the first is the file's.
 void Split_Lines(const std::string& bytes, Text_File& text) {
   text.lines.clear();
-  std::size_t from = 0;
+  text.marked = bytes.compare(0, records::Byte_Order_Mark.size(), records::Byte_Order_Mark) == 0;
+  const std::size_t start = text.marked ? records::Byte_Order_Mark.size() : 0;
+  std::size_t from = start;
   while (from < bytes.size()) {
     const std::size_t end = bytes.find('\n', from);
     if (end == std::string::npos) {
@@ -72,7 +77,7 @@ void Split_Lines(const std::string& bytes, Text_File& text) {
     text.lines.push_back(bytes.substr(from, end - from));
     from = end + 1;
   }
-  text.ends_line = bytes.empty() || bytes.back() == '\n';
+  text.ends_line = bytes.size() == start || bytes.back() == '\n';
 }
 
 // The file's name from the root: a window may change its folder later.
@@ -853,11 +858,11 @@ namespace {
 
 // The bytes of the lines as a file: a line without its own end gets "\r"
 // when every line of the file read ended CR LF (a new file, or one of LF
-// ends, gets LF).
+// ends, gets LF), and the file's byte-order mark comes first.
 std::string File_Text(const Text_File& text, std::vector<std::string>& lines, bool& ends_line) {
   const bool crlf = text.read && Crlf_Ends(text);
   ends_line = !text.read || text.ends_line || lines.empty();
-  std::string bytes;
+  std::string bytes(text.read && text.marked ? records::Byte_Order_Mark : std::string_view());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool ends = i + 1 < lines.size() || ends_line;
     if (crlf && ends && (lines[i].empty() || lines[i].back() != '\r')) lines[i] += '\r';
@@ -996,6 +1001,29 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
   return target.string();
 }
 
+namespace {
+
+// Writes the export apart from the file under the file's name and takes
+// its bytes: in a work folder of the run, else (none can be made) in a
+// temporary of this process beside the file.
+bool Write_Apart(const std::string& file, const std::function<bool(const std::string& path)>& write,
+                 std::string& bytes) {
+  bytes.clear();
+  if (const std::string folder = os::Make_Work_Folder("export"); !folder.empty()) {
+    const fs::path apart = fs::path(folder) / fs::path(file).filename();
+    const bool written = write(apart.string()) && File_Bytes(apart, bytes, false);
+    os::Remove_Work_Folder(folder);
+    return written;
+  }
+  records::Temporary aside;
+  if (!records::Make_Second_Name(file, aside)) return false;
+  const bool written = write(aside.temp) && File_Bytes(aside.temp, bytes, false);
+  records::Drop_Temporary(aside);
+  return written;
+}
+
+}  // namespace
+
 Exported Write_Export(std::string_view chosen, const Save_Words& words,
                       const std::function<bool(const std::string& path)>& write, std::string& file,
                       bool ask) {
@@ -1007,15 +1035,11 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
   struct stat old {};
   if (::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink < 2)
     return write(file) ? Exported::Written : Exported::Failed;
-  // A file with other names keeps them: the export is written beside it
-  // (in a temporary of this process, which its writer replaces through
-  // one of its own) and its bytes put in place.
-  records::Temporary aside;
-  if (!records::Make_Second_Name(file, aside)) return Exported::Failed;
+  // A file with other names keeps them: the export is written apart, under
+  // the file's own name (a writer may take its format from the name's
+  // ending), in a work folder of this run, and its bytes put in place.
   std::string bytes;
-  const bool written = write(aside.temp) && File_Bytes(aside.temp, bytes, false);
-  records::Drop_Temporary(aside);
-  if (!written) return Exported::Failed;
+  if (!Write_Apart(file, write, bytes)) return Exported::Failed;
   std::string reason, kept_at;
   const Put put = Put_Text(file, bytes, std::nullopt, reason, kept_at);
   if (put == Put::Cut)

@@ -35,7 +35,11 @@ struct Text_File {
   std::string bytes;               // its bytes then
   std::vector<std::string> lines;  // its lines, each without its new line (the "\r" of a CR LF end kept)
   bool ends_line = true;           // its last line ends with a new line
-  bool read = false;               // it was read (or saved)
+  // A UTF-8 byte-order mark stood before its first line: the mark is the
+  // file's, no part of that line (lines holds none), and a save writes it
+  // again before the first line.
+  bool marked = false;
+  bool read = false;  // it was read (or saved)
   // The program's writer's lines of the document as read or last saved.
   std::vector<std::string> base;
   // The file as it was when the user chose to write over an outside change
@@ -171,8 +175,9 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
 // Writes an export through write, which writes a whole file at the path it
 // is given (through a temporary and a rename, as the graphics and records
 // write): to the file Export_File gives, or, when that file has other names
-// (hard links), to a file beside it whose bytes then go in place, so that
-// its other names keep them. Declined: the user said No, or the file was
+// (hard links), to a file of the same name in a work folder of the run
+// (so that a writer that takes its format from the ending finds it), whose
+// bytes then go in place, so that its other names keep them. Declined: the user said No, or the file was
 // refused (and the box said why); Failed: write failed, or the bytes could
 // not be put in place (file names the file it was to write).
 enum class Exported { Written, Declined, Failed };

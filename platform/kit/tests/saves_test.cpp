@@ -211,6 +211,55 @@ TEST_F(Kit_Save_Files, AnOutsideChangeAsksBeforeTheSave) {
 
 namespace {
 
+// A UTF-8 byte-order mark is the file's, not its first line's: the lines
+// read hold none, and a save writes it again before them, whether the
+// writer's lines pair by key, by text or not at all (an edit of the first
+// line, a file with nothing kept, an unedited save byte for byte).
+TEST_F(Kit_Save_Files, AByteOrderMarkIsTheFilesNotItsFirstLines) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const kit::Line_Rules keyed{.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &First_Word};
+  struct Case {
+    const char* what;
+    std::string read;
+    V base, edited;
+    kit::Line_Rules rules;
+    std::string saved;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"keyed, its first line edited",
+                          mark + "TITLE thpp\r\nINPFIL thpp.hkl\r\n",
+                          {"TITLE thpp", "INPFIL thpp.hkl"},
+                          {"TITLE Edited title", "INPFIL thpp.hkl"},
+                          keyed,
+                          mark + "TITLE Edited title\r\nINPFIL thpp.hkl\r\n"},
+                         {"by text, its first line edited",
+                          mark + "BOX 1 1 1\nCELL 2\n",
+                          {"BOX 1 1 1", "CELL 2"},
+                          {"BOX 3 3 3", "CELL 2"},
+                          {},
+                          mark + "BOX 3 3 3\nCELL 2\n"},
+                         {"nothing edited",
+                          mark + "Title  x\n! note\n",
+                          {"Title  x"},
+                          {"Title  x"},
+                          keyed,
+                          mark + "Title  x\n! note\n"},
+                         {"the mark alone", mark, {}, {"Title  y"}, keyed, mark + "Title  y\n"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = dir / "marked.red";
+    Put(file, c.read);
+    kit::Text_File text;
+    ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+    EXPECT_TRUE(text.marked);
+    EXPECT_TRUE(text.lines.empty() || text.lines.front().rfind(mark, 0) == std::string::npos);
+    text.base = c.base;
+    std::string error;
+    ASSERT_EQ(kit::Save_Read_File(text, file.string(), c.edited, {}, error, c.rules), kit::Saved::Written)
+        << error;
+    EXPECT_EQ(Bytes(file), c.saved);
+  }
+}
+
 // A file of mixed line ends keeps each line's own end: the edited line
 // takes the end of the line it replaces, and no other line changes.
 TEST_F(Kit_Save_Files, EachLineKeepsItsOwnEnd) {
@@ -413,13 +462,20 @@ TEST_F(Kit_Save_Files, AnExportAsksKeepsLinksAndRefusesWhatItMayNotWrite) {
     SCOPED_TRACE(c.chosen);
     kit::headless::Reset();
     if (c.answer != kit::Button::None) kit::headless::Queue_Answer(c.answer);
-    std::string file;
-    const kit::Exported exported = kit::Write_Export(
-        (dir / c.chosen).string(), {.what = "picture", .title = "Export", .why = ""},
-        [](const std::string& path) { return records::Replace_File(path, "new"); }, file);
+    std::string file, given;
+    const kit::Exported exported = kit::Write_Export((dir / c.chosen).string(),
+                                                     {.what = "picture", .title = "Export", .why = ""},
+                                                     [&given](const std::string& path) {
+                                                       given = path;
+                                                       return records::Replace_File(path, "new");
+                                                     },
+                                                     file);
     EXPECT_EQ(exported, c.exported);
     if (!c.written.empty()) {
       EXPECT_EQ(Bytes(dir / c.written), "new");
+      // A writer that takes its format from the name's ending finds it, a
+      // file with other names written apart under its own name.
+      EXPECT_EQ(fs::path(given).filename(), fs::path(file).filename()) << given;
     }
     if (std::string(c.box).empty()) {
       EXPECT_TRUE(kit::headless::Calls().empty());

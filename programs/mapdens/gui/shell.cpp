@@ -172,13 +172,12 @@ const kit::Save_Words Control_Words{.what = "input file", .title = "Save Input D
 // capitals, with the kind of a File line or the label of an Atom line;
 // blank for a comment or a blank line.
 std::string Control_Line_Key(std::string_view line) {
-  std::istringstream words{std::string(line)};
-  std::string key, second;
-  if (!(words >> key) || key[0] == '!') return {};
   constexpr std::size_t Key_Letters = 4;
-  key = vdl::strings::Upper_Copy(key.substr(0, Key_Letters));
+  const std::string key = vdl::strings::Upper_Copy(records::Line_Keyword(line).substr(0, Key_Letters));
   if (key != "ATOM" && key != "FILE") return key;
-  words >> second;
+  std::istringstream words{std::string(line)};
+  std::string second;
+  words >> second >> second;
   return key + " " + vdl::strings::Upper_Copy(second);
 }
 

@@ -517,7 +517,7 @@ std::vector<std::string> Settings_Lines(const std::string& last_directory) {
 // The key of a line: "lastd" for the lines of the last directory, as the
 // reader knows them; blank for the others.
 std::string Settings_Key(std::string_view line) {
-  std::string key = Trim(std::string(line)).substr(0, 5);
+  std::string key(records::Line_Keyword(line).substr(0, 5));
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return key == "lastd" ? key : std::string();
 }

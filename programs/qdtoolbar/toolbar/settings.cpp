@@ -8,6 +8,7 @@
 
 #include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
@@ -154,9 +155,7 @@ bool Read_Settings_File(const std::string& path) {
 }
 
 std::string Settings_Key(std::string_view line) {
-  const auto b = line.find_first_not_of(' ');
-  if (b == std::string_view::npos || line[b] == '!') return {};
-  const std::string_view key = line.substr(b, 5);
+  const std::string_view key = records::Line_Keyword(line).substr(0, 5);
   for (std::string_view k : Settings_Keywords())
     if (k.substr(0, 5) == key) return std::string(key);
   return {};
