@@ -58,11 +58,17 @@ changes); a fraction ends as the clean run did only where the field does
 not change the run (the whole number one more, written there, ends so too),
 else it was taken as a whole number; a number written with an exponent is
 the same number, so its run must be the clean run (a refusal of it is a
-fault); a comment glued to a number or a NUL inside it ends as the clean
-run did only where the field does not change the run (another value written
-there, a 1 before its digits, ends so too), else the number was read
-without what follows it; a line of a list of measured reflections may stand
-twice.
+fault), but for what the reader's own arithmetic makes of the other digits
+(its results may differ in their last printed digits, EXPONENT_DIGITS units
+of them at most); a comment character glued to a number begins the
+comment, as anywhere on a line, so the number reads as written and the
+run is the clean run, unless values stood after it on the line (then they
+are cut off with the comment, and the line is refused naming what is
+missing, or the run is the clean run); a NUL inside a number ends as the
+clean run did only where the field does not change the run (another value
+written there, a 1 before its digits, ends so too), else the number was
+read without what follows it; a line of a list of measured reflections may
+stand twice.
 
 A file of an example that an earlier job of the same program in the same
 example has tried, byte for byte and of the same kind (the control file of
@@ -212,7 +218,13 @@ LINE_ONLY = FIELDLESS | {LONG_FORM}
 # The forms that a reader reads as the value it was, where the field is
 # read: exit 0 with the clean run's results is a fault there, unless another
 # value written in the field ends so too (the field changes nothing).
-READ_AS_WAS = {COMMENT_FORM, NUL_FORM}
+READ_AS_WAS = {NUL_FORM}
+# The units of their last printed digit by which the results of a number
+# written with an exponent may differ from the clean run's: the reader sums
+# the digits of "4.5E-01" otherwise than those of "0.45", and the last bit
+# of the value may differ (a refinement from it may move a last digit or
+# two of what it prints).
+EXPONENT_DIGITS = 2
 
 
 class Token:
@@ -856,6 +868,52 @@ def first_difference(job, clean, outcome, mutant=None):
     return None
 
 
+NUMBER = re.compile(rb"[-+]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][-+]?\d+)?")
+
+
+def close_numbers(x, y):
+    """Whether the lines x and y are the same but for numbers that differ by
+    EXPONENT_DIGITS units of their last printed digit at most."""
+    px, py = NUMBER.split(x), NUMBER.split(y)
+    nx, ny = NUMBER.findall(x), NUMBER.findall(y)
+    if len(nx) != len(ny) or [p.strip() for p in px] != [p.strip() for p in py]:
+        return False
+    for a, b in zip(nx, ny):
+        if a == b:
+            continue
+        mantissa = re.split(rb"[EeDd]", a)[0]
+        decimals = len(mantissa.split(b".")[1]) if b"." in mantissa else 0
+        exponent = int(re.split(rb"[EeDd]", a)[1]) if re.search(rb"[EeDd]", a) else 0
+        unit = 10.0 ** (exponent - decimals)
+        try:
+            va, vb = float(a.replace(b"D", b"E").replace(b"d", b"e")), float(b.replace(b"D", b"E").replace(b"d", b"e"))
+        except ValueError:
+            return False
+        if abs(va - vb) > EXPONENT_DIGITS * unit * (1 + 1e-9):
+            return False
+    return True
+
+
+def digits_apart(job, clean, outcome):
+    """Where the run's results differ from the clean run's by more than
+    their last printed digits (close_numbers), None when they do not."""
+    for name in sorted(set(clean.outputs) | set(outcome.outputs)):
+        a, b = clean.outputs.get(name), outcome.outputs.get(name)
+        if a is None or b is None:
+            return f"{name} {'written' if a is None else 'not written'}"
+        if a == b or b"\0" in a:
+            # A binary file (a map) holds the same values as the listing
+            # that prints them, which is compared.
+            continue
+        la, lb = clean.kept_of(job, name), outcome.kept_of(job, name)
+        if len(la) != len(lb):
+            return f"{name}: {len(lb)} lines, the clean run {len(la)}"
+        for x, y in zip(la, lb):
+            if x != y and not close_numbers(x, y):
+                return f"{name}: '{shown(y)}' for '{shown(x)}'"
+    return None
+
+
 def echoes(clean, line, value, token, form=WORD_FORM):
     """Whether the line is the clean run's line with the changed word
     echoed as written (blanks aside)."""
@@ -1013,7 +1071,10 @@ def verdict(job, clean, mutant, o, text, again):
             # A real field reads it; only a crash or a hang is a fault.
             return None
         if mutant.form == EXPONENT_FORM:
-            # The same value, written otherwise: the same run.
+            # The same value, written otherwise: the same run, but for the
+            # last bit the reader's arithmetic may give it.
+            if digits_apart(job, clean, o) is None:
+                return None
             return "exit 0 and " + diff
         if mutant.form == REPEAT_FORM and mutant.name in job.lists:
             # A record of a list of measurements measured again.
