@@ -868,14 +868,14 @@ def first_difference(job, clean, outcome, mutant=None):
     return None
 
 
-NUMBER = re.compile(rb"[-+]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][-+]?\d+)?")
+PRINTED_NUMBER = re.compile(rb"[-+]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][-+]?\d+)?")
 
 
 def close_numbers(x, y):
     """Whether the lines x and y are the same but for numbers that differ by
     EXPONENT_DIGITS units of their last printed digit at most."""
-    px, py = NUMBER.split(x), NUMBER.split(y)
-    nx, ny = NUMBER.findall(x), NUMBER.findall(y)
+    px, py = PRINTED_NUMBER.split(x), PRINTED_NUMBER.split(y)
+    nx, ny = PRINTED_NUMBER.findall(x), PRINTED_NUMBER.findall(y)
     if len(nx) != len(ny) or [p.strip() for p in px] != [p.strip() for p in py]:
         return False
     for a, b in zip(nx, ny):
