@@ -5,7 +5,8 @@
 # field of the run state the engine reads is set by it
 # (scripts/run_state_fields.py) with the scan's own cases, that the numbers
 # of the input are converted by one routine (scripts/number_conversions.py)
-# with the check's own cases, and how
+# with the check's own cases, that no call of std::filesystem can throw
+# (scripts/filesystem_calls.py) with the check's own cases, and how
 # tools/regenerate.py finds the generated files and their scripts; the
 # commands of the pages; the build's suite folder, the installed suite, and
 # the sweep of the numbers of the input files.
@@ -30,6 +31,11 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/number_conversions.py ${PROJECT_SOURCE_DIR})
   add_test(NAME SourceTree.NumberConversionCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/number_conversions_test.py)
+  # No call of std::filesystem that can throw: each takes an error_code.
+  add_test(NAME SourceTree.FilesystemCalls
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/filesystem_calls.py ${PROJECT_SOURCE_DIR})
+  add_test(NAME SourceTree.FilesystemCallCases
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/filesystem_calls_test.py)
   add_test(NAME SourceTree.RegenerateDiscoveryCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
   # The build's suite folder holds the suite's data and the help made.
