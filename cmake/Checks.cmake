@@ -61,9 +61,24 @@ if(QS_BUILD_TESTS)
     ${PROJECT_BINARY_DIR})
   set_tests_properties(Windows.EveryProgramRefusesAFileItCannotRead PROPERTIES LABELS gui
     ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
+  # The settings and last-folder files of the windowed programs take the
+  # place of a link (the file it led to kept) and remember a folder so that
+  # it reads back as the same folder, on the scripted view and on a window.
+  add_test(NAME Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolder
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/windows_settings_test.py ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR})
+  set_tests_properties(Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolder PROPERTIES LABELS gui
+    ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
   # Every windowed program ends when its script runs out, on a window (with
   # and without a window manager) and on the scripted view.
   if(QS_XVFB_RUN)
+    qs_xvfb_server(settings_server)
+    add_test(NAME Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolderOnAWindow
+      COMMAND ${QS_XVFB_RUN} -a -n ${settings_server} ${Python3_EXECUTABLE}
+        ${PROJECT_SOURCE_DIR}/scripts/tests/windows_settings_test.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+        --window)
+    set_tests_properties(Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolderOnAWindow PROPERTIES LABELS gui
+      ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
     qs_xvfb_server(end_server)
     add_test(NAME Windows.EveryProgramEndsWhenItsScriptEnds
       COMMAND ${QS_XVFB_RUN} -a -n ${end_server} ${Python3_EXECUTABLE}

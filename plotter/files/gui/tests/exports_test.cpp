@@ -377,6 +377,25 @@ TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
       EXPECT_EQ(Lines(work / ("chosen" + e.ending)),
                 std::vector<std::string>{"a file of the working folder"});
     }
+    // A link into a loop of links: the export is refused, saying so.
+    fs::create_symlink("l2", work / "l1");
+    fs::create_symlink("l1", work / "l2");
+    fs::create_symlink("l1/x" + e.ending, work / ("loop" + e.ending));
+    std::vector<sc::Act> acts = e.before;
+    acts.push_back(sc::Answer_File("loop" + e.ending));
+    kit::headless::Reset();
+    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
+    fs::current_path(work);
+    sc::Start(acts);
+    e.command();
+    sc::Stop();
+    fs::current_path(back);
+    EXPECT_TRUE(fs::is_symlink(work / ("loop" + e.ending)));
+    const auto& calls = kit::headless::Calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const kit::headless::Call& c) {
+      return c.kind == kit::headless::Call_Kind::Message_Box &&
+             c.text.find("too many levels of symbolic links") != std::string::npos;
+    }));
   }
   // The fonts the picture drew with go before the leak check.
   graphics::Release_Font_Caches();
