@@ -889,8 +889,9 @@ bool Replace_Name(const fs::path& file, std::string_view bytes, std::string& rea
     return false;
   }
   if (!Write_All(t.fd, bytes) || !records::Rename_Over(t.temp, file.string())) {
-    reason = records::Reason_Text(errno);
+    const int e = errno;
     records::Drop_Temporary(t);
+    reason = records::Reason_Text(e);
     return false;
   }
   ::close(t.fd);
@@ -913,7 +914,8 @@ Put Write_Checked(Text_File& text, std::string_view file, std::vector<std::strin
   }
   const Place place = own_place ? Own_Place(given) : Place::Own;
   if (place == Place::Unknown) {
-    error = named + " was not saved: " + records::Reason_Text(errno);
+    const int e = errno;
+    error = named + " was not saved: " + records::Reason_Text(e);
     return Put::Failed;
   }
   if (place == Place::Parted) {

@@ -277,8 +277,10 @@ std::string Keep_Old_File(const Unit& u) {
   };
   if (const std::string refused = Output_Refusal(backup); !refused.empty()) return not_kept(refused);
   Note_Output(backup);
-  if (!Place_Backup(u.place, backup))
-    return not_kept(errno == EEXIST ? "a file of that name is there, which is kept" : Reason_Text(errno));
+  if (!Place_Backup(u.place, backup)) {
+    const int e = errno;
+    return not_kept(e == EEXIST ? "a file of that name is there, which is kept" : Reason_Text(e));
+  }
   Kept_Paths().push_back({u.path, backup});
   return {};
 }
@@ -936,8 +938,9 @@ std::string Free_Backup_Name(std::string_view file, std::string* why) {
     const std::string backup = name + ".bak" + (k == 1 ? std::string() : std::to_string(k));
     struct stat st;
     if (::lstat(backup.c_str(), &st) == 0) continue;
-    if (errno == ENOENT) return backup;
-    if (why) *why = backup + ": " + Reason_Text(errno);
+    const int e = errno;
+    if (e == ENOENT) return backup;
+    if (why) *why = backup + ": " + Reason_Text(e);
     return {};
   }
   if (why) *why = Free_Backup_Refusal(name);

@@ -440,6 +440,11 @@ TEST_F(Kit_Save_Files, AnExportAsksKeepsLinksAndRefusesWhatItMayNotWrite) {
   }
   EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
   EXPECT_TRUE(fs::equivalent(dir / "linked.png", dir / "second.png"));
+  // A save through the loop says it too.
+  kit::Text_File none;
+  std::string error;
+  EXPECT_EQ(kit::Save_Lines(none, (dir / "into_loop.png").string(), {"x"}, {}, error), kit::Saved::Failed);
+  EXPECT_NE(error.find("was not saved: too many levels of symbolic links"), std::string::npos) << error;
   kit::headless::Reset();
   std::string file;
   EXPECT_EQ(kit::Write_Export((dir / "kept.png").string(), {}, [](const std::string&) { return true; }, file),
