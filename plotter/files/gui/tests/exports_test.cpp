@@ -339,6 +339,20 @@ TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
       {"the buffer file", {}, &files::gui::Write_Buffer_File, ".buf"},
       {"the picture as SVG", {sc::Tick(1021), sc::Press(1)}, &engine::Export_Plot_Graphics, ".svg"}};
   const fs::path work = dir / "work", back = fs::current_path();
+  // The export chosen from the working folder, the chooser answered with
+  // the name (and Yes to replacing a file, when asked).
+  const auto run = [&](const Export& e, const std::string& name, bool replaces) {
+    std::vector<sc::Act> acts = e.before;
+    acts.push_back(sc::Answer_File(name));
+    if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+    kit::headless::Reset();
+    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
+    fs::current_path(work);
+    sc::Start(acts);
+    e.command();
+    sc::Stop();
+    fs::current_path(back);
+  };
   for (const Export& e : exports) {
     SCOPED_TRACE(e.what);
     struct Case {
@@ -361,16 +375,7 @@ TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
       std::ofstream(work / ("chosen" + e.ending)) << "a file of the working folder\n";
       std::ofstream(dir / "rogt" / ("target" + e.ending)) << "old\n";
       fs::create_symlink("../rogt/target" + e.ending, work / ("link" + e.ending));
-      std::vector<sc::Act> acts = e.before;
-      acts.push_back(sc::Answer_File(c.name));
-      if (c.replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
-      kit::headless::Reset();
-      ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
-      fs::current_path(work);
-      sc::Start(acts);
-      e.command();
-      sc::Stop();
-      fs::current_path(back);
+      run(e, c.name, c.replaces);
       ASSERT_TRUE(fs::exists(c.lands));
       EXPECT_NE(Lines(c.lands), std::vector<std::string>{"old"});
       EXPECT_TRUE(fs::is_symlink(work / ("link" + e.ending)));
@@ -381,15 +386,7 @@ TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
     fs::create_symlink("l2", work / "l1");
     fs::create_symlink("l1", work / "l2");
     fs::create_symlink("l1/x" + e.ending, work / ("loop" + e.ending));
-    std::vector<sc::Act> acts = e.before;
-    acts.push_back(sc::Answer_File("loop" + e.ending));
-    kit::headless::Reset();
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
-    fs::current_path(work);
-    sc::Start(acts);
-    e.command();
-    sc::Stop();
-    fs::current_path(back);
+    run(e, "loop" + e.ending, false);
     EXPECT_TRUE(fs::is_symlink(work / ("loop" + e.ending)));
     const auto& calls = kit::headless::Calls();
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const kit::headless::Call& c) {
