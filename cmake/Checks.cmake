@@ -5,7 +5,8 @@
 # field of the run state the engine reads is set by it
 # (scripts/run_state_fields.py) with the scan's own cases, that the numbers
 # of the input are converted by one routine (scripts/number_conversions.py)
-# with the check's own cases, and how
+# with the check's own cases, that no call of std::filesystem can throw
+# (scripts/filesystem_calls.py) with the check's own cases, and how
 # tools/regenerate.py finds the generated files and their scripts; the
 # commands of the pages; the build's suite folder, the installed suite, and
 # the sweep of the numbers of the input files.
@@ -30,6 +31,11 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/number_conversions.py ${PROJECT_SOURCE_DIR})
   add_test(NAME SourceTree.NumberConversionCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/number_conversions_test.py)
+  # No call of std::filesystem that can throw: each takes an error_code.
+  add_test(NAME SourceTree.FilesystemCalls
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/filesystem_calls.py ${PROJECT_SOURCE_DIR})
+  add_test(NAME SourceTree.FilesystemCallCases
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/filesystem_calls_test.py)
   add_test(NAME SourceTree.RegenerateDiscoveryCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
   # The build's suite folder holds the suite's data and the help made.
@@ -55,9 +61,24 @@ if(QS_BUILD_TESTS)
     ${PROJECT_BINARY_DIR})
   set_tests_properties(Windows.EveryProgramRefusesAFileItCannotRead PROPERTIES LABELS gui
     ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
+  # The settings and last-folder files of the windowed programs take the
+  # place of a link (the file it led to kept) and remember a folder so that
+  # it reads back as the same folder, on the scripted view and on a window.
+  add_test(NAME Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolder
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/windows_settings_test.py ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR})
+  set_tests_properties(Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolder PROPERTIES LABELS gui
+    ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
   # Every windowed program ends when its script runs out, on a window (with
   # and without a window manager) and on the scripted view.
   if(QS_XVFB_RUN)
+    qs_xvfb_server(settings_server)
+    add_test(NAME Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolderOnAWindow
+      COMMAND ${QS_XVFB_RUN} -a -n ${settings_server} ${Python3_EXECUTABLE}
+        ${PROJECT_SOURCE_DIR}/scripts/tests/windows_settings_test.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+        --window)
+    set_tests_properties(Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolderOnAWindow PROPERTIES LABELS gui
+      ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
     qs_xvfb_server(end_server)
     add_test(NAME Windows.EveryProgramEndsWhenItsScriptEnds
       COMMAND ${QS_XVFB_RUN} -a -n ${end_server} ${Python3_EXECUTABLE}

@@ -336,8 +336,10 @@ def output_kept_or_whole(p, name, now, before):
     return f"is neither as it was nor whole ({size} bytes, whole {len(whole) if whole else '?'})"
 
 
-def check(p, folder, before, status, screen, row, named=None, refused=None, killed=False, kept=(), fails=True):
-    """The faults of a row: its status, its screen and what it left."""
+def check(p, folder, before, status, screen, row, named=None, refused=None, killed=False, kept=(), fails=True,
+          also=()):
+    """The faults of a row: its status, its screen and what it left (also:
+    files the row may make besides the job's outputs)."""
     job = p.job
     faults = []
     if killed:
@@ -372,7 +374,7 @@ def check(p, folder, before, status, screen, row, named=None, refused=None, kill
             continue
         if n in p.inputs or n in kept or what[0] == "folder":
             continue
-        if n not in p.outputs and before.get(n) != what:
+        if n not in p.outputs and n not in also and before.get(n) != what:
             faults.append(f"{n}, no output of the job, changed")
     for n in p.outputs:
         if (n in p.inputs and (fails or status != 0)) or n in kept:
@@ -401,6 +403,16 @@ def link_row(p, out, target):
     row = f"{out} a link to {target}"
     if out in STARTED.get(p.job.name, set()):
         return check(p, folder, before, status, screen, row, fails=False)
+    # A backup replaces no file: the link stays as it was, and the old file
+    # is kept under the next free name.
+    if out.endswith(".bak"):
+        faults = check(p, folder, before, status, screen, row, kept=[out], fails=False, also=[out + "2"])
+        old = before.get(out[:-len(".bak")])
+        if status != 0:
+            faults.append(f"{p.job.name}: {row}: status {status}")
+        if old is not None and contents(folder).get(out + "2") != old:
+            faults.append(f"{p.job.name}: {row}: the old file is not kept as {out}2")
+        return faults
     # A file of the job that it does not read (the Laue job's flux) is no
     # input of the run: the link is replaced by the output, the file kept.
     if status == 0 and not os.path.islink(path) and not p.job.windowed:

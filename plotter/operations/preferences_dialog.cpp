@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
@@ -627,11 +628,16 @@ void Choose_Program(int field, const char* filter, const char* title) {
 }
 
 void Load_Local() {
-  const std::string path = vdl::Trimmed(std::filesystem::current_path().string(), vdl::Trim::Both) +
+  std::error_code ec;
+  const std::string path = vdl::Trimmed(std::filesystem::current_path(ec).string(), vdl::Trim::Both) +
                            en::Config().path_separator +
                            vdl::Trimmed(en::Config().preferences_file_name, vdl::Trim::Both);
-  if (!std::filesystem::exists(path)) {
-    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, "ERROR: Local preferences file not found",
+  if (!std::filesystem::exists(path, ec)) {
+    // Missing, or a name the system could not look at (a loop of links).
+    const bool missing = std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found;
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1,
+                     missing ? std::string("ERROR: Local preferences file not found")
+                             : "ERROR: " + kit::Unreadable_File(path),
                      "Loading preferences file");
   } else {
     std::string message;

@@ -282,7 +282,9 @@ std::string Pik_Name_CW(const std::string& file_name) {
 std::string Pik_Name_TOF(const std::string& file_name) {
   const std::string base = Base_Name(file_name);
   std::string name = base + ".pik";
-  for (int k = 1; std::filesystem::exists(name); ++k)
+  // A name taken by anything, a link (to nothing, or in a loop) too.
+  std::error_code ec;
+  for (int k = 1; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++k)
     name = base + "_" + (k < 10 ? "0" : "") + std::to_string(k) + ".pik";
   return name;
 }

@@ -183,7 +183,7 @@ std::string Find_Modalis() {
     const fs::path me(std::string(self, static_cast<std::size_t>(n)));
     for (const fs::path& p :
          {me.parent_path() / "modalis", me.parent_path().parent_path() / "modalis" / "modalis"})
-      if (fs::exists(p)) return p.string();
+      if (std::error_code ec; fs::exists(p, ec)) return p.string();
   }
   return "modalis";
 }

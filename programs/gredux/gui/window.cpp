@@ -86,8 +86,10 @@ bool Take_Path(const std::string& path) {
 std::string Code_File(const std::string& code, const char* extension) { return Trim(code) + extension; }
 
 void View_Text_File(const std::string& name) {
-  if (!fs::exists(name)) {
-    Box("The file " + Trim(name) + " does not exist!", false);
+  if (std::error_code ec; !fs::exists(name, ec)) {
+    // Missing, or a name the system could not look at (a loop of links).
+    const bool missing = fs::status(name, ec).type() == fs::file_type::not_found;
+    Box(missing ? "The file " + Trim(name) + " does not exist!" : kit::Unreadable_File(name), false);
     return;
   }
   kit::Child_Options o;
@@ -178,7 +180,7 @@ std::string Find_Redux() {
   if (n > 0) {
     const fs::path me(std::string(self, static_cast<std::size_t>(n)));
     for (const fs::path& p : {me.parent_path() / "redux", me.parent_path().parent_path() / "redux" / "redux"})
-      if (fs::exists(p)) return p.string();
+      if (std::error_code ec; fs::exists(p, ec)) return p.string();
   }
   return "redux";
 }
