@@ -60,9 +60,9 @@ else it was taken as a whole number; a number written with an exponent is
 the same number, so its run must be the clean run (a refusal of it is a
 fault), but for what the reader's own arithmetic makes of the other digits
 (its results may differ in their last printed digits, EXPONENT_DIGITS units
-of them or EXPONENT_RELATIVE of the value at most); a comment character glued to a number begins the
-comment, as anywhere on a line, so the number reads as written and the
-run is the clean run, unless values stood after it on the line (then they
+of them or EXPONENT_RELATIVE of the value at most); a comment character
+glued to a number begins the comment, as anywhere on a line, so the number
+reads as written and the run is the clean run, unless values stood after it on the line (then they
 are cut off with the comment, and the line is refused naming what is
 missing, or the run is the clean run); a NUL inside a number ends as the
 clean run did only where the field does not change the run (another value
