@@ -291,7 +291,9 @@ int Write_Formatted(int unit, std::string_view format, std::span<const Item> ite
 // written: nothing of the record is, the unit's
 // output is refused (Refuse_Output) naming what, the value and its edit,
 // and the result is Err_Unreadable.
-int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what);
+// parted, for a file read in free format, as Readable_Records takes it.
+int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what,
+                   bool parted = false);
 // The records of such a write, for a writer that gathers its lines before
 // it writes them: Ok, or Err_Unreadable with no records and the refusal
 // (what, the value and its edit) said. A form that replaces a real holds
@@ -306,8 +308,8 @@ int Write_Readable(int unit, std::string_view format, std::span<const Item> item
 int Readable_Records(std::string_view format, std::span<const Item> items, std::string_view what,
                      std::vector<std::string>& records, std::string& refusal, bool parted);
 inline int Write_Readable(int unit, std::string_view format, std::initializer_list<Item> items,
-                          std::string_view what) {
-  return Write_Readable(unit, format, std::span<const Item>(items.begin(), items.size()), what);
+                          std::string_view what, bool parted = false) {
+  return Write_Readable(unit, format, std::span<const Item>(items.begin(), items.size()), what, parted);
 }
 // The records of such a write for a file read in free format (parted),
 // without their trailing blanks, added to lines: true, or false with the

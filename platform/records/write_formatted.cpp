@@ -407,10 +407,11 @@ int Readable_Records(std::string_view format, std::span<const Item> items, std::
   return Ok;
 }
 
-int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what) {
+int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what,
+                   bool parted) {
   std::vector<std::string> out;
   std::string refusal;
-  const int status = Readable_Records(format, items, what, out, refusal, false);
+  const int status = Readable_Records(format, items, what, out, refusal, parted);
   if (status == Err_Unreadable) Refuse_Output(unit, refusal);
   if (status != Ok) return status;
   for (const std::string& record : out)

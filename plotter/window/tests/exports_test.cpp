@@ -152,7 +152,8 @@ TEST_F(Menu_Exports_Test, PatternsOfLargeCountsReadBackWithTheirDigits) {
     Expect_No_Asterisks(xys);
     const profiles::Plot_Profile& free = Reopen(dat, en::Data_Format_Buttons[0]);
     ASSERT_EQ(free.y.size(), y.size());
-    for (std::size_t i = 0; i < y.size(); ++i) Expect_Digits(free.y[i], y[i], dat + " point " + std::to_string(i));
+    for (std::size_t i = 0; i < y.size(); ++i)
+      Expect_Digits(free.y[i], y[i], dat + " point " + std::to_string(i));
     const profiles::Plot_Profile& xy = Reopen(xys, 0);
     ASSERT_EQ(xy.y.size(), y.size());
     for (std::size_t i = 0; i < y.size(); ++i) {
@@ -176,8 +177,9 @@ TEST_F(Menu_Exports_Test, PeakListsAndBackgroundFilesOfLargeCountsReadBack) {
   sc::Start({sc::Press(1)});
   ASSERT_TRUE(Menu(en::Cmd_Detect_Peaks));
   ASSERT_GE(s.peaks.size(), 2u) << (Boxes().empty() ? std::string() : Boxes().back());
-  EXPECT_GT(std::max_element(s.peaks.begin(), s.peaks.end(),
-                             [](const en::Detected_Peak& a, const en::Detected_Peak& b) { return a.height < b.height; })
+  EXPECT_GT(std::max_element(
+                s.peaks.begin(), s.peaks.end(),
+                [](const en::Detected_Peak& a, const en::Detected_Peak& b) { return a.height < b.height; })
                 ->height,
             3e10f);
   struct Export {
@@ -188,10 +190,14 @@ TEST_F(Menu_Exports_Test, PeakListsAndBackgroundFilesOfLargeCountsReadBack) {
   };
   const std::vector<Export> exports = {
       {en::Cmd_Save_Peaks_Free, {sc::Answer_File("free.aps")}, "free.aps", 3},
-      {en::Cmd_Save_Peaks_Treor, {sc::Press(1), sc::Answer_File("treor.inp"), sc::Answer_Box(kit::Button::No)},
-       "treor.inp", 4},
-      {en::Cmd_Save_Peaks_Dicvol, {sc::Press(1), sc::Answer_File("dicvol.dic"), sc::Answer_Box(kit::Button::No)},
-       "dicvol.dic", 10},
+      {en::Cmd_Save_Peaks_Treor,
+       {sc::Press(1), sc::Answer_File("treor.inp"), sc::Answer_Box(kit::Button::No)},
+       "treor.inp",
+       4},
+      {en::Cmd_Save_Peaks_Dicvol,
+       {sc::Press(1), sc::Answer_File("dicvol.dic"), sc::Answer_Box(kit::Button::No)},
+       "dicvol.dic",
+       10},
       {en::Cmd_Save_Peaks_Wavefind,
        {sc::Press(1), sc::Answer_File("wavefind.sat"), sc::Answer_Box(kit::Button::No)},
        "wavefind.sat",
@@ -208,9 +214,10 @@ TEST_F(Menu_Exports_Test, PeakListsAndBackgroundFilesOfLargeCountsReadBack) {
     Expect_No_Asterisks(file);
     const std::vector<std::string> lines = Lines(file);
     if (file == "wavefind.sat")  // after its list keyword
-      first = static_cast<std::size_t>(std::find_if(lines.begin(), lines.end(),
-                                                    [](const std::string& l) { return l.rfind("2THETA_LIST", 0) == 0; }) -
-                                       lines.begin()) +
+      first = static_cast<std::size_t>(
+                  std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.rfind("2THETA_LIST", 0) == 0; }) -
+                  lines.begin()) +
               1;
     ASSERT_GE(lines.size(), first + s.peaks.size());
     for (std::size_t k = 0; k < s.peaks.size(); ++k) {
@@ -267,7 +274,9 @@ TEST_F(Menu_Exports_Test, SumAverageAndDifferencePropagateTheSigma) {
   };
   const Operation operations[] = {
       {40100, {sc::Tick_Cell(en::Sum_Grid, 4, 1), sc::Tick_Cell(en::Sum_Grid, 4, 2), sc::Press(1)}, "sum"},
-      {40123, {sc::Tick_Cell(en::Sum_Grid, 4, 1), sc::Tick_Cell(en::Sum_Grid, 4, 2), sc::Press(1)}, "average"},
+      {40123,
+       {sc::Tick_Cell(en::Sum_Grid, 4, 1), sc::Tick_Cell(en::Sum_Grid, 4, 2), sc::Press(1)},
+       "average"},
       {40101, {sc::Choose(1226, 1), sc::Choose(1227, 2), sc::Press(1)}, "difference"},
   };
   for (const Operation& o : operations) {
