@@ -29,7 +29,9 @@ class Job:
     its files swept where its clean run opens them to read, and the program
     lines before it (steps) are run before it when its run on its files
     alone fails or reads none of them; seconds is the time its README gives
-    it ("# about 15 s"), by which a slow job's runs are sampled."""
+    it ("# about 15 s"), by which a slow job's runs are sampled. The files
+    of a kind its program reads in fixed columns (FIXED_COLUMNS) are fixed
+    whatever job carries them."""
 
     def __init__(self, name, program, files, args=(), stdin=None, env=None, swept=None, fixed=(),
                  varying=(), group=None, timeout=60, written=None, edits=None, shell_edits=()):
@@ -45,7 +47,7 @@ class Job:
         self.lists = {d for _, d in self.files if os.path.splitext(d)[1].lower() in REFLECTION_LISTS}
         self.args, self.stdin, self.env = list(args), stdin, dict(env or {})
         self.swept = set(swept) if swept is not None else {d for _, d in self.files}
-        self.fixed = set(fixed)
+        self.fixed = set(fixed) | set(fixed_columns(program, self.files))
         self.varying_bytes = [re.compile(v.encode()) for v in varying]
         self.group = group or program
         self.timeout = timeout
@@ -98,8 +100,32 @@ NOT_INPUT_EXTENSIONS = (".cpp", ".sh", ".py")
 # with on the scripted view: none (the program opens its job and ends).
 EMPTY_SCRIPT = "sweep_no_acts.txt"
 # The kinds of file read in fixed columns, by the programs that read them
-# so: the reflections of SHELX's HKLF layout (3I4, 2F8.2).
-FIXED_COLUMNS = {".hkl": {"redux", "gredux", "absentia"}}
+# so: the reflections of SHELX's HKLF layout (3I4, 2F8.2), and the plotter's
+# profile files but for the layouts it reads free (FREE_LAYOUTS: a
+# single-crystal file, a pair distribution's, a peak fit's), told by their
+# second line as the plotter tells them.
+FIXED_COLUMNS = {".hkl": {"redux", "gredux", "absentia"}, ".prf": {"spectrel-2006"}}
+FREE_LAYOUTS = {".prf": (" Sin", "# R ", "xrft")}
+
+
+def fixed_columns(program, files):
+    """The files [(source path, name in the work folder)] that the program
+    reads in fixed columns: their names in the work folder."""
+    out = []
+    for src, dest in files:
+        kind = os.path.splitext(dest)[1].lower()
+        if program not in FIXED_COLUMNS.get(kind, ()):
+            continue
+        path = os.path.join(SOURCE, src)
+        if kind in FREE_LAYOUTS and os.path.isfile(path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                second = (f.readline(), f.readline())[1]
+            if second.startswith(FREE_LAYOUTS[kind]):
+                continue
+        out.append(dest)
+    return out
+
+
 # The README lines of shell commands run in the folder before the lines
 # after them (a copy's edit); the others (cp, cd, ls, cat) set the folder
 # or show it.
@@ -230,9 +256,8 @@ def readme_jobs(source, readme, kinds):
             name = f"{example}/{found.program}({','.join(found.args)})"
             files = folder_files(source, "examples/" + copy_of) + extra
             written = {EMPTY_SCRIPT: ""} if any(a == "-script=" + EMPTY_SCRIPT for a in found.args) else {}
-            fixed = [d for _, d in files if found.program in FIXED_COLUMNS.get(os.path.splitext(d)[1].lower(), ())]
             job = Job(name, found.program, files, found.args, stdin=found.stdin, env=found.env, group=found.program,
-                      written=written, shell_edits=list(edits), fixed=fixed)
+                      written=written, shell_edits=list(edits))
             job.found = True
             job.steps = list(before)
             if said:
@@ -271,11 +296,11 @@ def plotter_script(*acts):
                                    f"menu {PLOTTER_EXIT}"]) + "\n"
 
 
-def plotter_job(name, files, acts, group, args=(), swept=None):
+def plotter_job(name, files, acts, group, args=(), swept=None, fixed=()):
     """The plotter on the scripted view: the acts, then the profile saved as
     XY data and Exit."""
     return Job(name, "spectrel-2006", files, list(args) + ["-scripted", f"-script={PLOTTER_SCRIPT}"],
-               group=group, swept=swept, written={PLOTTER_SCRIPT: plotter_script(*acts)})
+               group=group, swept=swept, fixed=fixed, written={PLOTTER_SCRIPT: plotter_script(*acts)})
 
 
 def plotter_open(path, fmt=None):
@@ -327,6 +352,9 @@ PATTERN_FORMATS = {
     "counts_xydata.dat": 9, "nickel.gr": 9, "cw_std.gsa": 10, "cw_esd.gsa": 10, "tof_banks.gsa": 11,
     "alt_ralf.gsa": 11, "short_bank.gsa": 11, "times.dat": 13, "isis.dat": 14,
 }
+# The formats of those read in fixed columns: the instruments' layouts of
+# counts in fields of 6 or 8 (PWL, NLS, PWK, old PWK, DMC).
+FIXED_PATTERN_FORMATS = {2, 3, 5, 6, 7}
 
 
 def plotter_fixtures(source):
@@ -344,7 +372,8 @@ def plotter_fixtures(source):
         # The .xy files there are xyconv's readings of the others.
         if fmt is None and os.path.splitext(name)[1].lower() not in (".uxd", ".csv", ".udf", ".jcp", ".xrdml", ".xys"):
             continue
-        out.append(plotter_job(path, [path], plotter_open(name, fmt), "fixtures.plotter"))
+        fixed = [name] if fmt in FIXED_PATTERN_FORMATS else []
+        out.append(plotter_job(path, [path], plotter_open(name, fmt), "fixtures.plotter", fixed=fixed))
     for j in out:
         j.optional = True
     return out
@@ -396,7 +425,7 @@ def beside(path, names):
     return [os.path.join(folder, n) for n in names if n and os.path.isfile(os.path.join(SOURCE, folder, n))]
 
 
-# The source tree, for the rules that look beside a fixture.
+# The source tree, for the rules that look beside a fixture or into a file.
 SOURCE = "."
 
 
@@ -496,5 +525,7 @@ def fixture_jobs(source):
 
 def jobs(source):
     """Every job."""
+    global SOURCE
+    SOURCE = source
     return example_jobs(source) + plotter_examples() + layout_jobs(source) + \
         fixture_jobs(source) + plotter_fixtures(source)
