@@ -189,9 +189,25 @@ void WCursorShape(int shape) { Active().cursor_shape(shape); }
 
 void WMessageBox(int buttons, int icon, int default_button, std::string_view message,
                  std::string_view title) {
-  Box_Request box{buttons, icon, default_button, Without_Trailing_Blanks(message),
+  Box_Request box{buttons, icon, default_button, Without_Trailing_Blanks(Visible_Text(message)),
                   Without_Trailing_Blanks(title)};
   last_answer = Active().message_box(box);
+}
+
+std::string Visible_Text(std::string_view text) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 0x20 && u != 0x7f) || c == '\t' || c == '\n' || c == '\r')
+      out += c;
+    else if (u == 0)
+      out += "\\0";
+    else
+      out += std::string("\\x") + Hex[u >> 4] + Hex[u & 15];
+  }
+  return out;
 }
 
 int WInfoDialog(int item) {

@@ -54,7 +54,8 @@ void Print_Usage(std::FILE* out, std::string_view usage) {
 }
 
 void Print_Error(std::string_view program, const std::string& why) {
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), why.c_str());
+  const std::string shown = Visible_Text(why);
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), shown.c_str());
 }
 
 int Refuse(const Program& program, const std::string& why) {

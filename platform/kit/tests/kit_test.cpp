@@ -128,6 +128,26 @@ TEST_F(Kit_Test, AnotherBackendReceivesTheCalls) {
   EXPECT_EQ(hl::Calls().size(), 1u);
 }
 
+namespace {
+std::string box_text;
+Button Keep_Box(const Box_Request& box) {
+  box_text = box.message;
+  return Button::OK;
+}
+}  // namespace
+
+// A line quoted from a file may hold a NUL or another control character: the
+// box shows them, and all of the text after them.
+TEST_F(Kit_Test, BoxesShowControlCharactersVisibly) {
+  Backend keeping{};
+  keeping.message_box = Keep_Box;
+  Set_Backend(keeping);
+  WMessageBox(Buttons_OK, Icon_Stop, 1,
+              std::string("field 1, '0.0\0' is not a number\x01\x7f\tend\r\nnext", 43), "");
+  EXPECT_EQ(box_text, "field 1, '0.0\\0' is not a number\\x01\\x7F\tend\r\nnext");
+  EXPECT_EQ(Visible_Text("plain text"), "plain text");
+}
+
 TEST_F(Kit_Test, WindowImagesHaveTheSizesOfTheirWindows) {
   hl::Set_Screen(1000, 800);
   auto size_of = [](int window) {

@@ -106,6 +106,30 @@ TEST(Peak_Commands, PeaksAreDetectedFittedSavedAndReloaded) {
   EXPECT_NE(boxes[0].find("bad.pik, line 3: field 3, '121'"), std::string::npos) << boxes[0];
   sc::Stop();
 
+  // A NUL inside a number is refused so too, the box showing it and the
+  // line quoted after it.
+  {
+    std::ifstream in("pbso4-0352-0410.pik");
+    std::ofstream out("nul.pik");
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (++n == 3) line.insert(line.find_first_not_of(' ') + 1, 1, '\0');
+      out << line << "\n";
+    }
+  }
+  const std::size_t after = hl::Calls().size();
+  sc::Start({sc::Answer_File("nul.pik"), sc::Answer_Box(kit::Button::OK)});
+  EXPECT_TRUE(Menu(en::Cmd_Fit_Load_Pik));
+  boxes.clear();
+  for (std::size_t k = after; k < hl::Calls().size(); ++k)
+    if (hl::Calls()[k].kind == hl::Call_Kind::Message_Box) boxes.push_back(hl::Calls()[k].text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("nul.pik, line 3: field 1 of the value line, '3\\05.2000'"), std::string::npos)
+      << boxes[0];
+  EXPECT_NE(boxes[0].find("\\0"), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find('\0'), std::string::npos) << boxes[0];
+  sc::Stop();
+
   fs::current_path(was);
   en::Delete_All_Profiles();
   hl::Reset();
