@@ -1,5 +1,6 @@
 // The free format: header lines (comments with keywords, a title), a range
 // line "start step end title" or a BANK line, then the intensities.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -105,6 +106,9 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
       Set_Err_Pattern(" End of file *.dat");
       return;
     }
+    // A tab of the head stands for a blank, between the numbers of the
+    // range as in a title or a keyword's text.
+    std::replace(raw.begin(), raw.end(), '\t', ' ');
     const std::string line = Left_Adjusted(raw);
     // A blank line of the head is passed over: it is no title.
     if (line.empty()) continue;

@@ -1,4 +1,5 @@
 // Text exports of laboratory diffractometers: CSV, JCAMP and UDF files.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -219,6 +220,9 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
       Set_Err_Pattern(Mess_End);
       return;
     }
+    // A tab of a heading line stands for a blank, in its keyword as in its
+    // values and its title, and keeps its column.
+    std::replace(line.begin(), line.end(), '\t', ' ');
     if (Starts_With(line, "[Scan points]")) break;
     if (Starts_With(line, "Title 1")) pattern.title = Fit(Keyword_Text(Columns(line, 8, 180)), Title_Length);
     if (Starts_With(line, "K-Alpha1 wavelength")) Window_Value(unit, line, 21, pattern.instr_const[0]);

@@ -1,5 +1,6 @@
 // XRDML measurement files: the scans of counts on a 2theta axis, summed.
 // Lines are taken whole, so a scan of any length fits on its line.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@ namespace {
 constexpr std::string_view Counts_Tag = "<intensities unit=\"counts\">";
 constexpr std::string_view Mess_Head =
     " Error reading a profile XRDML-DATA file: end of file while trying to read ";
+
+// The next line, a tab in it read as the blank it stands for (between the
+// name of a tag and its attribute, or between two counts).
+int Read_Tag_Line(std::int32_t unit, std::string& line) {
+  const int status = records::Read_Record(unit, line);
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  return status;
+}
 
 // The text between the opening tag and the closing text on the line (empty
 // when the closing text is missing).
@@ -43,7 +52,7 @@ bool Tag_Value(std::int32_t unit, const std::string& line, std::string_view open
 
 // Reads lines up to one that holds the tag; false with the error at the end.
 bool Find_Line(std::int32_t unit, std::string& line, std::string_view tag, std::string_view what) {
-  while (records::Read_Record(unit, line) == records::Ok)
+  while (Read_Tag_Line(unit, line) == records::Ok)
     if (Contains(line, tag)) return true;
   Set_Err_Pattern(std::string(Mess_Head) + std::string(what));
   return false;
@@ -56,7 +65,7 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
   Zero_Conditions(pattern);
   std::string line;
   std::size_t scans = 0;
-  while (records::Read_Record(unit, line) == records::Ok && !Contains(line, "</xrdMeasurement>"))
+  while (Read_Tag_Line(unit, line) == records::Ok && !Contains(line, "</xrdMeasurement>"))
     if (Contains(line, Counts_Tag)) ++scans;
   records::Rewind(unit);
 
@@ -69,7 +78,7 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
                                        {"<ratioKAlpha2KAlpha1>", "</ratioKAlpha2KAlpha1>"}};
   const std::size_t slots[4] = {0, 1, 3, 2};
   for (std::size_t k = 0; k < 4;) {
-    if (records::Read_Record(unit, line) != records::Ok) {
+    if (Read_Tag_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(std::string(Mess_Head) + std::string(Wave));
       return;
     }
@@ -94,7 +103,7 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::vector<std::string> lines;
   std::vector<std::size_t> lefts;
   bool opened = true;  // a scan's data points opened since the last counts
-  while (lines.size() < scans && records::Read_Record(unit, line) == records::Ok) {
+  while (lines.size() < scans && Read_Tag_Line(unit, line) == records::Ok) {
     if (Contains(line, "<dataPoints") || Contains(line, "<scan ") || Contains(line, "<scan>")) opened = true;
     if (!Contains(line, Counts_Tag)) continue;
     if (!opened) {

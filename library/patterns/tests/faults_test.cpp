@@ -244,6 +244,39 @@ TEST(Changed_Lines, OfTheFixtures) {
       {"alt_ralf.gsa", "GSASTOF", 4, [](const std::string& l) { return l.substr(0, 40) + l.substr(20, 20); },
        "alt_ralf.gsa, line 4: ALT data: bin 6 of the bank has no positive width (its positions are the same"},
   };
+  // A tab of a heading or a tag stands for a blank: the head of a free
+  // file, the keywords and title of a CSV export, an XML tag's attribute.
+  const auto tabs = [](const std::string& l) {
+    const std::size_t first = l.find_first_not_of(' ');
+    std::string out = l.substr(0, first);
+    for (std::size_t k = first; k < l.size(); ++k)
+      if (l[k] != ' ')
+        out += l[k];
+      else if (l[k - 1] != ' ')
+        out += '\t';
+    return out;
+  };
+  const struct {
+    const char* fixture;
+    int line;
+  } tabbed[] = {{"counts_free.dat", 1}, {"neutron.dat", 1},       {"export.csv", 2},      {"export.csv", 6},
+                {"export.csv", 8},      {"counts_export.csv", 3}, {"two_scans.xrdml", 17}};
+  for (const auto& t : tabbed) {
+    SCOPED_TRACE(std::string(t.fixture) + " line " + std::to_string(t.line) + " with tabs");
+    const std::string mode = fixture::Data(t.fixture).find(".dat") != std::string::npos ? "FreeFormat"
+                                                                                        : "PANALYTICAL";
+    Diffraction_Pattern clean, p;
+    Read_Diffraction_Pattern(fixture::Data(t.fixture), clean, mode);
+    ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+    const std::string changed = Changed_Lines(t.fixture, t.line, tabs);
+    ASSERT_NE(changed.find('\t'), std::string::npos);
+    Read_Diffraction_Pattern(scratch.File(t.fixture, changed), p, mode);
+    ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+    EXPECT_EQ(p.y, clean.y);
+    EXPECT_EQ(p.x_min, clean.x_min);
+    EXPECT_EQ(p.x_max, clean.x_max);
+    EXPECT_EQ(p.title, clean.title);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " line " + std::to_string(c.line));
     Diffraction_Pattern clean, p;
