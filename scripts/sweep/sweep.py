@@ -116,10 +116,11 @@ QS_SWEEP_AFRESH is set: then each run starts it afresh (still preloaded
 with start_once.so, for its record of the files read, when the build has
 it; without it every file of a job is probed).
 
-The entries of known_faults.txt (a program, a job, a file and a form with
-the reason) are verdicts that are not faults, each saying why, and the
-faults found that are still to be mended, each marked so: those are counted
-and shown but do not fail the run; --strict fails on them too.
+The entries of known_faults.txt (a program, a job, a file, or some lines
+of it, and a form with the reason) are verdicts that are not faults, each
+saying why, and the faults found that are still to be mended, each marked
+so: those are counted and shown but do not fail the run; --strict fails on
+them too.
 
 Usage: sweep.py <source tree> <build folder> [--group G]... [--job NAME]...
                 [--part N/M] [--every K] [--workers N] [--list] [--pairs]
@@ -319,10 +320,11 @@ def with_word(line, start, end, value):
 def over_blanks(line, token, value):
     """The value written in the token's place, ending where it ends and
     taking the blanks before it that it needs; None when there are not
-    enough (a field of fixed columns keeps its columns)."""
+    enough (a field of fixed columns keeps its columns, and a tab before
+    it separates it from the field before)."""
     grow = len(value) - len(token.text)
     start = token.start - max(grow, 0)
-    if start < 0 or line[start:token.start].strip():
+    if start < 0 or line[start:token.start].strip(" "):
         return None
     return line[:start] + value + line[token.end:], start
 
@@ -1350,7 +1352,8 @@ def known_faults(path):
     """The entries of the known-faults list: [(program, job pattern, file
     pattern, form, reason)], a line each: the program, the patterns
     (fnmatch) of the job's name and of the file's name in the job, the form
-    changed ("*" any) and the reason, which every entry gives."""
+    changed ("*" any) and the reason, which every entry gives; the file's
+    pattern may end in the lines it holds (file_and_lines)."""
     out = []
     with open(path, encoding="utf-8") as f:
         for n, raw in enumerate(f, 1):
@@ -1366,12 +1369,28 @@ def known_faults(path):
     return out
 
 
+def file_and_lines(file_pattern):
+    """An entry's file pattern and the lines of the file it holds (None:
+    every line): "*.prf:1" is line 1 of the .prf files, "*.csv:2,4-5" lines
+    2, 4 and 5 of the .csv ones."""
+    m = re.fullmatch(r"(.*):(\d+(?:-\d+)?(?:,\d+(?:-\d+)?)*)", file_pattern)
+    if not m:
+        return file_pattern, None
+    lines = set()
+    for part in m.group(2).split(","):
+        first, _, last = part.partition("-")
+        lines.update(range(int(first), int(last or first) + 1))
+    return m.group(1), lines
+
+
 def known_entry(known, job, mutant):
     """The index of the first entry of the known faults the mutant's fault
     falls under, None when none does."""
     for k, (program, job_pattern, file_pattern, form, _) in enumerate(known):
+        pattern, lines = file_and_lines(file_pattern)
         if program == job.program and fnmatch.fnmatchcase(job.name, job_pattern) and \
-                fnmatch.fnmatchcase(mutant.name, file_pattern) and form in ("*", mutant.form):
+                fnmatch.fnmatchcase(mutant.name, pattern) and form in ("*", mutant.form) and \
+                (lines is None or mutant.line in lines):
             return k
     return None
 
