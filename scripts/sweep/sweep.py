@@ -1003,9 +1003,11 @@ def names_field(screen, mutant, row, clean_screen):
         return caret_under(screen, changed, 0, len(changed))
     v = mutant.value
     if mutant.form == NUL_FORM:
-        # Shown with the NUL (within a quote of its line), or up to it.
+        # Shown with the NUL, as it is or visibly ("\0": a box), within a
+        # quote of its line, or up to it.
         head = v.split("\0")[0]
-        if v in screen or (len(head) >= 2 and said(clean_screen, screen, head, changed.split("\0")[0])):
+        if v in screen or v.replace("\0", "\\0") in screen or \
+                (len(head) >= 2 and said(clean_screen, screen, head, changed.split("\0")[0])):
             return True
     # The value as a word of a message of the run (the symbol it stands in).
     if said(clean_screen, screen, v, changed):
