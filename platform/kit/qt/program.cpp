@@ -54,7 +54,10 @@ void Print_Usage(std::FILE* out, std::string_view usage) {
 }
 
 void Print_Error(std::string_view program, const std::string& why) {
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), why.c_str());
+  // Whole, a NUL read from a file into a quoted value too.
+  std::fprintf(stderr, "%.*s: ", static_cast<int>(program.size()), program.data());
+  std::fwrite(why.data(), 1, why.size(), stderr);
+  std::fputc('\n', stderr);
 }
 
 int Refuse(const Program& program, const std::string& why) {
