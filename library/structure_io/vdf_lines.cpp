@@ -170,9 +170,18 @@ std::string Cell_Values_Fault(std::string_view values, int32_t count, bool faile
                                                    : "value " + std::to_string(k + 1);
   if (failed) return field + ", '" + strings::Failed_Word(words, count) + "', is not a number";
   if (count > 6) return "the line holds more than the six values a b c alpha beta gamma";
+  std::string fault = field + " is missing";
   // A mark glued to a value begins the comment there: the word is named, so
   // that the values after it are seen to be taken for the comment.
-  return strings::Missing_Value(values, k, k < Cell_Fields.size() ? Cell_Fields[k] : std::string_view());
+  if (comment != std::string_view::npos && comment > 0 && values[comment - 1] != ' ' &&
+      values[comment - 1] != '\t') {
+    const std::size_t start = values.find_last_of(" \t", comment);
+    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+    const std::size_t end = std::min(values.find_first_of(" \t", comment), values.size());
+    fault += " (the '" + std::string(1, values[comment]) + "' of '" +
+             std::string(values.substr(from, end - from)) + "' begins a comment)";
+  }
+  return fault;
 }
 
 }  // namespace
