@@ -298,6 +298,25 @@ std::size_t Comment_Start(std::string_view text, std::string_view marks) {
   return std::string_view::npos;
 }
 
+std::string Glued_Comment_Note(std::string_view text, std::string_view marks) {
+  const std::size_t comment = Comment_Start(text, marks);
+  if (comment == std::string_view::npos || comment == 0 || text[comment - 1] == ' ' ||
+      text[comment - 1] == '\t')
+    return {};
+  const std::size_t blank = text.find_last_of(" \t", comment);
+  const std::size_t from = blank == std::string_view::npos ? 0 : blank + 1;
+  const std::size_t end = std::min(text.find_first_of(" \t", comment), text.size());
+  return " (the '" + std::string(1, text[comment]) + "' of '" + std::string(text.substr(from, end - from)) +
+         "' begins a comment)";
+}
+
+std::string Missing_Value(std::string_view text, std::size_t index, std::string_view name,
+                          std::string_view marks) {
+  const std::string value = "value " + std::to_string(index + 1);
+  return (name.empty() ? value : "the " + std::string(name) + " (" + value + ")") + " is missing" +
+         Glued_Comment_Note(text, marks);
+}
+
 void Get_Numbers_Sigmas(std::string_view line, std::span<float> values, std::span<float> sigmas,
                         std::int32_t& count) {
   Zero(values);

@@ -51,6 +51,19 @@ std::string Failed_Word(std::string_view line, std::int32_t count);
 // "!" is part of a word.
 std::size_t Comment_Start(std::string_view text, std::string_view marks = "!#");
 
+// The note that the comment of text (Comment_Start with marks) begins at a
+// mark glued to a value, so that the values after it are the comment's: "
+// (the '!' of '4.59!' begins a comment)"; empty when the comment begins
+// after a blank or the text holds none.
+std::string Glued_Comment_Note(std::string_view text, std::string_view marks = "!#");
+
+// The refusal of a line of values text that ends before the value at
+// index (0-based) its reader needs: "the c (value 3) is missing" ("value 3
+// is missing" without a name), with the note of a comment mark glued to a
+// value before it (Glued_Comment_Note).
+std::string Missing_Value(std::string_view text, std::size_t index, std::string_view name = {},
+                          std::string_view marks = "!#");
+
 // Reads every word of line before its comment (Comment_Start) as a value
 // with an optional standard deviation in parentheses. A value without one
 // gets the standard deviation 0. Both arrays are zeroed over their whole

@@ -2,6 +2,7 @@
 // atom file, the reflection file, the limits of sin(theta)/lambda and the
 // grid of the synthesis.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -162,6 +163,7 @@ bool Read_Atom_File() {
     map_files::Leading_Numbers v = map_files::Read_Numbers(rest);
     // x, y, z start the numbers, except in a magnetic atom's record.
     int32_t first = 0;
+    std::string values = rest;
     if (refinement_file && !keyword_atom && v.n == 0 && !v.bad.empty()) {
       std::string after = rest, species;
       vdl::strings::Cut_First_Word(after, nullptr, &species);
@@ -170,6 +172,7 @@ bool Read_Atom_File() {
         v = m;
         first = 2;
         continuation = 3;
+        values = after;
       }
     }
     // The species that ends an ATOM line follows its numbers.
@@ -178,7 +181,12 @@ bool Read_Atom_File() {
       break;
     }
     if (v.n - first < 3) {
-      Fail("In coordinates of the atom");
+      // The first coordinate missing is named: a "!" glued to a value
+      // begins the comment there and takes the values after it.
+      const auto k = static_cast<std::size_t>(v.n - first);
+      Fail("In coordinates of the atom " + label + ": " +
+           vdl::strings::Missing_Value(values, static_cast<std::size_t>(v.n), std::array{"x", "y", "z"}[k],
+                                       "!"));
       break;
     }
     // A label given twice is an atom given twice: its density would count

@@ -97,6 +97,17 @@ bool Open_Old(int unit, std::string_view name) {
   return records::Open(unit, name, o) == records::Ok;
 }
 
+// The text of a directive whose values (values, as typed) end before the
+// one at index count, that value named (names, or its number past them): a
+// "!" glued to a value begins the comment there and takes the values after
+// it.
+std::string Short_Of(std::string_view text, std::string_view values, int32_t count,
+                     std::initializer_list<std::string_view> names = {}) {
+  const auto k = static_cast<std::size_t>(std::max(count, 0));
+  const std::string_view name = k < names.size() ? names.begin()[k] : std::string_view();
+  return std::string(text) + ": " + str::Missing_Value(values, k, name, "!");
+}
+
 // How a reading goes on after a directive.
 enum class Step { Next, Stop, Fault };
 
@@ -162,7 +173,10 @@ struct Reader {
     if (const Step s = Once("Cell"); s != Step::Next) return s;
     const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (!v.bad.empty()) return Not_A_Number(v);
-    if (v.n != 6) return Strict("Cell Parameters in Input File");
+    if (v.n != 6)
+      return Strict(v.n > 6 ? "Cell Parameters in Input File"
+                            : Short_Of("Cell Parameters in Input File", d.rest_typed, v.n,
+                                       {"a", "b", "c", "alpha", "beta", "gamma"}));
     const vdl::cell::Vec3R lengths{v.r[0], v.r[1], v.r[2]}, angles{v.r[3], v.r[4], v.r[5]};
     c.Has_Cell = 1;
     if (viewer) {
@@ -218,7 +232,7 @@ struct Reader {
     }
     const Leading_Numbers v = Read_Numbers(rest);
     if (!v.bad.empty()) return Not_A_Number(v);
-    if (v.n < 3) return Stop_Both("Coordinates of the atom are wrong");
+    if (v.n < 3) return Stop_Both(Short_Of("Coordinates of the atom are wrong", rest, v.n, {"x", "y", "z"}));
     c.Has_Atoms = 1;
     if (atoms >= Max_Atoms) {
       if (!viewer)
@@ -281,7 +295,8 @@ struct Reader {
     if (st != records::Ok) return Stop_Both("Reading the Matrix...");
     const Leading_Numbers v = Read_Numbers(vdl::Trimmed(line, vdl::Trim::Leading));
     if (!v.bad.empty()) return Not_A_Number(v);
-    if (v.n != 3) return Stop_Both("Invalid format for transformation U matrix");
+    if (v.n > 3) return Stop_Both("Invalid format for transformation U matrix");
+    if (v.n < 3) return Stop_Both(Short_Of("Invalid format for transformation U matrix", line, v.n));
     for (std::size_t j = 0; j < 3; ++j) c.Transform_Matrix[static_cast<std::size_t>(row)][j] = v.r[j];
     return Step::Next;
   }
@@ -301,7 +316,8 @@ struct Reader {
       for (std::size_t j = 0; j < 3; ++j) c.Transform_Matrix[0][j] = v.r[j];
       first_row = 1;
     } else if (v.n != 0) {
-      return Stop_Both("In U transformation matrix");
+      return Stop_Both(v.n > 9 ? "In U transformation matrix"
+                               : Short_Of("In U transformation matrix", d.after_typed, v.n));
     }
     for (int row = first_row; row < 3; ++row)
       if (const Step s = Matrix_Row(row); s != Step::Next) return s;
@@ -317,14 +333,19 @@ struct Reader {
       if (k2 == limit || (k2 == "sran" && limit != "sigm"))
         if (const Step s = Once("Refl " + std::string(limit)); s != Step::Next) return s;
     if (k2 == "sran") {
-      if (v.n != 2) return Stop_Both("You must write the values for (Smax-Smin) range");
+      if (v.n != 2)
+        return Stop_Both(v.n > 2 ? "You must write the values for (Smax-Smin) range"
+                                 : Short_Of("You must write the values for (Smax-Smin) range", d.after_typed,
+                                            v.n, {"smin", "smax"}));
       c.S_Min = std::min(v.r[0], v.r[1]);
       c.S_Max = std::max(v.r[0], v.r[1]);
     } else if (k2 == "smax" || k2 == "smin" || k2 == "sigm") {
-      if (v.n != 1)
-        return Stop_Both(k2 == "smax"   ? "Write the value for Smax"
-                         : k2 == "smin" ? "Write the value for Smin"
-                                        : "Write the value for Sigma");
+      if (v.n != 1) {
+        const std::string text = k2 == "smax"   ? "Write the value for Smax"
+                                 : k2 == "smin" ? "Write the value for Smin"
+                                                : "Write the value for Sigma";
+        return Stop_Both(v.n > 1 ? text : Short_Of(text, d.after_typed, v.n));
+      }
       (k2 == "smax" ? c.S_Max : k2 == "smin" ? c.S_Min : c.Sigma_Cut) = v.r[0];
     } else if (!viewer) {
       return Fail("In reflections limits");
@@ -337,7 +358,9 @@ struct Reader {
     if (const Step s = Once("Grid"); s != Step::Next) return s;
     const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (!v.bad.empty()) return Not_A_Number(v);
-    if (v.n != 3) return Stop_Both("In Grid values");
+    if (v.n != 3)
+      return Stop_Both(v.n > 3 ? "In Grid values"
+                               : Short_Of("In Grid values", d.rest_typed, v.n, {"nx", "ny", "nz"}));
     for (int32_t k = 0; k < 3; ++k)
       if (!str::Whole_Number(v.r[static_cast<std::size_t>(k)], v.i[static_cast<std::size_t>(k)]))
         return Not_Whole("Grid", "division " + std::to_string(k + 1), d.rest_low, k);
@@ -401,7 +424,10 @@ struct Reader {
     if (const Step s = Once("Scan"); s != Step::Next) return s;
     const Leading_Numbers v = Read_Numbers(d.rest_low);
     if (!v.bad.empty()) return Not_A_Number(v);
-    if (v.n != 1) return Stop_Both("You need indicate the number of peaks to found...");
+    if (v.n != 1)
+      return Stop_Both(v.n > 1 ? "You need indicate the number of peaks to found..."
+                               : Short_Of("You need indicate the number of peaks to found...", d.rest_typed,
+                                          v.n, {"number of peaks"}));
     if (!str::Whole_Number(v.r[0], v.i[0])) return Not_Whole("Scan", "the number of peaks", d.rest_low, 0);
     c.N_Peaks = v.i[0];
     c.Scan_Peaks = 1;
@@ -418,7 +444,8 @@ struct Reader {
     if (d.key2 != "dist") return Strict("In List command...");
     const Leading_Numbers v = Read_Numbers(d.after_low);
     if (!v.bad.empty()) return Not_A_Number(v);
-    if (v.n == 1 || (viewer && v.n > 3)) return Stop_Both("In List Dist values");
+    if (v.n == 1) return Stop_Both(Short_Of("In List Dist values", d.after_typed, v.n, {"dmin", "dmax"}));
+    if (viewer && v.n > 3) return Stop_Both("In List Dist values");
     c.List_Mode |= 2;
     c.List_Dist_Line = line_number;
     if (v.n >= 2) {

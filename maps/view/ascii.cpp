@@ -91,8 +91,15 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
     g[k] = static_cast<int64_t>(value);
   }
   if (Number_Follows({grid_text}, 0, at)) {
+    // A decimal comma is named as the word written ("8,5" read as 8 and 5
+    // makes a value too many), else the value too many.
+    const std::size_t comma = vdl::strings::Decimal_Comma_Word(grid_text);
+    const std::string extra = vdl::strings::Word_At(grid_text, grid_text.find_first_not_of(" ,\t", at) + 1);
     message = "Opening the Ascii File in MAP format (Grid Dimensions): " + where + ": " +
-              vdl::strings::Too_Many_Values("GRID", g.size());
+              (comma > 0 ? "GRID: '" + vdl::strings::Word_At(grid_text, comma) +
+                               "' is written with a decimal comma (numbers are written with a decimal point)"
+                         : vdl::strings::Too_Many_Values("GRID", g.size()) + ": value " +
+                               std::to_string(g.size() + 1) + ", '" + extra + "'");
     return false;
   }
   if (g[0] < 1 || g[1] < 1 || g[2] < 1 || g[0] * g[1] * g[2] > map_files::Max_Grid_Points) {

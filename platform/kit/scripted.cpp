@@ -117,7 +117,10 @@ void Print_Box(const Box_Request& box) {
   }
   for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 5)
     text.replace(at, 1, "\n    ");
-  std::printf(" => %s:\n    %s\n", box.title.empty() ? "Message" : box.title.c_str(), text.c_str());
+  // The text whole, a NUL read from a file into a quoted value too.
+  std::printf(" => %s:\n    ", box.title.empty() ? "Message" : box.title.c_str());
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 

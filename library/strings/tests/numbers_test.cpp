@@ -278,6 +278,21 @@ TEST(CommentStart, FirstMarkAnywhereByPrecedence) {
   for (const auto& c : cases) EXPECT_EQ(Comment_Start(c.text, c.marks), c.at) << c.text << " | " << c.marks;
 }
 
+TEST(CommentStart, AMissingValueNamesTheMarkGluedBeforeIt) {
+  const struct {
+    const char* text;
+    std::size_t index;
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"8.4651! 5.39 6.95", 1, "b", "the b (value 2) is missing (the '!' of '8.4651!' begins a comment)"},
+      {"1 0.45#9 3", 2, "", "value 3 is missing (the '#' of '0.45#9' begins a comment)"},
+      {"1 2 ! 3", 2, "z", "the z (value 3) is missing"},  // a comment after a blank is no surprise
+      {"1 2", 2, "", "value 3 is missing"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Missing_Value(c.text, c.index, c.name), c.message) << c.text;
+}
+
 class KeySearch : public ::testing::Test {
  protected:
   const std::vector<std::string> lines = {

@@ -197,7 +197,7 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
       {cell + group + "file atom bad_label.atm\nfour fobs\n" + fou,
        "Name of the atom not found (bad_label.atm, line 1)"},
       {cell + group + "file atom bad_coords.atm\nfour fobs\n" + fou,
-       "In coordinates of the atom (bad_coords.atm, line 1)"},
+       "In coordinates of the atom O1: the z (value 3) is missing (bad_coords.atm, line 1)"},
       {cell + group + "file atom blank.atm\nfour fobs\n" + fou,
        "Name of the atom not found: a blank line stands before the atom of line 3 (blank.atm, line 2)"},
       {cell + group + "file atom twice.atm\nfour fobs\n" + fou,

@@ -233,6 +233,13 @@ TEST(Control_File, EveryFaultIsNamedOnTheListing) {
        "job.inp, line 4: Refl smax stands twice (line 3 gives it already)"},
       {"file bin a\nfile bin b\n", "job.inp, line 4: File bin stands twice"},
       {"scan 5.9\n", "Scan: the number of peaks, '5.9', is not a whole number"},
+      // A "!" glued to a value begins the comment there: the value it
+      // takes is named.
+      {"cell 8.4651! 5.39 6.95 90 90 90\n",
+       "Cell Parameters in Input File: the b (value 2) is missing (the '!' of '8.4651!' begins a comment)"},
+      {"grid 40! 24 32\n", "In Grid values: the ny (value 2) is missing (the '!' of '40!' begins a comment)"},
+      {"atom O1 0.1 0.2! 0.3\n", "Coordinates of the atom are wrong: the z (value 3) is missing"},
+      {"list dist 1.3! 3.0\n", "In List Dist values: the dmax (value 2) is missing"},
       {"grid 40 24.5 32\n", "Grid: division 2, '24.5', is not a whole number"},
   };
   for (const auto& [lines, message] : cases) {

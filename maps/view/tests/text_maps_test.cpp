@@ -133,7 +133,11 @@ TEST(TextMaps, ImportRefusals) {
        "Error reading the Ascii File in MAP format (data): b.map, line 13, the file holds more than the 32 "
        "values"},
       {Map_Text("GRID 4 4 2 0 3 0 3 0 1,5", "DENSITY_MAP", 32),
-       "Opening the Ascii File in MAP format (Grid Dimensions): b.map, line 7: GRID takes 9 values"},
+       "Opening the Ascii File in MAP format (Grid Dimensions): b.map, line 7: GRID: '1,5' is written with a "
+       "decimal comma"},
+      {Map_Text("GRID 4 4 2 0 3 0 3 0 1 5", "DENSITY_MAP", 32),
+       "Opening the Ascii File in MAP format (Grid Dimensions): b.map, line 7: GRID takes 9 values and the line "
+       "holds more (numbers are written with a decimal point, not a comma): value 10, '5'"},
       // A group that does not build is named by the line of its symbol.
       {std::regex_replace(Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 32), std::regex("Spgr P 1"),
                           "SPGR  unknown"),

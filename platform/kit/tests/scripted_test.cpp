@@ -196,15 +196,23 @@ TEST_F(Scripted_Test, MenuSweepNamesTheCommandsThatDoNothing) {
 // A box printed by a program run without a window shows a carriage return
 // as the end of a line, as its window does: the file a message names
 // stands apart from the reason.
-TEST_F(Scripted_Test, ABoxPrintsACarriageReturnAsTheEndOfALine) {
+TEST_F(Scripted_Test, ABoxPrintsACarriageReturnAsTheEndOfALineAndANulWhole) {
   sc::Start_Program_Run({});
   testing::internal::CaptureStdout();
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1,
                    "ERROR Opening file: desc.xye\rxmin value >= xmax value", "Error Message");
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "one\r\ntwo\r\rthree", "Note");
+  // A NUL read into a quoted value ends neither the value nor the text: it
+  // is shown as \0.
+  using namespace std::string_literals;
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1,
+                   "The weight '1.\0"
+                   "000' is not a number\nline 3"s,
+                   "Error Message");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             " => Error Message:\n    ERROR Opening file: desc.xye\n    xmin value >= xmax value\n"
-            " => Note:\n    one\n    two\n    \n    three\n");
+            " => Note:\n    one\n    two\n    \n    three\n"
+            " => Error Message:\n    The weight '1.\\0000' is not a number\n    line 3\n");
 }
 
 TEST_F(Scripted_Test, HeadlessEndsEveryLoop) {

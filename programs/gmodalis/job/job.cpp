@@ -302,14 +302,19 @@ std::string Read_Kvec(const std::string& line, Smb_Job& job) {
   return {};
 }
 
-// The three coordinates of a text (what follows the name of an ATOM line,
-// or of a position line of a SUBL block), wholly numbers that the file can
-// hold; the reason, empty when they read, otherwise.
-std::string Read_Position(std::string_view text, std::string_view what, float& x, float& y, float& z) {
+// The three coordinates of a line's text (what follows the name of an ATOM
+// line, or of a position line of a SUBL block), before its comment ("!"),
+// wholly numbers that the file can hold; the reason, empty when they read,
+// otherwise.
+std::string Read_Position(std::string_view line, std::string_view what, float& x, float& y, float& z) {
+  const std::string_view text = line.substr(0, line.find('!'));
   if (std::string comma = Comma_Refusal(text, what); !comma.empty()) return comma;
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, {x, y, z});
   if (r.bad != 0) return vdl::strings::Not_A_Number(what, r.field, r.value);
-  if (r.status != records::Ok) return std::string(what) + ": three coordinates x, y, z are needed";
+  // A "!" glued to a coordinate begins the comment there: it is named.
+  if (r.status != records::Ok)
+    return std::string(what) + ": three coordinates x, y, z are needed" +
+           vdl::strings::Glued_Comment_Note(line, "!");
   if (r.extra != 0) return vdl::strings::Too_Many_Values(what, 3);
   for (const float v : {x, y, z})
     if (!Writable(v, Most_Coordinate))
@@ -456,9 +461,7 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
       vdl::strings::Cut_First_Word(rest, nullptr, &name, nullptr, 4);
       vdl::strings::Cut_First_Word(rest, nullptr, &species);
       float x = 0, y = 0, z = 0;
-      if (const std::string why = Read_Position(rest.substr(0, rest.find('!')), "ATOM", x, y, z);
-          !why.empty())
-        return Refuse(i, why);
+      if (const std::string why = Read_Position(rest, "ATOM", x, y, z); !why.empty()) return Refuse(i, why);
       if (!Add_Atom(i, name, species, x, y, z)) {
         Keep_Read();
         return false;
@@ -472,7 +475,7 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
         const std::string pos = Clean_Line(lines[++i]);
         float x = 0, y = 0, z = 0;
         const std::string text = modalis::analysis::Sublattice_Position_Text(pos);
-        const std::string why = Read_Position(text.substr(0, text.find('!')), "SUBL position", x, y, z);
+        const std::string why = Read_Position(text, "SUBL position", x, y, z);
         if (!why.empty()) return Refuse(i, why);
         if (!Add_Atom(i, Used(label) + "_" + std::to_string(j), "", x, y, z)) {
           Keep_Read();

@@ -436,6 +436,8 @@ bool Atom_Line(Run& run, std::size_t li) {
   std::string label;
   std::string line = Header_Rest(run.lines[li], label);
   vdl::strings::Cut_First_Word(line);
+  // A "!" glued to a coordinate begins the comment there: it is named.
+  const std::string glued = vdl::strings::Glued_Comment_Note(line, "!");
   line = line.substr(0, line.find('!'));
   // The numbers of the rest in free format, blanks or commas between them:
   // x, y, z first. A word that is no number, or a decimal comma ("0,5",
@@ -461,7 +463,7 @@ bool Atom_Line(Run& run, std::size_t li) {
                          : vdl::strings::Word_At(line, r.extra) + "' is one number too many"));
   if (count < 3)
     return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label +
-                          " needs three coordinates x, y, z");
+                          " needs three coordinates x, y, z" + glued);
   Vec3R pos{reals[0], reals[1], reals[2]};
   for (float x : pos)
     if (!std::isfinite(x) || std::fabs(x) > Max_Coordinate)
@@ -554,6 +556,7 @@ bool Subl_Block(Run& run, std::size_t& li) {
     // comment: wholly, none more (a decimal comma).
     const std::string pl = have ? run.lines[li + 1] : std::string();
     std::string values = Sublattice_Position_Text(pl);
+    const std::string glued = vdl::strings::Glued_Comment_Note(values, "!");
     values = values.substr(0, values.find('!'));
     x.assign(3, 0.0f);
     const std::string why = have ? vdl::strings::Text_Values_Refusal(values, {x[0], x[1], x[2]},
@@ -565,7 +568,8 @@ bool Subl_Block(Run& run, std::size_t& li) {
       // A position written wrongly would leave the site at the origin with
       // the run ending normally: it stops the run, named with its line.
       if (have)
-        return Fatal(run, " => The SUBL block " + label + ", line " + std::to_string(li + 2) + ": " + why);
+        return Fatal(run,
+                     " => The SUBL block " + label + ", line " + std::to_string(li + 2) + ": " + why + glued);
       read_all = false;
       break;
     }

@@ -92,13 +92,17 @@ TEST(Modalis_Fields, PositionsAndGeneratorsAreReadWhereverTheyStand) {
   fixture::Expect_Line_Forms_Refused(
       job, {"job.vdf", 6},
       {{"At   1.5 0.5", "the position takes 3 values and holds fewer"},
+       {"At   1.5! 0.5 0.5",
+        "the position takes 3 values and holds fewer (the '!' of '1.5!' begins a comment)"},
        {"At   abc 0.5 0.5", "field 1 of the position, 'abc', is not a number"},
        {"At   0,5 0.5 0.5", "'0,5' is written with a decimal comma"},
        {"0.5 0.5 0.5 0.5", "the position takes 3 values and the line holds more"},
        {"At1 0.5 0.5 0.5 0.5", "the position takes 3 values"}});
-  fixture::Expect_Line_Forms_Refused(job, {"job.vdf", 7},
-                                     {{"ATOM Ti Ti 0,5 0 0", "'0,5' is written with a decimal comma"},
-                                      {"ATOM Ti Ti 0 0 abc", "'abc' is not a number"}});
+  fixture::Expect_Line_Forms_Refused(
+      job, {"job.vdf", 7},
+      {{"ATOM Ti Ti 0,5 0 0", "'0,5' is written with a decimal comma"},
+       {"ATOM Ti Ti 0 0 abc", "'abc' is not a number"},
+       {"ATOM Ti Ti 0 0! 0", "needs three coordinates x, y, z (the '!' of '0!' begins"}});
   std::filesystem::remove_all(data);
 }
 

@@ -695,7 +695,16 @@ bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines) {
                       std::to_string(Command_Length) + " a command line may hold";
       return false;
     }
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) return true;
+    // A comment line, or a blank line with nothing collected, ends the
+    // file; before any command line it ends instructions that would run
+    // nothing, which is refused, never a normal end.
+    const auto ends = [&](std::string_view what) {
+      if (!lines.commands.empty()) return true;
+      lines.refusal = std::string(Left_Trimmed(path)) + ", line " + std::to_string(number) + ": " +
+                      std::string(what) + " ends the instructions before any command line";
+      return false;
+    };
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) return ends("a comment line");
     const std::size_t amp = line.find('&');
     if (amp != std::string::npos) {
       collected = Left_Trimmed(collected + " " + std::string(vdl::Used(line.substr(0, amp))));
@@ -704,7 +713,7 @@ bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines) {
     ++lines.processed;
     const std::string command = Left_Trimmed(collected + " " + line);
     collected.clear();
-    if (command.empty()) return true;
+    if (command.empty()) return ends("a blank line");
     if (command.size() > Command_Length) {
       lines.refusal = std::string(Left_Trimmed(path)) + ", lines " + std::to_string(start) + "-" +
                       std::to_string(number) + " hold a command line of " + std::to_string(command.size()) +

@@ -108,7 +108,9 @@ struct Instruction_Lines {
   std::vector<std::string> places;  // of each command: "<file>, line <n>" (or "lines <a>-<b>")
   std::int32_t processed = 0;
   // Why the file was not read on: a line, or a command line of several,
-  // longer than Command_Length ("<file>, line <n> holds ..."); empty else.
+  // longer than Command_Length ("<file>, line <n> holds ..."), or a blank
+  // or comment line that ends the file before its first command line
+  // ("<file>, line <n>: a blank line ends ..."); empty else.
   std::string refusal;
 };
 // False when the file ends (or cannot be read) before its first command

@@ -330,6 +330,11 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
   EXPECT_EQ(Run({"-fil", "empty"}, screen), 1);
   EXPECT_NE(screen.find(" Problems reading the instructions to run the program!"), std::string::npos)
       << screen;
+  std::ofstream(dir / "blank_first") << "\n-ins alder -dir data -num 501 -cod cut\n";
+  EXPECT_EQ(Run({"-fil", "blank_first"}, screen), 1);
+  EXPECT_NE(screen.find(" blank_first, line 1: a blank line ends the instructions before any command line"),
+            std::string::npos)
+      << screen;
   // A value that is no number names its option and value, without the usage.
   EXPECT_EQ(Run({"-ins", "alder", "-dir", "data", "-num", "501", "-zer", "0,05"}, screen), 1);
   EXPECT_NE(screen.find(" => Message Error: The option -zer takes one number, not: 0,05"), std::string::npos)

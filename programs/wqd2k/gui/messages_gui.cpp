@@ -76,7 +76,11 @@ void Sink_Error(std::string_view text) { Error_Box_Gui(text); }
 void Sink_Stop(int status) {
   std::fflush(stdout);
   if (status != 0)
-    for (const std::string& line : Last_Messages) std::fprintf(stderr, "%s\n", line.c_str());
+    for (const std::string& line : Last_Messages) {
+      // Whole, a NUL read from a file into a quoted value too.
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fputc('\n', stderr);
+    }
   std::exit(status);
 }
 

@@ -172,7 +172,12 @@ TEST(Input_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
         {"ATOM Fe Fe 0 0 0 0,5", "ATOM: '0,5' is written with a decimal comma"},
         {"ATOM Fe Fe 100.5 0 0", "ATOM: a coordinate is beyond the 99.99999 the file holds"},
         {"SUBL Mn x", "SUBL: the number of atoms after the label is not a whole number"},
-        {"SUBL Mn 1\nAt 0 0", "SUBL position: three coordinates x, y, z are needed"}}) {
+        {"SUBL Mn 1\nAt 0 0", "SUBL position: three coordinates x, y, z are needed"},
+        // A "!" glued to a coordinate begins the comment: it is named.
+        {"ATOM Fe Fe 0.1! 0 0",
+         "ATOM: three coordinates x, y, z are needed (the '!' of '0.1!' begins a comment)"},
+        {"SUBL Mn 1\nAt 0 0.5! 0",
+         "SUBL position: three coordinates x, y, z are needed (the '!' of '0.5!' begins"}}) {
     EXPECT_EQ(Read_Record(line, message), "") << line;
     EXPECT_NE(message.find(why), std::string::npos) << line << ": " << message;
   }

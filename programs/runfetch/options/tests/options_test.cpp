@@ -234,10 +234,21 @@ TEST_F(Options_Test, InstructionFilesJoinContinuedLinesAndEndAtCommentsOrBlankLi
   EXPECT_EQ(lines.commands[0], "-ins birch -dir data -num 1 3");
   EXPECT_EQ(lines.commands[1], "-ins alder -dir data -num 4");
   EXPECT_EQ(lines.processed, 3);
-  std::ofstream("run2") << "! a comment first\n-ins birch -dir data -num 1\n";
-  ASSERT_TRUE(Read_Instruction_File("run2", lines));
-  EXPECT_TRUE(lines.commands.empty());
-  EXPECT_EQ(lines.processed, 0);
+  // Instructions that end before their first command line would run
+  // nothing: refused, naming the line that ends them.
+  for (const auto& [text, refusal] :
+       {std::pair<const char*, const char*>{"! a comment first\n-ins birch -dir data -num 1\n",
+                                            "run2, line 1: a comment line ends the instructions before any "
+                                            "command line"},
+        {"\n-ins birch -dir data -num 1\n",
+         "run2, line 1: a blank line ends the instructions before any command line"},
+        {"-ins birch -dir data &\n# cut\n-num 1\n",
+         "run2, line 2: a comment line ends the instructions before any command line"}}) {
+    std::ofstream("run2") << text;
+    EXPECT_FALSE(Read_Instruction_File("run2", lines)) << text;
+    EXPECT_TRUE(lines.commands.empty());
+    EXPECT_EQ(lines.refusal, refusal);
+  }
   std::ofstream("run3") << "-ins birch -dir data &\n";  // ends while collecting
   EXPECT_FALSE(Read_Instruction_File("run3", lines));
   std::string message;
