@@ -141,7 +141,14 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
                                std::string(program.name) + " draws no picture");
   if (!grab.empty())
     if (const std::string why = Picture_Refusal(grab); !why.empty()) return Refuse(program, why);
-  if (program.most_arguments != Any_Number_Of_Arguments && plain > program.most_arguments)
+  // The first plain argument, before the end of the options or after it.
+  const auto first_plain = std::find_if(args.begin(), args.end(),
+                                        [](const std::string& a) { return !View_Option(a); });
+  const std::string first = first_plain != args.end() ? *first_plain
+                            : after.empty()           ? std::string()
+                                                      : after.front();
+  const bool command = program.command_word != nullptr && plain > 0 && program.command_word(first);
+  if (program.most_arguments != Any_Number_Of_Arguments && plain > program.most_arguments && !command)
     return Refuse(program,
                   "too many arguments (" + std::to_string(plain) + "): " + first_too_many + " is not taken");
   return Run_On;
