@@ -39,8 +39,7 @@ First_Reflection First_Reflection_Of(std::span<const std::string> lines) {
     const std::string& line = lines[k];
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     const Leading_Numbers v = Read_Numbers(line);
-    if (v.n >= 5 && v.bad.empty())
-      return {static_cast<int32_t>(k + 1), v.n};
+    if (v.n >= 5 && v.bad.empty()) return {static_cast<int32_t>(k + 1), v.n};
   }
   return {};
 }

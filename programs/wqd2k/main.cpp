@@ -1,24 +1,8 @@
 // wqd2k: the windowed refinement program.
-#include <cctype>
-#include <string>
-#include <string_view>
-
 #include "platform/kit/qt/program.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/files.hpp"
 #include "wqd2k/gui/main_gui.hpp"
-
-namespace {
-
-// A first word "seq" or "cyc" (by its first three letters, in any case)
-// starts a sequential series, whose words follow it.
-bool Sequential_Word(std::string_view first) {
-  std::string head(first.substr(0, 3));
-  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return head == "seq" || head == "cyc";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
@@ -36,7 +20,7 @@ int main(int argc, char** argv) {
       "        is the count to start from; -temp names the file of the\n"
       "        temperatures",
       2, [](const kit::qt::View_Start& start) { return wqd2k::gui::Refinement_Main_Gui(start.arguments); }};
-  wqd2k.command_word = Sequential_Word;
+  wqd2k.command_word = wqd2k::gui::Sequential_Word;
   const int status = kit::qt::Run_Program(wqd2k, argc, argv);
   if (status != 0) return status;
   // Every unit still open (a sequential series' log) is closed on the way out.

@@ -361,9 +361,12 @@ void Say_Stop(const std::string& head, const std::vector<std::string>& lines, co
 }  // namespace
 
 std::vector<std::string> Unsound_Search_Values(const Search_Values& v) {
+  // A value of the reflections that is not a number makes the cost none
+  // (a scale formed from an infinite sum is 0, and 0 times infinity NaN):
+  // they are traced back only from a cost that is not a number.
   std::vector<std::string> lines = Unsound_Search_Parameters(v);
-  if (lines.empty()) lines = Unsound_Search_Reflections(v);
   if (!lines.empty() || std::isfinite(v.cost)) return lines;
+  if (lines = Unsound_Search_Reflections(v); !lines.empty()) return lines;
   // The largest scale factor and squared structure factor of the cost.
   float scale = 0.0f, f2 = 0.0f;
   int32_t code = 0;

@@ -39,10 +39,11 @@ struct Search_Values {
   std::string_view cost_name;  // as the search's listing names it
 };
 
-// After the cost of a configuration: its parameters, the squared structure
-// factor, extinction correction and scale factor of every reflection of
-// the cost, then the cost. Empty when all are numbers; otherwise the lines
-// that name the first value that is not, with the fields it is formed from.
+// After the cost of a configuration: its parameters and the cost, and,
+// when the cost is not a number, the squared structure factor, extinction
+// correction and scale factor of every reflection of the cost that made it
+// so. Empty when all are numbers; otherwise the lines that name the first
+// value that is not, with the fields it is formed from.
 std::vector<std::string> Unsound_Search_Values(const Search_Values& v);
 
 // The lines of Unsound_Search_Values on the listing and the screen, for
