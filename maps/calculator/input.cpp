@@ -752,7 +752,7 @@ void Read_Map_Input() {
   if (c.MEM_Option) return;
   if ((c.File_Mode & 1) == 0) return Fail_Step("You must provide a Reflections File");
   Run.Reflections.clear();
-  if (c.Has_Form == 0) c.Form_Columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
+  if (c.Has_Form == 0) c.Form_Columns = map_files::Unformed_Columns;
   using map_files::Col_H, map_files::Col_K, map_files::Col_L;
   if (c.Form_Columns[Col_H] == 0 || c.Form_Columns[Col_K] == 0 || c.Form_Columns[Col_L] == 0) {
     records::Close(Refl_Unit);

@@ -50,6 +50,10 @@ enum Form_Column : std::size_t {
   Col_B
 };
 
+// The layout of a control file without a Form line: h k l Fobs Fcalc and
+// the phase (the layout of the refinement program's Fobs files).
+inline constexpr std::array<int32_t, 9> Unformed_Columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
+
 // The layout of a reflection file as the columns of its fields: the names
 // a Form line gives the fields ("h", "k", "l", "fo", "fc", "si", "ph", "a",
 // "b", in the order of Form_Column).

@@ -331,7 +331,11 @@ void Reflections_Page(bool init) {
   kit::WDialogPutReal(S_Min_Field, c.S_Min, "(f8.3)");
   kit::WDialogPutReal(S_Max_Field, c.S_Max, "(f8.3)");
   kit::WDialogPutReal(Sigma_Field, c.Sigma_Cut, "(f8.3)");
-  for (std::size_t k = 0; k < 9; ++k) kit::WDialogPutInteger(Column_Fields[k], c.Form_Columns[k]);
+  // A control file without a Form line reads the layout densyn takes then.
+  const bool unformed = std::all_of(c.Form_Columns.begin(), c.Form_Columns.end(),
+                                    [](int32_t k) { return k == 0; });
+  const auto& columns = unformed ? maps::map_files::Unformed_Columns : c.Form_Columns;
+  for (std::size_t k = 0; k < 9; ++k) kit::WDialogPutInteger(Column_Fields[k], columns[k]);
 }
 
 void Reflections_Changed(int field) {

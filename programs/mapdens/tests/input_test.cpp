@@ -198,6 +198,17 @@ TEST_F(Input, TheColumnsAreThoseOfTheReflectionFile) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(k.box), std::string::npos) << boxes[0];
   }
+  // A control file without a Form line shows the layout densyn takes then,
+  // and an edit keeps it.
+  kit::headless::Reset();
+  md::State() = md::Mapdens_State{};
+  std::ofstream("noform.inp")
+      << "Title PbSO4\nCell 8.4651 5.3883 6.9472 90 90 90\nSpgr P n m a\nFourier fobs\n"
+         "File fou pbso4.fou\nEnd\n";
+  ASSERT_TRUE(md::Open_File("noform.inp"));
+  ks::Start({ks::Press(1)});
+  EXPECT_TRUE(md::Input_Data_Dialog(md::Tab_Reflections));
+  EXPECT_EQ(md::State().control.Form_Columns, maps::map_files::Unformed_Columns);
 }
 
 }  // namespace
