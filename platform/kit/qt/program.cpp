@@ -16,6 +16,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/os/os.hpp"
 #include "platform/records/run_files.hpp"
@@ -213,7 +214,13 @@ bool Save_View_Picture(const View_Start& start, const std::string& file, std::st
     return Take_Grab(reason);
   }
   graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
-  return graphics::IGrSaveImage(file, reason);
+  // A picture with other names (hard links) is written to all of them.
+  std::string why, kept_at;
+  const kit::Names_Kept saved = kit::Write_Keeping_Names(
+      file, [&why](const std::string& path) { return graphics::IGrSaveImage(path, &why); }, why, kept_at);
+  if (saved == kit::Names_Kept::Cut) why += "; the whole picture is kept in " + kept_at;
+  if (saved != kit::Names_Kept::Written && reason) *reason = why;
+  return saved == kit::Names_Kept::Written;
 }
 
 int Run_View(const Program& program, const View_Start& given) {

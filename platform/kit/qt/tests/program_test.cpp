@@ -209,6 +209,14 @@ TEST_F(Program_Test, GrabSavesTheMainWindowAfterTheSession) {
   EXPECT_EQ(o.status, Session_Status) << o.err;
   EXPECT_TRUE(fs::exists(picture));
   EXPECT_GT(fs::file_size(picture), 0u);
+  // A picture with a second name (a hard link) is written to both names.
+  const fs::path second = dir / "second.png";
+  fs::create_hard_link(picture, second);
+  o = Run_Demo(Demo, {"-scripted", Script(), "-grab=" + picture.string()});
+  EXPECT_EQ(o.status, Session_Status) << o.err;
+  EXPECT_TRUE(fs::equivalent(picture, second));
+  EXPECT_EQ(fs::hard_link_count(picture), 2u);
+  fs::remove(second);
 
   kit::qt::Program own = Demo;
   own.saves_grab = true;
