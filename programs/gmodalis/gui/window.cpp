@@ -306,7 +306,8 @@ void Read_Main_Dialog() {
   if (k_failed) Error("K-Vector isn't defined\n" + kit::Unread_Value());
   kit::WDialogGetString(Fld_Zone, text);
   if (kit::WInfoError() != kit::Err_None) Error("Brillouin zone isn't defined");
-  Job.zone_label = vdl::Fit(vdl::strings::Upper_Copy(Trim(text)), 2);
+  Job.zone_label = vdl::Fit(
+      kit::Kept_Text(vdl::strings::Upper_Copy(Trim(text)), 2, "zone label", "the input file"), 2);
   int which = 1;
   kit::WDialogGetRadioButton(Fld_Polar, which);
   Job.polar = which == 1 ? 1 : 0;
