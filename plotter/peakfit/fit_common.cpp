@@ -156,12 +156,8 @@ bool Run_Least_Squares(const profiles::Plot_Profile& profile, int unit, Model mo
 }
 
 bool Said_Written(const std::string& file, bool written, const std::string& reason) {
-  if (written) return true;
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1,
-                   "The " + file + " could not be written" + (reason.empty() ? "" : ": " + reason),
-                   "Error Message");
-  engine::State().unwritten = true;
-  return false;
+  if (!written) engine::Say_Unwritten(file, reason);
+  return written;
 }
 
 bool Write_Obs_Calc(const std::string& name, const profiles::Plot_Profile& profile, int curves) {
@@ -177,9 +173,7 @@ bool Write_Obs_Calc(const std::string& name, const profiles::Plot_Profile& profi
     }
     lines.push_back(Formatted_Text("(F12.4,17F12.2)", items));
   }
-  std::string reason;
-  const bool written = records::Write_Text_File(name, lines, &reason) == records::Ok;
-  return Said_Written("file " + name, written, reason);
+  return engine::Write_Said("file " + name, name, lines);
 }
 
 bool Write_Peak_Intensities(const std::string& name, const std::string& title, int npk, int first,
@@ -193,9 +187,7 @@ bool Write_Peak_Intensities(const std::string& name, const std::string& title, i
     lines.push_back(
         Formatted_Text("(2F12.5,2F16.3)", {st.values[j], st.sigmas[j], st.values[j + 1], st.sigmas[j + 1]}));
   }
-  std::string reason;
-  const bool written = records::Write_Text_File(name, lines, &reason) == records::Ok;
-  return Said_Written("integrated-intensity file " + name, written, reason);
+  return engine::Write_Said("integrated-intensity file " + name, name, lines);
 }
 
 float Show_Fit(profiles::Plot_Profile& profile, const std::vector<std::size_t>& taken, int npk, int first,
