@@ -10,7 +10,8 @@
 //    line) named as each output, as "<output>", "./<output>" or
 //    "sub/../<output>" in turn, the output holding the input's bytes;
 //  - the first output and each other made links to one file, and the
-//    first two hard links of each other;
+//    first two one a link to the other (either way) or hard links of each
+//    other;
 //  - each output made a folder, and a read-only file;
 //  - each input failing its reads from its first byte, and from its middle.
 // Every row must end with a status other than 0 and say why, leave every
@@ -233,25 +234,43 @@ class Table {
   }
 
   // Two outputs that are one file: the first output and each other made
-  // symbolic links to one file, and the first two hard links of each
-  // other. Both are named, and every file is kept.
+  // symbolic links to one file, and the first two one a symbolic link to
+  // the other (either way) or hard links of each other. Both are named,
+  // and every file is kept, whichever of them the run writes first.
   void Outputs_As_One_File() {
+    enum class Layout { Links, To_The_First, From_The_First, Hard_Links };
+    static constexpr const char* Said[] = {" links to one file", " a link to the first",
+                                           " the first a link to it", " hard links"};
     std::vector<std::string> outs;
     for (const std::string& out : outputs_)
       if (!Is_Input(out) && !Is_Backup(out)) outs.push_back(out);
     for (std::size_t k = 1; k < outs.size(); ++k)
-      for (const bool symbolic : {true, false}) {
-        if (!symbolic && k > 1) continue;
-        SCOPED_TRACE(outs[0] + " and " + outs[k] + (symbolic ? " links to one file" : " hard links"));
+      for (const Layout layout :
+           {Layout::Links, Layout::To_The_First, Layout::From_The_First, Layout::Hard_Links}) {
+        if (layout != Layout::Links && k > 1) continue;
+        SCOPED_TRACE(outs[0] + " and " + outs[k] + Said[static_cast<int>(layout)]);
         Row([&](const fs::path& dir) {
           for (const std::string& out : {outs[0], outs[k]}) fs::remove(dir / out);
-          if (symbolic) {
-            std::ofstream(dir / "one file", std::ios::binary) << "kept\n";
-            for (const std::string& out : {outs[0], outs[k]})
-              fs::create_symlink(fs::relative(dir / "one file", (dir / out).parent_path()), dir / out);
-          } else {
-            std::ofstream(dir / outs[0], std::ios::binary) << "kept\n";
-            fs::create_hard_link(dir / outs[0], dir / outs[k]);
+          const auto link = [&dir](const std::string& from, const fs::path& to) {
+            fs::create_symlink(fs::relative(to, (dir / from).parent_path()), dir / from);
+          };
+          switch (layout) {
+            case Layout::Links:
+              std::ofstream(dir / "one file", std::ios::binary) << "kept\n";
+              for (const std::string& out : {outs[0], outs[k]}) link(out, dir / "one file");
+              break;
+            case Layout::To_The_First:
+              std::ofstream(dir / outs[0], std::ios::binary) << "kept\n";
+              link(outs[k], dir / outs[0]);
+              break;
+            case Layout::From_The_First:
+              std::ofstream(dir / outs[k], std::ios::binary) << "kept\n";
+              link(outs[0], dir / outs[k]);
+              break;
+            case Layout::Hard_Links:
+              std::ofstream(dir / outs[0], std::ios::binary) << "kept\n";
+              fs::create_hard_link(dir / outs[0], dir / outs[k]);
+              break;
           }
           return std::vector<std::string>{outs[0], outs[k]};
         });

@@ -10,6 +10,12 @@
 // random start; per trial one for the step, one more when a trial of a
 // parameter with limits leaves them, one for the Metropolis test of an
 // uphill move. A fixed seed repeats a run bit for bit.
+//
+// A cost the procedure returns that is not a number (NaN, infinity), or a
+// configuration holding such a parameter, stops the run where it is met,
+// before any of it reaches a listing: Err_Annealing is set, its message
+// naming the cost and the configuration, and the caller names what the
+// cost was formed from.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,7 +1,9 @@
 #include "vdl/annealing/internal.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "vdl/annealing/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/console.hpp"
 #include "vdl/random/uniform.hpp"
@@ -20,6 +22,36 @@ void Both(int32_t unit, std::string_view format, std::initializer_list<records::
 }
 
 void Screen(std::string_view text) { messages::Print_Text_Con(text); }
+
+bool Sound_Cost(std::string_view cost_name, float cost, std::span<const float> v, int32_t npar,
+                const Name_Array& names) {
+  const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(npar, 0)), v.size());
+  const auto kind = [](float x) {
+    return std::isnan(x) ? std::string("is not a number (NaN)")
+                         : std::string("is infinite (") + (x > 0 ? "+" : "-") + "Infinity)";
+  };
+  std::string what;
+  for (std::size_t i = 0; i < n && what.empty(); ++i)
+    if (!std::isfinite(v[i]))
+      what = " => The parameter " + Trimmed(names[i], Trim::Both) + " of a configuration " + kind(v[i]);
+  if (what.empty() && std::isfinite(cost)) return true;
+  if (what.empty())
+    what = " => The cost " + Trimmed(cost_name, Trim::Both) + " of a configuration " + kind(cost);
+  // The configuration, a few parameters a line.
+  std::string lines = what + ": the annealing stops\n    The configuration:";
+  std::string line;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string item = " " + Trimmed(names[i], Trim::Both) + " " +
+                             Trimmed(records::Formatted_Text("(g14.6)", {v[i]}), Trim::Both);
+    if (line.size() + item.size() > 120) {
+      lines += line + "\n    ";
+      line.clear();
+    }
+    line += item;
+  }
+  Set_Err_Annealing(lines + line);
+  return false;
+}
 
 std::string Name15(const Name_Array& names, int32_t i) { return Padded(names[U(i)], Anneal_Name_Length); }
 

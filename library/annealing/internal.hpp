@@ -40,6 +40,13 @@ inline constexpr float Variation_Factor = 2.0f;
 void Closing_Report(int32_t unit, std::string_view cost_line, int32_t npar, const Name_Array& names,
                     const Param_Array& best, const Param_Array& sigma);
 
+// Whether the cost of the configuration v (its first npar parameters,
+// named by names) is a number; if not, or when a parameter is not, the
+// error of the module is set naming the cost and the parameters, and the
+// annealer that asked stops there: no NaN or infinity reaches a listing.
+bool Sound_Cost(std::string_view cost_name, float cost, std::span<const float> v, int32_t npar,
+                const Name_Array& names);
+
 // A trial value of parameter k from x with the step: inside the limits it is
 // kept; a parameter with limits that leaves them gets a uniform point of its
 // range, a periodic one is wrapped by one range.

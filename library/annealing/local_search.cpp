@@ -23,17 +23,22 @@ void Local_Random_Search(const Cost_Procedure& model, int32_t n, std::span<float
                          std::span<const float> low, std::span<const float> high,
                          std::span<const int32_t> bcond) {
   model(x, cost);
-  if (n <= 0) return;
+  if (n <= 0 || !std::isfinite(cost)) return;
   const auto un = static_cast<std::size_t>(n);
   float h = Initial_Step, rel = 1.0f;
   int32_t k = 0, fails = 0;
   std::vector<float> table(un * Directions), d(un), xt(un);
   float ct = 0.0f;
+  // A trial cost that is not a number ends the search on its configuration.
   const auto trial = [&] {
     for (std::size_t i = 0; i < un; ++i) xt[i] = x[i] + h * d[i];
     Apply_Boundary_Conditions(n, xt, low, high, bcond);
     model(xt, ct);
     ++k;
+    if (std::isfinite(ct)) return true;
+    for (std::size_t i = 0; i < un; ++i) x[i] = xt[i];
+    cost = ct;
+    return false;
   };
   for (;;) {
     for (std::size_t i = 0; i < un; ++i)
@@ -47,12 +52,12 @@ void Local_Random_Search(const Cost_Procedure& model, int32_t n, std::span<float
       if (s <= 0.0f) continue;
       const float norm = std::sqrt(s);
       for (float& di : d) di /= norm;
-      trial();
+      if (!trial()) return;
       bool better = ct < cost;
       if (!better) {
         if (k > Max_Evaluations) return;
         h = -h;
-        trial();
+        if (!trial()) return;
         better = ct < cost;
       }
       if (!better) {
@@ -70,7 +75,7 @@ void Local_Random_Search(const Cost_Procedure& model, int32_t n, std::span<float
         rel = ct == 0.0f ? std::numeric_limits<float>::infinity() : (cost - ct) / std::abs(ct);
         cost = ct;
         h *= 2.0f;
-        trial();
+        if (!trial()) return;
       }
       if (k > Max_Evaluations) return;
       h = std::abs(h) / 2.0f;

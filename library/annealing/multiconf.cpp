@@ -51,7 +51,16 @@ struct Run_State {
   Best best;
   int32_t E = 0;
   std::string cost_name;
+  // A configuration whose cost or a parameter is not a number was met:
+  // the run stops there (the error of the module says which).
+  bool stopped = false;
 };
+
+// Whether the configuration v of cost is all numbers; if not the run stops.
+bool Checked(Run_State& run, float cost, std::span<const float> v) {
+  if (!detail::Sound_Cost(run.c.cost_name, cost, v, run.npar, run.mvs.par_name)) run.stopped = true;
+  return !run.stopped;
+}
 
 // The configurations at their start (the best configuration or random
 // values within the limits) and their costs, the best of them; written.
@@ -72,7 +81,10 @@ void Start_Configurations(Run_State& run) {
     }
     w.x[U(j)] = mvs.value[U(j)];
   }
-  for (int32_t j = 0; j < nconf; ++j) run.model(w.x[U(j)], w.C[U(j)]);
+  for (int32_t j = 0; j < nconf; ++j) {
+    run.model(w.x[U(j)], w.C[U(j)]);
+    if (!Checked(run, w.C[U(j)], w.x[U(j)])) return;
+  }
   for (int32_t j = 1; j < nconf; ++j)
     if (w.C[U(j)] < w.C[U(best.J)]) best.J = j;
   best.B = w.C[U(best.J)];
@@ -104,6 +116,7 @@ void New_Best(Run_State& run, const Param_Array& v, float cost, int32_t j) {
 // cost); the result becomes its value and cost.
 void Polish(Run_State& run, int32_t j, Param_Array& start, float& cost) {
   Local_Random_Search(run.model, run.npar, start, cost, run.mvs.low_lim, run.mvs.high_lim, run.mvs.bcond);
+  if (!Checked(run, cost, start)) return;
   run.mvs.value[U(j)] = start;
   run.mvs.cost[U(j)] = cost;
   run.w.C[U(j)] = cost;
@@ -133,6 +146,7 @@ void Metropolis_Cycles(Run_State& run, float T) {
         float trial = 0.0f;
         run.model(value, trial);
         ++run.E;
+        if (!Checked(run, trial, value)) return;
         if (!Metropolis_Accept(trial - w.C[U(j)], T)) {
           value[k] = x[k];
           continue;
@@ -212,6 +226,7 @@ void Judge_Configurations(Run_State& run, bool fourth, float R) {
       if (loc_opt) {
         float opt = w.M[uj];
         Polish(run, j, w.avg[uj], opt);
+        if (run.stopped) return;
         Both(unit, "(a,i3,a,f8.2)",
              {" => Configuration #", j + 1,
               " do not change anymore => dead in the algorithm after local optimization! Final cost: ", opt});
@@ -246,6 +261,7 @@ void Judge_Configurations(Run_State& run, bool fourth, float R) {
       float opt = w.M[uj] > w.C[uj] ? w.C[uj] : w.M[uj];
       w.dead[uj] = true;
       Polish(run, j, start, opt);
+      if (run.stopped) return;
       Both(unit, "(a,i3,a,f8.2)",
            {" => Configuration #", j + 1,
             " dead, because it has been locally optimized (cost < Threshold). Final cost: ", opt});
@@ -304,6 +320,7 @@ void Run(const Cost_Procedure& model, Annealing_Conditions& c, Annealing_MultiSt
   }
   Run_State run{model, c, mvs, unit, outputs, loc_opt, npar, nconf, {}, {}, 0, {}};
   Start_Configurations(run);
+  if (run.stopped) return;
   Work& w = run.w;
   Best& best = run.best;
 
@@ -326,6 +343,7 @@ void Run(const Cost_Procedure& model, Annealing_Conditions& c, Annealing_MultiSt
     records::Write_Record(unit, "");
     records::Write_Record(unit, t1);
     Metropolis_Cycles(run, T);
+    if (run.stopped) return;
     for (int32_t j = 0; j < nconf; ++j) mvs.cost[U(j)] = w.C[U(j)];
 
     const bool fourth = nt % 4 == 0;
@@ -335,6 +353,7 @@ void Run(const Cost_Procedure& model, Annealing_Conditions& c, Annealing_MultiSt
     last_sig = w.sig;
 
     Judge_Configurations(run, fourth, R);
+    if (run.stopped) return;
     if (outputs.log_name) {
       std::vector<float> log{T, best.B};
       for (int32_t i = 0; i < std::min(npar, 29); ++i) log.push_back(mvs.best_conf[U(i)]);
@@ -350,6 +369,7 @@ void Run(const Cost_Procedure& model, Annealing_Conditions& c, Annealing_MultiSt
 
   if (all_dead) Both(unit, " => Convergence reached, look the list of configurations");
   model(mvs.best_conf, best.B);
+  if (!Checked(run, best.B, mvs.best_conf)) return;
   const std::string cost_line =
       loc_opt
           ? records::Formatted_Text("(a,f16.4,a,i2)",

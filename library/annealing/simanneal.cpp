@@ -107,6 +107,7 @@ void Simanneal_Gen(const Cost_Procedure& model, Annealing_Conditions& c, Anneali
   Param_Array x = vs.value;
   float current = 0.0f;
   model(vs.value, current);
+  if (!detail::Sound_Cost(c.cost_name, current, vs.value, npar, vs.par_name)) return;
   float best = current;
   vs.best_conf = x;
   vs.cost = best;
@@ -144,6 +145,7 @@ void Simanneal_Gen(const Cost_Procedure& model, Annealing_Conditions& c, Anneali
         float trial = 0.0f;
         model(vs.value, trial);
         ++evaluations;
+        if (!detail::Sound_Cost(c.cost_name, trial, vs.value, npar, vs.par_name)) return;
         d = trial - current;
         if (!Metropolis_Accept(d, t)) {
           vs.value[k] = x[k];
@@ -182,6 +184,7 @@ void Simanneal_Gen(const Cost_Procedure& model, Annealing_Conditions& c, Anneali
            {" => Local Optimization of the best configuration because <Cost> = ", mean_cost,
             " is less than threshold ", c.threshold});
       Local_Random_Search(model, npar, vs.best_conf, best, vs.low_lim, vs.high_lim, vs.bcond);
+      if (!detail::Sound_Cost(c.cost_name, best, vs.best_conf, npar, vs.par_name)) return;
       Both(unit, "(a,f8.2)", {" => Final configuration locally optimized. Final cost: ", best});
       vs.value = vs.best_conf;
       current = best;
@@ -210,6 +213,7 @@ void Simanneal_Gen(const Cost_Procedure& model, Annealing_Conditions& c, Anneali
 
   float final_cost = 0.0f;
   model(vs.best_conf, final_cost);
+  if (!detail::Sound_Cost(c.cost_name, final_cost, vs.best_conf, npar, vs.par_name)) return;
   vs.cost = final_cost;
   detail::Closing_Report(
       unit,

@@ -126,6 +126,16 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern);
 // Counts normalised to the mean counting time of the scan.
 void Read_Pattern_Counting_Times(std::int32_t unit, Diffraction_Pattern& pattern);
 
+// Whether a row of counts of a list whose rows cannot be told apart by a
+// count or a position (line, its intensities counts) is the row before it
+// written again word for word: a line given twice, which shifts every point
+// after it, and which every reader of such a list refuses, saying
+// Repeated_Row_Reason. A row of no counts (every one zero, where nothing
+// was counted) and a blank line may stand twice.
+bool Row_Repeated(std::string_view line, std::string_view before, std::span<const float> counts);
+// "the row of counts repeats line <line before> (a line given twice?)".
+std::string Repeated_Row_Reason(std::int32_t line_before);
+
 // The value of a keyword of a header line from the text that follows the
 // keyword: its separator (one ":", "=" or "," after any blanks) and the
 // blanks around the value left out, so that a title written back after

@@ -513,16 +513,14 @@ bool Heading_Line_Once(std::int32_t unit, std::string_view line, std::string& be
 
 bool Row_Once(std::int32_t unit, std::string_view line, std::string& before,
               std::span<const records::Target> values) {
-  const bool counted = std::any_of(values.begin(), values.end(), [](const records::Target& t) {
-    const auto* v = std::get_if<float*>(&t.where);
-    return v != nullptr && **v != 0.0f;
-  });
-  const bool repeated = counted && !Blank_Line(line) && line == before;
+  std::vector<float> counts;
+  for (const records::Target& t : values)
+    if (const auto* v = std::get_if<float*>(&t.where)) counts.push_back(**v);
+  const bool repeated = Row_Repeated(line, before, counts);
   before = std::string(line);
   if (!repeated) return true;
   const std::int32_t number = Line_Of_Unit(unit);
-  Refuse_At(unit, "the row of counts repeats line " + std::to_string(number - 1) + " (a line given twice?)",
-            number);
+  Refuse_At(unit, Repeated_Row_Reason(number - 1), number);
   return false;
 }
 
@@ -614,5 +612,14 @@ int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields
 }
 
 }  // namespace detail
+
+bool Row_Repeated(std::string_view line, std::string_view before, std::span<const float> counts) {
+  const bool counted = std::any_of(counts.begin(), counts.end(), [](float v) { return v != 0.0f; });
+  return counted && !detail::Blank_Line(line) && line == before;
+}
+
+std::string Repeated_Row_Reason(std::int32_t line_before) {
+  return "the row of counts repeats line " + std::to_string(line_before) + " (a line given twice?)";
+}
 
 }  // namespace vdl::patterns

@@ -534,6 +534,23 @@ bool Each_Reflection_Once(const Reflection_Records& lines, const std::vector<std
   return true;
 }
 
+// Why record k, a line of numbers, is no reflection of the layout: a
+// column the layout reads lies past its numbers (the field would read 0,
+// every phase of a map 0 where the layout counts one column more than the
+// file holds). Empty when it holds them all, or when it is the line of
+// indices 0 0 0 that ends the list.
+std::string Narrow_Record(const Reflection_Records& lines, std::size_t k) {
+  const map_files::Fourier_Control& c = Run.Control;
+  const Record_Numbers& read = lines.Numbers(k);
+  const std::string fault = map_files::Reflection_Width_Fault(
+      vdl::Trimmed(c.Refl_File, vdl::Trim::Both), static_cast<int32_t>(k + 1), read.v.n, c.Form_Columns);
+  if (fault.empty()) return fault;
+  const auto& h = read.reflection.H;
+  const bool indices = std::all_of(c.Form_Columns.begin(), c.Form_Columns.begin() + map_files::Col_L + 1,
+                                   [&](int32_t col) { return col <= read.v.n; });
+  return indices && h[0] == 0 && h[1] == 0 && h[2] == 0 ? std::string() : fault;
+}
+
 // Reads the reflection file on its unit; false after a fault.
 bool Read_Reflection_File() {
   const map_files::Fourier_Control& c = Run.Control;
@@ -560,6 +577,11 @@ bool Read_Reflection_File() {
       const Scan s = Not_A_Reflection(lines, k, !kept.empty(), text_lines);
       if (s == Scan::Next) continue;
       ok = s != Scan::Fault;
+      break;
+    }
+    if (const std::string narrow = Narrow_Record(lines, k); !narrow.empty()) {
+      Fail_Step(narrow);
+      ok = false;
       break;
     }
     if ((mark & Reflection_Mark) == 0) {
@@ -738,7 +760,7 @@ void Read_Map_Input() {
   if (c.MEM_Option) return;
   if ((c.File_Mode & 1) == 0) return Fail_Step("You must provide a Reflections File");
   Run.Reflections.clear();
-  if (c.Has_Form == 0) c.Form_Columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
+  if (c.Has_Form == 0) c.Form_Columns = map_files::Unformed_Columns;
   using map_files::Col_H, map_files::Col_K, map_files::Col_L;
   if (c.Form_Columns[Col_H] == 0 || c.Form_Columns[Col_K] == 0 || c.Form_Columns[Col_L] == 0) {
     records::Close(Refl_Unit);

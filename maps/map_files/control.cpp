@@ -522,11 +522,10 @@ void Set_Site_Multiplicities(Fourier_Control& c) {
 }
 
 std::string Form_Text(const std::array<int32_t, 9>& cols) {
-  static constexpr std::array<std::string_view, 9> Names = {"h", "k", "l", "fo", "fc", "si", "ph", "a", "b"};
   std::string text;
   for (int32_t pos = 1; pos <= 9; ++pos)
     for (std::size_t f = 0; f < cols.size(); ++f)
-      if (cols[f] == pos) text += (text.empty() ? "" : " ") + std::string(Names[f]);
+      if (cols[f] == pos) text += (text.empty() ? "" : " ") + std::string(Form_Name(f));
   return text.empty() ? "h k l fo fc phase" : text;
 }
 

@@ -50,6 +50,31 @@ enum Form_Column : std::size_t {
   Col_B
 };
 
+// The layout of a control file without a Form line: h k l Fobs Fcalc and
+// the phase (the layout of the refinement program's Fobs files).
+inline constexpr std::array<int32_t, 9> Unformed_Columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
+
+// The layout of a reflection file as the columns of its fields: the names
+// a Form line gives the fields ("h", "k", "l", "fo", "fc", "si", "ph", "a",
+// "b", in the order of Form_Column).
+std::string_view Form_Name(std::size_t field);
+// The last column the layout reads (0 when it reads none).
+int32_t Form_Width(const std::array<int32_t, 9>& cols);
+// Why a line of `numbers` numbers, line `line` of the reflection file
+// `file`, is no reflection of the layout: a column the layout reads lies
+// past its numbers (read so, the field would be 0 on every reflection);
+// empty when it holds every column.
+std::string Reflection_Width_Fault(std::string_view file, int32_t line, int32_t numbers,
+                                   const std::array<int32_t, 9>& cols);
+// The first line of a reflection file's text that holds a reflection: not
+// a comment ("!" or "#" in column 1), at least five words, every word a
+// number. line is 1-based, 0 when no line holds one.
+struct First_Reflection {
+  int32_t line = 0;
+  int32_t numbers = 0;
+};
+First_Reflection First_Reflection_Of(std::span<const std::string> lines);
+
 // The settings of one control file.
 struct Fourier_Control {
   std::string Title;

@@ -1125,22 +1125,29 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
   // The user chose to replace that file: it is the window's to write.
   records::Forget_Input(chosen);
   records::Forget_Input(file);
-  struct stat old {};
-  if (::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink < 2)
-    return write(file) ? Exported::Written : Exported::Failed;
-  // A file with other names keeps them: the export is written apart, under
-  // the file's own name (a writer may take its format from the name's
-  // ending), in a work folder of this run, and its bytes put in place.
-  std::string bytes;
-  if (!Write_Apart(file, write, bytes)) return Exported::Failed;
   std::string reason, kept_at;
-  const Put put = Put_Text(file, bytes, std::nullopt, reason, kept_at);
-  if (put == Put::Cut)
+  const Names_Kept written = Write_Keeping_Names(file, write, reason, kept_at);
+  if (written == Names_Kept::Cut)
     WMessageBox(Buttons_OK, Icon_Stop, 1,
                 "The file " + file + " has other names (hard links) and could not be written in place (" +
                     reason + "): it may be incomplete. The whole text written is kept in " + kept_at,
                 words.title);
-  return put == Put::Done ? Exported::Written : Exported::Failed;
+  return written == Names_Kept::Written ? Exported::Written : Exported::Failed;
+}
+
+Names_Kept Write_Keeping_Names(const std::string& file,
+                               const std::function<bool(const std::string& path)>& write, std::string& reason,
+                               std::string& kept_at) {
+  struct stat old {};
+  if (::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink < 2)
+    return write(file) ? Names_Kept::Written : Names_Kept::Failed;
+  // A file with other names keeps them: it is written apart, under the
+  // file's own name (a writer may take its format from the name's ending),
+  // in a work folder of this run, and its bytes put in place.
+  std::string bytes;
+  if (!Write_Apart(file, write, bytes)) return Names_Kept::Failed;
+  const Put put = Put_Text(file, bytes, std::nullopt, reason, kept_at);
+  return put == Put::Done ? Names_Kept::Written : put == Put::Cut ? Names_Kept::Cut : Names_Kept::Failed;
 }
 
 std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,

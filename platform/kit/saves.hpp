@@ -202,6 +202,15 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
 // refused (and the box said why); Failed: write failed, or the bytes could
 // not be put in place (file names the file it was to write).
 enum class Exported { Written, Declined, Failed };
+// The write of such a whole file at a file chosen already (no question
+// asked): at the file itself, or, when it has other names, apart and its
+// bytes put in place, as Write_Export writes. Cut: the bytes could not all
+// be put in place, the whole file kept in kept_at; reason says why when a
+// step of this routine failed (write says its own failures).
+enum class Names_Kept { Written, Failed, Cut };
+Names_Kept Write_Keeping_Names(const std::string& file,
+                               const std::function<bool(const std::string& path)>& write, std::string& reason,
+                               std::string& kept_at);
 Exported Write_Export(std::string_view chosen, const Save_Words& words,
                       const std::function<bool(const std::string& path)>& write, std::string& file,
                       bool ask = true);

@@ -51,10 +51,10 @@ struct Run_File {
   // which this one then does not replace either.
   std::string clash;
   // An output whose name, when it was noted, was a symbolic link or a file
-  // of other names (hard links), which another output may name too: the
-  // name itself then (lstat), and while its replacement stands, a second
-  // name of what was there, to be put back should another output of the
-  // run prove to be this file.
+  // (of other names, or one a link of another output's name may lead to),
+  // which another output may name too: the name itself then (lstat), and
+  // while its replacement stands, a second name of what was there, to be
+  // put back should another output of the run prove to be this file.
   bool shared = false;
   dev_t name_device = 0;
   ino_t name_inode = 0;
@@ -190,8 +190,13 @@ std::optional<Run_File> Standard_Input() {
 
 namespace {
 
+// The least size of an old file that is freed apart from the program.
+constexpr off_t Freed_Apart_From = off_t{64} << 20;
+bool Remove_Apart(const std::string& path);
+
 // The second names set aside for the outputs of the run go once it ends
-// well or not (Files_Lock held).
+// well or not (Files_Lock held); a large old file whose last name that is
+// is freed apart, as one a rename replaces is.
 void Drop_Aside(Run_File& out) {
   if (out.aside_hold >= 0) ::close(out.aside_hold);
   out.aside_hold = -1;
@@ -201,7 +206,10 @@ void Drop_Aside(Run_File& out) {
 void Drop_Asides() {
   for (Run_File& out : Outputs())
     if (!out.aside.empty()) {
-      ::unlink(out.aside.c_str());
+      struct stat st;
+      const bool large = ::lstat(out.aside.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                         st.st_size >= Freed_Apart_From;
+      if (!(large && Remove_Apart(out.aside))) ::unlink(out.aside.c_str());
       Drop_Aside(out);
     }
 }
@@ -289,7 +297,9 @@ void Note_Output(std::string_view file) {
   if (!f) return;
   struct stat st;
   if (::lstat(f->name.c_str(), &st) == 0) {
-    f->shared = S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+    // A file of one name is shared too: a link an output of the run opens
+    // later may lead to it.
+    f->shared = S_ISLNK(st.st_mode) || S_ISREG(st.st_mode);
     f->name_device = st.st_dev;
     f->name_inode = st.st_ino;
   }
@@ -554,9 +564,6 @@ bool Make_Temporary(std::string_view file, Temporary& t, std::string* reason) {
 }
 
 namespace {
-
-// The least size of an old file that is freed apart from the program.
-constexpr off_t Freed_Apart_From = off_t{64} << 20;
 
 // The removers started and not yet seen to end.
 std::mutex& Removers_Lock() {

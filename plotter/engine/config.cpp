@@ -7,11 +7,13 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
 #include "vdl/common/text.hpp"
 
 namespace plotter::engine {
@@ -269,6 +271,21 @@ void Say_Saved(std::string_view file) {
   std::error_code ec;
   const fs::path path = fs::absolute(fs::path(file), ec).lexically_normal();
   kit::WindowOutStatusBar(1, "Saved " + path.filename().string() + " in " + path.parent_path().string());
+}
+
+bool Write_Said(std::string_view what, std::string_view file, std::span<const std::string> lines) {
+  std::string reason;
+  if (records::Write_Text_File(file, lines, &reason) == records::Ok) return true;
+  Say_Unwritten(what, reason);
+  return false;
+}
+
+void Say_Unwritten(std::string_view what, std::string_view reason) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1,
+                   "The " + std::string(what) + " could not be written" +
+                       (reason.empty() ? "" : ": " + std::string(reason)),
+                   "Error Message");
+  State().unwritten = true;
 }
 
 }  // namespace plotter::engine

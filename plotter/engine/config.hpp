@@ -4,6 +4,7 @@
 // the suite and of the settings, the last working directory and the last
 // refinement job, the default preferences and the recent-files menu.
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,5 +65,12 @@ bool Write_Last_Directory(const std::string& folder);
 // the working folder, the folder of the file the command line named when
 // it named one.
 void Say_Saved(std::string_view file);
+
+// The lines as the whole of a file the session writes (what names it, "file
+// x.xyy"): true when written; else the box says "The <what> could not be
+// written: <why>" and the session is marked to end with status 1
+// (Plot_State::unwritten). Say_Unwritten says a failure of another writer.
+bool Write_Said(std::string_view what, std::string_view file, std::span<const std::string> lines);
+void Say_Unwritten(std::string_view what, std::string_view reason);
 
 }  // namespace plotter::engine

@@ -128,6 +128,9 @@ struct Plot_State {
   int main_toolbar = Toolbar_Empty;
   int second_toolbar = 0;
   Profile_Fit_State fit;
+  // A file the session was to write could not be written (said in a box):
+  // the session then ends with status 1.
+  bool unwritten = false;
 };
 
 // The process-wide state.

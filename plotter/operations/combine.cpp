@@ -13,8 +13,10 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
+#include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
 #include "plotter/operations/internal.hpp"
 #include "plotter/operations/smoothing.hpp"
 #include "plotter/profiles/profiles.hpp"
@@ -66,8 +68,8 @@ Totals& T() {
 }
 
 // Writes the totals of every list position as the efficiency file's
-// layout, through a temporary renamed over it; a total not finite is said
-// in a box and nothing written.
+// layout, through a temporary renamed over it; a total not finite, or a
+// file that cannot be written, is said in a box and the session ends 1.
 void Save_Totals() {
   std::vector<std::string> lines;
   std::string refusal;
@@ -76,10 +78,11 @@ void Save_Totals() {
     if (!records::Add_Readable_Lines("(i5,2f14.5)", {i, T().shift[k], 1.0f / T().factor[k]},
                                      "the totals of profile " + std::to_string(i), lines, refusal)) {
       detail::Error_Box("The efficiency file is not written: " + refusal);
+      en::State().unwritten = true;
       return;
     }
   }
-  (void)records::Write_Text_File(Efficiency_File, lines);
+  (void)en::Write_Said(std::string("efficiency file ") + Efficiency_File, Efficiency_File, lines);
 }
 
 void Tick_All(int grid, int column, int n, bool on, bool skip_prf) {

@@ -10,6 +10,7 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/records/records.hpp"
+#include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/operations/internal.hpp"
@@ -47,7 +48,8 @@ int New_Smoothed_Copy() {
 
 // Writes raw / smoothed of each point of profile 1 (1 where the smoothed
 // value is not positive), through a temporary renamed over the file; a
-// ratio not finite is said in a box and nothing written.
+// ratio not finite, or a file that cannot be written, is said in a box and
+// the session ends 1.
 void Write_Efficiency(const pr::Plot_Profile& raw, const pr::Plot_Profile& smoothed) {
   const std::size_t n = std::min(raw.y.size(), static_cast<std::size_t>(std::max(raw.n_points, 0)));
   std::vector<std::string> lines;
@@ -58,10 +60,11 @@ void Write_Efficiency(const pr::Plot_Profile& raw, const pr::Plot_Profile& smoot
     if (!records::Add_Readable_Lines("(i5,2f14.5)", {static_cast<int>(i + 1), 0.0f, r},
                                      "the efficiency of point " + std::to_string(i + 1), lines, refusal)) {
       detail::Error_Box("The efficiency file is not written: " + refusal);
+      en::State().unwritten = true;
       return;
     }
   }
-  (void)records::Write_Text_File(Efficiency_File, lines);
+  (void)en::Write_Said(std::string("efficiency file ") + Efficiency_File, Efficiency_File, lines);
 }
 
 // Dialog 140 until OK (true, with the fields read) or Cancel.

@@ -155,7 +155,12 @@ bool Run_Least_Squares(const profiles::Plot_Profile& profile, int unit, Model mo
   return true;
 }
 
-void Write_Obs_Calc(const std::string& name, const profiles::Plot_Profile& profile, int curves) {
+bool Said_Written(const std::string& file, bool written, const std::string& reason) {
+  if (!written) engine::Say_Unwritten(file, reason);
+  return written;
+}
+
+bool Write_Obs_Calc(const std::string& name, const profiles::Plot_Profile& profile, int curves) {
   const profiles::Plot_Profile_List& list = profiles::List();
   const std::size_t n = std::min({static_cast<std::size_t>(std::max(profile.n_points, 0)), profile.y.size(),
                                   profile.x.size(), profile.y_calc.size()});
@@ -168,10 +173,10 @@ void Write_Obs_Calc(const std::string& name, const profiles::Plot_Profile& profi
     }
     lines.push_back(Formatted_Text("(F12.4,17F12.2)", items));
   }
-  (void)records::Write_Text_File(name, lines);
+  return engine::Write_Said("file " + name, name, lines);
 }
 
-void Write_Peak_Intensities(const std::string& name, const std::string& title, int npk, int first,
+bool Write_Peak_Intensities(const std::string& name, const std::string& title, int npk, int first,
                             int stride) {
   const ls::LSQ_State& st = State();
   std::vector<std::string> lines = {"! " + std::string(vdl::Used(title)),
@@ -182,7 +187,7 @@ void Write_Peak_Intensities(const std::string& name, const std::string& title, i
     lines.push_back(
         Formatted_Text("(2F12.5,2F16.3)", {st.values[j], st.sigmas[j], st.values[j + 1], st.sigmas[j + 1]}));
   }
-  (void)records::Write_Text_File(name, lines);
+  return engine::Write_Said("integrated-intensity file " + name, name, lines);
 }
 
 float Show_Fit(profiles::Plot_Profile& profile, const std::vector<std::size_t>& taken, int npk, int first,

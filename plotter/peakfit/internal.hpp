@@ -51,13 +51,19 @@ float Show_Fit(profiles::Plot_Profile& profile, const std::vector<std::size_t>& 
 
 // The table of the fit: per point of the profile, x, the observed and the
 // calculated counts, then the counts of each of the curves profiles 2,
-// 3, ... ("(F12.4,17F12.2)").
-void Write_Obs_Calc(const std::string& name, const profiles::Plot_Profile& profile, int curves);
+// 3, ... ("(F12.4,17F12.2)"). False when it could not be written (said).
+bool Write_Obs_Calc(const std::string& name, const profiles::Plot_Profile& profile, int curves);
+
+// Whether a file of the fit ("peak-fit file x.pik") was written; when not,
+// the box names the file and why, and the session is marked as one that
+// ends 1.
+bool Said_Written(const std::string& file, bool written, const std::string& reason);
 
 // The fitted peaks' positions and integrated intensities with their
 // standard deviations, one line a peak (parameters first + stride k): the
-// integrated-intensity file of the set-up's "Create .IPC File".
-void Write_Peak_Intensities(const std::string& name, const std::string& title, int npk, int first,
+// integrated-intensity file of the set-up's "Create .IPC File". False
+// when it could not be written (said).
+bool Write_Peak_Intensities(const std::string& name, const std::string& title, int npk, int first,
                             int stride);
 
 // The value(sigma) text of parameter k (from 0), right-adjusted in width

@@ -204,14 +204,20 @@ int Run_Nevrix(const std::string& file_name, profiles::Plot_Profile& profile) {
     return 1;
   const float upper = detail::Show_Fit(profile, taken, npk, 6 + f.nbac, 6);
   en::Plot_Graph2d(1, f.line1.x, f.line2.x, s.plot_ymin, upper);
-  if (Options().save_calc) detail::Write_Obs_Calc("nevrix_obscalc.xyy", profile, 0);
+  bool written = !Options().save_calc || detail::Write_Obs_Calc("nevrix_obscalc.xyy", profile, 0);
 
   for (std::size_t k = 0; k < 6; ++k) f.glob[k] = st.values[k];
   f.done = true;
   detail::Write_Back(6, 6);
-  Write_Pik_File_TOF(chi2, file_name, profile.title);
+  // The fit's own files: one that could not be written is said, and the
+  // fit, done, ends 1.
+  std::string why;
+  const std::string pik = Pik_Name_TOF(file_name);
+  written = detail::Said_Written("peak-fit file " + pik,
+                                 !Write_Pik_File_TOF(chi2, file_name, profile.title, &why).empty(), why) &&
+            written;
   Arrays().weight.clear();
-  return 0;
+  return written ? 0 : 1;
 }
 
 }  // namespace plotter::peakfit

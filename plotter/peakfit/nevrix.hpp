@@ -17,8 +17,8 @@
 
 namespace plotter::peakfit {
 
-// The whole fit of profile 1; returns 0, or 1 when it could not run (the
-// reason shown).
+// The whole fit of profile 1; returns 0, or 1 when it could not run or a
+// file of it could not be written (the reason shown).
 int Run_Nevrix(const std::string& file_name, profiles::Plot_Profile& profile);
 
 // The model at fit point i (from 1; i = 1 recomputes the peaks' variances)

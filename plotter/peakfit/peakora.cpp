@@ -352,6 +352,7 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
   const float upper = detail::Show_Fit(profile, taken, npk, 9 + f.nbac, 4);
   s.show_bgr = false;
   profiles::Plot_Profile_List& list = profiles::List();
+  bool written = true;
   if (opt.plot_peaks && npk <= 15) {
     list.nperfiles = npk + 1;
     for (int k = 0; k < npk; ++k) {
@@ -365,13 +366,14 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
       for (std::size_t q = 0; q < taken.size(); ++q)
         list.profiles[slot].y[taken[q]] = p.a1 * o1[q] + p.a2 * o2[q] + a.background[q];
     }
-    detail::Write_Obs_Calc("peakora_obscalc.xyy", profile, npk);
+    written = detail::Write_Obs_Calc("peakora_obscalc.xyy", profile, npk);
   } else {
     list.nperfiles = 1;
     // "Save Calculated Pattern" writes the table without the peaks' curves.
-    if (opt.save_calc) detail::Write_Obs_Calc("peakora_obscalc.xyy", profile, 0);
+    if (opt.save_calc) written = detail::Write_Obs_Calc("peakora_obscalc.xyy", profile, 0);
   }
-  if (opt.create_ipc) detail::Write_Peak_Intensities(base + "_pf.ipc", profile.title, npk, 9 + f.nbac, 4);
+  if (opt.create_ipc)
+    written = detail::Write_Peak_Intensities(base + "_pf.ipc", profile.title, npk, 9 + f.nbac, 4) && written;
   en::Plot_Graph2d(list.nperfiles, f.line1.x, f.line2.x, s.plot_ymin, upper);
 
   // The refined values back into the set-up.
@@ -380,9 +382,15 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
   for (std::size_t k = 0; k < 6; ++k) f.glob[k] = st.values[3 + k];
   detail::Write_Back(9, 4);
   f.done = true;
-  Write_Pik_File_CW(chi2, file_name, profile.title);
+  // The fit's own files: one that could not be written is said, and the
+  // fit, done, ends 1.
+  std::string why;
+  const std::string pik = Pik_Name_CW(file_name);
+  written = detail::Said_Written("peak-fit file " + pik,
+                                 !Write_Pik_File_CW(chi2, file_name, profile.title, &why).empty(), why) &&
+            written;
   Arrays().weight.clear();
-  return 0;
+  return written ? 0 : 1;
 }
 
 }  // namespace plotter::peakfit

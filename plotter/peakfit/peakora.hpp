@@ -30,7 +30,7 @@ struct Fit_Arrays {
 Fit_Arrays& Arrays();
 
 // The whole fit of profile 1 (list slot 1); returns 0, or 1 when it could
-// not run (the reason shown).
+// not run or a file of it could not be written (the reason shown).
 int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile);
 
 // The model at fit point i (from 1; i = 1 recomputes the peaks' widths,

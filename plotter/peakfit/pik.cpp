@@ -351,18 +351,33 @@ std::vector<std::string> Pik_Lines_TOF(float chi2, const std::string& title, std
   return lines;
 }
 
-std::string Write_Pik_File_CW(float chi2, const std::string& file_name, const std::string& title) {
+namespace {
+
+// The lines into the file: its name, or blank with why in *reason.
+std::string Written(const std::string& name, const std::vector<std::string>& lines,
+                    const std::string& refusal, std::string* reason) {
+  std::string why = refusal;
+  if (why.empty() && records::Write_Text_File(name, lines, &why) == records::Ok) return name;
+  if (reason) *reason = why;
+  return "";
+}
+
+}  // namespace
+
+std::string Write_Pik_File_CW(float chi2, const std::string& file_name, const std::string& title,
+                              std::string* reason) {
   const std::string name = Pik_Name_CW(file_name);
   std::string refusal;
   const std::vector<std::string> lines = Pik_Lines_CW(chi2, title, &refusal);
-  return refusal.empty() && records::Write_Text_File(name, lines) == records::Ok ? name : "";
+  return Written(name, lines, refusal, reason);
 }
 
-std::string Write_Pik_File_TOF(float chi2, const std::string& file_name, const std::string& title) {
+std::string Write_Pik_File_TOF(float chi2, const std::string& file_name, const std::string& title,
+                               std::string* reason) {
   const std::string name = Pik_Name_TOF(file_name);
   std::string refusal;
   const std::vector<std::string> lines = Pik_Lines_TOF(chi2, title, &refusal);
-  return refusal.empty() && records::Write_Text_File(name, lines) == records::Ok ? name : "";
+  return Written(name, lines, refusal, reason);
 }
 
 }  // namespace plotter::peakfit

@@ -30,8 +30,10 @@ std::string Pik_Name_TOF(const std::string& file_name);
 std::vector<std::string> Pik_Lines_CW(float chi2, const std::string& title, std::string* refused = nullptr);
 std::vector<std::string> Pik_Lines_TOF(float chi2, const std::string& title, std::string* refused = nullptr);
 // Write the file; the name written, blank when it could not be (a value
-// not finite writes nothing).
-std::string Write_Pik_File_CW(float chi2, const std::string& file_name, const std::string& title);
-std::string Write_Pik_File_TOF(float chi2, const std::string& file_name, const std::string& title);
+// not finite writes nothing), with why in *reason.
+std::string Write_Pik_File_CW(float chi2, const std::string& file_name, const std::string& title,
+                              std::string* reason = nullptr);
+std::string Write_Pik_File_TOF(float chi2, const std::string& file_name, const std::string& title,
+                               std::string* reason = nullptr);
 
 }  // namespace plotter::peakfit

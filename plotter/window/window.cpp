@@ -948,7 +948,7 @@ int Main(const std::vector<std::string>& arguments) {
     if (m.window == kit::Main_Window && m.dialog == 0 && !Handle_Root(m)) break;
   }
   Close_Down();
-  return 0;
+  return en::State().unwritten ? 1 : 0;
 }
 
 }  // namespace plotter::window

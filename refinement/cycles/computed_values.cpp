@@ -302,7 +302,96 @@ std::vector<std::string> Unsound_Agreement(int32_t p) {
   return {};
 }
 
+// The parameters of a search's configuration: each drawn within the box
+// of its limits line.
+std::vector<std::string> Unsound_Search_Parameters(const Search_Values& v) {
+  for (std::size_t i = 0; i < v.x.size(); ++i) {
+    if (std::isfinite(v.x[i])) continue;
+    const auto line = static_cast<int32_t>(i + 1);
+    const int32_t p = Arr.ILI(line);
+    return {" => The value of parameter " + Text(p) + " (" + vdl::Trimmed(Arr.NAMPAR(p), vdl::Trim::Both) +
+                ") of the configuration " + Kind_Of(v.x[i]),
+            "    It is drawn within the box of limits line " + Text(line) + " (" + Text(Arr.VLIM1(p)) +
+                " to " + Text(Arr.VLIM2(p)) + ", step " + Text(Arr.DVX(line)) + ", boundary " +
+                Text(Arr.JPOUT(line)) + ")"};
+  }
+  return {};
+}
+
+// The squared structure factors, extinction corrections and scale factors
+// of the reflections of a search's cost.
+std::vector<std::string> Unsound_Search_Reflections(const Search_Values& v) {
+  const int32_t p = v.pattern, q = v.phase;
+  for (int32_t r = std::max(v.first, 1); r <= v.last && r <= Dim.MaxREFLX; ++r) {
+    if (Arr.ICOD(r, p) == 0) continue;
+    const Reflection f = Reflection_Of(r, p);
+    const std::string named = Named({f.h, f.k, f.l, 1, q}, p);
+    if (!std::isfinite(Arr.FF(r, p)))
+      return {" => The calculated squared structure factor of " + named + " " + Kind_Of(Arr.FF(r, p)),
+              Atom_Fields(q)};
+    if (!std::isfinite(Arr.CORR(r, p)))
+      return {" => The extinction correction of " + named + " " + Kind_Of(Arr.CORR(r, p)),
+              "    It is formed from the extinction parameters of phase " + Text(q) + " and the wavelength"};
+    const auto code = static_cast<std::size_t>(std::min(std::abs(Arr.ICOD(r, p)), 24));
+    const int32_t slot = intensities::Scale_Slot_Table[code];
+    const float scale = Phase_Value(q, slot, p);
+    if (!std::isfinite(scale))
+      return {
+          " => The scale factor of " + named + " (scale code " + Text(static_cast<int32_t>(code)) + ") " +
+              Kind_Of(scale),
+          "    It is read from the scale factors of phase " + Text(q) + " in pattern " + Text(p) +
+              (Pcr.Nscalef != 0 ? ", scaled to the observations (Nscalef " + Text(Pcr.Nscalef) + ")" : "")};
+  }
+  return {};
+}
+
+// The heading and the lines naming a value that is not a number, on the
+// listing and the screen, with the warning that ends the run.
+void Say_Stop(const std::string& head, const std::vector<std::string>& lines, const std::string& stops) {
+  (void)records::Write_Record(Listing_Unit, head);
+  console::Print_Message_Con(head);
+  for (const std::string& line : lines) {
+    (void)records::Write_Record(Listing_Unit, line);
+    console::Print_Message_Con(line);
+  }
+  console::Warning_Message_Con("A computed value is not a number: " + stops, 0);
+  console::Print_Message_Con("WARNING: Abnormal end, no final calculations and no files of the model");
+}
+
 }  // namespace
+
+std::vector<std::string> Unsound_Search_Values(const Search_Values& v) {
+  // A value of the reflections that is not a number makes the cost none
+  // (a scale formed from an infinite sum is 0, and 0 times infinity NaN):
+  // they are traced back only from a cost that is not a number.
+  std::vector<std::string> lines = Unsound_Search_Parameters(v);
+  if (!lines.empty() || std::isfinite(v.cost)) return lines;
+  if (lines = Unsound_Search_Reflections(v); !lines.empty()) return lines;
+  // The largest scale factor and squared structure factor of the cost.
+  float scale = 0.0f, f2 = 0.0f;
+  int32_t code = 0;
+  for (int32_t r = std::max(v.first, 1); r <= v.last && r <= Dim.MaxREFLX; ++r) {
+    if (Arr.ICOD(r, v.pattern) == 0) continue;
+    const auto c = std::min(std::abs(Arr.ICOD(r, v.pattern)), 24);
+    const float sc = Phase_Value(v.phase, intensities::Scale_Slot_Table[static_cast<std::size_t>(c)],
+                                 v.pattern);
+    if (std::fabs(sc) > std::fabs(scale)) scale = sc, code = c;
+    f2 = std::max(f2, std::fabs(Arr.FF(r, v.pattern)));
+  }
+  return {" => The cost " + vdl::Trimmed(std::string(v.cost_name), vdl::Trim::Both) + " of phase " +
+              Text(v.phase) + " in pattern " + Text(v.pattern) + " " + Kind_Of(v.cost),
+          "    It is formed from the observed intensities of the phase, their sigmas (weights Iwg " +
+              Text(Pcr_Pat(v.pattern).IWGT) + ", Rmub " + Text(Phase_Pat(v.phase, v.pattern).RMub) +
+              ") and the calculated ones; the largest scale factor is " + Text(scale, "(1p,e12.4)") +
+              " (scale code " + Text(code) + "), the largest squared structure factor " +
+              Text(f2, "(1p,e12.4)")};
+}
+
+void Stop_On_Unsound_Search(int32_t n, const std::vector<std::string>& lines) {
+  Say_Stop(records::Formatted_Text("(a,i0,a)", {" ==> At configuration ", n,
+                                                " of the search a value it computed is not a number:"}),
+           lines, "the search stops");
+}
 
 std::vector<std::string> Unsound_Values(int32_t npar, const float* chi2) {
   std::vector<std::string> lines;
@@ -324,16 +413,9 @@ std::vector<std::string> Unsound_Values(int32_t npar, const float* chi2) {
 }
 
 void Stop_On_Unsound_Values(int32_t n, const std::vector<std::string>& lines) {
-  const std::string head = records::Formatted_Text(
-      "(a,i4,a)", {" ==> At cycle", n, " a value the run computed is not a number:"});
-  (void)records::Write_Record(Listing_Unit, head);
-  console::Print_Message_Con(head);
-  for (const std::string& line : lines) {
-    (void)records::Write_Record(Listing_Unit, line);
-    console::Print_Message_Con(line);
-  }
-  console::Warning_Message_Con("A computed value is not a number: the run stops", 0);
-  console::Print_Message_Con("WARNING: Abnormal end, no final calculations and no files of the model");
+  Say_Stop(
+      records::Formatted_Text("(a,i4,a)", {" ==> At cycle", n, " a value the run computed is not a number:"}),
+      lines, "the run stops");
 }
 
 }  // namespace qd::cycles

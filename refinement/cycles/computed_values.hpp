@@ -1,11 +1,13 @@
 #pragma once
-// The one check of what a cycle computed before any of it reaches a
-// listing or a file: every value is a number (no NaN, no infinity). The
+// The one check of what a cycle, or a configuration of a global search,
+// computed before any of it reaches a listing or a file: every value is a number (no NaN, no infinity). The
 // first value that is not is named with what it was computed from (the
 // reflection, point, parameter or pattern, and the fields of the control
 // file it comes from), on the listing and the screen, and the run stops.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qd::cycles {
@@ -24,5 +26,28 @@ std::vector<std::string> Unsound_Values(int32_t npar, const float* chi2);
 // The lines of Unsound_Values on the listing and the screen, with the
 // warning that ends the run, for cycle n.
 void Stop_On_Unsound_Values(int32_t n, const std::vector<std::string>& lines);
+
+// One configuration of a global search (the annealing, the Monte Carlo
+// search) of a phase against the integrated intensities of a pattern, as
+// its cost left it: the values of its parameters (one per limits line),
+// the reflections of the cost (slots last down to first) and the cost.
+struct Search_Values {
+  int32_t pattern = 1, phase = 1;
+  int32_t first = 0, last = 0;
+  std::span<const float> x;
+  float cost = 0.0f;
+  std::string_view cost_name;  // as the search's listing names it
+};
+
+// After the cost of a configuration: its parameters and the cost, and,
+// when the cost is not a number, the squared structure factor, extinction
+// correction and scale factor of every reflection of the cost that made it
+// so. Empty when all are numbers; otherwise the lines that name the first
+// value that is not, with the fields it is formed from.
+std::vector<std::string> Unsound_Search_Values(const Search_Values& v);
+
+// The lines of Unsound_Search_Values on the listing and the screen, for
+// configuration n of the search, with the warning that ends it.
+void Stop_On_Unsound_Search(int32_t n, const std::vector<std::string>& lines);
 
 }  // namespace qd::cycles

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qd/console/output.hpp"
+#include "qd/cycles/computed_values.hpp"
 #include "qd/global_search/anneal_cost.hpp"
 #include "qd/global_search/anneal_files.hpp"
 #include "qd/global_search/anneal_params.hpp"
@@ -41,8 +42,17 @@ void Range_Of(int32_t pattern, int32_t phase, int32_t& first, int32_t& last) {
   first = last - Phase_Pat(phase, pattern).Nrefl_Phase + 1;
 }
 
-// Anneals one phase and leaves it at its best configuration.
-void Search_Phase(int32_t pattern, int32_t phase, int32_t n, std::vector<float>& steps,
+// The search of s ends at a configuration that is not all numbers: the
+// value named, nothing of the model written.
+bool Stopped(const SA_Phase_Search& s) {
+  cycles::Stop_On_Unsound_Search(SA_Config_Count, s.Unsound);
+  return false;
+}
+
+// Anneals one phase and leaves it at its best configuration; false, the
+// value named and the search stopped, when a configuration is not all
+// numbers.
+bool Search_Phase(int32_t pattern, int32_t phase, int32_t n, std::vector<float>& steps,
                   std::vector<float>& x) {
   SA_Phase_Search s;
   s.Pattern = pattern;
@@ -78,10 +88,12 @@ void Search_Phase(int32_t pattern, int32_t phase, int32_t n, std::vector<float>&
     for (int32_t i = 1; i <= n; ++i) Arr.SOLUC(Arr.ILI(i), j) = s.X[U(i - 1)];
   SA_Config_Count = 1;
   Calc_SA_Cost(pattern, phase, s.Atom_Offset, s.Last, s.First, s.Sum_Obs, s.Cost);
+  if (!Sound_Configuration(s, s.Cost)) return Stopped(s);
   s.Best = s.Cost;
   Store_MC_Solution(pattern, 1, 1, phase, s.Atom_Offset, Phase(phase).Nat, s.Cost, 0, s.X);
   Write_SA_Start(s.Cost, s.X);
   Run_SA_Schedule(s);
+  if (!s.Unsound.empty()) return Stopped(s);
   (void)Restore_Best_Solution(pattern, phase, s.Atom_Offset, Phase(phase).Nat, s.X);
   ++SA_Config_Count;
   // The observations of the whole range with a scale factor.
@@ -89,13 +101,16 @@ void Search_Phase(int32_t pattern, int32_t phase, int32_t n, std::vector<float>&
   for (int32_t ir = all_first; ir <= s.Last; ++ir)
     if (Arr.ICOD(ir, pattern) != 0 && Arr.FOBS(ir, pattern) > 0.0f) sum_all += Arr.FOBS(ir, pattern);
   float cost = 0.0f;
+  s.First = all_first;
   Calc_SA_Cost(pattern, phase, s.Atom_Offset, s.Last, all_first, sum_all, cost);
+  if (!Sound_Configuration(s, cost)) return Stopped(s);
   Phase_Pat(phase, pattern).R_Bragg = cost;
   Write_SA_Best(phase, SA_Cost_Label);
   // Moments given in spherical form: their components along the axes.
   if (Phase(phase).Jbt < 0) structure_factors::Write_Moment_Fourier_Comps(pattern, phase, s.Atom_Offset);
   steps = s.W;
   x = s.X;
+  return true;
 }
 
 }  // namespace
@@ -128,7 +143,7 @@ bool Run_Simulated_Annealing(int32_t pattern, int32_t n) {
       SA_Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
     if (Pcr.Acc_Negative) SA_Cost_Label = "<Chi-squared>  ";
     if (!Searched(pattern, phase)) continue;
-    Search_Phase(pattern, phase, n, steps, x);
+    if (!Search_Phase(pattern, phase, n, steps, x)) return false;
     searched = true;
   }
   if (searched)

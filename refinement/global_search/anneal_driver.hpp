@@ -17,7 +17,11 @@ std::string Check_Simulated_Annealing(int32_t pattern, int32_t n);
 // The search on the n parameters of the limits lines for the pattern (the
 // run driver passes 1 and NRELL). Returns false, with the message on the
 // screen, when Check_Simulated_Annealing refuses it; nothing has then been
-// written or changed.
+// written or changed. False too when a configuration is not all numbers
+// (a cost, a parameter, a structure factor that is NaN or infinite): the
+// value is named on the listing and the screen with the fields it comes
+// from, and the files of the search are left unfinished (the run's stop
+// keeps their old files).
 bool Run_Simulated_Annealing(int32_t pattern, int32_t n);
 
 }  // namespace qd::global_search

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "qd/console/output.hpp"
+#include "qd/cycles/computed_values.hpp"
 #include "qd/global_search/anneal_cost.hpp"
 #include "qd/global_search/anneal_files.hpp"
 #include "qd/global_search/anneal_params.hpp"
@@ -42,6 +43,7 @@ float Evaluate(SA_Phase_Search& s) {
   float c = 0.0f;
   Calc_SA_Cost(s.Pattern, s.Phase, s.Atom_Offset, s.Last, s.First, s.Sum_Obs, c);
   ++s.Evaluations;
+  (void)Sound_Configuration(s, c);
   return c;
 }
 
@@ -65,6 +67,17 @@ void Normalise_Domains(int32_t phase) {
 }
 
 }  // namespace
+
+bool Sound_Configuration(SA_Phase_Search& s, float c) {
+  s.Unsound = cycles::Unsound_Search_Values({.pattern = s.Pattern,
+                                             .phase = s.Phase,
+                                             .first = s.First,
+                                             .last = s.Last,
+                                             .x = s.X,
+                                             .cost = c,
+                                             .cost_name = SA_Cost_Label});
+  return s.Unsound.empty();
+}
 
 float Boxed_Trial(float t, float lo, float hi, int32_t periodic) {
   if (periodic == 0 || !(hi > lo)) return std::min(hi, std::max(lo, t));
@@ -104,6 +117,7 @@ void Run_SA_Schedule(SA_Phase_Search& s) {
         Apply_SA_Shift(i, d, reduced);
         if (reduced) t = x + d;
         const float trial = Evaluate(s);
+        if (!s.Unsound.empty()) return;
         const float g = trial - s.Cost;
         sums.last_g = g;
         if (!vdl::annealing::Metropolis_Accept(g, temp)) {
@@ -133,6 +147,7 @@ void Run_SA_Schedule(SA_Phase_Search& s) {
           const int32_t old = indicator;
           indicator = vdl::random::Random_Uniform() < 0.5f ? 0 : 1;
           const float trial = Evaluate(s);
+          if (!s.Unsound.empty()) return;
           const float g = trial - s.Cost;
           sums.last_g = g;
           if (!vdl::annealing::Metropolis_Accept(g, temp)) {

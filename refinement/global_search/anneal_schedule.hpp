@@ -20,7 +20,14 @@ struct SA_Phase_Search {
   std::vector<float> X, W, C;
   float Cost = 0.0f, Best = 0.0f;
   int32_t Evaluations = 0;  // cost evaluations (the configuration number of a stored solution)
+  // The lines naming the first value of a configuration that is not a
+  // number (empty while all are): the search ends there.
+  std::vector<std::string> Unsound;
 };
+
+// Whether the configuration in place, of cost c, is all numbers; if not,
+// its lines are kept in s.Unsound and false is returned.
+bool Sound_Configuration(SA_Phase_Search& s, float c);
 
 // The configuration counter of the search, one per evaluated
 // configuration.
@@ -38,7 +45,8 @@ extern std::string SA_Cost_Label;
 float Boxed_Trial(float t, float lo, float hi, int32_t periodic);
 
 // Runs the temperatures of the phase's search on the parameters of the
-// limits lines (their place lists built).
+// limits lines (their place lists built). A configuration that is not all
+// numbers ends it, named in s.Unsound.
 void Run_SA_Schedule(SA_Phase_Search& s);
 
 }  // namespace qd::global_search

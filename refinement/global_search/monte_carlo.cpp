@@ -9,6 +9,7 @@
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/cycles/computed_values.hpp"
 #include "qd/global_search/anneal_seed.hpp"
 #include "qd/global_search/monte_carlo_files.hpp"
 #include "qd/global_search/solutions.hpp"
@@ -267,7 +268,27 @@ bool Score_Configuration(int32_t pattern, int32_t phase, int32_t atom_offset, in
   return true;
 }
 
-bool Run_MonteCarlo_Search(int32_t pattern) {
+namespace {
+
+// Whether the configuration x of phase n scored rf2 over slots
+// first..last is all numbers; if not it is named and the search stops.
+bool Sound_Score(int32_t pattern, int32_t n, int32_t first, int32_t last, const std::vector<float>& x,
+                 float rf2, int32_t configuration) {
+  const std::vector<std::string> lines = cycles::Unsound_Search_Values({.pattern = pattern,
+                                                                        .phase = n,
+                                                                        .first = first,
+                                                                        .last = last,
+                                                                        .x = x,
+                                                                        .cost = rf2,
+                                                                        .cost_name = "RF2"});
+  if (lines.empty()) return true;
+  cycles::Stop_On_Unsound_Search(configuration, lines);
+  return false;
+}
+
+}  // namespace
+
+Search_End Run_MonteCarlo_Search(int32_t pattern) {
   const int32_t ip = pattern;
   const std::array<int32_t, Seed_Words> no_seed{};
   (void)Set_Search_Seed(no_seed);
@@ -296,6 +317,7 @@ bool Run_MonteCarlo_Search(int32_t pattern) {
         (void)Rf2_Percent(0.0f, d, n, rf2);
         break;
       }
+      if (!Sound_Score(ip, n, first, last, x, rf2, t)) return Search_End::Stopped;
       if (qd::Pcr.NCyclM >= 2) {
         int32_t place = 0;
         for (int32_t j = 1; j <= nsolu && place == 0; ++j)
@@ -338,6 +360,7 @@ bool Run_MonteCarlo_Search(int32_t pattern) {
     const float sum_obs = qd::intensities::Int_Data(n, ip).SumF2;
     float rf2 = 0.0f, scale = 1.0f;
     if (Score_Configuration(ip, n, offset, first_all, last, sum_obs, rf2, scale)) {
+      if (!Sound_Score(ip, n, first_all, last, x, rf2, qd::Pcr.NCyclM + 1)) return Search_End::Stopped;
       Screen(" ");
       Screen(records::Formatted_Text("(A,F8.3)",
                                      {" => RF2-Factor for the best solution (all reflections): ", rf2}));
@@ -351,9 +374,9 @@ bool Run_MonteCarlo_Search(int32_t pattern) {
   std::string failed;
   if (!Write_MC_Configurations(ip, x, &failed)) {
     Screen(" => Error writing the configuration file " + failed);
-    return false;
+    return Search_End::Not_Written;
   }
-  return true;
+  return Search_End::Done;
 }
 
 }  // namespace qd::global_search

@@ -33,8 +33,13 @@ std::string Monte_Carlo_Unsupported(int32_t pattern);
 bool Score_Configuration(int32_t pattern, int32_t phase, int32_t atom_offset, int32_t first, int32_t last,
                          float d, float& rf2, float& scale);
 
-// Runs the search on pattern `pattern` (the run driver passes 1). Returns
-// false when the configuration files could not be written.
-bool Run_MonteCarlo_Search(int32_t pattern);
+// How a search ended: its configuration files written, not written, or
+// stopped at a configuration that is not all numbers (a score, a parameter,
+// a structure factor that is NaN or infinite), named on the listing and the
+// screen with the fields it comes from, before any file of the model.
+enum class Search_End { Done, Not_Written, Stopped };
+
+// Runs the search on pattern `pattern` (the run driver passes 1).
+Search_End Run_MonteCarlo_Search(int32_t pattern);
 
 }  // namespace qd::global_search

@@ -13,6 +13,7 @@
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -274,6 +275,16 @@ bool Heading_Read_Once(int32_t p) {
                              ": the line repeats line " + std::to_string(Repeated_Line - 1) +
                              ", a line of the heading given twice");
   Stop_Reading(p, " A line of the heading of the data file stands twice ", Repeated_Line);
+  return false;
+}
+
+bool Row_Read_Once(int32_t p, std::string& before, std::span<const float> counts) {
+  const bool repeated = vdl::patterns::Row_Repeated(Previous_Record, before, counts);
+  before = Previous_Record;
+  if (!repeated) return true;
+  console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) + ": " +
+                             vdl::patterns::Repeated_Row_Reason(Line_Counter - 1));
+  Stop_Reading(p, " A row of counts of the data file stands twice ", Line_Counter);
   return false;
 }
 

@@ -32,6 +32,12 @@ int Next_Record(std::string& record);
 // twice shifts the ones after it); its points may repeat (a row of counts
 // measured twice is data).
 bool Heading_Read_Once(int32_t p);
+// Whether the line read last, a row of counts (its intensities counts) of a
+// layout whose rows cannot be told apart by a count or a position, is not
+// the row before it (before, which then holds this one) written again word
+// for word, as every reader of such a list asks (vdl::patterns::
+// Row_Repeated): false, the run stopped naming both lines, when it is.
+bool Row_Read_Once(int32_t p, std::string& before, std::span<const float> counts);
 
 // List-directed read of values.size() reals from the records of unit 4, as
 // many per record as they hold, each record read as every free-format line

@@ -170,6 +170,7 @@ Read_Status Read_Monitor_Ratio(int32_t p) {
   const float lines_f = std::round(18.0f / pat.Step);
   const int32_t lmax = lines_f < 2.0e8f ? static_cast<int32_t>(lines_f) : 200000000;
   int32_t read = 10 * lmax;
+  std::string before;
   for (int32_t k = 1; k <= lmax; ++k) {
     int32_t w[10] = {};
     float y[10] = {};
@@ -181,6 +182,8 @@ Read_Status Read_Monitor_Ratio(int32_t p) {
     if (!Read_Line_Formatted(p, "(10(i2,f6.0))", t)) return Read_Status::Not_Supported;
     // The monitors line given twice would read as the first row of counts.
     if (k == 1 && !Heading_Read_Once(p)) return Read_Status::Not_Supported;
+    // A row of counts given twice would shift every point after it.
+    if (!Row_Read_Once(p, before, y)) return Read_Status::Not_Supported;
     if (std::abs(y[0] + 1000.0f) < 0.001f) {
       read = 10 * (k - 1);
       break;

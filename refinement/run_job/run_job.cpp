@@ -129,7 +129,12 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
       return false;
     }
   } else if (std::abs(Pcr.ICRYG) == 2) {
-    searched = global_search::Run_MonteCarlo_Search(1);
+    const global_search::Search_End end = global_search::Run_MonteCarlo_Search(1);
+    if (end == global_search::Search_End::Stopped) {
+      console::Warning_Message_Con(" Program interrupted", 1);
+      return false;
+    }
+    searched = end == global_search::Search_End::Done;
   } else {
     cycles::Run_Refinement_Cycles(skip, Pcr.NREFPAR);
   }

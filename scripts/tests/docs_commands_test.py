@@ -91,6 +91,7 @@ SYNOPSES = [
     ("docs/qdtoolbar.md", "qdtoolbar [job-file] [view options]"),
     ("docs/orbilat.md", "orbilat [working-folder] [view options]"),
     ("docs/wqd2k.md", "wqd2k [job[.pcr] [data]] [view options]"),
+    ("docs/wqd2k.md", "wqd2k [view options] -- seq|cyc job data first last [flags] [start] [-temp file]"),
 ]
 
 

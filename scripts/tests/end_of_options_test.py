@@ -2,7 +2,8 @@
 """Every program of the tree (each folder of programs/ with a main.cpp, found,
 not listed here) takes "--" as the end of its options: "-h" after it is an
 argument (a file named "-h", or one word too many), never the usage asked
-for nor an unknown option, while "-h" alone still prints the usage. A
+for nor an unknown option, nor passed over without a word (a run that
+ends with status 0 names it), while "-h" alone still prints the usage. A
 windowed program runs on the scripted view, its script of acts empty.
 
 Usage: end_of_options_test.py <source tree> <build folder>"""
@@ -45,6 +46,10 @@ def problems_of(build, work, name):
         problems.append("-- -h is the usage asked for")
     if "unknown option" in text:
         problems.append("-- -h is taken for an option")
+    # The file "-h" is named (it cannot be read, or what is done with it),
+    # or the word is refused with a message: never an end without a word.
+    if "-h" not in text and (status == 0 or not text.strip()):
+        problems.append("-- -h is passed over without a word")
     if problems:
         problems.append("-- -h gives status %d:\n%s" % (status, text[-800:]))
     return problems

@@ -5,8 +5,9 @@ that does not end as a picture (the script of the run, an input) and a
 picture's name that is a link to such a file are refused before the run
 (exit status 2, the file as it was, the link kept); on a full disk (a size
 a process may write smaller than the picture) the earlier picture stays
-whole and the run ends in error, no temporary left beside it. Run on an X
-server (xvfb-run).
+whole and the run ends in error, no temporary left beside it; a picture
+with a second name (a hard link) is written to both. Run on an X server
+(xvfb-run).
 
 The programs are those windows_end_test.py finds.
 
@@ -83,6 +84,13 @@ def cases(name, program, source):
         left = sorted(n for n in os.listdir(folder) if "quandrel-temp" in n)
         if left:
             faults.append("%s: temporaries left: %s" % (what, left))
+        shot, second = os.path.join(folder, "shot.png"), os.path.join(folder, "second.png")
+        os.link(shot, second)
+        status, screen = run([program, "-script=none.txt", "-grab=shot.png"], folder, source)
+        what = "%s -grab=shot.png with a second name" % name
+        if status != 0 or not os.path.samefile(shot, second) or read(second) in (earlier, b""):
+            faults.append("%s: exit status %s, the second name does not hold the picture\n%s"
+                          % (what, status, screen))
     return faults
 
 

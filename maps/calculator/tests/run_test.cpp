@@ -185,6 +185,8 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
   // A short line among the reflections is a reflection written wrongly.
   Write("gap.fou", "1 0 1 5 5 0\n1 0\n0 1 1 5 5 0\n");
   Write("word.fou", "1 0 1 5 5 0\nabc\n0 1 1 5 5 0\n");
+  // A reflection of five numbers among those of six.
+  Write("short.fou", "1 0 1 5 5 0\n0 1 1 5 5 0\n2 0 0 5 5\n");
   // The atom file holds one atom a line: a blank line among them is named,
   // and so is an atom given twice.
   Write("blank.atm", "Pb 0.1 0.2 0.3\n\nS 0 0 0\n");
@@ -227,6 +229,14 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
        "Reflection at line 2 of gap.fou: 2 numbers where a reflection holds h, k, l and its values (at least 5)"},
       {cell + group + "four fobs\nfile fou word.fou\n",
        "word.fou, line 2: field 1 of the reflection, 'abc', is not a number"},
+      // A column the layout reads past the numbers of the file: every
+      // phase would read 0.
+      {cell + group + "four fobs\n" + fou + "form h k l fo fc si ph\n",
+       "pbso4.fou, line 2: the reflection holds 6 numbers, and the columns of the reflections (Form h k l fo fc "
+       "si ph) read ph from number 7"},
+      {cell + group + "four fobs\nfile fou short.fou\n",
+       "short.fou, line 3: the reflection holds 5 numbers, and the columns of the reflections (Form h k l fo fc "
+       "ph) read ph from number 6"},
   };
   for (const auto& [text, message] : cases) {
     for (const char* name : {"job.vts", "job.pdb", "job.pgrid"}) fs::remove(name);
@@ -422,6 +432,9 @@ TEST(Run, TheReflectionsReadEndAtTheZeroIndexOrTheNextPhase) {
        "! a comment\r\nshort\r\n1 0 1 5 5 -90\r\n# another\n0 1 1 5.0 5.0 540\nclosing text\n",
        {{1, 0, 1, 270}, {0, 1, 1, 180}}},
       {"the zero index", "1 0 1 5 5 0\n0 0 0 0 0 0\n0 1 1 5 5 0\n", {{1, 0, 1, 0}}},
+      {"the zero index on a line of fewer numbers than a reflection's",
+       "1 0 1 5 5 0\n0 0 0 0 0\n2 0 0 5 5\n",
+       {{1, 0, 1, 0}}},
       {"a phase named from the sixth line counted",
        "Phase 1\n" + five + "Phase 2\n3 0 0 5 5 0\n",
        {{1, 0, 1, 0}, {0, 1, 1, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}}},

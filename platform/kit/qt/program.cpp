@@ -16,6 +16,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/os/os.hpp"
 #include "platform/records/run_files.hpp"
@@ -150,7 +151,14 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
                                std::string(program.name) + " draws no picture");
   if (!grab.empty())
     if (const std::string why = Picture_Refusal(grab); !why.empty()) return Refuse(program, why);
-  if (program.most_arguments != Any_Number_Of_Arguments && plain > program.most_arguments)
+  // The first plain argument, before the end of the options or after it.
+  const auto first_plain = std::find_if(args.begin(), args.end(),
+                                        [](const std::string& a) { return !View_Option(a); });
+  const std::string first = first_plain != args.end() ? *first_plain
+                            : after.empty()           ? std::string()
+                                                      : after.front();
+  const bool command = program.command_word != nullptr && plain > 0 && program.command_word(first);
+  if (program.most_arguments != Any_Number_Of_Arguments && plain > program.most_arguments && !command)
     return Refuse(program,
                   "too many arguments (" + std::to_string(plain) + "): " + first_too_many + " is not taken");
   return Run_On;
@@ -207,7 +215,13 @@ bool Save_View_Picture(const View_Start& start, const std::string& file, std::st
     return Take_Grab(reason);
   }
   graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
-  return graphics::IGrSaveImage(file, reason);
+  // A picture with other names (hard links) is written to all of them.
+  std::string why, kept_at;
+  const kit::Names_Kept saved = kit::Write_Keeping_Names(
+      file, [&why](const std::string& path) { return graphics::IGrSaveImage(path, &why); }, why, kept_at);
+  if (saved == kit::Names_Kept::Cut) why += "; the whole picture is kept in " + kept_at;
+  if (saved != kit::Names_Kept::Written && reason) *reason = why;
+  return saved == kit::Names_Kept::Written;
 }
 
 int Run_View(const Program& program, const View_Start& given) {

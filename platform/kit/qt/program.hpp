@@ -7,7 +7,8 @@
 // a file named "-x.pcr" too. -h and --help print the usage; any other
 // argument beginning with "-" before it, a -scripted without a script and
 // more plain arguments than the
-// program takes are refused with the usage, and so are a -grab= picture
+// program takes (unless the first is a command word of the program's that
+// takes the words after it) are refused with the usage, and so are a -grab= picture
 // that cannot be written (a name that does not end as a picture, its folder
 // missing, a folder, a read-only file or one that holds no picture: never
 // replaced) and -grab= on the scripted view of a program that draws no
@@ -53,6 +54,10 @@ struct Program {
   bool saves_grab = false;
   bool opengl = true;
   bool scripted_picture = false;
+  // A first plain argument that is a command word taking the words after
+  // it, however many (the refinement program's "seq" of a series): with
+  // it most_arguments does not hold. nullptr: there is none.
+  bool (*command_word)(std::string_view first) = nullptr;
 };
 
 // The usage lines of the view options, added to every windowed program's.

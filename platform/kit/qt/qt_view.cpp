@@ -68,6 +68,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
 #include "platform/kit/qt/gl_view.hpp"
+#include "platform/kit/saves.hpp"
 
 namespace kit::qt {
 
@@ -1328,7 +1329,13 @@ void Take_Grab_Once() {
   if (grab_file.empty() || grab_taken) return;
   grab_taken = true;
   grab_failure.clear();
-  grab_saved = Save_Windows_Picture(grab_file, grab_failure);
+  // A picture with other names (hard links) is written to all of them.
+  std::string kept_at;
+  const kit::Names_Kept saved = kit::Write_Keeping_Names(
+      grab_file, [](const std::string& path) { return Save_Windows_Picture(path, grab_failure); },
+      grab_failure, kept_at);
+  if (saved == kit::Names_Kept::Cut) grab_failure += "; the whole picture is kept in " + kept_at;
+  grab_saved = saved == kit::Names_Kept::Written;
 }
 
 // Runs the event loop until the queue holds a message; a scripted user

@@ -243,22 +243,27 @@ TEST_F(Units_Test, AReplacedFileIsFreedWhateverItsSize) {
     }
 }
 
-// Two outputs of the run that are one file (links to it, or hard links of
-// each other): the second is refused naming the first, and the first is
+// Two outputs of the run that are one file (links to it, hard links of each
+// other, or the second a link to the first): the second is refused naming the first, and the first is
 // refused its place naming the second, or, put in place before the second
 // came, given back what its name was; whichever way either is written,
 // the links and the file keep what they were.
 TEST_F(Units_Test, TwoOutputsThatAreOneFileAreBothRefusedAndEveryFileKept) {
   enum class Second { Unit, Own_Writer, Held, After_The_First };
-  for (const bool symbolic : {true, false})
+  enum class Layout { Links, Hard_Links, Link_To_The_First };
+  for (const Layout layout : {Layout::Links, Layout::Hard_Links, Layout::Link_To_The_First})
     for (const Second second : {Second::Unit, Second::Own_Writer, Second::Held, Second::After_The_First}) {
-      SCOPED_TRACE(std::string(symbolic ? "links to one file" : "hard links") + ", the second written way " +
+      const bool symbolic = layout != Layout::Hard_Links;
+      SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)) + ", the second written way " +
                    std::to_string(static_cast<int>(second)));
       records::Guard_Inputs(true);
       std::filesystem::remove_all(dir);
       std::filesystem::create_directories(dir);
       Make("f", "keep\n");
-      if (symbolic) {
+      if (layout == Layout::Link_To_The_First) {
+        Make("a.out", "keep\n");
+        std::filesystem::create_symlink("a.out", Path("b.out"));
+      } else if (symbolic) {
         std::filesystem::create_symlink("f", Path("a.out"));
         std::filesystem::create_symlink("f", Path("b.out"));
       } else {
@@ -299,7 +304,8 @@ TEST_F(Units_Test, TwoOutputsThatAreOneFileAreBothRefusedAndEveryFileKept) {
       EXPECT_EQ(Entries(), before);
       EXPECT_EQ(Bytes("f"), "keep\n");
       EXPECT_EQ(Bytes("a.out"), "keep\n");
-      EXPECT_EQ(std::filesystem::is_symlink(Path("a.out")), symbolic);
+      EXPECT_EQ(std::filesystem::is_symlink(Path("a.out")), layout == Layout::Links);
+      EXPECT_EQ(std::filesystem::is_symlink(Path("b.out")), symbolic);
       EXPECT_EQ(std::filesystem::hard_link_count(Path("f")), symbolic ? 1u : 3u);
       records::Outputs_Not_Opened(true);
       records::Guard_Inputs(false);

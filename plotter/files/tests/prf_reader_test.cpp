@@ -276,6 +276,23 @@ TEST_F(Prf_Refusal_Test, BrokenFilesNameTheLineAtFault) {
 
 // A point count that does not fit its field, or that the lines of the file
 // do not bear out, is refused with the file and the line.
+// A time-of-flight range and reflection positions of 10000 and more, too
+// wide for their columns, as qd2k writes them: in the exponent form or with
+// fewer decimals in the same columns, read back by those columns.
+TEST_F(Prf_Refusal_Test, WideValuesInTheirOwnColumnsReadBack) {
+  Plot_Profile p;
+  Plot_Profile_File f;
+  std::string message;
+  ASSERT_TRUE(Read_Prf_File(
+      Standard({{2, " 2.0E+041000.000 5.00000       8       0"}, {10, "9876.543 12345.7"}}), p, f, message))
+      << message;
+  EXPECT_EQ(p.x_max, 20000.0f);
+  EXPECT_EQ(p.x_min, 1000.0f);
+  ASSERT_EQ(f.nrefl, 2);
+  EXPECT_EQ(f.refl_pos[0], 9876.543f);
+  EXPECT_EQ(f.refl_pos[1], 12345.7f);
+}
+
 TEST_F(Prf_Refusal_Test, PointCountsTheLinesDoNotBearOutAreRefused) {
   std::vector<std::string> lines;
   {

@@ -158,6 +158,29 @@ TEST_F(Runs, SequentialScriptRefinesNumberedCopies) {
   EXPECT_TRUE(fs::exists("pbso4.seq"));
 }
 
+// The sequential button starts the windowed refinement program with the
+// words of the series, and the program takes them: the stand-in logs the
+// words, and wqd2k run on them refines the three numbered copies.
+TEST_F(Runs, SequentialButtonStartsTheRefinementProgramOnWordsItTakes) {
+  const path example = path(QS_EXAMPLES_DIR) / "pbso4";
+  fs::copy_file(example / "pbso4.pcr", "pbso4.pcr");
+  for (int k = 1; k <= 3; ++k) fs::copy_file(example / "neutron.dat", "neu" + std::to_string(k) + ".dat");
+  en::Preferences().environment.refinement_program = "wqd2k";
+  Stub(suite, "wqd2k");
+  sc::Start({sc::Press(1400), sc::Answer_File((dir / "work/pbso4.pcr").string()), sc::Type(1407, "neu"),
+             sc::Type(1402, "3"), sc::Tick(1403), sc::Press(1)});
+  EXPECT_TRUE(launch::Launch_Command(40161));
+  const V words = Args("wqd2k");
+  ASSERT_EQ(words, (V{"--", "seq", "pbso4", "neu", "1", "3", "Y", "N", "N", "N", "N"}));
+  std::ofstream("acts.txt") << "# no acts\n";
+  V argv = {QS_WQD2K_PATH, "-scripted", "-script=acts.txt"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  std::string screen;
+  ASSERT_EQ(fixture::Run_Program(dir / "work", argv, screen), 0) << screen;
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(fs::exists("neu" + std::to_string(k) + ".prf")) << k << screen;
+  EXPECT_TRUE(fs::exists("pbso4.seq"));
+}
+
 TEST_F(Runs, RunQuandrelRefinesTheExampleAndLoadsItsProfile) {
   const path example = path(QS_EXAMPLES_DIR) / "pbso4";
   for (const char* f : {"pbso4.pcr", "neutron.dat"}) fs::copy_file(example / f, f);

@@ -122,6 +122,21 @@ TEST_F(Smoothing_Dialog, AFourierCopyWritesTheEfficiencyThatGivesItBack) {
     EXPECT_NEAR(P(1).y[k] / r, P(3).y[k], 1e-4 * std::fabs(P(3).y[k]) + 1e-3) << k;
   }
   EXPECT_FALSE(fs::exists(std::string(operations::Efficiency_File) + ".tmp"));
+
+  // An efficiency file that cannot be written (a folder of its name) is
+  // said in a box naming it and why, and the session ends 1.
+  fs::remove(operations::Efficiency_File);
+  fs::create_directory(operations::Efficiency_File);
+  kit::headless::Reset();
+  engine::State().unwritten = false;
+  sc::Start(
+      {sc::Type(1282, "8"), sc::Tick(1330), sc::Tick(1647), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
+  operations::Smooth_Fourier();
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "The efficiency file spectrel-2006.eff could not be written: is a directory");
+  EXPECT_TRUE(engine::State().unwritten);
+  fs::remove(operations::Efficiency_File);
+  engine::State().unwritten = false;
 }
 
 TEST_F(Smoothing_Dialog, TheCommandsRefuseWhatTheyCannotSmooth) {

@@ -1,6 +1,7 @@
 // The peak and fit commands of the main menu on the scripted kit: a peak
 // clicked in, the background detected and saved, peaks to fit detected,
-// fitted, and fitted again from the .pik the fit wrote.
+// fitted, and fitted again from the .pik the fit wrote; a .pik that cannot
+// be written is said.
 #include "plotter/window/peak_commands.hpp"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,23 @@ TEST(Peak_Commands, PeaksAreDetectedFittedSavedAndReloaded) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("Error Reading the PIK file!"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("bad.pik, line 3: field 3, '121'"), std::string::npos) << boxes[0];
+
+  // A .pik that cannot be written (a folder of its name) is said in a box
+  // naming it and why, the folder kept, and the session ends 1.
+  fs::remove("pbso4-0352-0410.pik");
+  fs::create_directory("pbso4-0352-0410.pik");
+  EXPECT_FALSE(s.unwritten);
+  const std::size_t fitted = hl::Calls().size();
+  sc::Start({sc::Press(1718), sc::Press(1733), sc::Press(1), sc::Answer_Box(kit::Button::OK),
+             sc::Answer_Box(kit::Button::OK)});
+  EXPECT_TRUE(Menu(en::Cmd_Fit_Start));
+  boxes.clear();
+  for (std::size_t k = fitted; k < hl::Calls().size(); ++k)
+    if (hl::Calls()[k].kind == hl::Call_Kind::Message_Box) boxes.push_back(hl::Calls()[k].text);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "The peak-fit file pbso4-0352-0410.pik could not be written: is a directory");
+  EXPECT_TRUE(fs::is_directory("pbso4-0352-0410.pik"));
+  EXPECT_TRUE(s.unwritten);
   sc::Stop();
 
   // A NUL inside a number is refused so too, the box showing it and the

@@ -44,8 +44,9 @@ struct Program_State {
 extern Program_State State;
 
 // The start: system word, separator, job path and code from the command
-// line (cut at the last "." of the file's name).
-void Take_Argument(const std::vector<std::string>& arguments);
+// line (cut at the last "." of the file's name). A name without an
+// extension names no input file: the message that says so, "" otherwise.
+std::string Take_Argument(const std::vector<std::string>& arguments);
 void Open_Main_Window();
 
 // The job record and the main dialog.

@@ -196,19 +196,22 @@ std::string Job_File(const std::string& extension) {
 
 }  // namespace
 
-void Take_Argument(const std::vector<std::string>& arguments) {
+std::string Take_Argument(const std::vector<std::string>& arguments) {
   const std::string system = kit::IOsSystemName();
   Job.system_word = system.rfind("WIN", 0) == 0 ? "WIND" : system.rfind("LIN", 0) == 0 ? "LINU" : "MACO";
   Job.separator = kit::IOsPathSeparator();
   Job.job_path.clear();
   Job.code.clear();
-  if (arguments.empty()) return;
+  if (arguments.empty()) return {};
   const std::string arg = Trim(arguments[0]);
   // npos + 1 is 0: the whole argument is the name.
   const std::size_t name = std::max(arg.rfind(Job.separator) + 1, arg.rfind('/') + 1);
-  // A name without an extension names no input file.
-  if (arg.find('.', name) == std::string::npos) return;
+  // A name without an extension names no input file: said, never passed
+  // over (gmodalis -- -h is the file "-h").
+  if (arg.find('.', name) == std::string::npos)
+    return "The input file " + arg + " is named without its extension: give it with its extension (job.smb)";
   job::Take_File_Name(arg, Job.separator, Job.job_path, Job.code);
+  return {};
 }
 
 void Open_Main_Window() {
@@ -303,7 +306,8 @@ void Read_Main_Dialog() {
   if (k_failed) Error("K-Vector isn't defined\n" + kit::Unread_Value());
   kit::WDialogGetString(Fld_Zone, text);
   if (kit::WInfoError() != kit::Err_None) Error("Brillouin zone isn't defined");
-  Job.zone_label = vdl::Fit(vdl::strings::Upper_Copy(Trim(text)), 2);
+  Job.zone_label = vdl::Fit(
+      kit::Kept_Text(vdl::strings::Upper_Copy(Trim(text)), 2, "zone label", "the input file"), 2);
   int which = 1;
   kit::WDialogGetRadioButton(Fld_Polar, which);
   Job.polar = which == 1 ? 1 : 0;
@@ -552,9 +556,14 @@ void Run_Session(const std::vector<std::string>& arguments) {
   State = Program_State{};
   State.modalis = modalis.empty() ? Find_Modalis() : modalis;
   Job = job::Smb_Job{};
-  Take_Argument(arguments);
+  const std::string unnamed = Take_Argument(arguments);
   Open_Main_Window();
-  if (!Load_Input_File()) kit::Start_File_Not_Read(State.last_message);
+  if (!unnamed.empty()) {
+    Box(unnamed, true);
+    kit::Start_File_Not_Read(unnamed);
+  } else if (!Load_Input_File()) {
+    kit::Start_File_Not_Read(State.last_message);
+  }
   kit::WMessageEnable(kit::Field_Changed, true);
   Run_Message_Loop();
   kit::WMessageEnable(kit::Field_Changed, false);

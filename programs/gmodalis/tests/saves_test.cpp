@@ -121,7 +121,8 @@ TEST(Gmodalis_Saves, SaveAsLandsWhereChosen) {
 
 // The title line marked by a byte-order mark: the edit writes that line
 // once, the mark stays the file's. A title typed longer than the input
-// file keeps is cut to its 132 characters, and said.
+// file keeps is cut to its 132 characters, and said, and so is a zone label
+// past its two letters.
 TEST(Gmodalis_Saves, AMarkedTitleIsWrittenOnceAndALongOneIsCutAndSaid) {
   setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
   const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb";
@@ -134,6 +135,16 @@ TEST(Gmodalis_Saves, AMarkedTitleIsWrittenOnceAndALongOneIsCutAndSaid) {
   ASSERT_EQ(boxes.size(), 1u) << cases::Joined(boxes);
   EXPECT_NE(boxes[0].find("The title holds 10001 characters: the input file keeps 132"), std::string::npos)
       << boxes[0];
+  // A zone label longer than its two letters is cut, and said.
+  const std::string zone = cases::Saved(Gmodalis, file, cases::Bytes(file),
+                                        {sc::Type(gui::Fld_Zone, "gamma"), sc::Menu(gui::Cmd_Save)});
+  const std::size_t kvec = zone.find("KVEC");
+  ASSERT_NE(kvec, std::string::npos) << zone;
+  EXPECT_EQ(zone.substr(zone.find('\n', kvec) - 3, 3), " GA") << zone;
+  const std::vector<std::string> said = cases::Boxes();
+  ASSERT_EQ(said.size(), 1u) << cases::Joined(said);
+  EXPECT_NE(said[0].find("The zone label holds 5 characters: the input file keeps 2"), std::string::npos)
+      << said[0];
 }
 
 // A save writes the file read: opened from another folder by a relative

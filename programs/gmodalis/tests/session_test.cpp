@@ -138,10 +138,15 @@ TEST(Session, TheCommandLineFileIsCutAtTheLastDotOfItsName) {
   EXPECT_EQ(Job.atom_count, 2);
   // The job is worked on in the folder of its file.
   EXPECT_EQ(Job.working_directory, (d / "dir.old").string());
-  // No extension, or no such file.
-  Session({}, d, {"mno"});
-  EXPECT_TRUE(Job.title.empty());
-  EXPECT_TRUE(Boxes().empty());
+  // No extension (a word after "--" that names no input file, "-h"
+  // among them), or no such file: each said.
+  for (const char* unnamed : {"mno", "-h"}) {
+    Session({}, d, {unnamed});
+    EXPECT_TRUE(Job.title.empty());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"The input file " + std::string(unnamed) +
+                                                " is named without its extension: give it with its extension "
+                                                "(job.smb)"});
+  }
   Session({}, d, {"none.smb"});
   EXPECT_EQ(Boxes(), std::vector<std::string>{"The file none.smb does not exist"});
 }

@@ -10,6 +10,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
 #include "vdl/atoms/records.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"
@@ -316,17 +317,76 @@ std::string Atoms_Read() {
   return Fields_Error(bad);
 }
 
+// The columns and limits of the reflections are open while a reflection
+// file is named, however it was named (typed or chosen).
+void Reflection_Fields_Enable(bool on) {
+  for (int f : Column_Fields) Enable(f, on);
+  for (int f : {S_Min_Field, S_Max_Field, Sigma_Field}) Enable(f, on);
+}
+
 void Reflections_Page(bool init) {
   const auto& c = State().control;
   Select(Tab_Reflections);
-  for (int f : Column_Fields) Enable(f, !init);
-  for (int f : {S_Min_Field, S_Max_Field, Sigma_Field}) Enable(f, !init);
+  Reflection_Fields_Enable(!init);
   if (init) return;
   kit::WDialogPutString(Refl_File_Field, c.Refl_File);
   kit::WDialogPutReal(S_Min_Field, c.S_Min, "(f8.3)");
   kit::WDialogPutReal(S_Max_Field, c.S_Max, "(f8.3)");
   kit::WDialogPutReal(Sigma_Field, c.Sigma_Cut, "(f8.3)");
-  for (std::size_t k = 0; k < 9; ++k) kit::WDialogPutInteger(Column_Fields[k], c.Form_Columns[k]);
+  // A control file without a Form line reads the layout densyn takes then.
+  const bool unformed = std::all_of(c.Form_Columns.begin(), c.Form_Columns.end(),
+                                    [](int32_t k) { return k == 0; });
+  const auto& columns = unformed ? maps::map_files::Unformed_Columns : c.Form_Columns;
+  for (std::size_t k = 0; k < 9; ++k) kit::WDialogPutInteger(Column_Fields[k], columns[k]);
+}
+
+void Reflections_Changed(int field) {
+  if (field != Refl_File_Field) return;
+  Select(Tab_Reflections);
+  Reflection_Fields_Enable(!Get_Text(Refl_File_Field).empty());
+}
+
+// The captions of the column fields, in the order of Column_Fields.
+constexpr std::array<std::string_view, 9> Column_Captions = {"h",   "k",  "l", "Fo", "Fc",
+                                                             "SFo", "Ph", "A", "B"};
+
+// Why the columns cannot be written as the Form line of the control file:
+// it names the values column after column, so h, k and l each need a
+// column, and every column from 1 to the last one holds one value. Empty
+// when they can.
+std::string Columns_Fault(const std::array<int32_t, 9>& cols) {
+  for (std::size_t f = 0; f <= maps::map_files::Col_L; ++f)
+    if (cols[f] == 0)
+      return "The column of \"" + std::string(Column_Captions[f]) +
+             "\" is 0: the reflections are read by their indices h, k and l";
+  const int32_t width = maps::map_files::Form_Width(cols);
+  for (int32_t pos = 1; pos <= width; ++pos) {
+    std::string held;
+    int32_t count = 0;
+    for (std::size_t f = 0; f < cols.size(); ++f)
+      if (cols[f] == pos)
+        held += std::string(count++ == 0 ? "\"" : " and \"") + std::string(Column_Captions[f]) + "\"";
+    if (count == 1) continue;
+    const std::string column = "column " + std::to_string(pos);
+    return (count == 0 ? "No value is read from " + column : held + " are all " + column) +
+           ": the control file names the columns of the reflections one after another from 1, each "
+           "holding one value";
+  }
+  return {};
+}
+
+// Why the reflection file named does not hold the columns typed: its
+// first reflection has fewer numbers than they read. Empty when it holds
+// them, and when the file cannot be read yet (densyn names it then).
+std::string Reflection_File_Fault(const std::string& name, const std::array<int32_t, 9>& cols) {
+  const std::string& folder = State().work_dir;
+  const std::string path = name.front() == '/' || folder.empty() ? name : folder + "/" + name;
+  std::vector<std::string> lines;
+  if (!records::Read_Text_Lines_Reason(path, lines).empty()) return {};
+  const maps::map_files::First_Reflection first = maps::map_files::First_Reflection_Of(lines);
+  if (first.line == 0) return {};
+  const std::string fault = maps::map_files::Reflection_Width_Fault(name, first.line, first.numbers, cols);
+  return fault.empty() ? fault : fault + ": give the columns of the file";
 }
 
 std::string Reflections_Read() {
@@ -338,7 +398,10 @@ std::string Reflections_Read() {
   kit::WDialogGetReal(S_Max_Field, c.S_Max);
   kit::WDialogGetReal(Sigma_Field, c.Sigma_Cut);
   for (std::size_t k = 0; k < 9; ++k) kit::WDialogGetInteger(Column_Fields[k], c.Form_Columns[k]);
-  return Fields_Error("Some fields are undefined on Reflections Information");
+  if (std::string e = Fields_Error("Some fields are undefined on Reflections Information"); !e.empty())
+    return e;
+  if (std::string e = Columns_Fault(c.Form_Columns); !e.empty()) return e;
+  return Reflection_File_Fault(c.Refl_File, c.Form_Columns);
 }
 
 void Peaks_Page(bool init) {
@@ -409,10 +472,7 @@ void Browse(int page, int field, std::string_view filter, std::string_view title
   if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) return;
   Select(page);
   kit::WDialogPutString(field, name);
-  if (page == Tab_Reflections) {
-    for (int f : Column_Fields) Enable(f, true);
-    for (int f : {S_Min_Field, S_Max_Field, Sigma_Field}) Enable(f, true);
-  }
+  if (page == Tab_Reflections) Reflection_Fields_Enable(true);
 }
 
 }  // namespace
@@ -478,6 +538,7 @@ bool Input_Data_Dialog(int tab) {
       Atoms_Changed(m.value1);
       Peaks_Changed(m.value1);
       Lists_Changed(m.value1);
+      Reflections_Changed(m.value1);
       if (m.value1 == Grid_Automatic || m.value1 == Grid_User) {
         Select(Tab_Fourier);
         for (int f : Grid_Fields) Enable(f, Radio(Grid_Automatic) == 2);

@@ -10,6 +10,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/program.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -699,7 +700,12 @@ void Run_Map_Window() {
     (kit::qt::Save_View_Picture(start, s.grab) ? s.grab_saved : s.grab_failed) = true;
   } else if (!s.grab.empty() && s.bitmap > 0) {
     graphics::IGrSelect(graphics::Target_Bitmap, s.bitmap);
-    (graphics::IGrSaveImage(s.grab) ? s.grab_saved : s.grab_failed) = true;
+    // A picture with other names (hard links) is written to all of them.
+    std::string why, kept_at;
+    const bool saved = kit::Write_Keeping_Names(
+                           s.grab, [](const std::string& path) { return graphics::IGrSaveImage(path); }, why,
+                           kept_at) == kit::Names_Kept::Written;
+    (saved ? s.grab_saved : s.grab_failed) = true;
     graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
   }
   if (s.bitmap > 0) graphics::WBitmapDestroy(s.bitmap);

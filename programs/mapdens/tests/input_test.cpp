@@ -55,51 +55,58 @@ struct Input : ::testing::Test {
   }
 };
 
+// The acts of New that name the code "fresh" and type PbSO4's cell.
+std::vector<ks::Act> Code_And_Cell() {
+  return {Page(md::Tab_Files),
+          ks::Type(md::Code_Field, "fresh"),
+          Page(md::Tab_Cell),
+          ks::Type(md::Cell_Fields[0], "8.4651"),
+          ks::Type(md::Cell_Fields[1], "5.3883"),
+          ks::Type(md::Cell_Fields[2], "6.9472"),
+          ks::Type(md::Cell_Fields[3], "90"),
+          ks::Type(md::Cell_Fields[4], "90"),
+          ks::Type(md::Cell_Fields[5], "90")};
+}
+
 TEST_F(Input, NewWritesAControlFileThatDensynRuns) {
   const int pnma = Setting_Of("P N M A");
   ASSERT_GT(pnma, 0) << "P N M A among the settings";
-  ks::Start({
-      ks::Type(md::Title_Field, "PbSO4 from the dialog"),
-      Page(md::Tab_Files),
-      ks::Type(md::Code_Field, "fresh"),
-      Page(md::Tab_Cell),
-      ks::Type(md::Cell_Fields[0], "8.4651"),
-      ks::Type(md::Cell_Fields[1], "5.3883"),
-      ks::Type(md::Cell_Fields[2], "6.9472"),
-      ks::Type(md::Cell_Fields[3], "90"),
-      ks::Type(md::Cell_Fields[4], "90"),
-      ks::Type(md::Cell_Fields[5], "90"),
-      Page(md::Tab_Group),
-      ks::Tick(md::Group_By_HM),
-      ks::Choose(md::Group_HM_List, pnma),
-      Page(md::Tab_Atoms),
-      ks::Tick(md::Atoms_List),
-      ks::Type(md::Atom_Count, "2"),
-      ks::Type_Cell(md::Atom_Grid, 1, 1, "Pb"),
-      ks::Type_Cell(md::Atom_Grid, 2, 1, "0.1876"),
-      ks::Type_Cell(md::Atom_Grid, 3, 1, "0.25"),
-      ks::Type_Cell(md::Atom_Grid, 4, 1, "0.1674"),
-      ks::Type_Cell(md::Atom_Grid, 5, 1, "1"),
-      ks::Type_Cell(md::Atom_Grid, 6, 1, "1.2"),
-      ks::Type_Cell(md::Atom_Grid, 1, 2, "S"),
-      ks::Type_Cell(md::Atom_Grid, 2, 2, "0.065"),
-      ks::Type_Cell(md::Atom_Grid, 3, 2, "0.25"),
-      ks::Type_Cell(md::Atom_Grid, 4, 2, "0.6834"),
-      ks::Type_Cell(md::Atom_Grid, 5, 2, "1"),
-      ks::Type_Cell(md::Atom_Grid, 6, 2, "0.5"),
-      Page(md::Tab_Reflections),
-      ks::Type(md::Refl_File_Field, "pbso4.fou"),
-      ks::Type(md::Column_Fields[5], "0"),
-      ks::Type(md::Column_Fields[6], "6"),
-      Page(md::Tab_Peaks),
-      ks::Tick(md::Peaks_Check),
-      ks::Type(md::Peaks_Count, "5"),
-      Page(md::Tab_Lists),
-      ks::Tick(md::List_Geometry_Check),
-      ks::Type(md::List_Fields[0], "0.6"),
-      ks::Type(md::List_Fields[1], "2.6"),
-      ks::Press(1),
-  });
+  std::vector<ks::Act> acts = {ks::Type(md::Title_Field, "PbSO4 from the dialog")};
+  const std::vector<ks::Act> cell = Code_And_Cell();
+  acts.insert(acts.end(), cell.begin(), cell.end());
+  acts.insert(acts.end(), {
+                              Page(md::Tab_Group),
+                              ks::Tick(md::Group_By_HM),
+                              ks::Choose(md::Group_HM_List, pnma),
+                              Page(md::Tab_Atoms),
+                              ks::Tick(md::Atoms_List),
+                              ks::Type(md::Atom_Count, "2"),
+                              ks::Type_Cell(md::Atom_Grid, 1, 1, "Pb"),
+                              ks::Type_Cell(md::Atom_Grid, 2, 1, "0.1876"),
+                              ks::Type_Cell(md::Atom_Grid, 3, 1, "0.25"),
+                              ks::Type_Cell(md::Atom_Grid, 4, 1, "0.1674"),
+                              ks::Type_Cell(md::Atom_Grid, 5, 1, "1"),
+                              ks::Type_Cell(md::Atom_Grid, 6, 1, "1.2"),
+                              ks::Type_Cell(md::Atom_Grid, 1, 2, "S"),
+                              ks::Type_Cell(md::Atom_Grid, 2, 2, "0.065"),
+                              ks::Type_Cell(md::Atom_Grid, 3, 2, "0.25"),
+                              ks::Type_Cell(md::Atom_Grid, 4, 2, "0.6834"),
+                              ks::Type_Cell(md::Atom_Grid, 5, 2, "1"),
+                              ks::Type_Cell(md::Atom_Grid, 6, 2, "0.5"),
+                              Page(md::Tab_Reflections),
+                              ks::Type(md::Refl_File_Field, "pbso4.fou"),
+                              ks::Type(md::Column_Fields[5], "0"),
+                              ks::Type(md::Column_Fields[6], "6"),
+                              Page(md::Tab_Peaks),
+                              ks::Tick(md::Peaks_Check),
+                              ks::Type(md::Peaks_Count, "5"),
+                              Page(md::Tab_Lists),
+                              ks::Tick(md::List_Geometry_Check),
+                              ks::Type(md::List_Fields[0], "0.6"),
+                              ks::Type(md::List_Fields[1], "2.6"),
+                              ks::Press(1),
+                          });
+  ks::Start(acts);
   ASSERT_TRUE(md::New_Control_File());
   auto& s = md::State();
   EXPECT_EQ(s.control_file, "fresh.inp");
@@ -108,6 +115,8 @@ TEST_F(Input, NewWritesAControlFileThatDensynRuns) {
   const std::string written = Read("fresh.inp");
   EXPECT_NE(written.find("Spgr P N M A"), std::string::npos) << written;
   EXPECT_NE(written.find("Scan      5"), std::string::npos) << written;
+  // The columns typed after the reflection file's name: those of the file.
+  EXPECT_NE(written.find(" Form h k l fo fc ph\n"), std::string::npos) << written;
   ASSERT_EQ(pbso4_map::Spawn_In(dir, {DENSYN_PATH, "fresh"}), 0) << written << Read("fresh.fout");
   EXPECT_TRUE(fs::exists("fresh.bin"));
 
@@ -137,6 +146,69 @@ TEST_F(Input, ChecksKeepTheDialogOpen) {
     if (line.rfind("box", 0) == 0) boxes.push_back(line);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(md::State().code_name, "x");  // the pages before the failing one are stored
+}
+
+// The columns of the reflections are those of the file named, however it
+// was named: open once a name is typed, and refused (the dialog left open,
+// no control file written) when the file's reflections hold fewer numbers
+// than they read or when no Form line can name them; PbSO4's file holds
+// h k l Fo Fc Ph.
+TEST_F(Input, TheColumnsAreThoseOfTheReflectionFile) {
+  struct Columns {
+    const char* name;
+    std::vector<std::pair<std::size_t, const char*>> typed;  // column field, value
+    const char* box;                                         // "" when written
+  };
+  const std::vector<Columns> cases = {
+      {"the start columns",
+       {},
+       "pbso4.fou, line 2: the reflection holds 6 numbers, and the columns of the "
+       "reflections (Form h k l fo fc si ph) read ph from number 7"},
+      {"the file's columns", {{5, "0"}, {6, "6"}}, ""},
+      {"a column past the file", {{5, "0"}, {6, "6"}, {7, "7"}}, "read a from number 7"},
+      {"a column left out", {{5, "0"}, {6, "7"}}, "No value is read from column 6"},
+      {"two values of a column", {{5, "0"}, {6, "5"}}, "\"Fc\" and \"Ph\" are all column 5"},
+      {"no index", {{0, "0"}, {5, "0"}}, "The column of \"h\" is 0"},
+  };
+  for (const Columns& k : cases) {
+    SCOPED_TRACE(k.name);
+    kit::headless::Reset();
+    md::State() = md::Mapdens_State{};
+    fs::remove("fresh.inp");
+    std::vector<ks::Act> acts = Code_And_Cell();
+    acts.insert(acts.end(),
+                {Page(md::Tab_Group), ks::Tick(md::Group_By_Number), ks::Type(md::Group_Number, "62"),
+                 Page(md::Tab_Reflections), ks::Type(md::Refl_File_Field, "pbso4.fou")});
+    for (const auto& [field, value] : k.typed) acts.push_back(ks::Type(md::Column_Fields[field], value));
+    acts.push_back(ks::Press(1));
+    if (*k.box != 0) acts.insert(acts.end(), {ks::Answer_Box(kit::Button::OK), ks::Press(2)});
+    ks::Start(acts);
+    const bool written = md::New_Control_File();
+    ks::Stop();
+    std::vector<std::string> boxes;
+    for (const auto& c : kit::headless::Calls())
+      if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+    if (*k.box == 0) {
+      EXPECT_TRUE(written) << (boxes.empty() ? "" : boxes[0]);
+      EXPECT_NE(Read("fresh.inp").find(" Form h k l fo fc ph\n"), std::string::npos) << Read("fresh.inp");
+      continue;
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(fs::exists("fresh.inp"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(k.box), std::string::npos) << boxes[0];
+  }
+  // A control file without a Form line shows the layout densyn takes then,
+  // and an edit keeps it.
+  kit::headless::Reset();
+  md::State() = md::Mapdens_State{};
+  std::ofstream("noform.inp")
+      << "Title PbSO4\nCell 8.4651 5.3883 6.9472 90 90 90\nSpgr P n m a\nFourier fobs\n"
+         "File fou pbso4.fou\nEnd\n";
+  ASSERT_TRUE(md::Open_File("noform.inp"));
+  ks::Start({ks::Press(1)});
+  EXPECT_TRUE(md::Input_Data_Dialog(md::Tab_Reflections));
+  EXPECT_EQ(md::State().control.Form_Columns, maps::map_files::Unformed_Columns);
 }
 
 }  // namespace
@@ -186,6 +258,7 @@ TEST_F(Input, EveryNumberOfTheDialogIsReadAsTyped) {
     for (std::size_t i = 6; i < 12; ++i) a.push_back(type(i));
     for (int col = 2; col <= 5; ++col) a.push_back(ks::Type_Cell(md::Atom_Grid, col, 2, "0.25"));
     a.insert(a.end(), {Page(md::Tab_Reflections), ks::Type(md::Refl_File_Field, "pbso4.fou"),
+                       ks::Type(md::Column_Fields[5], "0"), ks::Type(md::Column_Fields[6], "6"),
                        Page(md::Tab_Lists), ks::Tick(md::List_Geometry_Check)});
     for (std::size_t i = 12; i < numbers.size(); ++i) a.push_back(type(i));
     a.push_back(ks::Press(1));

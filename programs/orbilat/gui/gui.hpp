@@ -63,8 +63,9 @@ std::string Settings_Path(bool writer);
 void Read_Settings();
 // The working folder of the command line (a folder, or the folder of a
 // job's name): "" when taken, otherwise why not (a pipe or a device, a
-// folder that is not there).
-std::string Take_Argument(const std::vector<std::string>& arguments);
+// folder that is not there). A name of no file is taken for its folder,
+// and *note (when given) says so.
+std::string Take_Argument(const std::vector<std::string>& arguments, std::string* note = nullptr);
 void Open_Main_Window();
 // Writes the file through the kit's save of a file read (creating
 // HOME/.qds on Unix): the lines it holds beyond the writer's are kept in

@@ -551,8 +551,9 @@ void Read_Settings() {
   Settings_Read.base = Settings_Lines(Settings.Last_Directory);
 }
 
-std::string Take_Argument(const std::vector<std::string>& arguments) {
+std::string Take_Argument(const std::vector<std::string>& arguments, std::string* note) {
   Settings.Job_Name.clear();
+  if (note != nullptr) note->clear();
   if (arguments.empty()) return {};
   // A relative folder is one of the folder the program started in, not of
   // the one the last session left.
@@ -574,6 +575,9 @@ std::string Take_Argument(const std::vector<std::string>& arguments) {
   if (!std::filesystem::exists(status) && p != std::string::npos && p > 0 &&
       !std::filesystem::is_directory(Trim(arg.substr(0, p)), ec))
     return "The working folder " + Trim(arg.substr(0, p)) + " does not exist";
+  // A name of no file is taken for its folder, and said (orbilat -- -h).
+  if (!std::filesystem::exists(status) && note != nullptr)
+    *note = Trim(arguments[0]) + " names no file or folder: the working folder is the folder it would be in";
   if (std::filesystem::is_directory(status)) {
     // A folder, with or without its separator ("." and "dir/." too), is the
     // working folder itself.
@@ -807,11 +811,15 @@ void Run_Message_Loop() {
 void Run_Session(const std::vector<std::string>& arguments) {
   job::Set_Error_Sink(Error_Box);
   Read_Settings();
-  const std::string refused = Take_Argument(arguments);
+  std::string note;
+  const std::string refused = Take_Argument(arguments, &note);
   Open_Main_Window();
   if (!refused.empty()) {
     Error_Box(refused);
     kit::Start_File_Not_Read(refused);
+  } else if (!note.empty()) {
+    std::fprintf(stderr, "orbilat: %s\n", note.c_str());
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, note, "Information");
   }
   Run_Message_Loop();
   Write_Settings();

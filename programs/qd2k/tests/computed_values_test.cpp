@@ -10,10 +10,12 @@
 // intensity factor of Ilo 4 with an incidence angle past 90 degrees, and a
 // squared structure factor of an occupancy of 1e30 on constant-wavelength,
 // time-of-flight, energy, single-crystal and Laue data, calculations and
-// refinements. No file of the model is written, and the listing holds no
-// number written as NaN or infinity.
+// refinements, and in the annealing and Monte Carlo searches. No file of
+// the model is written, and the listing holds no number written as NaN or
+// infinity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -201,5 +203,76 @@ INSTANTIATE_TEST_SUITE_P(
              "pattern  1 is infinite",
              Largest_Occupancy}}),
     [](const ::testing::TestParamInfo<Unsound_Case>& p) { return std::string(p.param.name); });
+
+// The global searches, whose costs are their own: a configuration that is
+// not all numbers stops the search there (exit 1), naming what was
+// calculated and its fields, and leaves no file but the listing.
+struct Search_Case {
+  const char* name;
+  const char* folder;  // under the source tree: the job's files
+  const char* code;
+  std::vector<const char*> from, to;
+  std::vector<const char*> named;
+};
+
+void PrintTo(const Search_Case& c, std::ostream* os) { *os << c.name; }
+
+class Search_Values : public ::testing::TestWithParam<Search_Case> {};
+
+TEST_P(Search_Values, StopTheSearchNamingWhatWasCalculatedAndItsFields) {
+  const Search_Case& c = GetParam();
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-unsound-search-");
+  const fs::path source = fs::path(QS_SOURCE_DIR) / c.folder;
+  const std::string code = c.code;
+  std::string pcr = Bytes(source / (code + ".pcr"));
+  for (std::size_t k = 0; k < c.from.size(); ++k) Replace(pcr, c.from[k], c.to[k]);
+  std::ofstream(dir / (code + ".pcr"), std::ios::binary) << pcr;
+  fs::copy_file(source / (code + ".int"), dir / (code + ".int"));
+  EXPECT_EQ(qd2k_job::Run(dir, code), 1);
+  const std::string screen = Bytes(dir / "qd2k.screen");
+  EXPECT_NE(screen.find(" of the search a value it computed is not a number:"), std::string::npos) << screen;
+  for (const char* n : c.named) EXPECT_NE(screen.find(n), std::string::npos) << n << "\n" << screen;
+  // The control file as it was, and no file of the search or of the model
+  // beside the listing and the summary.
+  EXPECT_EQ(Bytes(dir / (code + ".pcr")), pcr);
+  std::vector<std::string> files;
+  for (const auto& f : fs::directory_iterator(dir)) files.push_back(f.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{code + ".int", code + ".out", code + ".pcr", code + ".sum",
+                                             "qd2k.input", "qd2k.screen"}));
+  const std::string out = Bytes(dir / (code + ".out"));
+  EXPECT_NE(out.find(c.named.front()), std::string::npos) << out;
+  std::string rest = out + Bytes(dir / (code + ".sum"));
+  for (std::size_t at; (at = rest.find(" => The ")) != std::string::npos;)
+    rest.erase(at, rest.find('\n', at) - at);
+  EXPECT_FALSE(std::regex_search(rest, std::regex("NaN|Infinity"))) << rest;
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, Search_Values,
+    ::testing::Values(
+        Search_Case{"AnnealingOfAnOccupancyPastTheReals",
+                    "examples/pbso4_anneal",
+                    "pbso4_anneal",
+                    {"Pb     PB      0.50000  0.25000  0.50000  1.48000   0.50000"},
+                    {"Pb     PB      0.50000  0.25000  0.50000  1.48000   1.0E+30"},
+                    {" ==> At configuration 1 of the search", Squared_Structure_Factor, Largest_Occupancy}},
+        Search_Case{"AnnealingOfAScaleThatOverflowsTheCost",
+                    "examples/pbso4_anneal",
+                    "pbso4_anneal",
+                    {"      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000",
+                     "      40       3       0       1       0"},
+                    {"     1.0E+38      0.0000      0.0000      0.0000      0.0000      0.0000",
+                     "      40       3       0       0       0"},
+                    {" => The cost <R-factor(F2)> of phase 1 in pattern 1 is infinite (+Infinity)",
+                     "the largest scale factor is 1.0000E+38 (scale code 1)"}},
+        Search_Case{"MonteCarloOfAnOccupancyPastTheReals",
+                    "refinement/global_search/tests/data",
+                    "pbso4_mc",
+                    {"Pb     PB      0.18790  0.25000  0.16670  0.00000   0.50000"},
+                    {"Pb     PB      0.18790  0.25000  0.16670  0.00000   1.0E+30"},
+                    {" ==> At configuration 1 of the search", Squared_Structure_Factor, Largest_Occupancy}}),
+    [](const ::testing::TestParamInfo<Search_Case>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -109,10 +109,11 @@ void Show_About_Box() {
 
 const kit::Save_Words Dims_Words{.what = "dimension file", .title = "Setting the dimensions", .why = ""};
 
-// Shows the dimension file's limits and factor; OK writes them back through
-// the kit's save of a file read: the lines no value changed stay as read
+// Shows the dimension file's limits and factor; OK writes them back as the
+// kit saves a settings file: the lines no value changed stay as read
 // (their ends included), a line without room for its number is kept and
-// named, and a change on disk since the dialog opened is asked about.
+// named, a change on disk since the dialog opened is asked about, and a
+// link in the file's place is replaced, the file it leads to kept.
 void Set_Dimensions_Dialog() {
   const std::string& file = tb::Settings().dim_file;
   kit::Finish_Cut_Save(file);
@@ -157,7 +158,8 @@ void Set_Dimensions_Dialog() {
   }
   std::vector<std::string> kept;
   std::string why;
-  switch (kit::Save_Read_File(read, file, tb::Dimension_Lines(d, values, factor, &kept), Dims_Words, why)) {
+  switch (
+      kit::Save_Settings_File(read, file, tb::Dimension_Lines(d, values, factor, &kept), Dims_Words, why)) {
     case kit::Saved::Written: break;
     case kit::Saved::Failed: Show_Message("Error Message", why); return;
     // Both files kept, or the other program's file kept and the values

@@ -388,7 +388,8 @@ void Get_Calc_Settings() {
     kit::WGridGetCellString(F_Atoms, 1, i + 1, a.Label);
     a.Label = kit::Kept_Text(a.Label, 20, "label of atom " + std::to_string(i + 1), "the calculation file");
     kit::WGridGetCellString(F_Atoms, 2, i + 1, a.Chem_Symbol);
-    a.Chem_Symbol = vdl::Trimmed(a.Chem_Symbol, vdl::Trim::Both).substr(0, 2);
+    a.Chem_Symbol = kit::Kept_Text(vdl::Trimmed(a.Chem_Symbol, vdl::Trim::Both), 2,
+                                   "element of atom " + std::to_string(i + 1), "the calculation file");
     a.Scatt_Symbol = a.Chem_Symbol;
     for (int k = 0; k < 3; ++k) kit::WGridGetCellReal(F_Atoms, 3 + k, i + 1, a.Coords[k]);
     kit::WGridGetCellReal(F_Atoms, 6, i + 1, a.Biso);

@@ -97,7 +97,8 @@ TEST(Simugram_Saves, SaveAsAndTheTemplateLandWhereChosen) {
 
 // The Title line marked by a byte-order mark: the edit writes that line
 // once, the mark stays the file's. A title typed longer than the
-// calculation file keeps is cut to its 140 characters, and said.
+// calculation file keeps is cut to its 140 characters, and said, and so is
+// an element past its two letters.
 TEST(Simugram_Saves, AMarkedTitleIsWrittenOnceAndALongOneIsCutAndSaid) {
   const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf";
   cases::Expect_The_Mark_Is_The_Files(Simugram, file, {sc::Type(gui::F_Title, "an edited title")});
@@ -110,6 +111,16 @@ TEST(Simugram_Saves, AMarkedTitleIsWrittenOnceAndALongOneIsCutAndSaid) {
   EXPECT_NE(boxes[0].find("The title holds 10001 characters: the calculation file keeps 140"),
             std::string::npos)
       << boxes[0];
+  // An element typed longer than its two letters is cut, and said.
+  const std::string element = cases::Saved(
+      Simugram, file, cases::Bytes(file),
+      {sc::Type_Cell(gui::F_Atoms, 2, 1, "Sr2+"), sc::Menu(gui::Cmd_Save)});
+  EXPECT_NE(element.find("\nAtom   Sr   Sr "), std::string::npos) << element;
+  const std::vector<std::string> said = cases::Boxes();
+  ASSERT_EQ(said.size(), 1u) << cases::Joined(said);
+  EXPECT_NE(said[0].find("The element of atom 1 holds 4 characters: the calculation file keeps 2"),
+            std::string::npos)
+      << said[0];
 }
 
 // A Save As into a folder that is not there writes nothing, in the working

@@ -1,10 +1,14 @@
 #include "thermion/run/driver.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
@@ -548,6 +552,92 @@ bool Bound_Annealing_Counts(an::Annealing_Conditions& c, const std::string& job_
   return false;
 }
 
+// A value that is not a number (NaN, infinity) as the listing names it.
+std::string Kind_Of(float v) {
+  return std::isnan(v) ? "is not a number (NaN)"
+                       : std::string("is infinite (") + (v > 0 ? "+" : "-") + "Infinity)";
+}
+
+// The atom field of the largest magnitude (one that is not a number
+// first), with its value: what a structure factor is formed from.
+std::string Largest_Atom_Field() {
+  static const char* const names[] = {"x", "y", "z", "Biso", "Occ"};
+  std::string largest;
+  float top = -1.0f;
+  for (int32_t a = 0; a < Job.Atoms.N_Atoms; ++a) {
+    const vdl::atoms::Atom& atom = Job.Atoms.Atoms[U(a)];
+    const float values[5] = {atom.Coords[0], atom.Coords[1], atom.Coords[2], atom.Biso, atom.Occ};
+    for (int32_t k = 0; k < 5; ++k) {
+      const float v = values[k];
+      const float size = std::isfinite(v) ? std::fabs(v) : std::numeric_limits<float>::infinity();
+      if (!(size > top)) continue;
+      top = size;
+      largest = std::string(names[k]) + " of " + Trimmed(atom.Label, Trim::Both) + ", " +
+                Trimmed(records::Formatted_Text("(1p,e12.4)", {v}), Trim::Both);
+    }
+  }
+  return largest;
+}
+
+// The lines that name the cost term of the configuration in place that
+// is not a number, and what it is formed from.
+std::vector<std::string> Unsound_Cost_Terms() {
+  const std::span<const std::string_view> words = Cost_Term_Words();
+  for (int32_t t = 0; t < Num_Cost_Terms; ++t) {
+    const float value = Costs.Cost_Value[U(t)], weight = Costs.Cost_Weight[U(t)];
+    if (!Active(t) || (std::isfinite(value) && std::isfinite(weight * value))) continue;
+    const std::string term = "the cost term " + std::string(words[U(t)]);
+    if (std::isfinite(value))
+      return {" => The weighted value of " + term + " " + Kind_Of(weight * value),
+              "    It is its value " + Trimmed(records::Formatted_Text("(1p,e12.4)", {value}), Trim::Both) +
+                  " times its weight " +
+                  Trimmed(records::Formatted_Text("(1p,e12.4)", {weight}), Trim::Both) +
+                  " on the OPTIMIZE line"};
+    std::vector<std::string> lines = {" => The value of " + term + " " + Kind_Of(value)};
+    const auto& refl = Observations.Obs_Reflections;
+    const bool structure_factors = t == 0 || t == 1 || t == 7 || t >= 10;
+    if (structure_factors && !std::isfinite(Observations.Scale_Factor))
+      lines.emplace_back(
+          " => The scale of the calculated values to the observed ones cannot be formed: the sum of "
+          "the calculated values is not a number");
+    for (int32_t r = 0; structure_factors && r < refl.Num_Refl; ++r) {
+      const vdl::reflections::Reflection& x = refl.Refl[U(r)];
+      if (std::isfinite(x.Fcalc)) continue;
+      lines.push_back(
+          records::Formatted_Text("(a,3i4,a)", {" => The calculated structure factor of reflection (",
+                                                x.Hkl[0], x.Hkl[1], x.Hkl[2], " ) "}) +
+          Kind_Of(x.Fcalc));
+      break;
+    }
+    const std::string largest = Largest_Atom_Field();
+    lines.push_back(
+        std::string("    It is formed from the atoms of the job (positions, displacements, Occ)") +
+        (structure_factors ? " and their scattering lengths or form factors" : "") +
+        (largest.empty() ? "" : "; the largest field is " + largest));
+    return lines;
+  }
+  return {};
+}
+
+// The annealing stopped at a configuration that is not all numbers: the
+// annealer's account and the term it comes from, on the screen and the
+// listing. Nothing of the model is written.
+bool Stop_On_Unsound_Cost() {
+  std::vector<std::string> lines;
+  for (std::string_view rest = an::Err_Annealing_Mess; !rest.empty();) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    lines.push_back(Trimmed(rest.substr(0, end), Trim::Trailing));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  for (std::string& l : Unsound_Cost_Terms()) lines.push_back(std::move(l));
+  lines.emplace_back(" => A computed value is not a number: no solution and no files of the model");
+  for (const std::string& l : lines) {
+    Screen(l);
+    records::Write_Record(Listing, l);
+  }
+  return false;
+}
+
 // The annealing of one configuration or of several, its best found written
 // to code_sol.vdf (code_solNN.vdf for each of several).
 bool Anneal(const std::string& code, an::Annealing_Conditions& c, bool local_opt, const std::string* qst,
@@ -574,6 +664,7 @@ bool Anneal(const std::string& code, an::Annealing_Conditions& c, bool local_opt
     }
     an::Write_Annealing_State(Listing, vs, "INITIAL STATE");
     an::Simanneal_Gen(Total_Cost, c, vs, Listing, outputs);
+    if (an::Err_Annealing) return Stop_On_Unsound_Cost();
     an::Write_Annealing_State(Listing, vs, "FINAL STATE");
     vdl::atoms::Copy_Atom_List(Job.Atoms, output);
     Write_Solution(code + "_sol.vdf", output,
@@ -592,6 +683,7 @@ bool Anneal(const std::string& code, an::Annealing_Conditions& c, bool local_opt
       an::SimAnneal_MultiConf_LocOpt(Total_Cost, c, mvs, Listing, outputs);
     else
       an::SimAnneal_MultiConf(Total_Cost, c, mvs, Listing, outputs);
+    if (an::Err_Annealing) return Stop_On_Unsound_Cost();
     an::Write_Annealing_MultiState(Listing, mvs, "FINAL STATE", true);
     vdl::atoms::Copy_Atom_List(Job.Atoms, output);
     // The model holds the best configuration; Param_Values go back to it

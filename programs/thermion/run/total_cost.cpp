@@ -1,6 +1,7 @@
 #include "thermion/run/total_cost.hpp"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "thermion/run/costs.hpp"
@@ -106,9 +107,13 @@ float Restraint_Cost(rc::Restraint_List<Record>& list, int32_t atom, Calc calc) 
   return Restraint_Sum(list);
 }
 
-// The scale k = So / q (1 when q is not above 1e-7), stored.
+// The scale k = So / q (1 when q is not above 1e-7), stored. A sum of the
+// calculated values that is not a number gives no scale (NaN), never 0:
+// the cost of such a model is no number either, and the search stops.
 float Scale(float q) {
-  const float k = q > 1.0e-7f ? Observations.Sum_Obs / q : 1.0f;
+  const float k = !std::isfinite(q) ? std::numeric_limits<float>::quiet_NaN()
+                  : q > 1.0e-7f     ? Observations.Sum_Obs / q
+                                    : 1.0f;
   Observations.Scale_Factor = k;
   return k;
 }
@@ -371,7 +376,10 @@ void Profile_Cost(float& cost) {
   };
   float q = 0.0f;
   for (const Profile_Point& p : obs.Points) q += intensity(p, obs.Scale_Factor);
-  if (q > 0.0f) obs.Scale_Factor = obs.Sum_Yobs / q * obs.Scale_Factor;
+  if (!std::isfinite(q))
+    obs.Scale_Factor = std::numeric_limits<float>::quiet_NaN();
+  else if (q > 0.0f)
+    obs.Scale_Factor = obs.Sum_Yobs / q * obs.Scale_Factor;
   float sum = 0.0f;
   for (Profile_Point& p : obs.Points) {
     p.Ycalc = intensity(p, obs.Scale_Factor);

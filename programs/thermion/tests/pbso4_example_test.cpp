@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -283,6 +284,35 @@ TEST(Pbso4Example, AJobInAnotherFolderFindsItsFilesBesideIt) {
     EXPECT_NE(Bytes(dir / "v1.2/pbso4.out").find("Cost(dis-restr)"), std::string::npos);
     const std::string scene = Bytes(dir / "v1.2/pbso4.vesta");
     EXPECT_NE(scene.find("\npbso4_gen.cif"), std::string::npos) << scene;
+  }
+}
+
+// A cost that is not a number stops the annealing where it is met, one
+// configuration or several: the screen names the cost, its term and the
+// field it comes from, the run ends in error and writes no solution,
+// structure or viewer file (nor, a failed run, its listing).
+TEST(Pbso4Example, ACostThatIsNotANumberStopsTheSearch) {
+  for (const bool several : {false, true}) {
+    SCOPED_TRACE(several ? "four configurations" : "one configuration");
+    std::string job = Example_Job();
+    Replace(job, "Atom Pb   Pb   0.50000 0.25000 0.50000 1.48000 0.50000",
+            "Atom Pb   Pb   0.50000 0.25000 0.50000 1.48000 1.0E+30");
+    if (several) Replace(job, "Algor_T  0  1  40", "Algor_T  0  4  10");
+    job += "QST_CMD  box -0.1 1.1 -0.1 1.1 -0.1 1.1\n";
+    const fs::path dir = Example_Folder(job);
+    EXPECT_EQ(Run_Thermion(dir, {"pbso4"}), 1);
+    const std::string screen = Bytes(dir / "screen");
+    for (const char* named :
+         {" => The cost F2obs-F2cal of a configuration is not a number (NaN): the annealing stops",
+          "    The configuration: ", " => The value of the cost term f2obs-f2cal is not a number",
+          "the largest field is Occ of Pb, 1.0000E+30"}) {
+      EXPECT_NE(screen.find(named), std::string::npos) << named << "\n" << screen;
+    }
+    EXPECT_EQ(screen.find("NT:"), std::string::npos) << screen;  // no temperature of NaN listed
+    std::vector<std::string> files;
+    for (const auto& f : fs::directory_iterator(dir)) files.push_back(f.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"keyboard", "pbso4.hkl", "pbso4.vdf", "screen"}));
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -34,8 +33,9 @@ void Name_Box(const char* head, const std::string& name) {
 void Scan_Header(const std::string& name) {
   std::vector<std::string> lines;
   if (records::Read_Text_Lines(name, lines) != records::Ok) {
-    // Opened as an old or new file: a missing one is made, empty.
-    if (records::File_Exists(name) || !std::ofstream(name, std::ios::app)) {
+    // Opened as an old or new file: a missing one is made, empty, as every
+    // output is (a link to nothing replaced, never followed).
+    if (records::File_Exists(name) || records::Write_Text_File(name, {}) != records::Ok) {
       Name_Box("! error opening the ", name);
       return;
     }

@@ -453,9 +453,7 @@ void Start_Up_Gui(const std::vector<std::string>& words) {
   Job_Files.Data_File.clear();
   Job_Files.Data_Ext.clear();
   if (words.empty()) return;
-  std::string head = words[0].substr(0, 3);
-  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (head == "cyc" || head == "seq")
+  if (Sequential_Word(words[0]))
     Sequential_Start(words);
   else
     Command_Line_Run(words);
@@ -546,6 +544,12 @@ bool Serve_Message_Gui(const kit::Message& m) {
       return true;
     default: return true;
   }
+}
+
+bool Sequential_Word(std::string_view first) {
+  std::string head(first.substr(0, 3));
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return head == "cyc" || head == "seq";
 }
 
 int Refinement_Main_Gui(const std::vector<std::string>& words) {

@@ -6,6 +6,7 @@
 // and the live plot's mouse zoom until Exit.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
@@ -48,6 +49,11 @@ void Start_Run_Gui();
 // The run of one job, replaceable for tests (run_job's Run_Pcr_Job with
 // mode 0 and the plot request 1 by default).
 extern void (*Gui_Single_Run)();
+
+// A first word of the command line that starts a sequential series, the
+// words after it its own: "cyc" or "seq" by its first three letters, in
+// any case (Cycle, SEQ, seqjob too).
+bool Sequential_Word(std::string_view first);
 
 // The whole program: start-up, then the event loop until Exit; 1 when the
 // command line named a control file that is not there and no job ran.

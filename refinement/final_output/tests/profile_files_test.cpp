@@ -182,6 +182,38 @@ TEST_F(Profile_Files_Test, PlotterLayout) {
             title + body + "   10    1\n" + blocks + "   0.50000   0.00000   0.00000\n" + ihkl + "\n");
 }
 
+// A time-of-flight pattern: its range and reflection positions of 10000
+// and more, too wide for their fixed columns, go out in a form of the same
+// columns that the plotter reads back; one no form holds refuses the file,
+// naming the value.
+TEST_F(Profile_Files_Test, PlotterLayoutOfWideValues) {
+  qd::Pcr_Pat(1).NEXCRG = 0;
+  qd::Pattern(1).Thmin = 1000.0f;
+  qd::Pattern(1).Step = 5.0f;
+  qd::Pattern(1).Thmax = 20000.0f;
+  qd::Phase_Pat(1, 1).Nrefl_Phase = 2;
+  for (int32_t j = 1; j <= 2; ++j) Arr.IREFS(j, 1) = Code(1, j, 0, 0);
+  Arr.REFS(1, 2, 1) = 9876.543f;
+  Arr.REFS(2, 2, 1) = 12345.678f;
+  const std::string text = Written([] { qd::final_output::Write_Prf_File(1, 0, 2, 0.0f, 100.0f); });
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  EXPECT_NE(text.find("\n 2.0E+041000.000 5.00000       8       0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n9876.543 12345.7\n"), std::string::npos) << text;
+
+  Arr.REFS(2, 2, 1) = 123456792.0f;
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(17, "wide.prf", o), 0);
+  qd::final_output::Write_Prf_File(1, 0, 2, 0.0f, 100.0f);
+  EXPECT_NE(records::Close(17), 0);
+  EXPECT_FALSE(std::filesystem::exists("wide.prf"));
+  const std::vector<std::string> failures = records::Write_Failures(true);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("a reflection position"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find("F8.3"), std::string::npos) << failures[0];
+}
+
 // The final pass of a calculated pattern: observed equal to calculated,
 // R-factors 0, and the records of the listing table and the reflection file
 // for the reflection in the pattern only.

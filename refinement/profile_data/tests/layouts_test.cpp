@@ -118,16 +118,17 @@ TEST_F(Layouts_Test, SeparatedCountsInFixedColumnsAreRefusedNamingTheLine) {
 // of zero counts), or the line given twice where the points have a count
 // (every count after it shifted, the last line left over): refused naming
 // the file and that line (both lines of the repeat). Layout 6 ends its rows
-// at a marker, not a count: a row given twice there is ten more points.
+// at a marker, not a count, so nothing else tells its rows apart: a row
+// given twice is refused at the repeat, as the plotter's reader refuses it.
 TEST_F(Layouts_Test, CountLinesPastTheirFieldsBlankOrTwiceAreRefusedNamingTheLine) {
   struct Data_Line {
     const char* name;
     int at;        // a line of counts, 1-based
-    bool counted;  // the points have a count
+    bool at_once;  // a repeat is refused at the line itself
   };
-  const Data_Line files[] = {{"neutron_1", 2, true}, {"neutron_3", 6, true},        {"neutron_6", 5, false},
-                             {"neutron_7", 2, true}, {"neutron_gsas_std", 4, true}, {"psd_2", 6, true},
-                             {"scans_m4", 4, true}};
+  const Data_Line files[] = {{"neutron_1", 2, false}, {"neutron_3", 6, false},        {"neutron_6", 5, true},
+                             {"neutron_7", 2, false}, {"neutron_gsas_std", 4, false}, {"psd_2", 6, false},
+                             {"scans_m4", 4, false}};
   enum class Change { Fraction, Blank, Twice };
   for (const Data_Line& f : files) {
     std::ifstream txt(Data_Path(std::string("layouts/") + f.name + ".txt"));
@@ -140,7 +141,6 @@ TEST_F(Layouts_Test, CountLinesPastTheirFieldsBlankOrTwiceAreRefusedNamingTheLin
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     const std::size_t k = static_cast<std::size_t>(f.at - 1);
     for (const Change change : {Change::Fraction, Change::Blank, Change::Twice}) {
-      if (change == Change::Twice && !f.counted) continue;
       SCOPED_TRACE(std::string(f.name) + (change == Change::Blank   ? " blank line"
                                           : change == Change::Twice ? " line given twice"
                                                                     : " fraction past the fields"));
@@ -158,15 +158,20 @@ TEST_F(Layouts_Test, CountLinesPastTheirFieldsBlankOrTwiceAreRefusedNamingTheLin
       msg::Start_Recording();
       Use(instr, ext, text);
       const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
-      const std::string named = change == Change::Twice
-                                    ? " => line " + std::to_string(f.at + 1) + " repeats line " +
-                                          std::to_string(f.at) + ": a line given twice?"
-                                    : "d1" + ext + ", line " + std::to_string(f.at) + ": " +
-                                          (change == Change::Blank ? "the line is blank" : "columns ");
+      const std::string at = std::to_string(f.at), next = std::to_string(f.at + 1);
+      const std::string named = change != Change::Twice
+                                    ? "d1" + ext + ", line " + at + ": " +
+                                          (change == Change::Blank ? "the line is blank" : "columns ")
+                                : f.at_once
+                                    ? "d1" + ext + ", line " + next + ": the row of counts repeats line " +
+                                          at + " (a line given twice?)"
+                                    : " => line " + next + " repeats line " + at + ": a line given twice?";
       EXPECT_NE(screen.find(named), std::string::npos) << screen;
       // A repeat is refused where the shifted lines stop fitting the layout.
       if (change != Change::Twice) {
-        EXPECT_NE(screen.find("d1" + ext + "  line: " + std::to_string(f.at)), std::string::npos) << screen;
+        EXPECT_NE(screen.find("d1" + ext + "  line: " + at), std::string::npos) << screen;
+      } else if (f.at_once) {
+        EXPECT_NE(screen.find("d1" + ext + "  line: " + next), std::string::npos) << screen;
       }
       records::Close_All();
     }

@@ -132,6 +132,17 @@ TEST_F(Program_Test, SessionIsGivenThePlainArgumentsAndTheViewOptions) {
   EXPECT_EQ(o.status, Session_Status) << o.err;
   EXPECT_EQ(Given.arguments, (std::vector<std::string>{"a", "b", "-", "c"}));
 
+  // A command word first takes the words after it, however many; any
+  // other first word is held to the count.
+  kit::qt::Program command = Demo;
+  command.command_word = [](std::string_view first) { return first == "seq"; };
+  o = Run_Demo(command, {"-scripted", Script(), "--", "seq", "job", "d", "1", "3", "-temp", "t.txt"});
+  EXPECT_EQ(o.status, Session_Status) << o.err;
+  EXPECT_EQ(Given.arguments, (std::vector<std::string>{"seq", "job", "d", "1", "3", "-temp", "t.txt"}));
+  o = Run_Demo(command, {"job", "seq"});
+  EXPECT_EQ(o.status, kit::qt::Refused_Status);
+  EXPECT_NE(o.err.find("demo: too many arguments (2): seq is not taken"), std::string::npos) << o.err;
+
   // A file named as an option (a job "-script=x.pcr") after the end of the
   // options is the session's file, not a view option.
   o = Run_Demo(Demo, {Script(), "-scripted", "--", "-script=x.pcr"});
@@ -198,6 +209,14 @@ TEST_F(Program_Test, GrabSavesTheMainWindowAfterTheSession) {
   EXPECT_EQ(o.status, Session_Status) << o.err;
   EXPECT_TRUE(fs::exists(picture));
   EXPECT_GT(fs::file_size(picture), 0u);
+  // A picture with a second name (a hard link) is written to both names.
+  const fs::path second = dir / "second.png";
+  fs::create_hard_link(picture, second);
+  o = Run_Demo(Demo, {"-scripted", Script(), "-grab=" + picture.string()});
+  EXPECT_EQ(o.status, Session_Status) << o.err;
+  EXPECT_TRUE(fs::equivalent(picture, second));
+  EXPECT_EQ(fs::hard_link_count(picture), 2u);
+  fs::remove(second);
 
   kit::qt::Program own = Demo;
   own.saves_grab = true;

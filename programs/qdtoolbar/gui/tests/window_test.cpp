@@ -172,6 +172,27 @@ TEST_P(Dimension_Dialog, KeepsTheLinesOfTheFileRead) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), want);
 }
 
+// A link in the dimension file's place (to a user's file) is replaced by
+// the file the dialog writes; the file it led to is kept as it was.
+TEST_P(Dimension_Dialog, ALinkInItsPlaceIsReplacedAndItsTargetKept) {
+  tb::Settings().dim_file = (dir / "quandrel.dim").string();
+  const std::string text =
+      "MaxPOINT  = 50000     ! points\nMaxREFLX  = 20000     ! r\nMaxPARAM  =   300     ! p\n"
+      "MaxOVERL  =  2000     ! o\nshorten   =  0.7      ! f\n";
+  std::ofstream(dir / "mine.txt") << text;
+  fs::create_symlink("mine.txt", dir / "quandrel.dim");
+  Run({sc::Menu(gui::Cmd_Dimensions), sc::Type(gui::Dims_First_Field, "60000"), sc::Press(1),
+       sc::Answer_Box(kit::Button::OK), sc::Menu(gui::Cmd_Exit)},
+      GetParam());
+  std::ifstream mine(dir / "mine.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), text);
+  ASSERT_FALSE(fs::is_symlink(dir / "quandrel.dim"));
+  std::ifstream in(dir / "quandrel.dim");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "MaxPOINT  =  60000    ! points");
+}
+
 // A field that is not a number is refused by its name on OK; the file is
 // not written with a 0 or an undefined value in its place.
 TEST_P(Dimension_Dialog, AFieldThatIsNoNumberIsRefusedByName) {

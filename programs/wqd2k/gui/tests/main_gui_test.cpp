@@ -244,6 +244,22 @@ TEST_F(Main_Gui_Test, LoadFindsTheControlAndDataFiles) {
   EXPECT_EQ(win::Job_Files.Last_Directory, (dir / "home").string() + "/");
 }
 
+// A control file chosen that is not there is made empty, as every output
+// is: a link to nothing is replaced by the file, its target never made.
+TEST_F(Main_Gui_Test, AMissingControlFileIsMadeWithoutFollowingALink) {
+  fs::create_symlink("planted", "gone.pcr");
+  Run({}, {sc::Menu(win::Cmd_Load), sc::Answer_File((dir / "gone.pcr").string())});
+  EXPECT_TRUE(Runs.empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status("planted")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("gone.pcr")));
+  EXPECT_EQ(Bytes("gone.pcr"), "");
+  bool said = false;
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    said = said || (c.kind == kit::headless::Call_Kind::Message_Box &&
+                    c.text.find("Error reading the gone.pcr file") != std::string::npos);
+  EXPECT_TRUE(said);
+}
+
 TEST_F(Main_Gui_Test, CancelledDialogsRunNothing) {
   Touch("abc.pcr", "t\n  1\n");
   Run({}, {sc::Menu(win::Cmd_Load), sc::Answer_File(""), sc::Menu(win::Cmd_Load),
