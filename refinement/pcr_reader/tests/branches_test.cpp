@@ -66,6 +66,16 @@ TEST(Branches, MultiPatternHeader) {
   EXPECT_EQ(fmt::FindFMT_Error, 100);
   EXPECT_EQ(fmt::FindFMT_Message.lines[0], " The weights (W_PAT) of the refined patterns add up to zero");
 
+  // The count and the flags are words, in whatever columns tabs or single
+  // blanks put them.
+  for (const char* header : {"NPATT\t3\t1\t0\t1\t<-\tFlags", "NPATT 3 1 0 1 <- Flags"}) {
+    fixture::Read_Text("COMM\n" + std::string(header) + "\nW_PAT   1 1 2\n");
+    EXPECT_EQ(fmt::FindFMT_Error, -1) << header << ": " << Message();
+    EXPECT_EQ(qd::Dim.NPATT, 3) << header;
+    EXPECT_EQ(qd::Pcr_Pat(2).Pattern_Flag, 0) << header;
+    EXPECT_EQ(qd::Pcr_Pat(3).Pattern_Flag, 1) << header;
+  }
+
   fixture::Read_Text("COMM\nNPATT 81\n");
   EXPECT_EQ(fmt::FindFMT_Error, 100);
   EXPECT_EQ(fmt::FindFMT_Line, 2);
