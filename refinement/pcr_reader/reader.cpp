@@ -541,7 +541,13 @@ void Read_Plot_Line() {
     if (Take_Line(line) != records::Ok) break;
     float low = 0.0f, high = 0.0f;
     std::int32_t ip = 0;
-    if (Read_Free(line, {low, high, ip}) && ip >= 1 && ip <= Dim.NPATT) {
+    // The line given is read as written: a value that is no number stops
+    // the read, never leaves the range of the data in its place.
+    if (!Read_Free(line, {low, high, ip})) {
+      Reader_Error(100, " The plot line (2Th1/TOF1, 2Th2/TOF2 and the pattern to plot) does not read");
+      return;
+    }
+    if (ip >= 1 && ip <= Dim.NPATT) {
       Pattern(ip).Plot_Range = {low, high};
       Pcr.Plot_Pattern = ip;
     }

@@ -265,6 +265,10 @@ TEST(Branches, PlotLineAfterThePhases) {
   EXPECT_EQ(qd::Pattern(1).Plot_Range, (std::array<float, 2>{12.0f, 150.0f}));
   EXPECT_EQ(qd::Pcr.Plot_Pattern, 1);
   EXPECT_EQ(qd::Pcr_Pat(1).LST2, 4);
+  // A limit that is no number stops the read naming its line and field.
+  Read_Single({{56, 0, {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "      12.0x0     150.000       1"}}});
+  EXPECT_EQ(fmt::FindFMT_Error, 100);
+  EXPECT_NE(Message().find("field 1, '12.0x0', is not a number"), std::string::npos) << Message();
 }
 
 TEST(Branches, TimeOfFlightPattern) {
