@@ -24,13 +24,15 @@ constexpr std::size_t Line_Length = 132;
 constexpr int32_t Max_Reduced_Ops = 192;
 constexpr int32_t Max_Translations = 191;
 
-// Line i (1-based) shifted left and cut; blank past the end of lines.
+// Line i (1-based) shifted left and cut, a tab read as a blank; blank past
+// the end of lines.
 std::string Line(std::span<const std::string> lines, int32_t i) {
   if (i < 1 || static_cast<std::size_t>(i) > lines.size()) return {};
-  std::string_view s = lines[static_cast<std::size_t>(i - 1)];
+  std::string s = lines[static_cast<std::size_t>(i - 1)];
+  std::replace(s.begin(), s.end(), '\t', ' ');
   const std::size_t k = s.find_first_not_of(' ');
-  if (k == std::string_view::npos) return {};
-  return vdl::Fit(s.substr(k), Line_Length);
+  if (k == std::string::npos) return {};
+  return vdl::Fit(std::string_view(s).substr(k), Line_Length);
 }
 
 bool Has(std::string_view line, std::string_view key) { return line.find(key) != std::string_view::npos; }
@@ -149,7 +151,8 @@ bool Read_Group_Symbol(const std::string& id, std::size_t ms, Magnetic_Space_Gro
                                 "', is no number of the form 12.60: " + std::string(vdl::Used(id)));
       return false;
     }
-    g.BNS_Number = to > from ? vdl::Fit(id.substr(from, to - from), Group_Number_Text_Length) : std::string();
+    // The number as written, whatever blanks stand around it.
+    g.BNS_Number = vdl::Fit(number, Group_Number_Text_Length);
   } else {
     g.BNS_Symbol = vdl::Fit(
         vdl::Trimmed(Up_To_Arrow(id.substr(0, ms)).empty() ? id.substr(0, ms) : Up_To_Arrow(id.substr(0, ms)),

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
@@ -46,6 +48,18 @@ bool Silent_Read(std::string& answer) {
 
 const Message_Sink* sink_in_use = &Console_Sink;
 
+// The last message lines written to file units, with their unit.
+constexpr std::size_t File_Messages_Kept = 8;
+std::mutex file_messages_lock;
+std::deque<std::pair<int, std::string>> file_messages;
+
+void Keep_File_Message(int unit, std::string_view line) {
+  if (Used(line).empty()) return;
+  const std::lock_guard<std::mutex> hold(file_messages_lock);
+  file_messages.emplace_back(unit, std::string(line));
+  if (file_messages.size() > File_Messages_Kept) file_messages.pop_front();
+}
+
 }  // namespace
 
 const Message_Sink Console_Sink{Console_Message, Console_Line, Console_Prompt,
@@ -72,14 +86,24 @@ void Write_Message(int unit, std::string_view text) {
   if (unit == 6) {
     sink_in_use->message(record.line, record.prefixed);
   } else {
+    Keep_File_Message(unit, record.line);
     (void)records::Write_Record(unit, record.line);
   }
+}
+
+std::vector<std::string> Last_File_Messages(int unit) {
+  const std::lock_guard<std::mutex> hold(file_messages_lock);
+  std::vector<std::string> lines;
+  for (const auto& [u, line] : file_messages)
+    if (u == unit) lines.push_back(line);
+  return lines;
 }
 
 void Write_Line(int unit, std::string_view line) {
   if (unit == 6) {
     sink_in_use->line(line);
   } else {
+    Keep_File_Message(unit, line);
     (void)records::Write_Record(unit, line);
   }
 }

@@ -17,6 +17,7 @@
 // error.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vdl::messages {
 
@@ -68,6 +69,10 @@ bool Starts_With_Arrow(std::string_view text);
 void Write_Message(int unit, std::string_view text);
 // Writes one record on the unit as it is (6: the sink).
 void Write_Line(int unit, std::string_view line);
+// The last non-blank lines (eight at most, oldest first) the two above
+// wrote on the unit, a file: what a run that writes its messages to a log
+// says on the screen too when it stops in error.
+std::vector<std::string> Last_File_Messages(int unit);
 // Puts the question on the screen, unended, and reads one answer line. The
 // end of the input is an empty answer.
 std::string Ask(std::string_view question);

@@ -401,8 +401,11 @@ struct Reader {
                            std::to_string(ctx.Nvk));
         return false;
       }
+      // The extra information ends where a comment begins, a mark glued to
+      // the last number too.
       const std::size_t col = static_cast<std::size_t>(std::max(header.extra_column, 1) - 1);
-      if (col < line.size()) row.extra = vdl::Fit(line.substr(col, Extra_Length), Extra_Length);
+      const std::size_t end = std::min(vdl::strings::Comment_Start(line), line.size());
+      if (col < end) row.extra = vdl::Fit(line.substr(col, std::min(end - col, Extra_Length)), Extra_Length);
       return true;
     }
     return false;

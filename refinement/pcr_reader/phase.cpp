@@ -457,8 +457,12 @@ void Read_Space_Group(std::int32_t iph) {
   ph.Mag_Symm_Below = 0;
   if (std::abs(ph.Jbt) == Abs_Jbt_Crystal_Magnetic || std::abs(ph.Jbt) == Abs_Jbt_Modulated ||
       ph.Shubnikov_Phase) {
+    // The marker in its columns, or its arrow wherever blanks or tabs put it.
     const std::size_t at = marker.find("Mag");
-    if (at != std::string::npos && at < 8) ph.Mag_Symm_Below = 1;
+    const std::size_t arrow = line.find("<--");
+    if ((at != std::string::npos && at < 8) ||
+        (arrow != std::string::npos && line.compare(arrow + 3, 3, "Mag") == 0))
+      ph.Mag_Symm_Below = 1;
   }
   if (std::abs(ph.Jbt) == Abs_Jbt_Variable_Scale) {
     for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {

@@ -212,33 +212,37 @@ bool Read_Header(Opening& o) {
     return true;
   }
   Now.Single_File = false;
+  // The count is the first word after the keyword and the flags follow it,
+  // in whatever columns blanks or tabs put them.
   const std::string_view rest = std::string_view(line).substr(5);
+  const std::size_t count_at = std::min(rest.find_first_not_of(" \t"), rest.size());
+  const std::size_t count_end = std::min(rest.find_first_of(" \t", count_at), rest.size());
+  const std::string_view count_word = rest.substr(count_at, count_end - count_at);
   std::int32_t npatt = 0;
-  if (!Read_Free(rest.substr(0, std::min<std::size_t>(10, rest.size())), {npatt}) || npatt < 1 ||
-      npatt > Max_Patterns) {
-    std::string word, words(rest);
-    vdl::strings::Cut_First_Word(words, nullptr, &word);
-    Reader_Error(100, " The number of patterns after NPATT, '" + word + "', must be a number from 1 to 80");
+  if (!Read_Free(count_word, {npatt}) || npatt < 1 || npatt > Max_Patterns) {
+    Reader_Error(100, " The number of patterns after NPATT, '" + std::string(count_word) +
+                          "', must be a number from 1 to 80");
     return false;
   }
+  const std::size_t flags_at = 5 + count_end;
   o.Npatt = npatt;
   o.Flags.assign(static_cast<std::size_t>(npatt), 1);
   {
     std::vector<std::int32_t> flags(static_cast<std::size_t>(npatt), 0);
     std::vector<records::Target> t(flags.begin(), flags.end());
-    const std::string_view from15 = line.size() > 14 ? std::string_view(line).substr(14) : std::string_view();
-    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(from15, t);
+    const std::string_view flags_text = std::string_view(line).substr(flags_at);
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(flags_text, t);
     if (r.bad > 0) {
       Reader_Error(100, " The flag '" + r.value + "' of the NPATT line is not a number");
       return false;
     }
-    if (vdl::strings::Extra_After_Comma(from15, r)) {
-      Reader_Error(100, " The flag '" + vdl::strings::Word_At(from15, r.extra) +
+    if (vdl::strings::Extra_After_Comma(flags_text, r)) {
+      Reader_Error(100, " The flag '" + vdl::strings::Word_At(flags_text, r.extra) +
                             "' of the NPATT line is written with a decimal comma");
       return false;
     }
     const auto quoted = [&](std::size_t at) {
-      return vdl::strings::Quoted_With_Caret(line, static_cast<std::int32_t>(14 + at));
+      return vdl::strings::Quoted_With_Caret(line, static_cast<std::int32_t>(flags_at + at));
     };
     // A flag after those of the patterns counted: the patterns the file
     // holds are more than its count, and their lines would be read as
@@ -247,7 +251,7 @@ bool Read_Header(Opening& o) {
       const std::vector<std::string> q = quoted(r.extra);
       Reader_Error(100,
                    " The NPATT line gives more flags than its " + std::to_string(npatt) + " pattern" +
-                       (npatt == 1 ? "" : "s") + ": '" + vdl::strings::Word_At(from15, r.extra) +
+                       (npatt == 1 ? "" : "s") + ": '" + vdl::strings::Word_At(flags_text, r.extra) +
                        "' (the first number counts the patterns, a flag 0 or 1 follows for each)",
                    q.empty() ? std::string() : q[0], q.size() < 2 ? std::string() : q[1]);
       return false;
@@ -537,7 +541,13 @@ void Read_Plot_Line() {
     if (Take_Line(line) != records::Ok) break;
     float low = 0.0f, high = 0.0f;
     std::int32_t ip = 0;
-    if (Read_Free(line, {low, high, ip}) && ip >= 1 && ip <= Dim.NPATT) {
+    // The line given is read as written: a value that is no number stops
+    // the read, never leaves the range of the data in its place.
+    if (!Read_Free(line, {low, high, ip})) {
+      Reader_Error(100, " The plot line (2Th1/TOF1, 2Th2/TOF2 and the pattern to plot) does not read");
+      return;
+    }
+    if (ip >= 1 && ip <= Dim.NPATT) {
       Pattern(ip).Plot_Range = {low, high};
       Pcr.Plot_Pattern = ip;
     }

@@ -118,8 +118,27 @@ bool Values_Read_Or_Stop(int32_t p, std::string_view text, std::span<const recor
                          int32_t line_number, std::string_view box_text) {
   const vdl::strings::Line_Verdict v = Values_Read_As_Written(p, text, targets, what, exact, line, offset,
                                                               line_number, box_text);
-  if (v == vdl::strings::Line_Verdict::Short) Stop_Reading(p, box_text, line_number);
-  return v == vdl::strings::Line_Verdict::Read;
+  if (v != vdl::strings::Line_Verdict::Short) return v == vdl::strings::Line_Verdict::Read;
+  // The line ran out of values: the first one missing is named, after the
+  // numbers it holds.
+  std::size_t held = 0, at = 0;
+  for (std::size_t from = 0; held < targets.size();) {
+    const std::size_t start = text.find_first_not_of(" ,", from);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" ,", start), text.size());
+    float value = 0.0f;
+    if (!vdl::strings::Read_One_Value(text.substr(start, end - start), value)) break;
+    ++held;
+    at = end;
+    from = end;
+  }
+  for (const std::string& l : vdl::strings::Field_Message(
+           Data_File_Name(p), line_number, line, offset + at + 1,
+           std::string(what) + " takes " + std::to_string(targets.size()) + " values and the line holds " +
+               std::to_string(held) + ": value " + std::to_string(held + 1) + " is missing"))
+    console::Print_Message_Con(l);
+  Stop_Reading(p, box_text, line_number);
+  return false;
 }
 
 bool Read_Values(int32_t p, float* first, int32_t n, std::string_view box_text) {

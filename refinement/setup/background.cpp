@@ -231,22 +231,29 @@ void Read_Background_File(int32_t p) {
     // number stops the run naming its line, never the end of the values.
     std::span<float> bk(&Arr.BK(1, p), static_cast<std::size_t>(Npts(p)));
     const std::vector<records::Target> targets(bk.begin(), bk.end());
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < lines.size() && done < targets.size(); ++i) {
+    std::size_t done = 0, i = 0;
+    bool ended = false;
+    for (; i < lines.size() && done < targets.size() && !ended; ++i) {
       std::size_t filled = 0;
-      bool ended = false;
       const vdl::strings::Values_Read r = vdl::strings::Read_List_Line(
           lines[i], std::span(targets).subspan(done), filled, ended);
       if (r.status != records::Ok && r.status != records::End_Of_File)
         return refuse(vdl::strings::Joined_Lines(vdl::strings::Values_Message(
             name, static_cast<int32_t>(i + 2), lines[i], 0, r, "the background", 0)));
       done += filled;
-      if (ended) break;
     }
     if (done < targets.size()) {
       console::Print_Message_Con(" => Background file: " + name);
       return Stop_Box(" End of file *.BAC ");
     }
+    // A value a point of the pattern: a line of values after the last (a
+    // line given twice shifts every value after it) is refused.
+    for (; i < lines.size() && !ended; ++i)
+      if (const std::size_t at = vdl::strings::Number_After(lines[i], 0); at > 0)
+        return refuse(vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+            name, static_cast<int32_t>(i + 2), lines[i], at,
+            "a value after the " + std::to_string(targets.size()) +
+                " of the background, one a point of the pattern (a line given twice?)")));
     return;
   }
   // One point a line (comments "!" passed over), up to a blank line after

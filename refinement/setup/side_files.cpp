@@ -142,10 +142,23 @@ std::string Read_Correction_Table(Pcr_Pattern& pc, const std::string& file,
     return str::Judge_Line_Values(l, {a, b}, true, r) == str::Line_Verdict::Read;
   };
   pc.NCorr = 0;
+  std::size_t previous = 0;
   for (std::size_t k = 1; k < lines.size() && pc.NCorr < Corr_Table_Size; ++k) {
     float a = 0.0f, b = 0.0f;
     str::Values_Read r;
     if (str::Judge_Line_Values(lines[k], {a, b}, true, r) == str::Line_Verdict::Read) {
+      // The factor is read linearly between entries of rising 2theta: an
+      // entry that does not move on (one given twice) has no interval.
+      if (pc.NCorr > 0 && !(a > pc.Corr_A[static_cast<std::size_t>(pc.NCorr - 1)])) {
+        const std::string& line = lines[k];
+        const std::size_t at = line.find_first_not_of(' ');
+        const std::string word = line.substr(at, line.find_first_of(" ,", at) - at);
+        return str::Joined_Lines(str::Field_Message(
+            file, static_cast<int32_t>(k + 1), line, at + 1,
+            "field 1 of the correction entry, the 2theta " + word + ", is not above that of line " +
+                std::to_string(previous + 1) + ": a line given twice?"));
+      }
+      previous = k;
       pc.Corr_A[static_cast<std::size_t>(pc.NCorr)] = a;
       pc.Corr_B[static_cast<std::size_t>(pc.NCorr)] = b;
       ++pc.NCorr;

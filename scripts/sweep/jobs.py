@@ -383,6 +383,9 @@ def plotter_fixtures(source):
 # refinement's fixtures: the layout's number (Ins) written in the flags of
 # the pattern, the file given the name the control file reads.
 LAYOUTS = "refinement/profile_data/tests/data/layouts/"
+# The layouts whose counts (and some of their heading) stand in fixed
+# columns, read by their format as written.
+FIXED_LAYOUTS = {1, 2, 3, 4, 6, 7, 8}
 
 
 def with_layout(number):
@@ -407,7 +410,8 @@ def layout_jobs(source):
         with open(os.path.join(source, os.path.splitext(path)[0] + ".txt")) as f:
             number = int(f.read().split("\n")[1].split()[0])
         out.append(Job(path, "qd2k", ["examples/pbso4/pbso4.pcr", (path, "neutron.dat")], ["pbso4", "neutron.dat"],
-                       group="qd2k.layouts", swept=["neutron.dat"], edits={"pbso4.pcr": with_layout(number)}))
+                       group="qd2k.layouts", swept=["neutron.dat"], edits={"pbso4.pcr": with_layout(number)},
+                       fixed=["neutron.dat"] if number in FIXED_LAYOUTS else ()))
     return out
 
 

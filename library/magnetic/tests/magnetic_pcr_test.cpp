@@ -53,12 +53,26 @@ void Read(const std::vector<std::string>& lines, mag::Magnetic_Space_Group_Type&
   mag::Read_Magnetic_Space_Group_PCR(lines, 1, static_cast<int32_t>(lines.size()), g, mode, uvw);
 }
 
+TEST(Pcr_Magnetic_Group, TabsSeparateAsBlanksDo) {
+  // The block with its words apart by tabs reads as with blanks.
+  std::vector<std::string> lines = Explicit_Block(0);
+  for (std::string& line : lines)
+    for (std::size_t at; (at = line.find("  ")) != std::string::npos;) line.replace(at, 2, "\t");
+  mag::Magnetic_Space_Group_Type g;
+  Read(lines, g, " PCR ");
+  ASSERT_FALSE(mag::Err_Magnetic_Symmetry) << mag::Err_Magnetic_Symmetry_Mess;
+  EXPECT_EQ(g.BNS_Symbol, "P4/m'm'm");
+  EXPECT_EQ(g.BNS_Number, "123.345");
+  EXPECT_EQ(g.Parent_Number, 123);
+  EXPECT_EQ(g.Multip, 32);
+}
+
 TEST(Pcr_Magnetic_Group, ExplicitFormCompletesTheList) {
   mag::Magnetic_Space_Group_Type g;
   Read(Explicit_Block(0), g, " PCR ");
   ASSERT_FALSE(mag::Err_Magnetic_Symmetry) << mag::Err_Magnetic_Symmetry_Mess;
   EXPECT_EQ(g.BNS_Symbol, "P4/m'm'm");
-  EXPECT_EQ(g.BNS_Number, "  123.345");
+  EXPECT_EQ(g.BNS_Number, "123.345");
   EXPECT_EQ(g.Parent_Symbol, "P4/mmm");
   EXPECT_EQ(g.Parent_Number, 123);
   EXPECT_EQ(g.Transform_To_Standard, "a,b,c;0,0,0");  // without the comment

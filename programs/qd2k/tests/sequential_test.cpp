@@ -201,7 +201,7 @@ TEST_F(Sequential, CalculatedPatternFileLoadsToTheProfile) {
 // The temperature of each run from the temperatures file (-temp), the job
 // given with its extension: the sequential-results file holds each; a
 // value that does not read stops the series, the log ending with the file,
-// line and field and the screen naming the log.
+// line and field and the screen saying them too and naming the log.
 TEST_F(Sequential, TemperaturesFromTheTemperaturesFile) {
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
   for (const char* d : {"d001.dat", "d002.dat", "d003.dat"}) fs::copy_file(dir / "neutron.dat", dir / d);
@@ -221,6 +221,10 @@ TEST_F(Sequential, TemperaturesFromTheTemperaturesFile) {
   const std::string log = Bytes(dir / "pbso4.log");
   EXPECT_NE(log.find(" => temps.txt, line 3: TSAMP takes 1 value and the line holds more"), std::string::npos)
       << log;
+  EXPECT_NE(
+      Bytes(dir / "qd2k.screen").find(" => temps.txt, line 3: TSAMP takes 1 value and the line holds more"),
+      std::string::npos)
+      << Bytes(dir / "qd2k.screen");
 }
 
 TEST_F(Sequential, NameOutsideTheWorkingDirectoryIsRefused) {

@@ -37,21 +37,22 @@ void Pane_Line(std::string_view line) {
 }
 
 // The last message lines of the run (" => ..."), said again where a shell
-// that started the program sees them when the run stops it in error.
-constexpr std::size_t Lines_Kept_For_Stop = 6;
+// that started the program sees them when the run stops it in error: those
+// the message rule prefixed and those written with their own arrow alike,
+// for a refusal names its file and line in either.
+constexpr std::size_t Lines_Kept_For_Stop = 8;
 std::deque<std::string> Last_Messages;
 
 void Sink_Message(std::string_view line, bool prefixed) {
   if (vdl::Used(line).empty()) {
     Pane_Line("");
-  } else if (prefixed) {
-    const std::string shown = " => " + vdl::Trimmed(line.substr(4), vdl::Trim::Leading);
-    Last_Messages.push_back(shown);
-    if (Last_Messages.size() > Lines_Kept_For_Stop) Last_Messages.pop_front();
-    Pane_Line(shown);
-  } else {
-    Pane_Line(line);
+    return;
   }
+  const std::string shown = prefixed ? " => " + vdl::Trimmed(line.substr(4), vdl::Trim::Leading)
+                                     : std::string(line);
+  Last_Messages.push_back(shown);
+  if (Last_Messages.size() > Lines_Kept_For_Stop) Last_Messages.pop_front();
+  Pane_Line(shown);
 }
 
 void Sink_Prompt(std::string_view text) { Pane_Line(vdl::Used(text)); }
@@ -90,6 +91,7 @@ const msg::Message_Sink Windowed_Sink{Sink_Message, Pane_Line, Sink_Prompt, Sink
                                       Sink_Warning, Sink_Stop, Sink_Error};
 
 void Start_Windowed_Messages() {
+  Last_Messages.clear();
   console::Start_Console(Windowed_Sink);
   console::Number_Lines = console::Number_Layout::Windowed;
   Print_Message = Print_Message_Run;

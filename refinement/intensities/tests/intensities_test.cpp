@@ -342,6 +342,22 @@ TEST_F(Int_Test, FlippingRatiosAndVectors) {
   EXPECT_NE(All_Messages().find("line 6"), std::string::npos);
 }
 
+// The extra information of a row ends where its comment begins, a mark
+// glued to the last number too.
+TEST_F(Int_Test, TheExtraTextEndsAtAComment) {
+  const std::vector<std::string> f = Split(
+      "t\n(3i4,2f8.2,i4,3f8.2)\n0.9 0 0\n"
+      "   0   0   2    7.55    0.65   1    0.00    0.00    0.00!\n"
+      "   0   0   4    1.00    0.10   1    0.00    0.00    0.00#9\n"
+      "   0   0   6    2.00    0.20   1    0.00    0.00    0.00 ref ! a note\n");
+  ASSERT_FALSE(Stops(1, f)) << All_Messages();
+  ASSERT_EQ(Int_Data(1, 1).NREF, 3) << All_Messages();
+  const int32_t n = Dim.MaxREFLX;
+  EXPECT_EQ(vdl::Trimmed(Arr.extraSXinfo(n, 1), vdl::Trim::Both), "");
+  EXPECT_EQ(vdl::Trimmed(Arr.extraSXinfo(n - 1, 1), vdl::Trim::Both), "");
+  EXPECT_EQ(vdl::Trimmed(Arr.extraSXinfo(n - 2, 1), vdl::Trim::Both), "ref");
+}
+
 // The data reduction ends its flipping-ratio format with a text field, where
 // a dubious group's mark stands: the file reads as written, the numbers
 // missing after the text read as absent and the mark is the extra text.

@@ -66,6 +66,16 @@ TEST(Branches, MultiPatternHeader) {
   EXPECT_EQ(fmt::FindFMT_Error, 100);
   EXPECT_EQ(fmt::FindFMT_Message.lines[0], " The weights (W_PAT) of the refined patterns add up to zero");
 
+  // The count and the flags are words, in whatever columns tabs or single
+  // blanks put them.
+  for (const char* header : {"NPATT\t3\t1\t0\t1\t<-\tFlags", "NPATT 3 1 0 1 <- Flags"}) {
+    fixture::Read_Text("COMM\n" + std::string(header) + "\nW_PAT   1 1 2\n");
+    EXPECT_EQ(fmt::FindFMT_Error, -1) << header << ": " << Message();
+    EXPECT_EQ(qd::Dim.NPATT, 3) << header;
+    EXPECT_EQ(qd::Pcr_Pat(2).Pattern_Flag, 0) << header;
+    EXPECT_EQ(qd::Pcr_Pat(3).Pattern_Flag, 1) << header;
+  }
+
   fixture::Read_Text("COMM\nNPATT 81\n");
   EXPECT_EQ(fmt::FindFMT_Error, 100);
   EXPECT_EQ(fmt::FindFMT_Line, 2);
@@ -255,6 +265,10 @@ TEST(Branches, PlotLineAfterThePhases) {
   EXPECT_EQ(qd::Pattern(1).Plot_Range, (std::array<float, 2>{12.0f, 150.0f}));
   EXPECT_EQ(qd::Pcr.Plot_Pattern, 1);
   EXPECT_EQ(qd::Pcr_Pat(1).LST2, 4);
+  // A limit that is no number stops the read naming its line and field.
+  Read_Single({{56, 0, {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "      12.0x0     150.000       1"}}});
+  EXPECT_EQ(fmt::FindFMT_Error, 100);
+  EXPECT_NE(Message().find("field 1, '12.0x0', is not a number"), std::string::npos) << Message();
 }
 
 TEST(Branches, TimeOfFlightPattern) {

@@ -372,6 +372,8 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
       {"layout 3 a heading line given twice", 3, ".dat", 100,
        "    1\n t\n 0 1\n" + Run_Values() + Run_Values(),
        "line 5: the line repeats line 4, a line of the heading", "d1.dat  line: 5"},
+      {"layout 3 a value of the run line missing", 3, ".dat", 100, "    1\n t\n 04711\n",
+       "takes 2 values and the line holds 1: value 2 is missing", "d1.dat  line: 3"},
       {"layout 3 no count of points", 3, ".dat", 100, "    1\n t\n 0 1\n" + Run_Values() + "\n",
        "count of points (columns 1-4)", "d1.dat  line: 5"},
       // A number wider than its field, running on into the text after it.

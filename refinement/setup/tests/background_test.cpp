@@ -145,6 +145,10 @@ TEST_F(Background_Test, BackgroundInputThatCannotBeUsedStops) {
       {"a word among the values", [] { Write_File("d1.bac", "t\n1 2 3\n4 x\n"); },
        [] { Read_Background_File(1); },
        " => d1.bac, line 3: field 2 of the background, 'x', is not a number"},
+      // A value a point: a line given twice shifts the values after it.
+      {"a line given twice", [] { Write_File("d1.bac", "t\n1 2\n1 2\n3 4\n5\n"); },
+       [] { Read_Background_File(1); },
+       " => d1.bac, line 5: a value after the 5 of the background, one a point of the pattern"},
       {"a point of variable step written wrongly",
        [] {
          qd::Pattern(1).Equal_Step = 0;

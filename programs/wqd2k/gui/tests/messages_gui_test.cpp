@@ -147,4 +147,19 @@ TEST_F(Messages_Gui_Test, AStopEndsTheProgramAfterTheBox) {
       ::testing::ExitedWithCode(1), "^$");
 }
 
+TEST_F(Messages_Gui_Test, AStopSaysTheRefusalOnTheStandardError) {
+  // The lines that name the refused file and line, prefixed by the rule or
+  // written with their own arrow, reach the shell that started the program.
+  EXPECT_EXIT(
+      {
+        win::Print_Message_Gui(" Error reading the PCR file: x.pcr");
+        win::Print_Message_Gui(" => field 1, 'abc', is not a number");
+        win::Print_Message_Gui(" => Please check your input file at line:      2 !");
+        win::Warning_Message_Gui("Program interrupted", 1);
+      },
+      ::testing::ExitedWithCode(1),
+      "^ => Error reading the PCR file: x.pcr\n => field 1, 'abc', is not a number\n"
+      " => Please check your input file at line:      2 !\n$");
+}
+
 }  // namespace
