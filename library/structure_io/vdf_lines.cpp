@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
@@ -41,10 +42,57 @@ float Charge_From_Species(std::string_view species) {
   return 0.0f;
 }
 
+// The field of value k + 1 (0-based k) of a line whose values are named by
+// fields: "the y (value 2)", or "value 9" past the names.
+std::string Value_Field(std::span<const std::string_view> fields, int32_t k) {
+  const auto at = static_cast<std::size_t>(k);
+  return at < fields.size() ? "the " + std::string(fields[at]) + " (value " + std::to_string(k + 1) + ")"
+                            : "value " + std::to_string(k + 1);
+}
+
+// The first value missing of a line whose values read count numbers: a mark
+// glued to a value begins the comment there, and the word is named, so that
+// the values after it are seen to be taken for the comment.
+std::string Missing_Value(std::string_view values, std::span<const std::string_view> fields, int32_t count) {
+  std::string fault = Value_Field(fields, count) + " is missing";
+  const std::size_t comment = strings::Comment_Start(values);
+  if (comment != std::string_view::npos && comment > 0 && values[comment - 1] != ' ' &&
+      values[comment - 1] != '\t') {
+    const std::size_t start = values.find_last_of(" \t", comment);
+    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+    const std::size_t end = std::min(values.find_first_of(" \t", comment), values.size());
+    fault += " (the '" + std::string(1, values[comment]) + "' of '" +
+             std::string(values.substr(from, end - from)) + "' begins a comment)";
+  }
+  return fault;
+}
+
+// Whether a comment mark glued to a value cut off values written after it:
+// the word after the one the mark is glued to reads as a number.
+bool Values_After_Glued_Comment(std::string_view values) {
+  const std::size_t comment = strings::Comment_Start(values);
+  if (comment == std::string_view::npos || comment == 0 || values[comment - 1] == ' ' ||
+      values[comment - 1] == '\t')
+    return false;
+  const std::size_t end = values.find_first_of(" \t", comment);
+  if (end == std::string_view::npos) return false;
+  std::string after(values.substr(end)), word;
+  strings::Cut_First_Word(after, nullptr, &word);
+  if (word.empty()) return false;
+  std::array<float, 2> v{}, s{};
+  int32_t n = 0;
+  strings::Get_Numbers_Sigmas(word, v, s, n);
+  const bool number = !strings::Err_Strings && n == 1;
+  strings::Init_Err_Strings();
+  return number;
+}
+
 }  // namespace
 
 // The values an atom line takes after its label and species.
 constexpr int32_t Atom_Values = 7;
+constexpr std::array<std::string_view, Atom_Values> Atom_Fields = {"x",   "y",      "z",     "Biso",
+                                                                   "Occ", "Moment", "Charge"};
 
 void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   Init_Err_Formats();
@@ -73,21 +121,27 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   if (strings::Err_Strings && !strings::Failed_Word(words, n).empty()) {
     // The values stop at the first word that is not a number: that word is
     // the field read wrongly, never a value left at its default.
-    constexpr std::array<std::string_view, 7> Fields = {"x", "y", "z", "Biso", "Occ", "Moment", "Charge"};
     const std::string bad = strings::Failed_Word(words, n);
-    const std::string field = n < static_cast<int32_t>(Fields.size())
-                                  ? std::string(Fields[static_cast<std::size_t>(n)])
+    const std::string field = n < static_cast<int32_t>(Atom_Fields.size())
+                                  ? std::string(Atom_Fields[static_cast<std::size_t>(n)])
                                   : "value " + std::to_string(n + 1);
     Set_Err_Formats("Error reading parameters of atom:" + atom.Label + ": the " + field + " '" + bad +
                     "' is not a number");
     return;
   }
-  if (n < 1) {
-    Set_Err_Formats("Error reading parameters of atom:" + atom.Label);
+  // Values written after a comment mark glued to one are not read: the line
+  // says so rather than leave them at their defaults.
+  if (n < Atom_Values && Values_After_Glued_Comment(rest)) {
+    Set_Err_Formats(
+        std::string(n < 3 ? "Error reading Coordinates of atom:" : "Error reading parameters of atom:") +
+        atom.Label + ": " + Missing_Value(rest, Atom_Fields, n));
     return;
   }
   if (n < 3) {
-    Set_Err_Formats("Error reading Coordinates of atom:" + atom.Label);
+    // The coordinates are the values the line cannot do without.
+    Set_Err_Formats(
+        std::string(n < 1 ? "Error reading parameters of atom:" : "Error reading Coordinates of atom:") +
+        atom.Label + ": " + Missing_Value(rest, Atom_Fields, n));
     return;
   }
   // x, y, z, Biso, occupancy, moment and charge: a further number is no
@@ -164,24 +218,11 @@ constexpr std::array<std::string_view, 6> Cell_Fields = {"a", "b", "c", "alpha",
 std::string Cell_Values_Fault(std::string_view values, int32_t count, bool failed) {
   const std::size_t comment = strings::Comment_Start(values);
   const std::string words(values.substr(0, std::min(comment, values.size())));
-  const auto k = static_cast<std::size_t>(count);
-  const std::string field = k < Cell_Fields.size() ? "the " + std::string(Cell_Fields[k]) + " (value " +
-                                                         std::to_string(k + 1) + ")"
-                                                   : "value " + std::to_string(k + 1);
-  if (failed) return field + ", '" + strings::Failed_Word(words, count) + "', is not a number";
+  if (failed)
+    return Value_Field(Cell_Fields, count) + ", '" + strings::Failed_Word(words, count) +
+           "', is not a number";
   if (count > 6) return "the line holds more than the six values a b c alpha beta gamma";
-  std::string fault = field + " is missing";
-  // A mark glued to a value begins the comment there: the word is named, so
-  // that the values after it are seen to be taken for the comment.
-  if (comment != std::string_view::npos && comment > 0 && values[comment - 1] != ' ' &&
-      values[comment - 1] != '\t') {
-    const std::size_t start = values.find_last_of(" \t", comment);
-    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
-    const std::size_t end = std::min(values.find_first_of(" \t", comment), values.size());
-    fault += " (the '" + std::string(1, values[comment]) + "' of '" +
-             std::string(values.substr(from, end - from)) + "' begins a comment)";
-  }
-  return fault;
+  return Missing_Value(values, Cell_Fields, count);
 }
 
 }  // namespace

@@ -222,8 +222,11 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
       {"cell of seven values", "CELL 4.1 4.1 4.1 90 90 90 90\nSPGR P 1\n" + fe,
        " => Line 1: Bad Cell Parameters... the line holds more than the six values"},
       // An atom line holds its values up to the charge, the later ones left
-      // out taking their defaults.
-      {"atom value with a glued !", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n", ""},
+      // out taking their defaults; values after a glued mark are cut off
+      // with the comment, and the line says the first one missing.
+      {"atom value with a glued !", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n",
+       " => Line 4: Error reading parameters of atom:Fe1: the Occ (value 5) is missing (the '!' of '0.45!' begins "
+       "a comment)"},
       {"atom value with a glued #", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n", ""},
       {"a NUL inside a number", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.4" + std::string(1, '\0') + "5\n",
        " => Line 4: Error reading parameters of atom:Fe1: the Biso '0.4"},
@@ -242,8 +245,7 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
   EXPECT_EQ(Load("CELL 4.1 4.1 4.1 90 90 90\nSPGR  F m \t-3  m\n" + fe).group.Group_Number, 225);
   // The value before a glued mark is read as written.
   EXPECT_FLOAT_EQ(Load("CELL 4.1 4.1 4.1 90 90 120#x\nSPGR P 1\n" + fe).cell.Cell_Angles[2], 120.0f);
-  for (const char* atom :
-       {"ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n", "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n"}) {
+  for (const char* atom : {"ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!\n", "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n"}) {
     const Phase glued = Load(head + atom);
     ASSERT_EQ(glued.atoms.N_Atoms, 1) << atom;
     EXPECT_FLOAT_EQ(glued.atoms.Atoms[0].Biso, 0.45f) << atom;
