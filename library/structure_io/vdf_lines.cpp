@@ -42,33 +42,14 @@ float Charge_From_Species(std::string_view species) {
   return 0.0f;
 }
 
-// The field of value k + 1 (0-based k) of a line whose values are named by
-// fields: "the y (value 2)", or "value 9" past the names.
+}  // namespace
+
 std::string Value_Field(std::span<const std::string_view> fields, int32_t k) {
   const auto at = static_cast<std::size_t>(k);
   return at < fields.size() ? "the " + std::string(fields[at]) + " (value " + std::to_string(k + 1) + ")"
                             : "value " + std::to_string(k + 1);
 }
 
-// The first value missing of a line whose values read count numbers: a mark
-// glued to a value begins the comment there, and the word is named, so that
-// the values after it are seen to be taken for the comment.
-std::string Missing_Value(std::string_view values, std::span<const std::string_view> fields, int32_t count) {
-  std::string fault = Value_Field(fields, count) + " is missing";
-  const std::size_t comment = strings::Comment_Start(values);
-  if (comment != std::string_view::npos && comment > 0 && values[comment - 1] != ' ' &&
-      values[comment - 1] != '\t') {
-    const std::size_t start = values.find_last_of(" \t", comment);
-    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
-    const std::size_t end = std::min(values.find_first_of(" \t", comment), values.size());
-    fault += " (the '" + std::string(1, values[comment]) + "' of '" +
-             std::string(values.substr(from, end - from)) + "' begins a comment)";
-  }
-  return fault;
-}
-
-// Whether a comment mark glued to a value cut off values written after it:
-// the word after the one the mark is glued to reads as a number.
 bool Values_After_Glued_Comment(std::string_view values) {
   const std::size_t comment = strings::Comment_Start(values);
   if (comment == std::string_view::npos || comment == 0 || values[comment - 1] == ' ' ||
@@ -87,7 +68,19 @@ bool Values_After_Glued_Comment(std::string_view values) {
   return number;
 }
 
-}  // namespace
+std::string Missing_Value(std::string_view values, std::span<const std::string_view> fields, int32_t count) {
+  std::string fault = Value_Field(fields, count) + " is missing";
+  const std::size_t comment = strings::Comment_Start(values);
+  if (comment != std::string_view::npos && comment > 0 && values[comment - 1] != ' ' &&
+      values[comment - 1] != '\t') {
+    const std::size_t start = values.find_last_of(" \t", comment);
+    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+    const std::size_t end = std::min(values.find_first_of(" \t", comment), values.size());
+    fault += " (the '" + std::string(1, values[comment]) + "' of '" +
+             std::string(values.substr(from, end - from)) + "' begins a comment)";
+  }
+  return fault;
+}
 
 // The values an atom line takes after its label and species.
 constexpr int32_t Atom_Values = 7;
@@ -177,14 +170,16 @@ void Parse_VDF_Aniso_Line(std::string_view line, atoms::Atom& atom, std::string_
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "Uval", v, s, n);
   if (n != 6 || strings::Err_Strings) {
-    // The value that is no number, named as written.
+    // The value that is no number, named as written, or the first one
+    // missing.
     const std::string bad = strings::Err_Strings
                                 ? strings::Failed_Word(
                                       rest.substr(0, std::min(strings::Comment_Start(rest), rest.size())), n)
                                 : std::string();
     Set_Err_Formats("  Error reading the anisotropic thermal parameters of atom:" + atom.Label +
-                    (bad.empty() ? std::string()
-                                 : ": value " + std::to_string(n + 1) + ", '" + bad + "', is not a number"));
+                    (!bad.empty() ? ": value " + std::to_string(n + 1) + ", '" + bad + "', is not a number"
+                     : n < 6      ? ": " + Missing_Value(rest, {}, n)
+                                  : std::string()));
     return;
   }
   for (std::size_t k = 0; k < 6; ++k) {

@@ -101,12 +101,18 @@ TEST(VdfAnisoLine, ExactlySixValues) {
   EXPECT_EQ(a.ADP_Kind, "u_ij");
   EXPECT_FLOAT_EQ(a.U[2], 0.03f);
   EXPECT_FLOAT_EQ(a.U_Sigma[0], 0.01f);
-  for (const char* bad : {"U_IJ 1 2 3 4 5", "U_IJ 1 2 3 4 5 6 7"}) {
+  const std::pair<const char*, const char*> bad[] = {
+      {"U_IJ 1 2 3 4 5", ": value 6 is missing"},
+      {"U_IJ 1 2 3 4 5 6 7", ""},
+      {"U_IJ 1 2! 3 4 5 6", ": value 3 is missing (the '!' of '2!' begins a comment)"},
+  };
+  for (const auto& [line, fault] : bad) {
     Atom b;
     Parse_VDF_Atom_Line("ATOM C2 C 0 0 0", b);
-    Parse_VDF_Aniso_Line(bad, b, "u_ij");
-    EXPECT_TRUE(Err_Formats) << bad;
-    EXPECT_EQ(Err_Formats_Mess, "  Error reading the anisotropic thermal parameters of atom:C2");
+    Parse_VDF_Aniso_Line(line, b, "u_ij");
+    EXPECT_TRUE(Err_Formats) << line;
+    EXPECT_EQ(Err_Formats_Mess,
+              "  Error reading the anisotropic thermal parameters of atom:C2" + std::string(fault));
     EXPECT_EQ(b.Thermal_Kind, "isotr");
   }
 }

@@ -96,7 +96,8 @@ TEST(VdfStructure, Failures) {
   EXPECT_EQ(Err_Formats_Mess.rfind(" => Line 2: Space group not built: ", 0), 0u);
   EXPECT_EQ(p.atoms.N_Atoms, 0);
   p = Load("CELL 5 5 5 90 90 90\nSPGR P 1\nATOM A C 0 0 0\nATOM B C 0 0 0\nU_IJ 1 2 3 4 5\n");
-  EXPECT_EQ(Err_Formats_Mess, " => Line 5:   Error reading the anisotropic thermal parameters of atom:B");
+  EXPECT_EQ(Err_Formats_Mess,
+            " => Line 5:   Error reading the anisotropic thermal parameters of atom:B: value 6 is missing");
   ASSERT_EQ(p.atoms.N_Atoms, 1);
   EXPECT_EQ(p.atoms.Atoms[0].Multiplicity, 0);
   // Cells that are not finite or have no volume, refused by every reader.
