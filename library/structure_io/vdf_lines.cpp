@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <span>
 
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
@@ -43,44 +42,6 @@ float Charge_From_Species(std::string_view species) {
 }
 
 }  // namespace
-
-std::string Value_Field(std::span<const std::string_view> fields, int32_t k) {
-  const auto at = static_cast<std::size_t>(k);
-  return at < fields.size() ? "the " + std::string(fields[at]) + " (value " + std::to_string(k + 1) + ")"
-                            : "value " + std::to_string(k + 1);
-}
-
-bool Values_After_Glued_Comment(std::string_view values) {
-  const std::size_t comment = strings::Comment_Start(values);
-  if (comment == std::string_view::npos || comment == 0 || values[comment - 1] == ' ' ||
-      values[comment - 1] == '\t')
-    return false;
-  const std::size_t end = values.find_first_of(" \t", comment);
-  if (end == std::string_view::npos) return false;
-  std::string after(values.substr(end)), word;
-  strings::Cut_First_Word(after, nullptr, &word);
-  if (word.empty()) return false;
-  std::array<float, 2> v{}, s{};
-  int32_t n = 0;
-  strings::Get_Numbers_Sigmas(word, v, s, n);
-  const bool number = !strings::Err_Strings && n == 1;
-  strings::Init_Err_Strings();
-  return number;
-}
-
-std::string Missing_Value(std::string_view values, std::span<const std::string_view> fields, int32_t count) {
-  std::string fault = Value_Field(fields, count) + " is missing";
-  const std::size_t comment = strings::Comment_Start(values);
-  if (comment != std::string_view::npos && comment > 0 && values[comment - 1] != ' ' &&
-      values[comment - 1] != '\t') {
-    const std::size_t start = values.find_last_of(" \t", comment);
-    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
-    const std::size_t end = std::min(values.find_first_of(" \t", comment), values.size());
-    fault += " (the '" + std::string(1, values[comment]) + "' of '" +
-             std::string(values.substr(from, end - from)) + "' begins a comment)";
-  }
-  return fault;
-}
 
 // The values an atom line takes after its label and species.
 constexpr int32_t Atom_Values = 7;
@@ -124,17 +85,17 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   }
   // Values written after a comment mark glued to one are not read: the line
   // says so rather than leave them at their defaults.
-  if (n < Atom_Values && Values_After_Glued_Comment(rest)) {
+  if (n < Atom_Values && strings::Values_After_Glued_Comment(rest)) {
     Set_Err_Formats(
         std::string(n < 3 ? "Error reading Coordinates of atom:" : "Error reading parameters of atom:") +
-        atom.Label + ": " + Missing_Value(rest, Atom_Fields, n));
+        atom.Label + ": " + strings::Missing_Value(rest, Atom_Fields, n));
     return;
   }
   if (n < 3) {
     // The coordinates are the values the line cannot do without.
     Set_Err_Formats(
         std::string(n < 1 ? "Error reading parameters of atom:" : "Error reading Coordinates of atom:") +
-        atom.Label + ": " + Missing_Value(rest, Atom_Fields, n));
+        atom.Label + ": " + strings::Missing_Value(rest, Atom_Fields, n));
     return;
   }
   // x, y, z, Biso, occupancy, moment and charge: a further number is no
@@ -178,7 +139,7 @@ void Parse_VDF_Aniso_Line(std::string_view line, atoms::Atom& atom, std::string_
                                 : std::string();
     Set_Err_Formats("  Error reading the anisotropic thermal parameters of atom:" + atom.Label +
                     (!bad.empty() ? ": value " + std::to_string(n + 1) + ", '" + bad + "', is not a number"
-                     : n < 6      ? ": " + Missing_Value(rest, {}, n)
+                     : n < 6      ? ": " + strings::Missing_Value(rest, {}, n)
                                   : std::string()));
     return;
   }
@@ -214,10 +175,10 @@ std::string Cell_Values_Fault(std::string_view values, int32_t count, bool faile
   const std::size_t comment = strings::Comment_Start(values);
   const std::string words(values.substr(0, std::min(comment, values.size())));
   if (failed)
-    return Value_Field(Cell_Fields, count) + ", '" + strings::Failed_Word(words, count) +
+    return strings::Value_Field(Cell_Fields, count) + ", '" + strings::Failed_Word(words, count) +
            "', is not a number";
   if (count > 6) return "the line holds more than the six values a b c alpha beta gamma";
-  return Missing_Value(values, Cell_Fields, count);
+  return strings::Missing_Value(values, Cell_Fields, count);
 }
 
 }  // namespace

@@ -35,21 +35,6 @@ namespace vdl::structure_io {
 
 using Lines_View = std::span<const std::string>;
 
-// The field of value k + 1 (k from 0) of a line whose values fields names:
-// "the y (value 2)", or "value 9" past the names.
-std::string Value_Field(std::span<const std::string_view> fields, int32_t k);
-
-// The first value missing of the values of a line that read count numbers,
-// as a message names it: "the y (value 2) is missing"; a mark glued to a
-// value begins the comment there, and the word is named, so that the values
-// after it are seen to be taken for the comment ("(the '!' of '0.5!' begins
-// a comment)").
-std::string Missing_Value(std::string_view values, std::span<const std::string_view> fields, int32_t count);
-
-// Whether a comment mark glued to a value cut off values written after it:
-// the word after the one the mark is glued to reads as a number.
-bool Values_After_Glued_Comment(std::string_view values);
-
 // The ATOM line: label (5 characters), species (chemical symbol, scattering
 // symbol of 4 characters, charge when none is given), coordinates, Biso,
 // occupancy, moment, charge with the sigmas of the first five, and the

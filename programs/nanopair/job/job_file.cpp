@@ -20,7 +20,6 @@
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
-#include "vdl/structure_io/vdf_lines.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
 #include "vdl/symmetry/listings.hpp"
 #include "vdl/symmetry/orbits.hpp"
@@ -120,9 +119,9 @@ void Value_Sigma(int32_t number, const std::string& line, const std::string& upp
   // Values after a comment mark glued to one are not read, never left at
   // their defaults.
   if (const std::string raw = line.substr(0, std::min(line.size(), Upper_Length));
-      n < static_cast<int32_t>(v.size()) && vdl::structure_io::Values_After_Glued_Comment(Values(raw)))
+      n < static_cast<int32_t>(v.size()) && vdl::strings::Values_After_Glued_Comment(Values(raw)))
     Stop_With_Message(Line_Message(
-        number, raw.substr(0, raw.find(' ')) + ": " + vdl::structure_io::Missing_Value(Values(raw), {}, n)));
+        number, raw.substr(0, raw.find(' ')) + ": " + vdl::strings::Missing_Value(Values(raw), {}, n)));
   value = v[0];
   sigma = s[0];
   if (value2) *value2 = v[1];
@@ -370,7 +369,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
         Stop_With_Message(
             Line_Message(i, "the instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " +
                                 Trimmed(up, Trim::Trailing) + ": " +
-                                vdl::structure_io::Missing_Value(Values(line), Size_Fields, count)));
+                                vdl::strings::Missing_Value(Values(line), Size_Fields, count)));
       }
       // n is rounded to its nearest whole number (7.5 gives 8 terms).
       const bool in_range = std::isfinite(n) && std::fabs(n) < 1.0e6f;
@@ -636,11 +635,11 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
         // that took the others for its comment.
         std::string values = atom;
         for (int32_t w = 0; w < 3; ++w) vdl::strings::Cut_First_Word(values);
-        message = Line_Message(number,
-                               "the ATOM line of " + (count > 1 ? words[1] : std::string("an atom")) +
-                                   " takes x, y, z and Biso after the label and the species, and holds " +
-                                   std::to_string(std::max(count - 3, 0)) + " values: " +
-                                   vdl::structure_io::Missing_Value(values, Fields, std::max(count - 3, 0)));
+        message = Line_Message(
+            number, "the ATOM line of " + (count > 1 ? words[1] : std::string("an atom")) +
+                        " takes x, y, z and Biso after the label and the species, and holds " +
+                        std::to_string(std::max(count - 3, 0)) +
+                        " values: " + vdl::strings::Missing_Value(values, Fields, std::max(count - 3, 0)));
         return false;
       }
     }
