@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/numerics/sorting.hpp"
 #include "vdl/strings/list_lines.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace orbilat::job {
@@ -181,10 +182,15 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
                 extra + "'";
         return false;
       }
-      if (count < 3 || (count == 3 && words.size() > 3)) {
-        error = Line_Ref(file, k + 1) + (count < words.size()
-                                             ? vdl::strings::Not_A_Number("a plane", count + 1, words[count])
-                                             : std::string("a plane takes 3 or 4 values"));
+      // Values after a "!" glued to one are the label's, never the plane's:
+      // the line is refused naming the first one missing.
+      const bool cut = count < 4 && vdl::strings::Values_After_Glued_Comment(line, "!");
+      if (count < 3 || (count == 3 && words.size() > 3) || cut) {
+        const std::string missing = vdl::strings::Missing_Value(line, {}, static_cast<int32_t>(count), "!");
+        error = Line_Ref(file, k + 1) +
+                (count < words.size()
+                     ? vdl::strings::Not_A_Number("a plane", count + 1, words[count])
+                     : std::string(cut ? "a plane: " : "a plane takes 3 or 4 values: ") + missing);
         return false;
       }
       // A plane stands once: its label (after "!") or, without one, its
