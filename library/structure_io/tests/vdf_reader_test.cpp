@@ -232,6 +232,11 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
       {"a NUL inside a number", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.4" + std::string(1, '\0') + "5\n",
        " => Line 4: Error reading parameters of atom:Fe1: the Biso '0.4"},
       {"comments after blanks", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45 ! B\n" + u + "# note\n", ""},
+      // A NUL in the symbol is named by its place first, as a text shown up
+      // to it stops there.
+      {"a NUL inside the symbol",
+       "CELL 4.1 4.1 4.1 90 90 90\nSPGR F m -" + std::string(1, '\0') + "3 m\n" + fe,
+       " => Line 2: Space group not built: character 6 of the symbol (word 3) is a NUL; "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
