@@ -65,11 +65,13 @@ struct Source {
   bool from_lines = false;
 };
 
-// The next line that is not a comment, with its comment removed.
-bool Next_Data(Source& src, std::string& line) {
+// The next line that is not a comment, with its comment removed (raw, when
+// given, the line as written).
+bool Next_Data(Source& src, std::string& line, std::string* raw = nullptr) {
   do {
     if (!src.next(line)) return false;
   } while (Is_Comment(line));
+  if (raw) *raw = line;
   line = Without_Comment(line);
   return true;
 }
@@ -151,8 +153,8 @@ bool Read_Placement(Source& src, Molecule& mol) {
 // Atom i (0-based) of the block.
 bool Read_Atom(Source& src, Molecule& mol, std::size_t i) {
   const std::string& name = mol.Mol_Name;
-  std::string line;
-  if (!Next_Data(src, line)) return Fail(Mess_Info);
+  std::string line, raw;
+  if (!Next_Data(src, line, &raw)) return Fail(Mess_Info);
   // A blank line among the atoms would be an atom of no name at the
   // origin, and the last atom of the block would be lost.
   if (line.empty())
@@ -178,6 +180,14 @@ bool Read_Atom(Source& src, Molecule& mol, std::size_t i) {
   const Numbers v(line);
   if (!v.bad.empty()) return v.Refused("Error reading the atoms in the molecule: ", name);
   if (v.n > 8) return Fail("Error reading the atoms in the molecule: ", name);
+  // Values after a comment mark glued to one are not read: the line says
+  // so rather than leave them 0.
+  for (int k = 0; k < 2; ++k) vdl::strings::Cut_First_Word(raw);
+  if (v.n < 8 && vdl::strings::Values_After_Glued_Comment(raw, "!")) {
+    constexpr std::array<std::string_view, 8> Fields = {"x", "y", "z", "N1", "N2", "N3", "Biso", "Occ"};
+    return Fail("Error reading the atoms in the molecule: " + name + ": atom " + mol.Atom_Label[i] + ": " +
+                vdl::strings::Missing_Value(raw, Fields, v.n, "!"));
+  }
   Vec3R& x = mol.Atom_Coord[i];
   for (int k = 0; k < 3; ++k)
     x[static_cast<std::size_t>(k)] = k < v.n ? v.r[static_cast<std::size_t>(k)] : 0.0f;
@@ -229,13 +239,22 @@ void Read_Block(Source& src, Molecule& mol) {
     if (Upper_Copy(line.substr(0, 4)) == "MOLE") break;
   }
   const bool extended = Upper_Copy(line.substr(0, 5)) == "MOLEX";
+  std::string values = line;
+  vdl::strings::Cut_First_Word(values);
   line = Without_Comment(line);
   std::array<std::string, 10> w;
   int32_t count = 0;
   vdl::strings::Split_Words(line, w, count, 20);
   if (count != 4) {
-    Fail(src.from_lines ? "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! "
-                        : "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! ");
+    // The first word missing is named, with a comment mark glued to the
+    // word before it.
+    constexpr std::array<std::string_view, 3> Fields = {"N_Atoms", "Molecule_Name", "Coordinates_Type"};
+    Fail(std::string(src.from_lines
+                         ? "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! "
+                         : "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in "
+                           "file! ") +
+         (count < 4 ? vdl::strings::Missing_Value(values, Fields, std::max(count - 1, 0), "!")
+                    : std::string()));
     return;
   }
   const Numbers n(w[1]);

@@ -268,6 +268,24 @@ struct First_Error {
   }
 };
 
+// Whether a fix or vary line is refused for words after a "!" glued to a
+// value, which would be left out with the comment, their parameters kept as
+// they were: the error names the word.
+bool Refused_Glued_Comment(std::string_view line) {
+  const std::size_t bang = vdl::strings::Comment_Start(line, "!");
+  if (bang == std::string_view::npos || bang == 0 || line[bang - 1] == ' ' || line[bang - 1] == '\t')
+    return false;
+  const std::size_t end = std::min(line.find_first_of(" \t", bang), line.size());
+  if (line.find_first_not_of(" \t", end) == std::string_view::npos) return false;
+  const std::size_t blank = line.find_last_of(" \t", bang);
+  const std::size_t from = blank == std::string_view::npos ? 0 : blank + 1;
+  Set_Err_Refinement_Codes(
+      "the '!' of '" + std::string(line.substr(from, end - from)) +
+      "' begins a comment: the words after it are not read (a blank before it keeps them "
+      "apart)");
+  return true;
+}
+
 // The fix, vary and equa lines first to last of a model's directives (lines
 // that may be indented when indented is set): fix_or_vary(kind, rest) and
 // equal(rest). A failed fix or vary line ends the reading; the first error of
@@ -291,6 +309,10 @@ void Read_Model_Directives(const vdl::structure_io::File_Lines& lines, int32_t f
     if (!Directive_Of(line, key, rest)) continue;
     const bool fix = key == "fix " || key == "fixe";
     if (fix || key == "vary") {
+      if (Refused_Glued_Comment(line)) {
+        error.Restore();
+        return;
+      }
       fix_or_vary(fix ? "fix" : "var", rest);
       if (Err_Refinement_Codes) {
         error.Restore();
@@ -447,7 +469,8 @@ void Read_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t f
     switch (entry->action) {
       case Action::Fix:
       case Action::Vary:
-        Fix_Or_Vary(entry->action == Action::Fix ? "fix" : "var", rest, atoms, group);
+        if (!Refused_Glued_Comment(lines.Lines[static_cast<std::size_t>(ln - 1)]))
+          Fix_Or_Vary(entry->action == Action::Fix ? "fix" : "var", rest, atoms, group);
         if (Err_Refinement_Codes) {
           // The reading ends here; an earlier failure is the first one.
           if (failed) Set_Err_Refinement_Codes(first_error);

@@ -1,6 +1,7 @@
 #include "vdl/strings/numbers.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,8 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/kept_values.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace vdl::strings {
 
@@ -315,6 +318,39 @@ std::string Missing_Value(std::string_view text, std::size_t index, std::string_
   const std::string value = "value " + std::to_string(index + 1);
   return (name.empty() ? value : "the " + std::string(name) + " (" + value + ")") + " is missing" +
          Glued_Comment_Note(text, marks);
+}
+
+bool Values_After_Glued_Comment(std::string_view values, std::string_view marks) {
+  const std::size_t comment = Comment_Start(values, marks);
+  if (comment == std::string_view::npos || comment == 0 || values[comment - 1] == ' ' ||
+      values[comment - 1] == '\t')
+    return false;
+  const std::size_t end = values.find_first_of(" \t", comment);
+  if (end == std::string_view::npos) return false;
+  std::string after(values.substr(end)), word;
+  Cut_First_Word(after, nullptr, &word);
+  if (word.empty()) return false;
+  // The word read as GETNUM reads it, the error state kept as it was.
+  const bool err = Err_Strings;
+  const std::string mess = Err_Strings_Mess;
+  std::array<float, 1> r{};
+  std::array<std::int32_t, 1> i{};
+  std::int32_t n = 0;
+  const bool number = GETNUM_Failure(word, r, i, n).empty() && n == 1;
+  Err_Strings = err;
+  Err_Strings_Mess = mess;
+  return number;
+}
+
+std::string Value_Field(std::span<const std::string_view> fields, std::int32_t k) {
+  const auto at = static_cast<std::size_t>(k);
+  return at < fields.size() ? "the " + std::string(fields[at]) + " (value " + std::to_string(k + 1) + ")"
+                            : "value " + std::to_string(k + 1);
+}
+
+std::string Missing_Value(std::string_view values, std::span<const std::string_view> fields,
+                          std::int32_t count, std::string_view marks) {
+  return Value_Field(fields, count) + " is missing" + Glued_Comment_Note(values, marks);
 }
 
 void Get_Numbers_Sigmas(std::string_view line, std::span<float> values, std::span<float> sigmas,

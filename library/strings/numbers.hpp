@@ -64,6 +64,22 @@ std::string Glued_Comment_Note(std::string_view text, std::string_view marks = "
 std::string Missing_Value(std::string_view text, std::size_t index, std::string_view name = {},
                           std::string_view marks = "!#");
 
+// Whether a comment mark (of marks) glued to a value cut off values written
+// after it: the word after the one the mark is glued to reads as a number.
+bool Values_After_Glued_Comment(std::string_view values, std::string_view marks = "!#");
+
+// The field of value k + 1 (k from 0) of a line whose values fields names:
+// "the y (value 2)", or "value 9" past the names.
+std::string Value_Field(std::span<const std::string_view> fields, std::int32_t k);
+
+// The first value missing of the values of a line that read count numbers,
+// as a message names it: "the y (value 2) is missing"; a mark glued to a
+// value begins the comment there, and the word is named, so that the values
+// after it are seen to be taken for the comment ("(the '!' of '0.5!' begins
+// a comment)").
+std::string Missing_Value(std::string_view values, std::span<const std::string_view> fields,
+                          std::int32_t count, std::string_view marks = "!#");
+
 // Reads every word of line before its comment (Comment_Start) as a value
 // with an optional standard deviation in parentheses. A value without one
 // gets the standard deviation 0. Both arrays are zeroed over their whole

@@ -45,6 +45,8 @@ float Charge_From_Species(std::string_view species) {
 
 // The values an atom line takes after its label and species.
 constexpr int32_t Atom_Values = 7;
+constexpr std::array<std::string_view, Atom_Values> Atom_Fields = {"x",   "y",      "z",     "Biso",
+                                                                   "Occ", "Moment", "Charge"};
 
 void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   Init_Err_Formats();
@@ -73,21 +75,27 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   if (strings::Err_Strings && !strings::Failed_Word(words, n).empty()) {
     // The values stop at the first word that is not a number: that word is
     // the field read wrongly, never a value left at its default.
-    constexpr std::array<std::string_view, 7> Fields = {"x", "y", "z", "Biso", "Occ", "Moment", "Charge"};
     const std::string bad = strings::Failed_Word(words, n);
-    const std::string field = n < static_cast<int32_t>(Fields.size())
-                                  ? std::string(Fields[static_cast<std::size_t>(n)])
+    const std::string field = n < static_cast<int32_t>(Atom_Fields.size())
+                                  ? std::string(Atom_Fields[static_cast<std::size_t>(n)])
                                   : "value " + std::to_string(n + 1);
     Set_Err_Formats("Error reading parameters of atom:" + atom.Label + ": the " + field + " '" + bad +
                     "' is not a number");
     return;
   }
-  if (n < 1) {
-    Set_Err_Formats("Error reading parameters of atom:" + atom.Label);
+  // Values written after a comment mark glued to one are not read: the line
+  // says so rather than leave them at their defaults.
+  if (n < Atom_Values && strings::Values_After_Glued_Comment(rest)) {
+    Set_Err_Formats(
+        std::string(n < 3 ? "Error reading Coordinates of atom:" : "Error reading parameters of atom:") +
+        atom.Label + ": " + strings::Missing_Value(rest, Atom_Fields, n));
     return;
   }
   if (n < 3) {
-    Set_Err_Formats("Error reading Coordinates of atom:" + atom.Label);
+    // The coordinates are the values the line cannot do without.
+    Set_Err_Formats(
+        std::string(n < 1 ? "Error reading parameters of atom:" : "Error reading Coordinates of atom:") +
+        atom.Label + ": " + strings::Missing_Value(rest, Atom_Fields, n));
     return;
   }
   // x, y, z, Biso, occupancy, moment and charge: a further number is no
@@ -123,14 +131,16 @@ void Parse_VDF_Aniso_Line(std::string_view line, atoms::Atom& atom, std::string_
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "Uval", v, s, n);
   if (n != 6 || strings::Err_Strings) {
-    // The value that is no number, named as written.
+    // The value that is no number, named as written, or the first one
+    // missing.
     const std::string bad = strings::Err_Strings
                                 ? strings::Failed_Word(
                                       rest.substr(0, std::min(strings::Comment_Start(rest), rest.size())), n)
                                 : std::string();
     Set_Err_Formats("  Error reading the anisotropic thermal parameters of atom:" + atom.Label +
-                    (bad.empty() ? std::string()
-                                 : ": value " + std::to_string(n + 1) + ", '" + bad + "', is not a number"));
+                    (!bad.empty() ? ": value " + std::to_string(n + 1) + ", '" + bad + "', is not a number"
+                     : n < 6      ? ": " + strings::Missing_Value(rest, {}, n)
+                                  : std::string()));
     return;
   }
   for (std::size_t k = 0; k < 6; ++k) {
@@ -164,24 +174,11 @@ constexpr std::array<std::string_view, 6> Cell_Fields = {"a", "b", "c", "alpha",
 std::string Cell_Values_Fault(std::string_view values, int32_t count, bool failed) {
   const std::size_t comment = strings::Comment_Start(values);
   const std::string words(values.substr(0, std::min(comment, values.size())));
-  const auto k = static_cast<std::size_t>(count);
-  const std::string field = k < Cell_Fields.size() ? "the " + std::string(Cell_Fields[k]) + " (value " +
-                                                         std::to_string(k + 1) + ")"
-                                                   : "value " + std::to_string(k + 1);
-  if (failed) return field + ", '" + strings::Failed_Word(words, count) + "', is not a number";
+  if (failed)
+    return strings::Value_Field(Cell_Fields, count) + ", '" + strings::Failed_Word(words, count) +
+           "', is not a number";
   if (count > 6) return "the line holds more than the six values a b c alpha beta gamma";
-  std::string fault = field + " is missing";
-  // A mark glued to a value begins the comment there: the word is named, so
-  // that the values after it are seen to be taken for the comment.
-  if (comment != std::string_view::npos && comment > 0 && values[comment - 1] != ' ' &&
-      values[comment - 1] != '\t') {
-    const std::size_t start = values.find_last_of(" \t", comment);
-    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
-    const std::size_t end = std::min(values.find_first_of(" \t", comment), values.size());
-    fault += " (the '" + std::string(1, values[comment]) + "' of '" +
-             std::string(values.substr(from, end - from)) + "' begins a comment)";
-  }
-  return fault;
+  return strings::Missing_Value(values, Cell_Fields, count);
 }
 
 }  // namespace

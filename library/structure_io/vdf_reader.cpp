@@ -24,6 +24,14 @@ std::string Lower_First(std::string_view line, std::size_t n) {
   return vdl::Fit(strings::Lower_Copy(detail::Left_Adjust(line)), n);
 }
 
+// The number (from 1) of the word of text that holds position at.
+std::size_t Word_Of(std::string_view text, std::size_t at) {
+  std::size_t words = 0;
+  for (std::size_t k = 0; k <= at && k < text.size(); ++k)
+    if (text[k] != ' ' && text[k] != '\t' && (k == 0 || text[k - 1] == ' ' || text[k - 1] == '\t')) ++words;
+  return words;
+}
+
 // A group that the builder refused is reported here, with the builder's
 // message and the line of the group's symbol when it had one (0: built
 // from its SYMM or GEN lines), and left in its initial state: atoms
@@ -31,9 +39,16 @@ std::string Lower_First(std::string_view line, std::size_t n) {
 // occupancies.
 bool Group_Refused(symmetry::Space_Group& group, int32_t line, std::string_view symbol = {}) {
   if (!symmetry::Err_Symmetry) return false;
+  // A NUL in the symbol is named first, by its place: a text shown up to it
+  // would stop there.
+  const std::size_t nul = symbol.find('\0');
   Set_Err_Formats(
       " => " + (line > 0 ? "Line " + std::to_string(line) + ": " : std::string()) +
-      "Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)) +
+      "Space group not built: " +
+      (nul == std::string_view::npos ? std::string()
+                                     : "character " + std::to_string(nul + 1) + " of the symbol (word " +
+                                           std::to_string(Word_Of(symbol, nul)) + ") is a NUL; ") +
+      std::string(vdl::Used(symmetry::Err_Symmetry_Mess)) +
       (symbol.empty() ? std::string() : " (the symbol '" + std::string(vdl::Used(symbol)) + "')"));
   group = symmetry::Space_Group{};
   return true;

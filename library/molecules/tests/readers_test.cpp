@@ -148,7 +148,14 @@ TEST(MoleculeReaders, BadBlocksAreNamed) {
   };
   const std::string info = "Error reading Molecule information!";
   const std::vector<Case> cases{
-      {{"MOLE 3 W"}, "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!", 0},
+      {{"MOLE 3 W"},
+       "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! the Coordinates_Type (value 3) is "
+       "missing",
+       0},
+      {{"MOLE 3! W C"},
+       "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! the Molecule_Name (value 2) is "
+       "missing (the '!' of '3!' begins a comment)",
+       0},
       {{"MOLE 3 W C x"}, "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!", 0},
       {{"MOLE 0 W C"}, "Error reading the number of atoms in a molecule, '0': MOLE 0 W C", 0},
       {{"MOLE -2 W C ! c"}, "Error reading the number of atoms in a molecule, '-2': MOLE -2 W C", 0},
@@ -163,6 +170,11 @@ TEST(MoleculeReaders, BadBlocksAreNamed) {
        1},
       {{"MOLE 1 W C", "A C 1 2 3 0 0 0 0.5 1 9"}, "Error reading the atoms in the molecule: W", 1},
       {{"MOLE 1 W C", "A C VARY"}, "Error reading Molecule information (II)!", 1},
+      // Values after a glued comment mark are not left 0.
+      {{"MOLE 1 W C", "A C 0.1! 0.2 0.3"},
+       "Error reading the atoms in the molecule: W: atom A: the y (value 2) is missing (the '!' of '0.1!' begins a "
+       "comment)",
+       1},
       {{"MOLE 1 W C", "A C 1 VARY", "1 2 3 4"},
        "Error reading the refinement codes of atoms in the molecule: W",
        1},
@@ -201,7 +213,8 @@ TEST(MoleculeReaders, BadBlocksAreNamed) {
   Open_Unit(Scratch({"MOLE 3 W"}));
   Read_Molecule_From_Unit(Unit, m);
   EXPECT_EQ(Err_Molecule_Mess,
-            "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file!");
+            "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! the "
+            "Coordinates_Type (value 3) is missing");
   records::Close(Unit);
 }
 
@@ -236,8 +249,8 @@ TEST(MoleculeReaders, DefaultsLinksAndTorsions) {
   EXPECT_FALSE(cart.Links_Valid);  // atom 2 refers to itself
   EXPECT_EQ(cart.Atom_Coord[0], (Vec3R{1, 0, 0}));
   // A "!" glued to a value begins the comment: the atom holds that value
-  // alone, as a short line does.
-  const std::vector<std::string> glued{"MOLE 1 W C", "A C 0.1! 0.2 0.3"};
+  // alone, as a short line does (values after it are refused above).
+  const std::vector<std::string> glued{"MOLE 1 W C", "A C 0.1!x"};
   current = 1;
   Molecule bang;
   Read_Molecule_From_Lines(glued, current, 2, bang);

@@ -142,6 +142,20 @@ TEST(Directives, NumbersAfterLabelsAndNames) {
   EXPECT_EQ(p.Owner_Index[6], 3);
   EXPECT_EQ(p.Name[7], "B_O1");
   EXPECT_EQ(p.Boundary_Condition[7], 1);
+  // Words after a "!" glued to a value are refused naming it, never left
+  // fixed with the comment; a "!" at the end, or after a blank, is a comment.
+  atoms = Three_Atoms();
+  Read("vary xyz Cu1 0.0 1.0 0.05 1! O1 occ", atoms, g);
+  EXPECT_TRUE(rc::Err_Refinement_Codes);
+  EXPECT_EQ(
+      rc::Err_Refinement_Codes_Mess,
+      "the '!' of '1!' begins a comment: the words after it are not read (a blank before it keeps them apart)");
+  for (const char* line : {"vary xyz Cu1 0.0 1.0 0.05 1!", "vary xyz Cu1 0.0 1.0 0.05 1 ! O1 occ"}) {
+    atoms = Three_Atoms();
+    Read(line, atoms, g);
+    EXPECT_FALSE(rc::Err_Refinement_Codes) << line << ": " << rc::Err_Refinement_Codes_Mess;
+    EXPECT_EQ(rc::Refinable_Parameters.Count, 3) << line;
+  }
 }
 
 // The boundary condition is 0 (kept within the limits) or 1 (periodic): a

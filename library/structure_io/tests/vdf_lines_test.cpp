@@ -47,11 +47,25 @@ TEST(VdfAtomLine, FieldsSymbolsAndCharges) {
 
 TEST(VdfAtomLine, Failures) {
   Atom a;
-  Parse_VDF_Atom_Line("ATOM Fe1 Fe 0.1 0.2", a);
-  EXPECT_TRUE(Err_Formats);
-  EXPECT_EQ(Err_Formats_Mess, "Error reading Coordinates of atom:Fe1");
-  Parse_VDF_Atom_Line("ATOM Fe1 Fe", a);
-  EXPECT_EQ(Err_Formats_Mess, "Error reading parameters of atom:Fe1");
+  // A line short of its coordinates names the first one missing, and the
+  // mark glued to a value that took the others for its comment.
+  const std::pair<const char*, const char*> short_of[] = {
+      {"ATOM Fe1 Fe 0.1 0.2", "Error reading Coordinates of atom:Fe1: the z (value 3) is missing"},
+      {"ATOM Fe1 Fe", "Error reading parameters of atom:Fe1: the x (value 1) is missing"},
+      {"ATOM Ti Ti 0.0! 0.0 0.0 0.5",
+       "Error reading Coordinates of atom:Ti: the y (value 2) is missing (the '!' of '0.0!' begins a comment)"},
+      {"ATOM O O 0.3 0.3#9 0.0 0.5",
+       "Error reading Coordinates of atom:O: the z (value 3) is missing (the '#' of '0.3#9' begins a comment)"},
+      // Values after a glued mark are cut off with the comment, never left
+      // at their defaults.
+      {"ATOM Sr Sr 0.5 0.5 0.5 0.44#9 0.02",
+       "Error reading parameters of atom:Sr: the Occ (value 5) is missing (the '#' of '0.44#9' begins a comment)"},
+  };
+  for (const auto& [line, message] : short_of) {
+    Parse_VDF_Atom_Line(line, a);
+    EXPECT_TRUE(Err_Formats) << line;
+    EXPECT_EQ(Err_Formats_Mess, message);
+  }
   Parse_VDF_Atom_Line("ATO Fe1 Fe 0 0 0", a);
   EXPECT_EQ(Err_Formats_Mess, " Error reading the ATOM keyword");
   // A value that is no number is named with its field, never read as 0 or
@@ -67,6 +81,11 @@ TEST(VdfAtomLine, Failures) {
     EXPECT_TRUE(Err_Formats) << line;
     EXPECT_EQ(Err_Formats_Mess, message);
   }
+  // Text glued to the last value, or words after the mark, are the
+  // information.
+  Parse_VDF_Atom_Line("ATOM Zn Zn 0.5 0 0 0.45 1.0#site A", a);
+  EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(a.Info, "site A");
   Parse_VDF_Atom_Line("ATOM Zn Zn +0.5 0 0 +0.45 1.0 ! a comment", a);
   EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_FLOAT_EQ(a.Coords[0], 0.5f);
@@ -82,12 +101,18 @@ TEST(VdfAnisoLine, ExactlySixValues) {
   EXPECT_EQ(a.ADP_Kind, "u_ij");
   EXPECT_FLOAT_EQ(a.U[2], 0.03f);
   EXPECT_FLOAT_EQ(a.U_Sigma[0], 0.01f);
-  for (const char* bad : {"U_IJ 1 2 3 4 5", "U_IJ 1 2 3 4 5 6 7"}) {
+  const std::pair<const char*, const char*> bad[] = {
+      {"U_IJ 1 2 3 4 5", ": value 6 is missing"},
+      {"U_IJ 1 2 3 4 5 6 7", ""},
+      {"U_IJ 1 2! 3 4 5 6", ": value 3 is missing (the '!' of '2!' begins a comment)"},
+  };
+  for (const auto& [line, fault] : bad) {
     Atom b;
     Parse_VDF_Atom_Line("ATOM C2 C 0 0 0", b);
-    Parse_VDF_Aniso_Line(bad, b, "u_ij");
-    EXPECT_TRUE(Err_Formats) << bad;
-    EXPECT_EQ(Err_Formats_Mess, "  Error reading the anisotropic thermal parameters of atom:C2");
+    Parse_VDF_Aniso_Line(line, b, "u_ij");
+    EXPECT_TRUE(Err_Formats) << line;
+    EXPECT_EQ(Err_Formats_Mess,
+              "  Error reading the anisotropic thermal parameters of atom:C2" + std::string(fault));
     EXPECT_EQ(b.Thermal_Kind, "isotr");
   }
 }

@@ -96,7 +96,8 @@ TEST(VdfStructure, Failures) {
   EXPECT_EQ(Err_Formats_Mess.rfind(" => Line 2: Space group not built: ", 0), 0u);
   EXPECT_EQ(p.atoms.N_Atoms, 0);
   p = Load("CELL 5 5 5 90 90 90\nSPGR P 1\nATOM A C 0 0 0\nATOM B C 0 0 0\nU_IJ 1 2 3 4 5\n");
-  EXPECT_EQ(Err_Formats_Mess, " => Line 5:   Error reading the anisotropic thermal parameters of atom:B");
+  EXPECT_EQ(Err_Formats_Mess,
+            " => Line 5:   Error reading the anisotropic thermal parameters of atom:B: value 6 is missing");
   ASSERT_EQ(p.atoms.N_Atoms, 1);
   EXPECT_EQ(p.atoms.Atoms[0].Multiplicity, 0);
   // Cells that are not finite or have no volume, refused by every reader.
@@ -222,12 +223,20 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
       {"cell of seven values", "CELL 4.1 4.1 4.1 90 90 90 90\nSPGR P 1\n" + fe,
        " => Line 1: Bad Cell Parameters... the line holds more than the six values"},
       // An atom line holds its values up to the charge, the later ones left
-      // out taking their defaults.
-      {"atom value with a glued !", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n", ""},
+      // out taking their defaults; values after a glued mark are cut off
+      // with the comment, and the line says the first one missing.
+      {"atom value with a glued !", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n",
+       " => Line 4: Error reading parameters of atom:Fe1: the Occ (value 5) is missing (the '!' of '0.45!' begins "
+       "a comment)"},
       {"atom value with a glued #", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n", ""},
       {"a NUL inside a number", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.4" + std::string(1, '\0') + "5\n",
        " => Line 4: Error reading parameters of atom:Fe1: the Biso '0.4"},
       {"comments after blanks", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45 ! B\n" + u + "# note\n", ""},
+      // A NUL in the symbol is named by its place first, as a text shown up
+      // to it stops there.
+      {"a NUL inside the symbol",
+       "CELL 4.1 4.1 4.1 90 90 90\nSPGR F m -" + std::string(1, '\0') + "3 m\n" + fe,
+       " => Line 2: Space group not built: character 6 of the symbol (word 3) is a NUL; "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,8 +251,7 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
   EXPECT_EQ(Load("CELL 4.1 4.1 4.1 90 90 90\nSPGR  F m \t-3  m\n" + fe).group.Group_Number, 225);
   // The value before a glued mark is read as written.
   EXPECT_FLOAT_EQ(Load("CELL 4.1 4.1 4.1 90 90 120#x\nSPGR P 1\n" + fe).cell.Cell_Angles[2], 120.0f);
-  for (const char* atom :
-       {"ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n", "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n"}) {
+  for (const char* atom : {"ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!\n", "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n"}) {
     const Phase glued = Load(head + atom);
     ASSERT_EQ(glued.atoms.N_Atoms, 1) << atom;
     EXPECT_FLOAT_EQ(glued.atoms.Atoms[0].Biso, 0.45f) << atom;

@@ -116,6 +116,12 @@ void Value_Sigma(int32_t number, const std::string& line, const std::string& upp
         (bad.empty() ? std::string() : " (field " + std::to_string(n + 1) + ", '" + bad + "')") +
         " Line read as: " + Trimmed(raw, Trim::Trailing));
   }
+  // Values after a comment mark glued to one are not read, never left at
+  // their defaults.
+  if (const std::string raw = line.substr(0, std::min(line.size(), Upper_Length));
+      n < static_cast<int32_t>(v.size()) && vdl::strings::Values_After_Glued_Comment(Values(raw)))
+    Stop_With_Message(Line_Message(
+        number, raw.substr(0, raw.find(' ')) + ": " + vdl::strings::Missing_Value(Values(raw), {}, n)));
   value = v[0];
   sigma = s[0];
   if (value2) *value2 = v[1];
@@ -356,9 +362,15 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       float n = 0.0f, sn = 0.0f;
       int32_t count = 0;
       Value_Sigma(i, line, up, n, sn, &ph.Diameter, &ph.Sig_Diameter, &count);
-      if (count < 2)
-        Stop_With_Message("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " +
-                          Trimmed(up, Trim::Trailing));
+      if (count < 2) {
+        // The value missing is named, with a mark glued to n that took D
+        // for its comment.
+        constexpr std::array<std::string_view, 2> Size_Fields = {"n", "D"};
+        Stop_With_Message(
+            Line_Message(i, "the instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " +
+                                Trimmed(up, Trim::Trailing) + ": " +
+                                vdl::strings::Missing_Value(Values(line), Size_Fields, count)));
+      }
       // n is rounded to its nearest whole number (7.5 gives 8 terms).
       const bool in_range = std::isfinite(n) && std::fabs(n) < 1.0e6f;
       const long terms = in_range ? std::lround(n) : 0;
@@ -619,10 +631,15 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
         return false;
       }
       if (count < 7) {
-        message = Line_Message(number,
-                               "the ATOM line of " + (count > 1 ? words[1] : std::string("an atom")) +
-                                   " takes x, y, z and Biso after the label and the species, and holds " +
-                                   std::to_string(std::max(count - 3, 0)) + " values");
+        // The first value missing is named, with the mark glued to a value
+        // that took the others for its comment.
+        std::string values = atom;
+        for (int32_t w = 0; w < 3; ++w) vdl::strings::Cut_First_Word(values);
+        message = Line_Message(
+            number, "the ATOM line of " + (count > 1 ? words[1] : std::string("an atom")) +
+                        " takes x, y, z and Biso after the label and the species, and holds " +
+                        std::to_string(std::max(count - 3, 0)) +
+                        " values: " + vdl::strings::Missing_Value(values, Fields, std::max(count - 3, 0)));
         return false;
       }
     }

@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/numerics/sorting.hpp"
 #include "vdl/strings/list_lines.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace orbilat::job {
@@ -117,6 +118,18 @@ bool Blank_Before_Planes(std::span<const std::string> lines, std::size_t k, std:
   return true;
 }
 
+// What a plane line short of its values lacks (count the numbers read of
+// its words): a word that is no number, or the first value missing; values
+// after a "!" glued to one are the label's, never the plane's, and are
+// refused so. "" for a line of three or four values.
+std::string Short_Plane(const std::string& line, const std::vector<std::string>& words, std::size_t count) {
+  const bool cut = count < 4 && vdl::strings::Values_After_Glued_Comment(line, "!");
+  if (!(count < 3 || (count == 3 && words.size() > 3) || cut)) return "";
+  if (count < words.size()) return vdl::strings::Not_A_Number("a plane", count + 1, words[count]);
+  return std::string(cut ? "a plane: " : "a plane takes 3 or 4 values: ") +
+         vdl::strings::Missing_Value(line, {}, static_cast<int32_t>(count), "!");
+}
+
 }  // namespace
 
 std::span<const std::string_view> ED_Block_Keywords() {
@@ -181,10 +194,8 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
                 extra + "'";
         return false;
       }
-      if (count < 3 || (count == 3 && words.size() > 3)) {
-        error = Line_Ref(file, k + 1) + (count < words.size()
-                                             ? vdl::strings::Not_A_Number("a plane", count + 1, words[count])
-                                             : std::string("a plane takes 3 or 4 values"));
+      if (const std::string fault = Short_Plane(line, words, count); !fault.empty()) {
+        error = Line_Ref(file, k + 1) + fault;
         return false;
       }
       // A plane stands once: its label (after "!") or, without one, its

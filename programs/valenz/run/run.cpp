@@ -23,6 +23,7 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/structure_io/cif_writer.hpp"
+#include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -74,6 +75,7 @@ struct Run {
   Job_Settings job;
   bool charges = true;
   std::string uncharged;  // the first atom without a charge
+  std::string input;      // the structure file read
 };
 
 bool Map_Asked(const Job_Settings& job) { return job.bvs_map || job.bvel_map; }
@@ -174,6 +176,16 @@ bool Distances(Run& r) {
   return false;
 }
 
+// Where the VDF file gives the atom without a charge: " (file, line n: ...)",
+// or "" for a CIF or an atom of no line found.
+std::string Uncharged_Line(const Run& r) {
+  if (r.from_cif || r.uncharged.empty()) return "";
+  const std::size_t at = vdl::structure_io::Atom_Line(r.lines, r.uncharged);
+  if (at == 0) return "";
+  return " (" + r.input + ", line " + std::to_string(at) +
+         ": its Charge (value 7) is 0 or not given, and its species gives none)";
+}
+
 bool Build_Species_List(Run& r) {
   const Job_Settings& j = r.job;
   const int32_t n = std::max(r.atoms.N_Atoms, 0);
@@ -190,7 +202,9 @@ bool Build_Species_List(Run& r) {
   }
   bv::Set_Species_List(r.species, r.group.General_Multiplicity, j.tol, j.bvel_map, j.bvel_map && j.softbvs);
   if (!bv::Err_Bond_Valence) return true;
-  (void)Stop_In_Error("    Species on list: " + std::string(vdl::Used(bv::Err_Bond_Valence_Mess)), true);
+  // The atom's line is named where the file gives it.
+  (void)Stop_In_Error(
+      "    Species on list: " + std::string(vdl::Used(bv::Err_Bond_Valence_Mess)) + Uncharged_Line(r), true);
   return false;
 }
 
@@ -439,6 +453,7 @@ int Valenz_Main(const std::vector<std::string>& args) {
     Screen(" File: " + r.stem + ".vdf (or .cif) does'nt exist!");
     return 1;
   }
+  r.input = input;
   const std::clock_t start = std::clock();
   vdl::structure_io::Read_Crystal_Structure(input, r.cell, r.group, r.atoms,
                                             r.from_cif ? std::string_view("CIF") : std::string_view("VDF"),

@@ -371,11 +371,15 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
          " => infinite.vdf, line 3: Bad Cell Parameters... the gamma (value 6), '3.4e39', is not a number"},
         {"cell twice", &cell, cell + "\n" + cell,
          " => cell twice.vdf, line 4: CELL stands twice (line 3 gives it already); it may stand once"},
-        // The values after a glued comment are left out, the charge with
-        // them: the run stops saying so.
+        // The values after a glued comment are not read: the run stops
+        // naming the line and the first value it lacks.
         {"atom bang", &atom, "Atom NA1    Na  0.000000 0.000000 0.000000 0.5 0.020833! 0.0 1.0",
-         "Species on list:  The Atom NA1                 has not charge"},
+         " => atom bang.vdf, line 196: Error reading parameters of atom:NA1: the Moment (value 6) is missing (the "
+         "'!' of '0.020833!' begins a comment)"},
         {"charge bang", &atom, atom + "!sodium", ""},
+        {"no charge", &atom, "Atom NA1    Na  0.000000 0.000000 0.000000 0.5 0.020833 0.0 0.0",
+         "Species on list:  The Atom NA1                 has not charge (no charge.vdf, line 196: its Charge (value "
+         "7) is 0 or not given, and its species gives none)"},
         {"fortran", &cell, "Cell 5.6393D0 5.6393d0 0.56393D+1 90 90 90", ""},
         {"tabs", &cell, "Cell\t5.63930\t5.63930 5.63930 90 90 90", ""},
         {"comments", &atom, atom + " ! sodium", ""},

@@ -628,6 +628,18 @@ TEST(JobFile, RejectedNumbersStopTheRun) {
             std::string::npos)
       << vdl::messages::Recorded().screen;
   EXPECT_THROW(Read("x2", Iron_Oxide("", "SPHSIZE 40\n"), job, m), vdl::messages::Recorded_Stop);
+  // Values after a comment mark glued to one are cut off with the comment:
+  // the first one missing is named.
+  EXPECT_THROW(Read("x3", Iron_Oxide("", "DELTAS 0.5#9 0.3\n"), job, m), vdl::messages::Recorded_Stop);
+  EXPECT_NE(vdl::messages::Recorded().screen.find(
+                "DELTAS: value 2 is missing (the '#' of '0.5#9' begins a comment)"),
+            std::string::npos)
+      << vdl::messages::Recorded().screen;
+  EXPECT_THROW(Read("x4", Iron_Oxide("", "SPHSIZE 3! 40\n"), job, m), vdl::messages::Recorded_Stop);
+  EXPECT_NE(
+      vdl::messages::Recorded().screen.find("SPHSIZE: value 2 is missing (the '!' of '3!' begins a comment)"),
+      std::string::npos)
+      << vdl::messages::Recorded().screen;
 }
 
 }  // namespace

@@ -120,7 +120,10 @@ TEST(Read_ED_Block, RefusesPlanesThatMakeNoNet) {
                {"0.2 0.3 90,5 0 P", "a plane takes 4 values and the line holds more"},
                {"0.2 0.3 90 abc P", "field 4 of a plane, 'abc', is not a number"},
                {"0.2 ? 90 0 P", "field 2 of a plane, '?', is not a number"},
-               {"0.2 0.3", "a plane takes 3 or 4 values"}};
+               {"0.2 0.3", "a plane takes 3 or 4 values: value 3 is missing"},
+               // The values after a "!" glued to one are its label's.
+               {"0.2! 0.3 90 0 P ! zone", "value 2 is missing (the '!' of '0.2!' begins a comment)"},
+               {"0.2 0.3 90! 0 P ! zone", "a plane: value 4 is missing (the '!' of '90!' begins a comment)"}};
   for (const auto& c : cases) {
     Job_Data job;
     job.n_planes = 1;
