@@ -44,6 +44,8 @@ import subprocess
 import sys
 import tempfile
 
+import failure_rows
+
 NOBODY = 65534
 # The room a temporary's name takes beside its file's: "." before it, the
 # mark and six letters after it.
@@ -77,11 +79,14 @@ NOT_WRITTEN = re.compile(r"could not be (?:written|completed)|cannot be (?:writt
                          r"cannot be kept|Error (?:opening|writing)|Save procedure was impossible|"
                          r"it is also the (?:input|output) ")
 # The listings of the programs: the account of a run, which a run that
-# fails ends with what stopped it and puts in place (a listing may then be
-# anything; the program's data files may not).
+# fails ends with what stopped it and puts in place (failure_rows.py holds
+# it to end with the reason; a kill leaves it as it was or whole). The
+# program's data files may not change.
 LISTINGS = {"qd2k": re.compile(r"\.(?:out|sum)$"), "valenz": re.compile(r"\.bvs$"),
-            "modalis": re.compile(r"\.bsr$"), "runfetch": re.compile(r"^runfetch\.log$"),
-            "nanopair": re.compile(r"_pdf\.out$"), "densyn": re.compile(r"\.fout$")}
+            "modalis": re.compile(r"\.bsr$"), "gmodalis": re.compile(r"\.bsr$"),
+            "runfetch": re.compile(r"^runfetch\.log$"), "nanopair": re.compile(r"_pdf\.out$"),
+            "densyn": re.compile(r"\.fout$"), "thermion": re.compile(r"\.out$"), "laminar": re.compile(r"\.out$"),
+            "redux": re.compile(r"\.out$")}
 RUN_TIMEOUT = 120
 
 
@@ -214,14 +219,15 @@ def prepare(index):
     return Prepared(job, done, sorted(outputs), whole, appended, inputs, None)
 
 
-def output_kept_or_whole(p, name, now, before):
+def output_kept_or_whole(p, name, now, before, listings_too=False):
     """Why an output is neither as it was (before the row, or after the job
-    as it came) nor whole ("" when it is)."""
+    as it came) nor whole ("" when it is); a listing of a failed run may end
+    with its reason, unless listings_too."""
     was = contents(p.done).get(name)
     if now == was or now == before:
         return ""
     listing = LISTINGS.get(p.job.program)
-    if listing and listing.search(name) and now and now[0] == "file":
+    if not listings_too and listing and listing.search(name) and now and now[0] == "file":
         return ""
     if now is None:
         return "" if was is None else "removed"
@@ -281,10 +287,19 @@ def check(p, folder, before, status, screen, row, named=None, refused=None, kill
     for n in p.outputs:
         if (n in p.inputs and (fails or status != 0)) or n in kept:
             continue
-        why = output_kept_or_whole(p, n, after.get(n), before.get(n))
+        why = output_kept_or_whole(p, n, after.get(n), before.get(n), listings_too=killed)
         if why:
             faults.append(f"the output {n} {why}")
-    return [f"{job.name}: {row}: {f}" for f in faults]
+    # A killed run of a program that puts its outputs in place together
+    # leaves them all as they were (a kill among its renames is
+    # failure_rows.py's).
+    if killed and job.program in failure_rows.STAGED and not failure_rows.one_run(p, after, before):
+        faults.append("the outputs are of two runs")
+    found = [f"{job.name}: {row}: {f}" for f in faults]
+    # A listing of a run that could not write an output ends with why.
+    if named and not killed and status not in (0, "timeout"):
+        found.extend(failure_rows.reason_faults(p, after, before, screen, named, row))
+    return found
 
 
 def row_folder(p, tag):
@@ -447,6 +462,8 @@ def make_row(item):
     kind, index, out, target = item
     p = SHARED["prepared"][index]
     try:
+        if kind in failure_rows.KINDS:
+            return failure_rows.make_row(kind, p, out, target)
         if kind == "link":
             return link_row(p, out, target)
         if kind == "full":
@@ -473,7 +490,9 @@ def main():
     ap.add_argument("--every", type=int, default=1)
     ap.add_argument("--workers", type=int, default=4)
     ap.add_argument("--print-programs", action="store_true")
+    ap.add_argument("--failures", action="store_true", help="the rows of failure_rows.py instead")
     args = ap.parse_args()
+    failure_rows.T = sys.modules[__name__]
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
     sys.path.insert(0, os.path.join(source, "scripts", "sweep"))
     import jobs as job_table
@@ -500,7 +519,9 @@ def main():
             prepared = list(pool.map(prepare, range(len(table))))
         SHARED["prepared"] = prepared
         faults = [f"{p.job.name}: {p.fault}" for p in prepared if p.fault]
-        plan = [row for i in range(len(prepared)) for row in rows_of(i)]
+        kinds_seen = set()
+        rows = (lambda i: failure_rows.rows_of(i, prepared[i], kinds_seen)) if args.failures else rows_of
+        plan = [row for i in range(len(prepared)) for row in rows(i)]
         # Under the sanitizers every k-th row of the plan is made, from its
         # first: the same rows each run.
         plan = plan[::max(args.every, 1)]

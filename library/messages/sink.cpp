@@ -70,6 +70,8 @@ Message_Record Message_Line(std::string_view text) {
 void Write_Message(int unit, std::string_view text) {
   Message_Record record = Message_Line(text);
   if (unit == 6) {
+    // The console's lines are noted as the standard output takes them.
+    if (sink_in_use != &Console_Sink) records::Note_Screen_Line(record.line);
     sink_in_use->message(record.line, record.prefixed);
   } else {
     (void)records::Write_Record(unit, record.line);
@@ -78,6 +80,7 @@ void Write_Message(int unit, std::string_view text) {
 
 void Write_Line(int unit, std::string_view line) {
   if (unit == 6) {
+    if (sink_in_use != &Console_Sink) records::Note_Screen_Line(line);
     sink_in_use->line(line);
   } else {
     (void)records::Write_Record(unit, line);
@@ -121,7 +124,9 @@ int Report_Write_Failures(int status) {
   if (status != 0)
     for (const std::string& f : records::Drop_Unfinished_Outputs())
       Write_Line(6, " => The file " + f + " is kept as it was: the run ended before it was written whole");
-  records::Close_All();
+  // The other outputs first: a listing of a run that could not write one
+  // of them ends with it.
+  records::Close_All_But_Listings();
   std::vector<std::string> failed = records::Write_Failures(true);
   const std::vector<std::string> not_opened = records::Outputs_Not_Opened(true);
   // Each output that could not be opened is named with its reason, also
@@ -129,7 +134,13 @@ int Report_Write_Failures(int status) {
   // gives the reason.
   failed.insert(failed.end(), not_opened.begin(), not_opened.end());
   for (const std::string& f : failed) Write_Line(6, " => " + records::Write_Failure_Text(f));
-  return failed.empty() || status != 0 ? status : 1;
+  if (!failed.empty() && status == 0) status = 1;
+  // The listing of a run that failed ends with what the screen said of it.
+  if (status != 0) records::End_Listings();
+  records::Close_All();
+  const std::vector<std::string> listings = records::Write_Failures(true);
+  for (const std::string& f : listings) Write_Line(6, " => " + records::Write_Failure_Text(f));
+  return listings.empty() || status != 0 ? status : 1;
 }
 
 std::string Read_Failure_Text(const std::string& failure) {

@@ -452,6 +452,14 @@ void Remove_Dead_Temporaries(std::string_view file) {
   std::error_code ec;
   const std::string key = fs::absolute(dir, ec).lexically_normal().string();
   std::vector<std::string> candidates;
+  bool read = false;
+  {
+    const std::lock_guard<std::mutex> hold(Folders_Lock());
+    read = Folders_Read().count(key) > 0;
+  }
+  // The renames a killed run left to make go first: their temporaries are
+  // no dead ones.
+  if (!read) Finish_Cut_Renames(dir.string());
   {
     const std::lock_guard<std::mutex> hold(Folders_Lock());
     auto& folders = Folders_Read();
