@@ -1,6 +1,7 @@
 // The console and silent sinks, the message-line rule and the stop path.
 #include "vdl/messages/sink.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -133,14 +134,21 @@ int Report_Write_Failures(int status) {
   // after a run that failed for it: not every message of a failed open
   // gives the reason.
   failed.insert(failed.end(), not_opened.begin(), not_opened.end());
+  // A listing that could not be stored is named in the others.
+  const std::vector<std::string> listings = records::Listings_Not_Written();
+  failed.insert(failed.end(), listings.begin(), listings.end());
   for (const std::string& f : failed) Write_Line(6, " => " + records::Write_Failure_Text(f));
   if (!failed.empty() && status == 0) status = 1;
   // The listing of a run that failed ends with what the screen said of it.
   if (status != 0) records::End_Listings();
   records::Close_All();
-  const std::vector<std::string> listings = records::Write_Failures(true);
-  for (const std::string& f : listings) Write_Line(6, " => " + records::Write_Failure_Text(f));
-  return listings.empty() || status != 0 ? status : 1;
+  // Those a listing's close found besides.
+  for (const std::string& f : records::Write_Failures(true))
+    if (std::find(failed.begin(), failed.end(), f) == failed.end()) {
+      Write_Line(6, " => " + records::Write_Failure_Text(f));
+      status = status != 0 ? status : 1;
+    }
+  return status;
 }
 
 std::string Read_Failure_Text(const std::string& failure) {

@@ -1,7 +1,9 @@
 #pragma once
 // The files a run keeps: those their owner protected, and backups of
 // those it replaces.
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace records {
 
@@ -20,5 +22,9 @@ void Keep_Replaced_Files(bool keep);
 // the run did not write (a user's file where the output goes) is kept as
 // <name>.bak when the output replaces it.
 void Keep_Replaced_File(std::string_view file);
+// The files kept as <name>.bak so far in this run, each as the program
+// named it: what a program says it kept (nothing on a run that replaced
+// nothing).
+std::vector<std::string> Backups_Kept();
 
 }  // namespace records

@@ -45,13 +45,23 @@ void Mark_Listing(int unit);
 // last took a record (the last 200 of them) are what a failed run's
 // listings end with.
 void Note_Screen_Line(std::string_view line);
+// The lines of the last error the run said (the library's error message),
+// which a failed run's listing ends with when the screen said nothing of
+// it since the listing last took a record.
+void Note_Error_Lines(const std::vector<std::string>& lines);
 // The end of a run that failed: each listing still open takes the lines
-// the screen showed since a listing last took a record, so that it ends
-// with what stopped the run in the words the screen gave it.
+// the screen showed since a listing last took a record, after the last
+// error's lines when those are not among them, so that it ends with what
+// stopped the run in the words the screen gave it.
 void End_Listings();
 // Closes every unit but the standard ones and the listings, so that the
 // failures of the other outputs are known before the listings end.
 void Close_All_But_Listings();
+// The listings still open whose bytes could not all be stored (a full
+// disk), flushed to know: "name: reason" each, for the other listings to
+// name (each such listing keeps its old file when it is closed, which
+// lists it among the Write_Failures too).
+std::vector<std::string> Listings_Not_Written();
 
 // A replacement held back: the file, once written from its start through a
 // temporary and closed with keep, keeps its old content and the temporary

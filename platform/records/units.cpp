@@ -226,6 +226,11 @@ std::vector<std::string>& Kept_Paths() {
   static std::vector<std::string> kept;
   return kept;
 }
+// The same files as the program named them.
+std::vector<std::string>& Kept_Names() {
+  static std::vector<std::string> kept;
+  return kept;
+}
 
 // The old file kept as <name>.bak before its temporary takes its place: a
 // second name of it is made beside the backup and renamed over that, so
@@ -263,8 +268,11 @@ std::string Keep_Old_File(const Unit& u) {
   }
   if (!kept && std::rename(u.place.c_str(), backup.c_str()) != 0) return not_kept(Reason_Text(errno));
   Kept_Paths().push_back(u.path);
+  Kept_Names().push_back(u.name.empty() ? u.path : u.name);
   return {};
 }
+
+std::string Name_Of_Unit(const Unit& u) { return u.name.empty() ? u.path : u.name; }
 
 void Note_Failed_Write(const Unit& u, std::string reason) {
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
@@ -337,6 +345,11 @@ const Unit* Waiting_For(const std::string& path) {
 // with.
 constexpr std::size_t Most_Screen_Lines = 200;
 std::vector<std::string>& Screen_Lines() {
+  static auto* lines = new std::vector<std::string>;
+  return *lines;
+}
+// The lines of the last error said (Note_Error_Lines).
+std::vector<std::string>& Error_Lines() {
   static auto* lines = new std::vector<std::string>;
   return *lines;
 }
@@ -886,13 +899,32 @@ void Note_Screen_Line(std::string_view line) {
   lines.emplace_back(line);
 }
 
+void Note_Error_Lines(const std::vector<std::string>& lines) { Error_Lines() = lines; }
+
 void End_Listings() {
-  const std::vector<std::string> lines = std::move(Screen_Lines());
+  std::vector<std::string> lines = std::move(Screen_Lines());
   Screen_Lines().clear();
+  const std::vector<std::string>& error = Error_Lines();
+  if (!error.empty() && std::search(lines.begin(), lines.end(), error.begin(), error.end()) == lines.end())
+    lines.insert(lines.begin(), error.begin(), error.end());
   for (auto& [n, u] : Units())
     if (u.listing)
       for (const std::string& line : lines)
         if (Write_Record(n, line) != Ok) break;
+}
+
+std::vector<std::string> Listings_Not_Written() {
+  std::vector<std::string> failed;
+  for (auto& [n, u] : Units()) {
+    if (!u.listing) continue;
+    errno = 0;
+    if (std::fflush(u.file) != 0 && u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
+    if (u.write_errno == 0) continue;
+    failed.push_back(
+        Name_Of_Unit(u) + ": " +
+        (u.write_errno > 0 ? Reason_Text(u.write_errno) : std::string("the data could not all be written")));
+  }
+  return failed;
 }
 
 void Close_All_But_Listings() {
@@ -909,6 +941,8 @@ void Keep_Replaced_File(std::string_view file) {
   if (std::find(Paths_To_Keep().begin(), Paths_To_Keep().end(), path) == Paths_To_Keep().end())
     Paths_To_Keep().push_back(path);
 }
+
+std::vector<std::string> Backups_Kept() { return Kept_Names(); }
 
 bool Protected_File(std::string_view file) {
   const std::string path(file);

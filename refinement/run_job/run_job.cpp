@@ -177,12 +177,16 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   // its place, a read-only file), is named on the screen and at the end of
   // the listing and the summary.
   const bool written = Name_Unwritten_Outputs(failed_before, refused_before);
+  // The listing or the summary that could not be stored is named in the
+  // other (and its close keeps its old file).
+  for (const std::string& f : records::Listings_Not_Written()) {
+    const std::string line = " => " + records::Write_Failure_Text(f);
+    console::Print_Message_Con(line);
+    Both(line);
+  }
   const bool listing = records::Close(Listing_Unit) == 0;
   const bool summary = records::Close(Summary_Unit) == 0;
-  if (!listing || !summary) {
-    console::Print_Message_Con(" => Error writing the listing or the summary of " + control);
-    (void)Name_Unwritten_Outputs(failed_before, refused_before);
-  }
+  records::Forget_Failures_Since(failed_before, refused_before);
   const std::string control_written = pcr_writer::Output_File_Name();
   for (const std::string& kept : records::Release_Held_Replacements(written && listing && summary))
     console::Print_Message_Con(" => " +
