@@ -17,8 +17,8 @@ failed run leaves, each from a copy of the folder of the job "done":
                 that the outputs are all as they were or all whole.
 
 A bad line or a missing input that fails the run (a status other than 0,
-a windowed program's too) must leave every output that is no listing as it
-was, and a listing as it was or put in place ending with the reason: its
+a windowed program's too) must leave every output that is no listing nor
+a session's settings as it was, and a listing as it was or put in place ending with the reason: its
 last lines name the file the run could not read, and its last line is one
 the screen showed. A run that ends well took the line as it read it (the
 sweep holds what it made of it). A full disk (outputs_table.py's row) must leave each listing
@@ -127,7 +127,9 @@ def failed_run_faults(p, folder, before, status, screen, row, named):
         if n != named and now.get(n) != before.get(n):
             faults.append(f"{p.job.name}: {row}: the input {n} changed")
     for n in p.outputs:
-        if n in p.inputs or is_listing(p, n):
+        # A session's settings (its last folder) are its own, written at its
+        # end however its work went.
+        if n in p.inputs or is_listing(p, n) or SETTINGS.search(n):
             continue
         if now.get(n) != before.get(n):
             faults.append(f"{p.job.name}: {row}: the output {n} of the last good run is not as it was")

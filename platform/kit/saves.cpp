@@ -17,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/run_files.hpp"
@@ -950,9 +951,13 @@ Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::
       case Put::Done: return Saved::Written;
       case Put::Changed:
         if (Is_Read_File(text, file)) continue;
-        return Saved::Failed;
-      default: return Saved::Failed;
+        break;
+      default: break;
     }
+    // Refused (a pipe, a folder or a link to nothing in its place, a full
+    // disk): the session does not pass for done.
+    Command_Not_Done(error);
+    return Saved::Failed;
   }
 }
 
@@ -1031,6 +1036,7 @@ std::string Write_Settings_File(Text_File& text, std::string_view file, const st
   std::string error;
   if (Write_Text_File(text, file, lines, {.what = what, .title = what, .why = ""}, error)) return {};
   WMessageBox(Buttons_OK, Icon_Exclamation, 1, error, "Settings");
+  Command_Not_Done(error);
   return error;
 }
 

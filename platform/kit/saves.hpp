@@ -139,7 +139,8 @@ bool Write_Text_File(Text_File& text, std::string_view file, std::vector<std::st
 // A save of lines as the whole file: the question of Ask_Before_Writing_Over
 // first, then Write_Text_File; when the file changes between the question
 // and the write, the question is asked again. Read_Again: the user asked
-// for the file to be read again (nothing written); Failed: error says why.
+// for the file to be read again (nothing written); Failed: error says why,
+// and the session does not pass for done (kit::Command_Not_Done).
 enum class Saved { Written, Failed, Cancelled, Read_Again };
 Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                  const Save_Words& words, std::string& error);
@@ -156,7 +157,8 @@ Saved Save_Read_File(Text_File& text, std::string_view file, const std::vector<s
 // (a blank Text_File otherwise), a link written through to its target. A
 // file that cannot be written (a folder or a read-only file in its place,
 // a folder that cannot be written into) is said in a box titled by what
-// the file is ("" when written, else the box's text); the old file stays.
+// the file is ("" when written, else the box's text); the old file stays,
+// and the session does not pass for done (kit::Command_Not_Done).
 std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                                 std::string_view what);
 

@@ -67,3 +67,25 @@ TEST(Spectrel2006_Options, ARelativePictureLandsInTheStartingFolder) {
   EXPECT_FALSE(fs::exists(dir / "a" / "shot2.png"));
   fs::remove_all(dir);
 }
+
+// A settings file that cannot be written (the settings folder a file) is
+// said in its box and ends the session with status 1, as a shell that ran
+// its script sees; written, the session ends with 0.
+TEST(Spectrel2006_Options, ASettingsFileNotWrittenEndsTheSessionInError) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("spectrel-settings-" + std::to_string(::getpid()));
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "written");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (refused) std::ofstream(dir / ".qds") << "not a folder\n";
+    std::ofstream(dir / "none.txt") << "# no acts\n";
+    const fixture::Scoped_Variable home("HOME", dir.c_str());
+    std::string screen;
+    EXPECT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, "-scripted", "-script=none.txt"}, screen),
+              refused ? 1 : 0)
+        << screen;
+    EXPECT_EQ(screen.find("spectrel.dir was not saved") != std::string::npos, refused) << screen;
+  }
+  fs::remove_all(dir);
+}
