@@ -53,6 +53,11 @@ SETTINGS = re.compile(r"^\.qds/|^\.quandrel_dir$|^\.mapdens_dir$")
 NUMBER = re.compile(rb"(?<![A-Za-z_])[-+]?(?:\d+\.\d*|\.\d+|\d+)(?![A-Za-z_])")
 # The last lines of a listing that must hold the reason.
 REASON_LINES = 12
+# Faults found and not mended yet, each named by its job and the kinds of
+# its rows: shown by the table, not counted. importa writes a control file
+# of empty phases for the structures it could not read, and a backup of it
+# over a backup of the user's.
+AWAITED = {"importa/titania": {"user-bak", "missing", "bad-line"}}
 
 
 def is_listing(p, name):

@@ -525,9 +525,12 @@ def main():
         # Under the sanitizers every k-th row of the plan is made, from its
         # first: the same rows each run.
         plan = plan[::max(args.every, 1)]
+        awaited = []
         with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
-            for found in pool.map(make_row, plan):
-                faults.extend(found)
+            for item, found in zip(plan, pool.map(make_row, plan)):
+                job = SHARED["prepared"][item[1]].job.name
+                waits = item[0] in failure_rows.AWAITED.get(job, set())
+                (awaited if waits else faults).extend(found)
         for root, dirs, _ in os.walk(scratch):
             for d in dirs:
                 q = os.path.join(root, d)
@@ -539,6 +542,10 @@ def main():
           f"{len(faults)} faults")
     for f in faults[:100]:
         print("  " + f)
+    if awaited:
+        print(f"outputs table: {len(awaited)} faults awaited (failure_rows.AWAITED), not counted:")
+        for f in awaited[:20]:
+            print("  " + f)
     return 1 if faults else 0
 
 

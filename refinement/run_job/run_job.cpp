@@ -64,10 +64,10 @@ bool Name_Unwritten_Outputs(std::size_t failed_before, std::size_t refused_befor
   failed.erase(failed.begin(),
                failed.begin() + static_cast<std::ptrdiff_t>(std::min(failed_before, failed.size())));
   for (std::size_t k = refused_before; k < not_opened.size(); ++k) failed.push_back(not_opened[k]);
+  // A window says each in its box.
   for (const std::string& f : failed) {
-    const std::string line = " => " + records::Write_Failure_Text(f);
-    console::Print_Message_Con(line);
-    Both(line);
+    console::Warning_Message_Con(records::Write_Failure_Text(f), 0);
+    Both(" => " + records::Write_Failure_Text(f));
   }
   records::Forget_Failures_Since(failed_before, refused_before);
   return failed.empty();
@@ -180,9 +180,8 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   // The listing or the summary that could not be stored is named in the
   // other (and its close keeps its old file).
   for (const std::string& f : records::Listings_Not_Written()) {
-    const std::string line = " => " + records::Write_Failure_Text(f);
-    console::Print_Message_Con(line);
-    Both(line);
+    console::Warning_Message_Con(records::Write_Failure_Text(f), 0);
+    Both(" => " + records::Write_Failure_Text(f));
   }
   const bool listing = records::Close(Listing_Unit) == 0;
   const bool summary = records::Close(Summary_Unit) == 0;

@@ -40,8 +40,8 @@ TEST(Orbilat_Failures, ASessionThatCouldNotDoItsWorkEndsInError) {
     if (row.settings_refused) std::ofstream(dir / ".qds") << "not a folder\n";
     const fixture::Scoped_Variable home("HOME", dir.c_str());
     std::string screen;
-    EXPECT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, dir.string() + "/", "-scripted", "-script=find_cell.txt"},
-                                   screen),
+    EXPECT_EQ(fixture::Run_Program(
+                  dir, {QS_PROGRAM_PATH, dir.string() + "/", "-scripted", "-script=find_cell.txt"}, screen),
               row.status)
         << screen;
     EXPECT_NE(screen.find(row.said), std::string::npos) << screen;

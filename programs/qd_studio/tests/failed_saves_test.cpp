@@ -53,7 +53,8 @@ TEST(Qd_Studio_Failed_Saves, NothingUnreadIsSavedAndARefusedSaveFailsTheSession)
     std::ofstream(dir / "pbso4_saved.qst") << saved;
     const fixture::Scoped_Variable home("HOME", dir.c_str());
     std::string screen;
-    EXPECT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, "pbso4", "-scripted", "-script=acts.txt"}, screen), 1);
+    EXPECT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, "pbso4", "-scripted", "-script=acts.txt"}, screen),
+              1);
     EXPECT_NE(screen.find(row.said), std::string::npos) << screen;
     EXPECT_EQ(fixture::File_Bytes(dir / "pbso4_saved.qst"), saved);
   }
