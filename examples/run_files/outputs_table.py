@@ -25,14 +25,18 @@ run, and each output as it was or written whole (as the second run wrote
 it, lines of the clock aside); an output appended to in place keeps what it
 held before. Each row but a kill must end with a status other than 0 and
 name the file and why (a windowed program's status is not asked, its
-refusal is in a box, on its screen); an output refused must be left as it
-was. What this does not cover: a fault of the reads (examples/run_files'
+refusal is in a box, on its screen), and a listing it puts in place must
+end naming the file; an output refused must be left as it was. A kill
+leaves each listing as it was or whole too, and a job of qd2k, which puts
+its files in place together, all as they were. With --failures the rows
+are those of failure_rows.py instead (its text says what they are). What
+this does not cover: a fault of the reads (examples/run_files'
 run_files_test.cpp), the pictures and the windows' saves (the kit's tests),
 and a link that a window's save replaces (the saves are not guarded).
 
 Usage: outputs_table.py <source tree> <build folder> <write fault library>
                         [--program P]... [--every K] [--workers N]
-                        [--print-programs]
+                        [--failures] [--print-programs]
 """
 import argparse
 import concurrent.futures
