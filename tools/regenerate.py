@@ -156,7 +156,6 @@ NO_HEADER = {
         "refinement/codes/tests/data/cell_metrics.txt", "refinement/phase_symmetry/tests/data/biso_betas.txt"],
     "tools/refinement_codes/site_constraints.py": ["refinement/phase_symmetry/tests/data/wyckoff_constraints.txt"],
     "tools/run_state/make_array_bytes_fixture.py": ["refinement/run_state/tests/data/array_bytes.txt"],
-    "tools/run_state/make_dim_fixture.py": ["refinement/run_state/tests/data/dim_cases.txt"],
     "tools/structure_factors/make_sf_fixtures.py": ["refinement/structure_factors/tests/data/sf_cctbx.txt"],
     "tools/pattern_reflections/make_pbso4_reflections.py": ["refinement/pattern_reflections/tests/data/pbso4_cctbx.txt"],
     "tools/setup/background_fixtures.py": ["refinement/setup/tests/data/backgrounds.txt"],
@@ -208,6 +207,8 @@ FIRST = [
     # CIFs read back by tools/importa/make_round_trip_fixture.py.
     "tools/structure_io/make_cif_setting_fixtures.py",
     "tools/structure_io/make_old_notation_fixtures.py",
+    # The rutile CIF read by tools/bond_valence/make_table_sums.py.
+    "tools/valenz/make_fixtures.py",
 ]
 
 

@@ -3,7 +3,8 @@ failed run leaves, each from a copy of the folder of the job "done":
 
   user's link   each output a symbolic link to a user's file that is no
                 input of the job: the run replaces the link, never writes
-                through it; the user's file stays as it was;
+                through it (a backup leaves it and takes the next free
+                name); the user's file stays as it was;
   user's .bak   a user's file of each output's name with ".bak" after it:
                 it stays as it was, whatever the run keeps as a backup;
   bad line      the first and the last line holding a number of each input
@@ -50,14 +51,14 @@ STAGED = {"qd2k"}
 # of their own.
 THROUGH_LINKS = {"qd_studio/pbso4": {"pbso4_saved.qst"}}
 SETTINGS = re.compile(r"^\.qds/|^\.quandrel_dir$|^\.mapdens_dir$")
+BACKUP = re.compile(r"\.bak\d*$")
 NUMBER = re.compile(rb"(?<![A-Za-z_])[-+]?(?:\d+\.\d*|\.\d+|\d+)(?![A-Za-z_])")
 # The last lines of a listing that must hold the reason.
 REASON_LINES = 12
 # Faults found and not mended yet, each named by its job and the kinds of
 # its rows: shown by the table, not counted. importa writes a control file
-# of empty phases for the structures it could not read, and a backup of it
-# over a backup of the user's.
-AWAITED = {"importa/titania": {"user-bak", "missing", "bad-line"}}
+# of empty phases for the structures it could not read.
+AWAITED = {"importa/titania": {"missing", "bad-line"}}
 
 
 def is_listing(p, name):
@@ -187,8 +188,10 @@ def users_link_row(p, out):
     if status == "timeout":
         return faults + [f"{p.job.name}: {row}: no end within the time"]
     now = T.contents(folder).get(out)
+    # A backup replaces no file: a link in its place stays, the backup
+    # taking the next free name.
     if now and now[0] == "link":
-        if status == 0 and not p.job.windowed:
+        if status == 0 and not p.job.windowed and not BACKUP.search(out):
             faults.append(f"{p.job.name}: {row}: the link was kept and the run ended well")
     elif T.output_kept_or_whole(p, out, now, None) and not is_listing(p, out):
         faults.append(f"{p.job.name}: {row}: the output is not whole")

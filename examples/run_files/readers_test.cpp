@@ -91,7 +91,7 @@ TEST(Readers, EveryReaderTakesAFailedReadForAFailure) {
        }},
       {"qd2k's dimension file", "quandrel.dim",
        [](const fs::path& f, std::string&) {
-         qd::Read_Dim_File(f.parent_path().string());
+         (void)qd::Read_Dim_File(f.parent_path().string());
          return false;
        }},
   };

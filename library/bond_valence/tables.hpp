@@ -15,7 +15,8 @@
 // blank-padded four-character comparison is plain equality.
 //
 // BV_Anions (with BV_Anion_Radii) is the anion order of every per-anion
-// array; BV_References the citations the reference numbers point into.
+// array; BV_References (tables_data.hpp) the citations the reference
+// numbers point into.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,9 +36,6 @@ inline const std::array<std::string_view, BV_Anion_Count> BV_Anions = {
     "O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-3", "AS-3", "H-1", "O-1", "SE-1"};
 inline constexpr std::array<float, BV_Anion_Count> BV_Anion_Radii = {
     1.40f, 1.19f, 1.67f, 1.95f, 2.16f, 1.84f, 1.98f, 2.21f, 1.71f, 2.12f, 2.22f, 2.08f, 1.35f, 1.80f};
-
-// Rows 0 ("Unknown") to 35.
-extern const std::array<std::string_view, 36> BV_References;
 
 inline std::vector<BV_Ion> BV_Ion_Table;
 inline std::vector<BVS_Par> BVS_Par_Table;

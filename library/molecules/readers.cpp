@@ -29,8 +29,11 @@ std::string Without_Leading_Blanks(std::string_view s) {
   return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
 }
 
+// The text before its comment, which begins at the first "!" (glued to a
+// value or not).
 std::string Without_Comment(const std::string& s) {
-  return vdl::Trimmed(s.substr(0, s.find('!')), vdl::Trim::Trailing);
+  return vdl::Trimmed(s.substr(0, std::min(vdl::strings::Comment_Start(s, "!"), s.size())),
+                      vdl::Trim::Trailing);
 }
 
 bool Is_Comment(const std::string& s) { return !s.empty() && s[0] == '!'; }
@@ -150,8 +153,18 @@ bool Read_Atom(Source& src, Molecule& mol, std::size_t i) {
   const std::string& name = mol.Mol_Name;
   std::string line;
   if (!Next_Data(src, line)) return Fail(Mess_Info);
+  // A blank line among the atoms would be an atom of no name at the
+  // origin, and the last atom of the block would be lost.
+  if (line.empty())
+    return Fail("Error reading the atoms in the molecule: " + name + ": a blank line stands where atom " +
+                std::to_string(i + 1) + " of " + std::to_string(mol.Atom_Count) + " is expected");
   vdl::strings::Cut_First_Word(line, nullptr, &mol.Atom_Label[i], nullptr, Atom_Label_Length);
   vdl::strings::Cut_First_Word(line, nullptr, &mol.Atom_Species[i], nullptr, Atom_Species_Length);
+  // An atom given twice would stand for another, the last one lost.
+  for (std::size_t k = 0; k < i; ++k)
+    if (mol.Atom_Label[k] == mol.Atom_Label[i])
+      return Fail("Error reading the atoms in the molecule: " + name + ": the label '" + mol.Atom_Label[i] +
+                  "' stands twice (atom " + std::to_string(k + 1) + " gives it already)");
   bool vary = false;
   if (!line.empty()) {
     const std::size_t blank = line.find_last_of(' ');

@@ -27,8 +27,8 @@ void Read_Pattern_Counting_Times(std::int32_t unit, Diffraction_Pattern& pattern
       return;
     }
   float a = 0.0f, b = 0.0f, c = 0.0f;
-  if (Read_Unit_List(unit, std::vector<records::Target>{a, b, c}, "the range (start, step, end)") !=
-      records::Ok) {
+  if (Read_Unit_List(unit, std::vector<records::Target>{a, b, c}, "the range (start, step, end)",
+                     List_End::Line) != records::Ok) {
     Fail(Mess_Instr2);
     return;
   }

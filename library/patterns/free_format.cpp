@@ -177,7 +177,7 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
   Allocate_Diffraction_Pattern(pattern);
   if (Err_Pattern) return;
   const auto targets = Targets(pattern.y);
-  if (Read_Unit_List(unit, targets, "the intensities", true) != records::Ok) {
+  if (Read_Unit_List(unit, targets, "the intensities", List_End::Whole) != records::Ok) {
     Fail(" Error in Intensity file, Number of intensities values is wrong!!");
     return;
   }

@@ -97,7 +97,8 @@ bool Find_Bank(std::int32_t unit, std::int32_t bank, Diffraction_Pattern& patter
 // read for ALT data (RALF bins turned into intensities per unit of time).
 // False, the error set, for a bin without a positive width.
 bool Finish_Points(Diffraction_Pattern& pattern, bool alt, const std::string& type, const std::string& bintyp,
-                   const std::array<float, 4>& bcoef, float f, std::vector<std::int32_t>& counts) {
+                   const std::array<float, 4>& bcoef, float f, std::vector<std::int32_t>& counts,
+                   std::int32_t unit, std::int32_t first_line) {
   const auto m = static_cast<std::size_t>(pattern.n_points);
   if (!alt) {
     pattern.const_step = true;
@@ -120,8 +121,11 @@ bool Finish_Points(Diffraction_Pattern& pattern, bool alt, const std::string& ty
       for (std::size_t i = 0; i + 1 < m; ++i) {
         const float d = pattern.x[i + 1] - pattern.x[i];
         if (!(d > 0.0f)) {
-          Set_Err_Pattern(" Error in Intensity file, ALT data: bin " + std::to_string(i + 1) +
-                          " of the bank has no positive width");
+          // The position that closes the bin, four points to a line.
+          Refuse_At(unit,
+                    "ALT data: bin " + std::to_string(i + 1) + " of the bank has no positive width" +
+                        (d == 0.0f ? " (its positions are the same: a line given twice?)" : ""),
+                    first_line + static_cast<std::int32_t>((i + 1) / 4));
           return false;
         }
         pattern.y[i] = 1000.0f * pattern.y[i] / d;
@@ -163,6 +167,7 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
   }
   Bank_Line b;
   if (!Find_Bank(unit, bank, pattern, b)) return;
+  const std::int32_t bank_line = Line_Of_Unit(unit);
   // Each number of the BANK line is one number as written: "1,5" is no
   // count and no coefficient.
   // Nothing is read between here and a refusal: the unit's last line is
@@ -249,9 +254,11 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
 
   // The data end at the end of the file or at the first line that is not
   // numeric (the next bank): the bank is the points read.
+  // Rows of counts of a bank that stops short of its count are told apart
+  // by nothing else: a row given twice is refused.
   std::size_t stored = 0;
   Stop_Field stop;
-  if (Read_Fixed_List(unit, fields, targets, stored, &stop) != records::Ok) {
+  if (Read_Fixed_List(unit, fields, targets, stored, &stop, true) != records::Ok) {
     // The line that stops them is the next bank's (or a text), no fault; a
     // line of numbers that does not read as written is one.
     // A text ends the points, or a blank line after the last of them; a
@@ -268,14 +275,22 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
       }
       return;
     }
+    if (Err_Pattern) return;
     records::Backspace(unit);
     Cut_To(pattern, stored / per_point);
     if (pattern.n_points < 1) {
-      Set_Err_Pattern(Mess_Instr);
+      // The next bank's line right after this one's: a BANK line given
+      // twice, or a bank of no points.
+      Refuse_At(unit,
+                Starts_With(stop.line, "BANK")
+                    ? "the bank holds no point before the BANK line of line " +
+                          std::to_string(bank_line + 1) + " (a BANK line given twice?)"
+                    : std::string(Used(Mess_Instr)),
+                bank_line);
       return;
     }
   }
-  if (!Finish_Points(pattern, alt, type, bintyp, bcoef, f, counts)) return;
+  if (!Finish_Points(pattern, alt, type, bintyp, bcoef, f, counts, unit, bank_line + 1)) return;
   Finish_Read(pattern);
 }
 

@@ -59,8 +59,8 @@ void Count_Variances(Diffraction_Pattern& pattern, std::vector<std::int32_t>& co
 }
 
 bool Read_Range(std::int32_t unit, float& a, float& b, float& c) {
-  return Read_Unit_List(unit, std::vector<records::Target>{a, b, c}, "the range (start, step, end)") ==
-         records::Ok;
+  return Read_Unit_List(unit, std::vector<records::Target>{a, b, c}, "the range (start, step, end)",
+                        List_End::Line) == records::Ok;
 }
 
 }  // namespace
@@ -77,8 +77,10 @@ void Read_Pattern_PWK(std::int32_t unit, Diffraction_Pattern& pattern) {
   float m = 0.0f, t = 0.0f;
   constexpr std::array<Column_Field, 1> Step_Field{{{17, 8, "(f8.3)"}}}, Start_Field{{{1, 8, "(f8.3)"}}};
   constexpr std::array<Column_Field, 2> Monitor_Fields{{{1, 8, "(f8.0)"}, {9, 8, "(f8.0)"}}};
+  std::string before = line;
   const auto field_line = [&](std::span<const Column_Field> fields, std::vector<records::Target> targets) {
-    return Next_Line(unit, line, 180) == records::Ok && Columns_Read(unit, line, fields, targets);
+    return Next_Line(unit, line, 180) == records::Ok && Heading_Line_Once(unit, line, before) &&
+           Columns_Read(unit, line, fields, targets);
   };
   if (!field_line(Step_Field, {pattern.step}) || !field_line(Start_Field, {pattern.x_min}) ||
       !field_line(Monitor_Fields, {m, t})) {
@@ -110,7 +112,8 @@ void Read_Pattern_PWK(std::int32_t unit, Diffraction_Pattern& pattern) {
       t10.emplace_back(counts[first + i]);
       t10.emplace_back(pattern.y[first + i]);
     }
-    if (Next_Line(unit, line, 180) != records::Ok || !Columns_Read(unit, line, fields, t10)) {
+    if (Next_Line(unit, line, 180) != records::Ok || !Columns_Read(unit, line, fields, t10) ||
+        !Row_Once(unit, line, before, t10)) {
       Fail(Mess_Instr);
       return;
     }
@@ -175,7 +178,8 @@ void Read_Pattern_NLS(std::int32_t unit, Diffraction_Pattern& pattern) {
     line = Left_Adjusted(raw);
     if (first) pattern.title = Fit(line, Title_Length);
     first = false;
-    if (!Starts_With(line, "!")) break;
+    // Blank lines of the head are passed over, as its remarks are.
+    if (!line.empty() && !Starts_With(line, "!")) break;
   }
   float a = 0.0f, b = 0.0f, c = 0.0f;
   if (!Read_Line_Checked(unit, line, {a, b, c}, "the range (start, step, end)", false)) {
@@ -214,6 +218,11 @@ void Read_Pattern_NLS(std::int32_t unit, Diffraction_Pattern& pattern) {
     }
     read += static_cast<std::int32_t>(count);
   }
+  // The blocks of the points filled, a later line of numbers is a line
+  // given twice or a block too many.
+  if (read == *n && !No_Records_After(unit, "the file holds more lines than the blocks of its " +
+                                                std::to_string(*n) + " points"))
+    return;
   if (pattern.n_points < 1) {
     Fit_Arrays(pattern);
     Set_Err_Pattern(Mess_Points_Zero);

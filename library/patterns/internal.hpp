@@ -74,16 +74,51 @@ inline bool Read_Line_Checked(std::int32_t unit, std::string_view text,
                            what, exact, line, offset);
 }
 
+// What a list read over lines (Read_Unit_List) takes after its values:
+// Rest_Skipped, the rest of the last line read is not looked at; Line, the
+// line that completes the values holds no number after them (a range of
+// three values written with a decimal comma, "1,5, 0.1, 6.0", makes four);
+// Whole, the targets are all the list holds: no number after them on that
+// line nor a later line that begins with a number (not blank lines and
+// text after it).
+enum class List_End { Rest_Skipped, Line, Whole };
+
 // The targets read from the next records of the unit, as many values to a
 // line as it holds (strings::Read_List_Line): records::Ok when they are
 // filled, End_Of_File when the file ends first, Err_Conversion with the
-// error set when a value is refused. Unless whole, the rest of the last
-// line read is not looked at; whole, the targets are all the list holds: a
-// number after them on that line, or a later line that begins with a
-// number (not blank lines and text after it), is refused (Err_Conversion),
-// naming it.
+// error set when a value is refused, and when a number follows them where
+// end refuses it, naming it.
 int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what,
-                   bool whole = false);
+                   List_End end = List_End::Rest_Skipped);
+
+// Whether the lines of the unit after a list of records (a count of them
+// read) hold no more records: true at the end of the file or at a line
+// that does not begin with a number (text after the list, left to be read
+// next), blank lines passed over. A line that begins with a number (a line given
+// twice, or a record too many) is refused (false, the error set: the
+// line, what is said of it and the number quoted with a caret).
+bool No_Records_After(std::int32_t unit, std::string_view what);
+
+// The x of the point read last and its line: the x a point's x moves on
+// from.
+struct Point_Line {
+  float x = 0.0f;
+  std::int32_t line = 0;  // 0: no point yet
+};
+
+// Whether the x of a point, read from line_number of the unit's file (0:
+// the line read last) and written x_text there, moves on from the point
+// before: the same x is a point given twice, and where the points' x
+// rise, a smaller one is out of order, both refused naming both lines
+// (false, the error set); true, before then holding this point.
+bool X_Moves_On(std::int32_t unit, float x, std::string_view x_text, bool rising, Point_Line& before,
+                std::int32_t line_number = 0);
+
+// Sets the error to " => <file>, line <n>: <what>" of the unit's file
+// (line_number 0: the line read last), the line quoted below with a caret
+// under position (1-based).
+void Refuse_Field(std::int32_t unit, std::string_view line, std::size_t position, std::string_view what,
+                  std::int32_t line_number = 0);
 
 // Sets the error to " => <file>, line <n>: <what>" of the unit's file
 // (line_number 0: the line read last).
@@ -159,9 +194,28 @@ struct Column_Field {
 std::size_t Read_Columns(std::string_view line, std::span<const Column_Field> fields,
                          std::span<const records::Target> targets);
 
-// Read_Columns of the unit's line: false, the error set naming the line and
-// the field, when a field does not read, is not finite or stops at a
-// decimal comma.
+// Whether the line of a file's heading read last, whose lines stand once
+// each, differs from the heading's line before it (before, which then
+// holds this one): the same line again is a line given twice, which
+// shifts the ones after it, refused naming both lines (false, the error
+// set).
+bool Heading_Line_Once(std::int32_t unit, std::string_view line, std::string& before);
+
+// Whether a row of counts (the line of the unit read last, its values the
+// targets it filled) of a list whose rows cannot be told apart by a count
+// or a position differs from the row before it (before, which then holds
+// this one): a row of counts written again word for word is a line given
+// twice, which shifts every point after it, refused naming both lines
+// (false, the error set). A row of no counts (every real of it zero, where
+// nothing was counted) may stand twice.
+bool Row_Once(std::int32_t unit, std::string_view line, std::string& before,
+              std::span<const records::Target> values);
+
+// Read_Columns of the unit's line, a line of numbers alone: false, the
+// error set naming the line and the field, when a field does not read, is
+// not finite or stops at a decimal comma, when a number follows the last
+// field (a fraction or digits spilling past its columns) and when the line
+// is blank (no line of zeros).
 bool Columns_Read(std::int32_t unit, std::string_view line, std::span<const Column_Field> fields,
                   std::span<const records::Target> targets);
 
@@ -190,8 +244,9 @@ struct Stop_Field {
 // set naming the line and the field, or, when stop is given, the error left
 // unset and the line and field told there, for a reader where a line that
 // is not numbers ends the list); stored is the number of targets filled.
+// With rows_once, each line is a row of counts that stands once (Row_Once).
 int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields,
-                    std::span<const records::Target> targets, std::size_t& stored,
-                    Stop_Field* stop = nullptr);
+                    std::span<const records::Target> targets, std::size_t& stored, Stop_Field* stop = nullptr,
+                    bool rows_once = false);
 
 }  // namespace vdl::patterns::detail

@@ -1,5 +1,6 @@
 // Text exports of laboratory diffractometers: CSV, JCAMP and UDF files.
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -51,15 +52,42 @@ bool Field_Value(std::int32_t unit, const std::string& line, std::string_view fi
 // a separator.
 constexpr std::size_t Most_Values = 67;
 
+// The position (1-based) in the scan's line of a comma between two digits
+// where the scan's other commas are followed by a blank or end the line
+// ("    1,5,    2415,"): a count written with a decimal comma, which the
+// commas of the layout cut into two counts; 0 when there is none.
+std::size_t Decimal_Comma_Of_Scan(const std::string& line, bool spaced) {
+  if (!spaced) return 0;
+  for (std::size_t i = 1; i + 1 < line.size(); ++i)
+    if (line[i] == ',' && std::isdigit(static_cast<unsigned char>(line[i - 1])) &&
+        std::isdigit(static_cast<unsigned char>(line[i + 1])))
+      return i + 1;
+  return 0;
+}
+
+// Whether the line holds a comma followed by a blank or ending it: the
+// layout's separators written with blanks after them.
+bool Spaced_Commas(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (line[i] == ',' && (i + 1 == Used(line).size() || line[i + 1] == ' ' || line[i + 1] == '\t'))
+      return true;
+  return false;
+}
+
 // The counts of a UDF scan into y: the values separated by commas that its
 // layout describes, as many to a line as it holds and of any width, the
 // last followed by "/". False with the error set naming the line for a
 // value that is not one number, a scan that ends before y is filled or
-// holds more, or the end of the file.
+// holds more (naming the count written with a decimal comma, when one is
+// the cause), or the end of the file.
 bool Read_Scan_Counts(std::int32_t unit, std::span<float> y) {
   std::string line;
+  std::vector<std::string> lines;  // the scan's lines read so far
+  bool spaced = false;
   for (std::size_t done = 0; done < y.size();) {
     if (Next_Line(unit, line, 132) != records::Ok) return false;
+    lines.push_back(line);
+    spaced = spaced || Spaced_Commas(line);
     const std::size_t want = std::min(Most_Values, y.size() - done);
     const std::vector<records::Target> t = Targets(y.subspan(done, want));
     std::size_t filled = 0;
@@ -70,8 +98,19 @@ bool Read_Scan_Counts(std::int32_t unit, std::span<float> y) {
       return false;
     }
     if (r.extra > 0) {
-      Refuse_At(unit, "the scan holds more than the " + std::to_string(y.size()) +
-                          " counts of its range and step (a number written with a decimal comma?)");
+      const std::string what = "the scan holds more than the " + std::to_string(y.size()) +
+                               " counts of its range and step";
+      const std::int32_t last = Line_Of_Unit(unit);
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (const std::size_t at = Decimal_Comma_Of_Scan(lines[k], spaced); at > 0) {
+          Refuse_Field(
+              unit, lines[k], at,
+              what + ": '" + strings::Word_At(lines[k], at) + "' is a count written with a decimal comma",
+              last - static_cast<std::int32_t>(lines.size() - 1 - k));
+          return false;
+        }
+      }
+      Refuse_At(unit, what + " (a line given twice, or a number written with a decimal comma?)", last);
       return false;
     }
     done += filled;
@@ -80,6 +119,11 @@ bool Read_Scan_Counts(std::int32_t unit, std::span<float> y) {
                           std::to_string(y.size()) + " counts");
       return false;
     }
+    // The counts filled before the "/" that ends them: a later line of
+    // counts is one given twice or a count too many.
+    if (!ended && done == y.size())
+      return No_Records_After(
+          unit, "the scan holds more than the " + std::to_string(y.size()) + " counts of its range and step");
   }
   return true;
 }
@@ -95,6 +139,7 @@ bool Read_XY_Rows(std::int32_t unit, Diffraction_Pattern& pattern, std::string_v
   std::vector<float> v(Most_Values + 1);
   std::string line;
   const std::size_t n = pattern.y.size();
+  Point_Line row;
   for (std::size_t done = 0; done < n;) {
     if (Next_Line(unit, line, 132) != records::Ok) {
       Set_Err_Pattern(end_message);
@@ -117,6 +162,8 @@ bool Read_XY_Rows(std::int32_t unit, Diffraction_Pattern& pattern, std::string_v
                           " of the " + std::to_string(n) + " points of NPOINTS read)");
       return false;
     }
+    // A row given twice starts at the abscissa of the row before.
+    if (!X_Moves_On(unit, v[0], strings::Word_At(Left_Adjusted(line), 1), false, row)) return false;
     for (std::size_t k = 1; k < filled; ++k) {
       pattern.x[done + k - 1] = v[0] + static_cast<float>(k - 1) * pattern.step;
       pattern.y[done + k - 1] = v[k];
@@ -124,6 +171,35 @@ bool Read_XY_Rows(std::int32_t unit, Diffraction_Pattern& pattern, std::string_v
     done += filled - 1;
   }
   return true;
+}
+
+// A point line of a CSV file: x and y separated by its first comma (a
+// blank x keeps the one x holds), or read free-format from the whole line.
+// False when it does not read: with the error set for a value that is no
+// number (of the unit; a unit of -1 only tells whether it reads).
+bool Point_Reads(std::int32_t unit, const std::string& line, float& x, float& y) {
+  const auto comma = line.find(',');
+  if (comma == std::string::npos) {
+    float a = 0.0f, b = 0.0f;
+    if (unit < 0) {
+      strings::Values_Read r;
+      return strings::Judge_Line_Values(line, {a, b}, true, r) == strings::Line_Verdict::Read;
+    }
+    if (!Read_Line_Checked(unit, line, {a, b}, "the point line")) return false;
+    x = a;
+    y = b;
+    return true;
+  }
+  const std::string before = line.substr(0, comma), after = Columns(line, comma + 2, 180);
+  if (unit < 0) {
+    strings::Values_Read r;
+    return (Used(before).empty() ||
+            strings::Judge_Line_Values(before, {x}, true, r) == strings::Line_Verdict::Read) &&
+           strings::Judge_Line_Values(after, {y}, true, r) == strings::Line_Verdict::Read;
+  }
+  Field_Value(unit, line, before, 1, x, "the point line");
+  if (Err_Pattern) return false;
+  return Field_Value(unit, line, after, comma + 2, y, "the point line");
 }
 
 void Lab_Start(Diffraction_Pattern& pattern, bool const_step) {
@@ -167,29 +243,27 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
     return;
   Allocate_Diffraction_Pattern(pattern);
   if (Err_Pattern) return;
+  // The point lines: a line that does not read ends them only where no
+  // point follows it (a blank line or text after the last), and the count
+  // read, no point follows; each point's x moves on from the one before.
+  const auto reads = [](const std::string& l) {
+    float x = 0.0f, y = 0.0f;
+    return Point_Reads(-1, l, x, y);
+  };
   std::size_t read = 0;
+  Point_Line before;
   for (; read < pattern.y.size(); ++read) {
     if (Next_Line(unit, line, 180) != records::Ok) break;
-    const auto comma = line.find(',');
-    if (comma != std::string::npos) {
-      // A blank x keeps the one the array holds.
-      Field_Value(unit, line, line.substr(0, comma), 1, pattern.x[read], "the point line");
-      if (Err_Pattern) return;
-      if (!Field_Value(unit, line, Columns(line, comma + 2, 180), comma + 2, pattern.y[read],
-                       "the point line")) {
-        if (Err_Pattern) return;
-        break;
-      }
-    } else {
-      float a = 0.0f, b = 0.0f;
-      if (!Read_Line_Checked(unit, line, {a, b}, "the point line")) {
-        if (Err_Pattern) return;
-        break;
-      }
-      pattern.x[read] = a;
-      pattern.y[read] = b;
+    if (!Point_Reads(unit, line, pattern.x[read], pattern.y[read])) {
+      if (Err_Pattern || !List_Ends_At(unit, reads, "the point line", "")) return;
+      break;
     }
+    if (!X_Moves_On(unit, pattern.x[read], Left_Adjusted(line.substr(0, line.find(','))), false, before))
+      return;
   }
+  if (read == pattern.y.size() && !No_Records_After(unit, "the file holds more points than the " +
+                                                              std::to_string(read) + " of No. of points"))
+    return;
   pattern.n_points = static_cast<std::int32_t>(read);
   Fit_Arrays(pattern);
   if (read == 0) {
@@ -246,7 +320,9 @@ void Read_Pattern_JCAMP(std::int32_t unit, Diffraction_Pattern& pattern) {
     Allocate_Diffraction_Pattern(pattern);
     if (Err_Pattern) return;
     allocated = true;
-    if (!Read_XY_Rows(unit, pattern, Mess_End)) {
+    if (!Read_XY_Rows(unit, pattern, Mess_End) ||
+        !No_Records_After(unit, "the XYDATA rows hold more than the " + std::to_string(pattern.y.size()) +
+                                    " points of NPOINTS")) {
       Fail(Mess_Data);
       return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -28,6 +29,11 @@ bool Read_Bank(std::int32_t unit, Diffraction_Pattern& p, std::int32_t count, bo
   float sum_var = 0.0f, sum_steps = 0.0f;
   bool ended_early = false, at_next_bank = false;
   std::string line;
+  // A blank line ends the bank's points where no point follows it before
+  // the next bank; a point after it is refused naming it. A point's time
+  // moves on from the one before (the same time is a point given twice).
+  std::int32_t blank = 0;
+  Point_Line before;
   for (std::int32_t k = 0; k <= count; ++k) {
     if (Next_Line(unit, line, 132) != records::Ok) {
       at_next_bank = true;
@@ -38,17 +44,24 @@ bool Read_Bank(std::int32_t unit, Diffraction_Pattern& p, std::int32_t count, bo
       at_next_bank = true;
       break;
     }
-    if (binning && Used(line).empty()) {
-      ended_early = true;
-      break;
+    if (Used(line).empty()) {
+      if (blank == 0) blank = Line_Of_Unit(unit);
+      continue;
     }
     float x = 0.0f, y = 0.0f, e = 0.0f;
-    if (i >= p.x.size() || !Read_Line_Checked(unit, line, {x, y, e}, "the time, intensity and error", true)) {
+    const auto fail = [&] {
       p.n_points = static_cast<std::int32_t>(i);
       Fit_Arrays(p);
       Fail(Mess_Data);
       return false;
+    };
+    if (blank > 0) {
+      Refuse_At(unit, "a blank line stands among the points of the bank; a blank line only ends them", blank);
+      return fail();
     }
+    if (i >= p.x.size() || !Read_Line_Checked(unit, line, {x, y, e}, "the time, intensity and error", true) ||
+        !X_Moves_On(unit, x, strings::Word_At(Left_Adjusted(line), 1), false, before))
+      return fail();
     if (std::fabs(x) < 0.1f && y < 0.1f && e < 0.1f) {
       ended_early = true;
       break;
@@ -96,8 +109,21 @@ void Read_Pattern_ISIS(std::int32_t unit, std::span<Diffraction_Pattern> pattern
   std::vector<std::int32_t> counts;
   std::int32_t banks = 0;
   std::string line;
+  // A bank's line stands once: a BANK line given twice would read as an
+  // empty bank and shift the banks after it.
+  std::vector<std::pair<std::string, std::int32_t>> bank_lines;
+  std::int32_t number = 0;
   while (Next_Line(unit, line, 120) == records::Ok) {
+    ++number;
     if (Bank_Line(line)) {
+      const std::string text = strings::Single_Spaced(Left_Adjusted(line));
+      for (const auto& [earlier, at] : bank_lines)
+        if (earlier == text) {
+          Refuse_At(unit, "the BANK line stands twice (line " + std::to_string(at) + " gives it already)",
+                    number);
+          return;
+        }
+      bank_lines.emplace_back(text, number);
       ++banks;
       if (banks <= n) counts.push_back(0);
     } else if (banks > 0 && banks <= n) {

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -174,12 +176,41 @@ void Set_Field_Message(const std::vector<std::string>& message) {
   Set_Err_Pattern(strings::Joined_Lines(message));
 }
 
+bool Blank_Line(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// The lines of a list read in turn, and the first of them that repeats the
+// line before it word for word: a line given twice shifts every value
+// after it, and the fault it makes shows lines later, where the refusal
+// names it too.
+struct Repeat_Watch {
+  std::string before;
+  std::optional<std::size_t> left;  // the bytes of the unit left after the repeated line
+  void See(std::int32_t unit, std::string_view line) {
+    if (!left && !Blank_Line(line) && line == before) left = records::Unit_Bytes_Left(unit);
+    before = std::string(line);
+  }
+  // The line given twice added to the error set by a refusal of a later line.
+  void Hint(std::int32_t unit) const {
+    if (!left || !Err_Pattern || *left == records::Unit_Bytes_Left(unit)) return;
+    const std::int32_t at = Line_At(unit, *left);
+    if (at < 2) return;
+    Set_Err_Pattern(Err_Pattern_Mess + "\n => line " + std::to_string(at) + " repeats line " +
+                    std::to_string(at - 1) + ": a line given twice?");
+  }
+};
+
 }  // namespace
 
 void Refuse_At(std::int32_t unit, std::string_view what, std::int32_t line_number) {
   if (line_number == 0) line_number = Line_Of_Unit(unit);
   Set_Err_Pattern(" => " + Named_File(unit) + ", line " + std::to_string(line_number) + ": " +
                   std::string(what));
+}
+
+void Refuse_Field(std::int32_t unit, std::string_view line, std::size_t position, std::string_view what,
+                  std::int32_t line_number) {
+  if (line_number == 0) line_number = Line_Of_Unit(unit);
+  Set_Field_Message(strings::Field_Message(Named_File(unit), line_number, line, position, what));
 }
 
 void Refuse_Line(std::int32_t unit, std::string_view line, std::size_t offset,
@@ -201,52 +232,92 @@ bool Read_Line_Checked(std::int32_t unit, std::string_view text, std::span<const
 namespace {
 
 // Sets the error naming the value at position (1-based) of the unit's line
-// read last, a value after the count of a list that takes count.
+// read last, a value after the count of a list that takes count; a
+// decimal comma before it ("1,5", which a free-format read takes for two
+// values) is named instead, the most likely fault.
 void Refuse_Values_After(std::int32_t unit, std::string_view line, std::size_t position,
                          std::string_view what, std::size_t count) {
-  Set_Field_Message(strings::Field_Message(Named_File(unit), Line_Of_Unit(unit), line, position,
-                                           std::string(what) + " holds more than its " +
-                                               std::to_string(count) + " values: '" +
-                                               strings::Word_At(line, position) + "' follows them"));
+  const std::string head = std::string(what) + " holds more than its " + std::to_string(count) + " values: '";
+  if (const std::size_t comma = strings::Decimal_Comma(line.substr(0, position)); comma > 0) {
+    const std::size_t before = line.find_last_of(" \t,", comma - 2);
+    const std::size_t at = before == std::string_view::npos ? 1 : before + 2;
+    Refuse_Field(unit, line, at,
+                 head + strings::Word_At(line, at) +
+                     "' is written with a decimal comma (numbers are written with a decimal point)");
+    return;
+  }
+  Refuse_Field(unit, line, position, head + strings::Word_At(line, position) + "' follows them");
 }
 
 }  // namespace
 
 int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what,
-                   bool whole) {
+                   List_End end) {
   std::string line;
   std::size_t done = 0;
+  Repeat_Watch watch;
+  const auto refused = [&] {
+    watch.Hint(unit);
+    return records::Err_Conversion;
+  };
   while (done < targets.size()) {
     const int st = records::Read_Record(unit, line);
     if (st != records::Ok) return st == records::End_Of_File ? st : records::Err_Conversion;
+    watch.See(unit, line);
     std::size_t filled = 0;
     bool ended = false;
     const strings::Values_Read r = strings::Read_List_Line(line, targets.subspan(done), filled, ended);
     if (r.status != records::Ok) {
       Refuse_Line(unit, line, 0, r, what, targets.size() - done);
-      return records::Err_Conversion;
+      return refused();
     }
     done += filled;
     if (ended) return records::Ok;
-    if (whole && done == targets.size() && r.extra > 0) {
+    if (end != List_End::Rest_Skipped && done == targets.size() && r.extra > 0) {
       Refuse_Values_After(unit, line, r.extra, what, targets.size());
-      return records::Err_Conversion;
+      return refused();
     }
   }
-  if (!whole) return records::Ok;
-  // The lines after the list: a line that begins with a number goes on
-  // with it (a line given twice, a count too many); blank lines and text
-  // after the list are not looked at.
+  if (end != List_End::Whole) return records::Ok;
+  return No_Records_After(
+             unit, std::string(what) + " holds more than its " + std::to_string(targets.size()) + " values")
+             ? records::Ok
+             : refused();
+}
+
+bool No_Records_After(std::int32_t unit, std::string_view what) {
+  std::string line;
   while (records::Read_Record(unit, line) == records::Ok) {
     const std::size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos) continue;
     float first = 0.0f;
-    const std::size_t end = std::min(line.find_first_of(" \t,", at), line.size());
-    if (!strings::Read_One_Value(line.substr(at, end - at), records::Target(first))) break;
-    Refuse_Values_After(unit, line, at + 1, what, targets.size());
-    return records::Err_Conversion;
+    const std::size_t end = std::min(line.find_first_of(" \t,;", at), line.size());
+    if (!strings::Read_One_Value(line.substr(at, end - at), records::Target(first))) {
+      (void)records::Backspace(unit);
+      return true;
+    }
+    Set_Field_Message(strings::Field_Message(Named_File(unit), Line_Of_Unit(unit), line, at + 1,
+                                             std::string(what) + ": '" + strings::Word_At(line, at + 1) +
+                                                 "' follows them (a line given twice, or one too many?)"));
+    return false;
   }
-  return records::Ok;
+  return true;
+}
+
+bool X_Moves_On(std::int32_t unit, float x, std::string_view x_text, bool rising, Point_Line& before,
+                std::int32_t line_number) {
+  if (line_number == 0) line_number = Line_Of_Unit(unit);
+  if (before.line > 0 && (x == before.x || (rising && !(x > before.x)))) {
+    const std::string earlier = "line " + std::to_string(before.line);
+    Refuse_At(unit,
+              "the point's x, " + std::string(x_text) +
+                  (x == before.x ? ", is the x of " + earlier + " (a point given twice)"
+                                 : ", is below the x of " + earlier + ": the points' x must increase"),
+              line_number);
+    return false;
+  }
+  before = {x, line_number};
+  return true;
 }
 
 bool List_Ends_At(std::int32_t unit, const std::function<bool(const std::string&)>& reads,
@@ -406,12 +477,88 @@ void Refuse_Column(std::int32_t unit, std::string_view line, const Column_Field&
                                            strings::Not_A_Number("the line", k + 1, Left_Adjusted(text))));
 }
 
+namespace {
+
+// Whether nothing but blanks (or a remark after a blank and a "!") follows the last of
+// the fields of the unit's line read last, where its fields hold the whole
+// record: a number there (a fraction or a digit that spills past a count's
+// columns, a value too many) is refused naming it (false, the error set).
+bool Nothing_After_Fields(std::int32_t unit, std::string_view line, const Column_Field& last,
+                          std::size_t count) {
+  const std::size_t end = last.first - 1 + last.width;
+  const std::size_t after = end < line.size() ? line.find_first_not_of(" \t\r", end) : std::string::npos;
+  // A remark is set apart by a blank: a "!" glued to the last field is
+  // the number's own.
+  if (after == std::string::npos || (line[after] == '!' && after > end)) return true;
+  const std::size_t word_end = std::min(line.find_first_of(" \t\r", after), line.size());
+  Refuse_Field(unit, line, after + 1,
+               "'" + std::string(line.substr(after, word_end - after)) +
+                   "' stands after the last field of the line (field " + std::to_string(count) +
+                   ", columns " + std::to_string(last.first) + "-" + std::to_string(end) + ")");
+  return false;
+}
+
+}  // namespace
+
+bool Heading_Line_Once(std::int32_t unit, std::string_view line, std::string& before) {
+  const bool repeated = !Blank_Line(line) && line == before;
+  before = std::string(line);
+  if (!repeated) return true;
+  const std::int32_t number = Line_Of_Unit(unit);
+  Refuse_At(unit,
+            "the line repeats line " + std::to_string(number - 1) + ", a line of the heading given twice",
+            number);
+  return false;
+}
+
+bool Row_Once(std::int32_t unit, std::string_view line, std::string& before,
+              std::span<const records::Target> values) {
+  const bool counted = std::any_of(values.begin(), values.end(), [](const records::Target& t) {
+    const auto* v = std::get_if<float*>(&t.where);
+    return v != nullptr && **v != 0.0f;
+  });
+  const bool repeated = counted && !Blank_Line(line) && line == before;
+  before = std::string(line);
+  if (!repeated) return true;
+  const std::int32_t number = Line_Of_Unit(unit);
+  Refuse_At(unit, "the row of counts repeats line " + std::to_string(number - 1) + " (a line given twice?)",
+            number);
+  return false;
+}
+
 bool Columns_Read(std::int32_t unit, std::string_view line, std::span<const Column_Field> fields,
                   std::span<const records::Target> targets) {
+  const std::size_t n = std::min(fields.size(), targets.size());
+  if (n == 0) return true;
+  // A blank line is no line of zeros.
+  if (Blank_Line(line)) {
+    Refuse_At(unit, "the line is blank where a line of numbers stands");
+    return false;
+  }
   const std::size_t got = Read_Columns(line, fields, targets);
-  if (got >= std::min(fields.size(), targets.size())) return true;
-  Refuse_Column(unit, line, fields[got], got);
-  return false;
+  if (got < n) {
+    Refuse_Column(unit, line, fields[got], got);
+    return false;
+  }
+  // Fields of the line beyond the targets (a last line filled out to the
+  // width of the others) are not read: each is blank or a number as a
+  // writer of the layout puts it, ending in the field's last column; digits
+  // that start at the first column of the next field are those of the last
+  // number read, spilling past its columns.
+  for (std::size_t k = n; k < fields.size(); ++k) {
+    const std::string text = Columns(line, fields[k].first, fields[k].first + fields[k].width - 1);
+    if (Used(text).empty()) continue;
+    if (text.size() < fields[k].width || text.back() == ' ') {
+      const std::size_t from = text.find_first_not_of(' ');
+      Refuse_Field(unit, line, fields[k].first + from,
+                   "'" + std::string(Used(Left_Adjusted(text))) +
+                       "' stands after the last field of the line (field " + std::to_string(n) +
+                       ", columns " + std::to_string(fields[n - 1].first) + "-" +
+                       std::to_string(fields[n - 1].first + fields[n - 1].width - 1) + ")");
+      return false;
+    }
+  }
+  return Nothing_After_Fields(unit, line, fields.back(), fields.size());
 }
 
 std::vector<Column_Field> Repeat_Fields(std::span<const Column_Field> group, std::size_t group_width,
@@ -423,45 +570,44 @@ std::vector<Column_Field> Repeat_Fields(std::span<const Column_Field> group, std
 }
 
 int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields,
-                    std::span<const records::Target> targets, std::size_t& stored, Stop_Field* stop) {
+                    std::span<const records::Target> targets, std::size_t& stored, Stop_Field* stop,
+                    bool rows_once) {
   stored = 0;
   if (line_fields.empty()) return targets.empty() ? records::Ok : records::Err_Format;
-  std::string line;
+  std::string line, before;
+  Repeat_Watch watch;
+  const auto refused = [&] {
+    watch.Hint(unit);
+    return records::Err_Conversion;
+  };
   while (stored < targets.size()) {
     const int st = records::Read_Record(unit, line);
     if (st != records::Ok) return st == records::End_Of_File ? st : records::Err_Conversion;
+    watch.See(unit, line);
     const std::size_t want = std::min(line_fields.size(), targets.size() - stored);
     // A blank line is no record of zeros: it stops the list at its first
     // field.
-    const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+    const bool blank = Blank_Line(line);
     const std::size_t got =
         blank ? 0 : Read_Columns(line, line_fields.subspan(0, want), targets.subspan(stored, want));
     stored += got;
     // What follows the last field read is no value of the list: a number
     // there (or a fraction that spills past its field) is refused, naming
-    // it; a blank or a comment after a "!" is not looked at.
-    if (got == want && want > 0) {
-      const Column_Field& last = line_fields[want - 1];
-      const std::size_t end = last.first - 1 + last.width;
-      const std::size_t after = end < line.size() ? line.find_first_not_of(" \t\r", end) : std::string::npos;
-      if (after != std::string::npos && line[after] != '!') {
-        const std::size_t word_end = std::min(line.find_first_of(" \t\r", after), line.size());
-        Set_Field_Message(strings::Field_Message(
-            Named_File(unit), Line_Of_Unit(unit), line, after + 1,
-            "'" + line.substr(after, word_end - after) + "' stands after the last field of the line (field " +
-                std::to_string(want) + ", columns " + std::to_string(last.first) + "-" + std::to_string(end) +
-                ")"));
+    // it; a blank, or a comment a blank and a "!" open, is not looked at.
+    if (got == want && want > 0 &&
+        (!Nothing_After_Fields(unit, line, line_fields[want - 1], want) ||
+         (rows_once && !Row_Once(unit, line, before, targets.subspan(stored - got, got)))))
+      return refused();
+    if (got < want) {
+      if (stop != nullptr) {
+        *stop = {true, std::move(line), got};
         return records::Err_Conversion;
       }
-    }
-    if (got < want) {
-      if (stop != nullptr)
-        *stop = {true, std::move(line), got};
-      else if (blank)
+      if (blank)
         Refuse_At(unit, "a blank line stands among the records of numbers; a blank line only ends them");
       else
         Refuse_Column(unit, line, line_fields[got], got);
-      return records::Err_Conversion;
+      return refused();
     }
   }
   return records::Ok;

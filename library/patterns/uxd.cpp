@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,52 +124,124 @@ bool Read_Keywords(Lines& lines, Diffraction_Pattern& pattern, std::string& line
   }
 }
 
-// The values of one data line, less the 2theta of a line that starts with
-// one; false when a field does not read (the error set when it is not a
-// number, or a blank-separated line holds more values than the first).
-bool Line_Values(std::int32_t unit, const std::string& line, char separator, bool with_theta,
-                 std::size_t per_line, std::vector<float>& values) {
-  values.clear();
-  bool ok = true;
-  if (separator == ' ') {
-    values.assign(per_line + (with_theta ? 1 : 0), 0.0f);
-    ok = Read_Line_Checked(unit, line, Targets(values), "the data line");
-    if (with_theta && ok) values.erase(values.begin());
-  } else {
-    std::size_t from = 0;
-    bool first = true;
-    for (;;) {
-      const auto at = line.find(separator, from);
-      const std::string field = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
-      from = at == std::string::npos ? line.size() : at + 1;
-      float v = 0.0f;
-      const bool last = at == std::string::npos;
-      if (!(last && Used(field).empty() && !first)) {
-        if (!Read_Line_Checked(unit, field, {v}, "the data line", true, line,
-                               from - field.size() - (last ? 0 : 1)))
-          return false;
-        if (!(first && with_theta)) values.push_back(v);
-      }
-      first = false;
-      if (last) break;
-    }
+// The number of values of a data line read list-directed (blanks, tabs or a
+// comma between them): the width of the block's lines, told by its first.
+// A value of it that is no number is refused (the error set, nullopt).
+std::optional<std::size_t> Values_Of_Line(std::int32_t unit, const std::string& line) {
+  std::vector<float> values(64, 0.0f);
+  std::size_t filled = 0;
+  bool ended = false;
+  const auto targets = Targets(values);
+  const strings::Values_Read r = strings::Read_List_Line(line, targets, filled, ended);
+  if (r.status != records::Ok) {
+    Refuse_Line(unit, line, 0, r, "the data line", values.size());
+    return std::nullopt;
   }
-  return ok;
+  return filled;
 }
 
-// The values of a blank-separated data line that holds fewer than the
-// values of a whole line, each read: the short last line of a block.
+// The values of one data line, the 2theta of a line that starts with one
+// first; false when a field does not read (the error set when it is not a
+// number, or the line holds more values than the first). A line of
+// semicolon-separated fields is read field by field; any other is read
+// list-directed, so that blanks, tabs and a comma after a value separate
+// values alike and a decimal comma is refused.
+bool Line_Values(std::int32_t unit, const std::string& line, bool semicolons, bool with_theta,
+                 std::size_t per_line, std::vector<float>& values) {
+  values.clear();
+  if (!semicolons) {
+    values.assign(per_line + (with_theta ? 1 : 0), 0.0f);
+    return Read_Line_Checked(unit, line, Targets(values), "the data line");
+  }
+  std::size_t from = 0;
+  bool first = true;
+  for (;;) {
+    const auto at = line.find(';', from);
+    const std::string field = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    from = at == std::string::npos ? line.size() : at + 1;
+    float v = 0.0f;
+    const bool last = at == std::string::npos;
+    if (!(last && Used(field).empty() && !first)) {
+      if (!Read_Line_Checked(unit, field, {v}, "the data line", true, line,
+                             from - field.size() - (last ? 0 : 1)))
+        return false;
+      values.push_back(v);
+    }
+    first = false;
+    if (last) break;
+  }
+  return true;
+}
+
+// The values of a data line that holds fewer than the values of a whole
+// line, each read: the short last line of a block.
 bool Short_Line_Values(std::int32_t unit, const std::string& line, bool with_theta, std::size_t per_line,
                        std::vector<float>& values) {
-  std::array<std::string, 30> words;
-  std::int32_t nw = 0;
-  strings::Split_Words(line, words, nw, 20);
-  const std::size_t given = static_cast<std::size_t>(std::max(nw, 0));
+  const auto given = Values_Of_Line(unit, line);
+  if (!given) return false;
   const std::size_t theta = with_theta ? 1 : 0;
-  if (given <= theta || given >= per_line + theta) return false;
-  values.assign(given, 0.0f);
-  if (!Read_Line_Checked(unit, line, Targets(values), "the data line")) return false;
-  if (with_theta) values.erase(values.begin());
+  if (*given <= theta || *given >= per_line + theta) return false;
+  values.assign(*given, 0.0f);
+  return Read_Line_Checked(unit, line, Targets(values), "the data line");
+}
+
+// Whether the first line of the block (first, line first_number), which
+// sets the width of its lines, is the one at fault when the next (line,
+// the line read last) holds fewer values: the line after that one holds
+// as many as it (a decimal comma in the first line makes one value more,
+// "20.0000,1,5" for "20.0000,1.5"). True with the error set naming the
+// first line.
+bool First_Line_Holds_More(Lines& lines, const std::string& first, std::size_t first_number,
+                           const std::string& line, std::size_t width) {
+  const auto count = [](const std::string& l) {
+    std::vector<float> v(64, 0.0f);
+    std::size_t filled = 0;
+    bool ended = false;
+    const auto r = strings::Read_List_Line(l, Targets(v), filled, ended);
+    return r.status == records::Ok ? filled : std::size_t{0};
+  };
+  const std::size_t here = count(line);
+  std::string next;
+  if (here == 0 || lines.Next(next) != records::Ok) return false;
+  lines.Back();
+  // The values the first line holds beyond the others' are its commas
+  // beyond theirs.
+  const auto commas = [](const std::string& l) {
+    return static_cast<std::size_t>(std::count(l.begin(), l.end(), ','));
+  };
+  if (Blank(next) || Ends_Block(next) || count(next) != here || commas(first) < commas(line) ||
+      commas(first) - commas(line) != width - here)
+    return false;
+  const std::size_t comma = strings::Decimal_Comma(first);
+  const std::size_t at = comma > 0 ? comma : first.find_first_not_of(" \t") + 1;
+  Refuse_Field(lines.unit, first, at,
+               "the first line of the data holds " + std::to_string(width) +
+                   " values where the lines after it hold " + std::to_string(here) +
+                   " (a number written with a decimal comma?)",
+               static_cast<std::int32_t>(first_number));
+  return true;
+}
+
+// What follows the _STEPCOUNT values of the block, the last of them read
+// from the line read last (used of its given values): nothing but blank lines up to the block's end (a
+// keyword or comment line, or the end of the file). A value after them on that line, or a later line of the
+// block, is a line given twice or a count too many: refused naming its line (false, the error set).
+bool Block_Ends_At_Its_Count(Lines& lines, std::size_t used, std::size_t given, std::size_t wanted) {
+  const std::string what = "the data block holds more than the " + std::to_string(wanted) +
+                           " values of _STEPCOUNT";
+  if (used < given) {
+    Refuse_At(lines.unit, what + " (a line given twice, or one too many?)",
+              static_cast<std::int32_t>(lines.count));
+    return false;
+  }
+  std::string next;
+  while (lines.Next(next) == records::Ok) {
+    if (Blank(next)) continue;
+    if (Ends_Block(next)) return true;
+    Refuse_At(lines.unit, what + " (a line given twice, or one too many?): " + Left_Adjusted(next),
+              static_cast<std::int32_t>(lines.count));
+    return false;
+  }
   return true;
 }
 
@@ -227,18 +300,13 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
       return;
     }
   } while (Blank(line));
-  char separator = ' ';
-  for (char c : {'\t', ';', ','})
-    if (separator == ' ' && Contains(line, std::string(1, c))) separator = c;
-  std::size_t fields = 0;
-  if (separator != ' ') {
-    fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) + 1;
-  } else {
-    std::array<std::string, 30> words;
-    std::int32_t nw = 0;
-    strings::Split_Words(line, words, nw, 20);
-    fields = static_cast<std::size_t>(nw);
-  }
+  // A block of semicolon-separated fields is read field by field; blanks,
+  // tabs and commas separate values list-directed.
+  const bool semicolons = Contains(line, ";");
+  const auto width = semicolons ? static_cast<std::size_t>(std::count(line.begin(), line.end(), ';')) + 1
+                                : Values_Of_Line(unit, line);
+  if (!width) return;
+  const std::size_t fields = *width;
   if (fields == 0 || (with_theta && fields < 2)) {
     Set_Err_Pattern(Mess_Instr_UXD);
     return;
@@ -251,26 +319,39 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::size_t c = 0;
   const std::size_t wanted = stated > 0 ? static_cast<std::size_t>(stated) : std::size_t{0};
   std::vector<float> values;
+  Point_Line theta;
   bool ended_by_line = false;
+  std::string first;
+  std::size_t first_number = 0, data_lines = 0;
   while ((wanted == 0 || c < wanted) && lines.Next(line) == records::Ok) {
     if (Blank(line)) continue;
     if (Ends_Block(line)) {
       ended_by_line = true;
       break;
     }
+    if (++data_lines == 1) first = line, first_number = lines.count;
     bool last = false;
-    if (!Line_Values(unit, line, separator, with_theta, per_line, values)) {
+    if (!Line_Values(unit, line, semicolons, with_theta, per_line, values)) {
       if (Err_Pattern) return;
-      last = separator == ' ' && Short_Line_Values(unit, line, with_theta, per_line, values);
+      last = !semicolons && Short_Line_Values(unit, line, with_theta, per_line, values);
       if (Err_Pattern) return;
+      if (last && data_lines == 2 && First_Line_Holds_More(lines, first, first_number, line, fields)) return;
       if (!last) {
         ended_by_line = true;
         break;
       }
     }
-    if (wanted > 0 && c + values.size() > wanted) values.resize(wanted - c);
-    if (!Make_Room(pattern, c + values.size())) return;
-    for (float v : values) pattern.y[c++] = v;
+    // A 2theta that is the one of the line before is a line given twice.
+    if (with_theta) {
+      if (!X_Moves_On(unit, values.front(), strings::Word_At(Left_Adjusted(line), 1), false, theta,
+                      static_cast<std::int32_t>(lines.count)))
+        return;
+      values.erase(values.begin());
+    }
+    const std::size_t used = wanted > 0 ? std::min(values.size(), wanted - c) : values.size();
+    if (!Make_Room(pattern, c + used)) return;
+    for (std::size_t k = 0; k < used; ++k) pattern.y[c++] = values[k];
+    if (wanted > 0 && c == wanted && !Block_Ends_At_Its_Count(lines, used, values.size(), wanted)) return;
     if (last) {
       ended_by_line = true;
       break;

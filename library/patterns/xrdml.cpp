@@ -89,9 +89,20 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
 
   // The line of the counts of each scan, with the bytes left after it (its
   // number told only for a refusal).
+  // A scan's data points hold one line of counts: a second one before the
+  // next scan's is a line given twice.
   std::vector<std::string> lines;
   std::vector<std::size_t> lefts;
-  while (lines.size() < scans && Find_Line(unit, line, Counts_Tag, Counts_Tag)) {
+  bool opened = true;  // a scan's data points opened since the last counts
+  while (lines.size() < scans && records::Read_Record(unit, line) == records::Ok) {
+    if (Contains(line, "<dataPoints") || Contains(line, "<scan ") || Contains(line, "<scan>")) opened = true;
+    if (!Contains(line, Counts_Tag)) continue;
+    if (!opened) {
+      Refuse_At(unit, "a second line of counts in the scan's data points (line " +
+                          std::to_string(Line_At(unit, lefts.back())) + " gives them: a line given twice?)");
+      return;
+    }
+    opened = false;
     lines.push_back(line);
     lefts.push_back(records::Unit_Bytes_Left(unit));
   }
@@ -99,11 +110,28 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
     if (!Err_Pattern) Set_Err_Pattern(std::string(Mess_Head) + std::string(Counts_Tag));
     return;
   }
-  const std::string first_text = Left_Adjusted(Between(lines[0], Counts_Tag, "</intensities>"));
-  const std::string_view first = first_text;
-  std::int64_t count = 1;
-  for (std::size_t i = 1; i < first.size(); ++i)
-    if (first[i] != ' ' && first[i - 1] == ' ') ++count;
+  // A count written with a decimal comma ("1,5", which a free-format read
+  // takes for two counts) is refused where it stands.
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::size_t from = lines[k].find(Counts_Tag) + Counts_Tag.size();
+    if (const std::size_t comma = strings::Decimal_Comma_Word(
+            Between(lines[k], Counts_Tag, "</intensities>"));
+        comma > 0) {
+      Refuse_Field(unit, lines[k], from + comma,
+                   "the counts: '" + strings::Word_At(lines[k], from + comma) +
+                       "' is written with a decimal comma (numbers are written with a decimal point)",
+                   Line_At(unit, lefts[k]));
+      return;
+    }
+  }
+  // The points are the counts of the first scan, separated by blanks, tabs
+  // or commas.
+  const std::string first = Between(lines[0], Counts_Tag, "</intensities>");
+  std::int64_t count = 0;
+  for (std::size_t i = 0; i < first.size(); ++i)
+    if (std::string_view(" \t,").find(first[i]) == std::string_view::npos &&
+        (i == 0 || std::string_view(" \t,").find(first[i - 1]) != std::string_view::npos))
+      ++count;
   if (!Check_Count(count, Mess_Points_Zero)) return;
   Allocate_Diffraction_Pattern(pattern, static_cast<std::int32_t>(count));
   if (Err_Pattern) return;
@@ -118,9 +146,17 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
     const strings::Values_Read r = strings::Read_Line_Values(Between(lines[k], Counts_Tag, "</intensities>"),
                                                              targets);
     if (r.status != records::Ok || r.extra > 0) {
-      if (r.bad > 0 || r.extra > 0)
-        Refuse_Line(unit, lines[k], lines[k].find(Counts_Tag) + Counts_Tag.size(), r, "the counts", n,
-                    Line_At(unit, lefts[k]));
+      const std::size_t from = lines[k].find(Counts_Tag) + Counts_Tag.size();
+      if (r.extra > 0) {
+        // The value at fault quoted, as a caret past the line's shown
+        // part cannot show it.
+        const std::size_t at = from + r.extra;
+        Refuse_Field(unit, lines[k], at,
+                     "the counts hold more than the " + std::to_string(n) + " of the first scan: '" +
+                         strings::Word_At(lines[k], at) + "' follows them",
+                     Line_At(unit, lefts[k]));
+      } else if (r.bad > 0)
+        Refuse_Line(unit, lines[k], from, r, "the counts", n, Line_At(unit, lefts[k]));
       else
         Set_Err_Pattern(std::string(Mess_Head) + "\"counts\"");
       return;

@@ -170,20 +170,6 @@ void Resample(std::span<const float> x, std::span<float> v, std::int32_t m, floa
   std::copy(out.begin(), out.end(), v.begin());
 }
 
-// A point's x increases past the one before: the same x again is a point
-// given twice, a smaller one no pattern of these files. The lines are
-// counted from the first of the points (first), the point before at
-// point_line of them, this one at lines_read.
-void Refuse_Falling_X(std::int32_t unit, const std::string& fline, bool same_x, std::int32_t first,
-                      std::int32_t point_line, std::int32_t lines_read) {
-  const std::string before = "line " + std::to_string(first + point_line);
-  Refuse_At(unit,
-            "the point's x, " + strings::Word_At(fline, 1) +
-                (same_x ? ", is the x of " + before + " (a point given twice)"
-                        : ", is below the x of " + before + ": the points' x must increase"),
-            first + lines_read);
-}
-
 }  // namespace
 
 void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool pdf_file, std::string* header,
@@ -253,7 +239,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   // them tell the number of a refused line.
   const std::size_t left = records::Unit_Bytes_Left(unit);
   std::int32_t lines_read = 0;  // lines of the rest taken so far
-  std::int32_t point_line = 0;  // of them, the line of the point read last
+  Point_Line before;            // the point read last
   if (records::Read_Rest(unit, rest) != records::Ok) {
     pattern.n_points = 0;
     Set_Err_Pattern(" Error reading X,Y, Sigma Ycalc in profile DATA file");
@@ -282,13 +268,13 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
     const auto k = static_cast<std::size_t>(m);
     const float xv = f[0], yv = f[1], sv = pdf_file ? f[3] : f[2], cv = pdf_file ? 0.0f : f[3];
     if (m >= 10 && std::fabs(xv) < 1.0e-6f && yv < 1.0e-6f && sv < 1.0e-6f) break;
-    if (m > 0 && !(xv * inter.mult_x > pattern.x[k - 1])) {
+    // A point's x increases past the one before: the same x again is a
+    // point given twice, a smaller one no pattern of these files.
+    if (!X_Moves_On(unit, xv * inter.mult_x, strings::Word_At(fline, 1), true, before,
+                    Line_At(unit, left) + lines_read)) {
       pattern.n_points = m;
-      Refuse_Falling_X(unit, fline, xv * inter.mult_x == pattern.x[k - 1], Line_At(unit, left), point_line,
-                       lines_read);
       return;
     }
-    point_line = lines_read;
     pattern.x[k] = xv * inter.mult_x;
     pattern.y[k] = yv * inter.mult_y;
     pattern.y_calc[k] = cv * inter.mult_y;

@@ -122,8 +122,8 @@ void Fix_Or_Vary(std::string_view kind, const std::string& text, Atom_List& atom
 bool Directive_Of(std::string_view line, std::string& key, std::string& rest) {
   std::string work(line.substr(0, std::min(line.size(), Directive_Length)));
   if (work.empty() || work[0] == ' ' || work[0] == '!') return false;
-  const auto bang = work.find('!');
-  if (bang != std::string::npos) work.resize(bang);
+  // The comment begins at the first "!", glued to a value or not.
+  work.resize(std::min(vdl::strings::Comment_Start(work, "!"), work.size()));
   key = vdl::Padded(
       vdl::strings::Lower_Copy(std::string_view(work).substr(0, std::min<std::size_t>(work.size(), 4))), 4);
   rest = vdl::Trimmed(work, vdl::Trim::Trailing);

@@ -295,8 +295,7 @@ struct Record_Source {
 // between them.
 void Tabs_To_Blanks(std::string& line) { std::replace(line.begin(), line.end(), '\t', ' '); }
 
-bool Next_Data_Line(const Record_Source& source, std::string& line, std::optional<std::int32_t> echo_unit,
-                    std::size_t line_length) {
+bool Next_Data_Line(const Record_Source& source, std::string& line, std::optional<std::int32_t> echo_unit) {
   thread_local std::string record;
   for (;;) {
     std::string_view got;
@@ -317,7 +316,9 @@ bool Next_Data_Line(const Record_Source& source, std::string& line, std::optiona
       Compose_Message(line, 0);
       return false;
     }
-    line.assign(got.substr(0, std::min(got.size(), line_length)));
+    // A line is taken whole, however long (the units refuse one past a
+    // record's length): the values at its end are never cut off.
+    line.assign(got);
     Tabs_To_Blanks(line);
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -436,7 +437,7 @@ int Read_Values(const std::string& read_format, const std::string& line, std::sp
 }  // namespace
 
 void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, std::string& read_format,
-             std::optional<std::int32_t> echo_unit, std::size_t line_length, std::size_t read_format_length) {
+             std::optional<std::int32_t> echo_unit, std::size_t read_format_length) {
   std::string upper;
   std::int32_t used = 1;
   if (!Begin(descriptor, line, upper, read_format, used, read_format_length)) return;
@@ -445,7 +446,7 @@ void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, 
     Tabs_To_Blanks(line);
     ld = static_cast<std::int32_t>(vdl::Used(line).size());
   } else {
-    if (!Next_Data_Line({unit}, line, echo_unit, line_length)) return;
+    if (!Next_Data_Line({unit}, line, echo_unit)) return;
     ld = static_cast<std::int32_t>(line.size());
   }
   Check_Fields(line, ld, upper, read_format, used, read_format_length);
@@ -530,21 +531,21 @@ namespace {
 
 // FindFMT_Reals on the next data line of the source.
 int Reals_Of(const Record_Source& source, std::string& line, std::string_view descriptor,
-             std::span<float> values, std::size_t line_length) {
+             std::span<float> values) {
   thread_local std::string upper, read_format;
   thread_local std::vector<float> read;
   std::int32_t used = 1;
   const bool reals = vdl::Used(descriptor).find_first_not_of("fF") == std::string_view::npos;
   if (!reals || vdl::Used(descriptor).size() > values.size()) {
     if (!Begin(descriptor, line, upper, read_format, used, FindFMT_Text_Length) ||
-        !Next_Data_Line(source, line, std::nullopt, line_length))
+        !Next_Data_Line(source, line, std::nullopt))
       return records::Ok;
     Check_Fields(line, static_cast<std::int32_t>(line.size()), upper, read_format, used, FindFMT_Text_Length);
     return Read_Values(read_format, line, values.first(std::min(values.size(), upper.size())));
   }
   FindFMT_Plain_Fields = -1;
   if (!Begin_Descriptor(descriptor, line, upper)) return records::Ok;
-  if (!Next_Data_Line(source, line, std::nullopt, line_length)) return records::Ok;
+  if (!Next_Data_Line(source, line, std::nullopt)) return records::Ok;
   // Field by field: a plain number after the blanks that end the one
   // before it (the line is left-adjusted and has no trailing blanks). The
   // data used up, the remaining fields read blanks.
@@ -574,20 +575,20 @@ int Reals_Of(const Record_Source& source, std::string& line, std::string_view de
 
 }  // namespace
 
-int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descriptor, std::span<float> values,
-                  std::size_t line_length) {
+int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descriptor,
+                  std::span<float> values) {
   if (unit <= 0) {
     thread_local std::string read_format;
-    FindFMT(unit, line, descriptor, read_format, std::nullopt, line_length);
+    FindFMT(unit, line, descriptor, read_format);
     return Read_Values(read_format, line,
                        values.first(std::min(values.size(), vdl::Used(descriptor).size())));
   }
-  return Reals_Of({unit}, line, descriptor, values, line_length);
+  return Reals_Of({unit}, line, descriptor, values);
 }
 
 int FindFMT_Reals(std::int32_t unit, records::Records_Text& rest, std::string& line,
-                  std::string_view descriptor, std::span<float> values, std::size_t line_length) {
-  return Reals_Of({unit, &rest}, line, descriptor, values, line_length);
+                  std::string_view descriptor, std::span<float> values) {
+  return Reals_Of({unit, &rest}, line, descriptor, values);
 }
 
 }  // namespace vdl::strings

@@ -26,7 +26,8 @@
 
 namespace vdl::strings {
 
-// Declared lengths the callers' texts have: data lines and read formats.
+// The declared length of a read format (a data line is taken whole, and
+// the callers' texts of names and formats hold this many characters).
 inline constexpr std::size_t FindFMT_Text_Length = 512;
 
 // Capacity of the message: five lines of 132 characters. Lines appended
@@ -87,8 +88,9 @@ void Init_FindFMT(std::int32_t start = 0);
 void Advance_FindFMT_Line(std::int32_t n);
 
 // Checks one data line against descriptor and builds read_format.
-//  unit > 0: the next record of the unit is read into line (cut to
-//    line_length), left-adjusted, echoed to echo_unit when that is above 0,
+//  unit > 0: the next record of the unit is read into line (whole,
+//    however long: the unit refuses a record past Max_Record_Length),
+//    left-adjusted, echoed to echo_unit when that is above 0,
 //    and skipped (counted in FindFMT_Line) when it is blank or starts with
 //    "!" or "#". unit <= 0: the text already in line is checked as it is.
 //  Every tab of line is turned into a blank: tabs separate fields as blanks
@@ -100,7 +102,6 @@ void Advance_FindFMT_Line(std::int32_t n);
 // not be used.
 void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, std::string& read_format,
              std::optional<std::int32_t> echo_unit = std::nullopt,
-             std::size_t line_length = FindFMT_Text_Length,
              std::size_t read_format_length = FindFMT_Text_Length);
 
 // A plain decimal number: an optional sign, digits with at most one point
@@ -120,13 +121,11 @@ bool Plain_Real(std::string_view text, float& value);
 // file, a failed check) values are unchanged and the result is meaningless.
 // A line of plain numbers between blanks is read without building the
 // format; it gives the same values and statuses as the long way.
-int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descriptor, std::span<float> values,
-                  std::size_t line_length = FindFMT_Text_Length);
+int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descriptor, std::span<float> values);
 // The same on the records of the unit read at once (records::Read_Rest):
 // the next data line is the next one of rest.
 int FindFMT_Reals(std::int32_t unit, records::Records_Text& rest, std::string& line,
-                  std::string_view descriptor, std::span<float> values,
-                  std::size_t line_length = FindFMT_Text_Length);
+                  std::string_view descriptor, std::span<float> values);
 
 // Composes the first lines of FindFMT_Message for the current FindFMT_Error:
 // the code's text, the line quoted, and a caret under the character at

@@ -167,12 +167,7 @@ void Read_Values_Sigmas(std::string_view line, std::span<float> values, std::spa
     Set_Err_Strings(Mess_Blank);
     return;
   }
-  std::string_view kept = line;
-  if (const std::size_t bang = kept.find('!'); bang != std::string_view::npos)
-    kept = kept.substr(0, bang);
-  else if (const std::size_t hash = kept.find('#'); hash != std::string_view::npos)
-    kept = kept.substr(0, hash);
-  std::string rest(kept);
+  std::string rest(line.substr(0, std::min(Comment_Start(line), line.size())));
   std::replace(rest.begin(), rest.end(), '\t', ' ');
 
   for (;;) {
@@ -294,6 +289,13 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_
   Init_Err_Strings();
   if (const std::string_view failure = GETNUM_Failure(line, reals, integers, count); !failure.empty())
     Set_Err_Strings(failure);
+}
+
+std::size_t Comment_Start(std::string_view text, std::string_view marks) {
+  // A later mark counts only when the text holds none of an earlier one.
+  for (const char mark : marks)
+    if (const std::size_t at = text.find(mark); at != std::string_view::npos) return at;
+  return std::string_view::npos;
 }
 
 void Get_Numbers_Sigmas(std::string_view line, std::span<float> values, std::span<float> sigmas,

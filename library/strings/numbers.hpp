@@ -44,10 +44,17 @@ bool Whole_Number(float real, std::int32_t integer);
 // the message of the failure.
 std::string Failed_Word(std::string_view line, std::int32_t count);
 
-// Reads every word of line before a comment ("!", or "#" when there is no
-// "!") as a value with an optional standard deviation in parentheses. A value
-// without one gets the standard deviation 0. Both arrays are zeroed over
-// their whole extents first. Clears the error state on entry.
+// Where the comment of a line of values begins: the first "!" of the text,
+// or when it holds none the first "#" (the first of marks, in their order
+// of precedence, found anywhere); npos when there is none. A mark glued to
+// a value begins the comment too ("0.45!" reads 0.45), and a "#" before a
+// "!" is part of a word.
+std::size_t Comment_Start(std::string_view text, std::string_view marks = "!#");
+
+// Reads every word of line before its comment (Comment_Start) as a value
+// with an optional standard deviation in parentheses. A value without one
+// gets the standard deviation 0. Both arrays are zeroed over their whole
+// extents first. Clears the error state on entry.
 void Get_Numbers_Sigmas(std::string_view line, std::span<float> values, std::span<float> sigmas,
                         std::int32_t& count);
 

@@ -9,6 +9,7 @@
 #include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/numbers.hpp"
 
 namespace vdl::strings {
 
@@ -525,7 +526,8 @@ Keyword_Values Read_Keyword_Values(std::string_view file, std::int32_t line_numb
   Keyword_Values out;
   if (comma == Comma_Named::As_Word) {
     // A comment may hold a decimal comma of its own.
-    if (const std::size_t at = Decimal_Comma_Word(text.substr(0, text.find_first_of("!#"))); at > 0) {
+    if (const std::size_t at = Decimal_Comma_Word(text.substr(0, std::min(Comment_Start(text), text.size())));
+        at > 0) {
       out.verdict = Line_Verdict::Refused;
       out.message = Joined_Lines(Decimal_Comma_Message(file, line_number, line, column + at, keyword));
       return out;

@@ -1,6 +1,11 @@
 #include "vdl/structure_io/file_lines.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/values.hpp"
@@ -38,9 +43,12 @@ void Read_File_Lines(std::string_view file_name, File_Lines& lines) {
   const bool exists = records::File_Exists(name);
   const int32_t n = strings::Count_File_Lines(name);
   if (n <= 0) {
-    // A file that could not be opened (a folder, an output of the run) is
-    // named with the reason; one that opened holds no line.
-    const std::string reason = exists ? records::Open_Failure_Reason() : std::string();
+    // A file that is not there, or could not be opened (a folder, an output
+    // of the run), is named with the reason; one that opened holds no line.
+    struct stat st;
+    const std::string reason = ::stat(name.c_str(), &st) != 0 ? records::Reason_Text(errno)
+                               : exists                       ? records::Open_Failure_Reason()
+                                                              : std::string();
     Set_Err_Formats("The file " + name +
                     (reason.empty() ? " contains nothing" : " cannot be read: " + reason));
     return;

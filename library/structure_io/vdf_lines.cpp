@@ -69,12 +69,11 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   std::array<float, 10> v{}, s{};
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "atm", v, s, n);
-  if (strings::Err_Strings && !strings::Failed_Word(rest.substr(0, rest.find_first_of("!#")), n).empty()) {
+  const std::string words = rest.substr(0, std::min(strings::Comment_Start(rest), rest.size()));
+  if (strings::Err_Strings && !strings::Failed_Word(words, n).empty()) {
     // The values stop at the first word that is not a number: that word is
     // the field read wrongly, never a value left at its default.
     constexpr std::array<std::string_view, 7> Fields = {"x", "y", "z", "Biso", "Occ", "Moment", "Charge"};
-    std::string words(vdl::Used(rest));
-    if (const std::size_t c = words.find_first_of("!#"); c != std::string::npos) words.resize(c);
     const std::string bad = strings::Failed_Word(words, n);
     const std::string field = n < static_cast<int32_t>(Fields.size())
                                   ? std::string(Fields[static_cast<std::size_t>(n)])
@@ -126,7 +125,8 @@ void Parse_VDF_Aniso_Line(std::string_view line, atoms::Atom& atom, std::string_
   if (n != 6 || strings::Err_Strings) {
     // The value that is no number, named as written.
     const std::string bad = strings::Err_Strings
-                                ? strings::Failed_Word(rest.substr(0, rest.find_first_of("!#")), n)
+                                ? strings::Failed_Word(
+                                      rest.substr(0, std::min(strings::Comment_Start(rest), rest.size())), n)
                                 : std::string();
     Set_Err_Formats("  Error reading the anisotropic thermal parameters of atom:" + atom.Label +
                     (bad.empty() ? std::string()
@@ -155,6 +155,37 @@ void Parse_VDF_Cell_Values(Lines_View lines, int32_t first, int32_t last, std::a
   for (std::size_t k = 0; k < 6; ++k) cell[k] = r[k];
 }
 
+namespace {
+
+constexpr std::array<std::string_view, 6> Cell_Fields = {"a", "b", "c", "alpha", "beta", "gamma"};
+
+// What is wrong with the values of a CELL line that did not give six
+// numbers (count read, the read failing at the next word when failed).
+std::string Cell_Values_Fault(std::string_view values, int32_t count, bool failed) {
+  const std::size_t comment = strings::Comment_Start(values);
+  const std::string words(values.substr(0, std::min(comment, values.size())));
+  const auto k = static_cast<std::size_t>(count);
+  const std::string field = k < Cell_Fields.size() ? "the " + std::string(Cell_Fields[k]) + " (value " +
+                                                         std::to_string(k + 1) + ")"
+                                                   : "value " + std::to_string(k + 1);
+  if (failed) return field + ", '" + strings::Failed_Word(words, count) + "', is not a number";
+  if (count > 6) return "the line holds more than the six values a b c alpha beta gamma";
+  std::string fault = field + " is missing";
+  // A mark glued to a value begins the comment there: the word is named, so
+  // that the values after it are seen to be taken for the comment.
+  if (comment != std::string_view::npos && comment > 0 && values[comment - 1] != ' ' &&
+      values[comment - 1] != '\t') {
+    const std::size_t start = values.find_last_of(" \t", comment);
+    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+    const std::size_t end = std::min(values.find_first_of(" \t", comment), values.size());
+    fault += " (the '" + std::string(1, values[comment]) + "' of '" +
+             std::string(values.substr(from, end - from)) + "' begins a comment)";
+  }
+  return fault;
+}
+
+}  // namespace
+
 void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Cell_Type& cell,
                          std::optional<std::string_view> frame) {
   Init_Err_Formats();
@@ -162,17 +193,23 @@ void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Ce
   int32_t n = 0;
   const int32_t from = first;
   strings::Find_Key_Numbers_Sigmas(lines, first, last, "cell", v, s, n);
+  // The CELL line, named in every refusal (or said missing). The search
+  // leaves its first line where it was without a match.
+  int32_t at = from;
+  std::string values;
+  strings::Find_Key_Text(lines, at, last, "cell", values);
+  const std::string_view at_line = detail::Line_At(lines, at);
+  const bool found = at != from || (strings::Lower_Copy(at_line).find("cell") != std::string::npos &&
+                                    detail::Left_Adjust(at_line).rfind('!', 0) != 0);
+  const std::string head = found ? " => Line " + std::to_string(at) + ": " +
+                                       vdl::Trimmed(Mess_Bad_Cell, vdl::Trim::Leading)
+                                 : std::string(Mess_Bad_Cell);
   if (n != 6 || strings::Err_Strings) {
     // A value that is not a number (a word, nan, a number beyond the reals)
-    // is named as such, with its line.
-    std::string where;
-    if (strings::Err_Strings) {
-      int32_t at = from;
-      std::string text;
-      strings::Find_Key_Text(lines, at, last, "cell", text);
-      where = " value " + std::to_string(n + 1) + " of line " + std::to_string(at) + " is not a number";
-    }
-    Set_Err_Formats(std::string(Mess_Bad_Cell) + where);
+    // is named as written, with its line; a line short of values (a comment
+    // may begin at a mark glued to one) names the first value missing.
+    Set_Err_Formats(head + " " +
+                    (found ? Cell_Values_Fault(values, n, strings::Err_Strings) : "no CELL line"));
     return;
   }
   cell::Set_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame.value_or("A"));
@@ -181,16 +218,15 @@ void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Ce
     // The first value outside its kind's bounds is named (a length not above
     // 0, an angle not between 0 and 180); angles within them that make no
     // cell together are left to the cell's own message.
-    constexpr std::array<std::string_view, 6> Fields = {"a", "b", "c", "alpha", "beta", "gamma"};
     constexpr float Straight_Angle = 180.0f;
     std::string field;
     for (std::size_t k = 0; k < 6 && field.empty(); ++k) {
       const bool length = k < 3;
       if (!(v[k] > 0.0f) || (!length && !(v[k] < Straight_Angle)))
-        field = ": value " + std::to_string(k + 1) + " (" + std::string(Fields[k]) + ") is " +
+        field = ": value " + std::to_string(k + 1) + " (" + std::string(Cell_Fields[k]) + ") is " +
                 (length ? "no length above 0" : "no angle between 0 and 180");
     }
-    Set_Err_Formats(std::string(Mess_Bad_Cell) + std::string(vdl::Used(cell::Err_Cell_Mess)) + field);
+    Set_Err_Formats(head + std::string(vdl::Used(cell::Err_Cell_Mess)) + field);
     return;
   }
   cell.Lengths_Sigma = {s[0], s[1], s[2]};

@@ -30,6 +30,27 @@ struct Reader {
   Field_Fault* strict = nullptr;
   std::size_t item = 0;      // the item being read
   std::size_t field_at = 0;  // the first column of the field cut last
+  // The numeric field read last, as written, and where it ends: a number
+  // never runs on into a column the format skips or into a text after it.
+  Field_Fault number;
+  std::size_t number_end = std::string::npos;
+
+  // Whether the number read last runs on past its columns into the column
+  // now read (a digit or a point right after its field): the read fails,
+  // the number's field told with what runs on.
+  int Past_Number() {
+    const std::size_t end = number_end;
+    number_end = std::string::npos;
+    if (strict == nullptr || end != pos || rec >= records.size()) return Ok;
+    const std::string& r = records[rec];
+    std::size_t run = pos;
+    while (run < r.size() && (std::isdigit(static_cast<unsigned char>(r[run])) || r[run] == '.')) ++run;
+    if (run == pos) return Ok;
+    *strict = number;
+    strict->width += run - pos;
+    strict->text += r.substr(pos, run - pos);
+    return Err_Conversion;
+  }
 
   // The next w columns of the record, as gfortran reads a line of a file: a
   // field that runs past the end of the record is only the characters that
@@ -65,7 +86,10 @@ struct Reader {
   int Control(const Edit& ed) {
     switch (ed.kind) {
       case Edit_Kind::X:
-      case Edit_Kind::TR: pos = std::min(pos + static_cast<std::size_t>(ed.w), Max_Record); return Ok;
+      case Edit_Kind::TR:
+        if (const int st = Past_Number(); st != Ok) return st;
+        pos = std::min(pos + static_cast<std::size_t>(ed.w), Max_Record);
+        return Ok;
       case Edit_Kind::T: pos = static_cast<std::size_t>(ed.w) - 1; return Ok;
       case Edit_Kind::TL: pos -= std::min(pos, static_cast<std::size_t>(ed.w)); return Ok;
       case Edit_Kind::Slash:
@@ -182,6 +206,7 @@ struct Reader {
         const int st = Integer(f, v);
         if (st != Ok && strict != nullptr) return Refuse(f, ed.w);
         if (st == Ok) *std::get<std::int32_t*>(where) = v;
+        Note_Number(f, ed.w);
         return st;
       }
       case Edit_Kind::L: {
@@ -193,6 +218,7 @@ struct Reader {
       }
       case Edit_Kind::A: {
         if (!std::holds_alternative<std::string*>(where)) return Err_Item_Type;
+        if (const int st = Past_Number(); st != Ok) return st;
         const auto len = static_cast<std::int32_t>(std::min<std::size_t>(t.length, Max_Record));
         const std::int32_t w = ed.w < 0 ? len : ed.w;
         std::string f = Field(w, false);
@@ -218,7 +244,15 @@ struct Reader {
       *std::get<float*>(where) = static_cast<float>(v);
     else
       *std::get<double*>(where) = v;
+    Note_Number(f, ed.w);
     return Ok;
+  }
+
+  // The numeric field just read, for Past_Number (a read as written only).
+  void Note_Number(const std::string& f, std::int32_t w) {
+    if (strict == nullptr) return;
+    number = {item, field_at, static_cast<std::size_t>(std::max(w, 0)), f};
+    number_end = pos;
   }
 };
 

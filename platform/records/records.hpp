@@ -154,8 +154,12 @@ struct Field_Fault {
 // it), integers digits alone, and a real a finite value within the reals
 // of a float (for a double too) and not lost below the smallest of them
 // ("1e-400" is no zero), with a point when it has an exponent and its edit
-// implies digits after the point. Any other field fails the read
-// (Err_Conversion), fault telling it. With whole, a record that holds the
+// implies digits after the point, and a number that does not run on past
+// its columns: a digit or a point right after a numeric field, in a column
+// the format skips (X, TR) or begins a text (A) with, is a number wider
+// than its field (numeric fields that abut are read as they stand). Any
+// other field fails the read (Err_Conversion), fault telling it (for a
+// number run on, its field with what runs on). With whole, a record that holds the
 // fields alone: anything but blanks after the last field fails it too (the
 // fault's item is then the count of the targets, its text what follows).
 int Read_Formatted_As_Written(std::string_view format, std::string_view record,

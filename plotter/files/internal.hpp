@@ -13,6 +13,7 @@
 #include "platform/records/records.hpp"
 #include "plotter/files/read_error.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace plotter::files::detail {
 
@@ -32,10 +33,11 @@ struct Cursor {
     line.assign(lines[next++]);
     return true;
   }
-  // One line read by a format.
-  bool Read(std::string_view format, std::initializer_list<records::Target> targets);
+  // One line read by a format; whole, a line of numbers alone.
+  bool Read(std::string_view format, std::initializer_list<records::Target> targets, bool whole = false);
   // Count values by a format of per_line values a line, as a read of a long
-  // list reverts to the next line: target(i) gives value i (from 0).
+  // list reverts to the next line: target(i) gives value i (from 0). The
+  // lines of a block hold its numbers alone.
   // The same for blocks of reals, each line per_line fields of the given
   // width, gap and digits after the point (format says them to the general
   // reader, which takes the lines the one-pass reader does not).
@@ -58,17 +60,26 @@ void Start_Reading(const std::string& file);
 // no field of its line.
 std::string At_Line(std::string_view message, std::size_t line, std::string_view file = {});
 void Forget_Refused_Field();
+// A value of the line that a reader of its own refused, at position
+// (1-based), what is said of it, for the message of the refusal that
+// follows; a free read of the line (of count values) that read says
+// refused.
+void Refuse_Value(std::string_view line, std::size_t position, std::string_view what);
+void Refuse_Free_Read(std::string_view line, const vdl::strings::Values_Read& read, std::size_t count);
 
 // A formatted read of a line of a profile file as its writer wrote it,
 // each number as written in its columns (records::Read_Formatted_As_Written):
 // a number with a decimal comma, a word, nan, infinity or a number beyond
 // the reals is no number of its field; false for them, the field kept for
-// the message of the refusal (At_Line).
-bool Read_As_Written(std::string_view format, std::string_view line,
-                     std::span<const records::Target> targets);
+// the message of the refusal (At_Line). With whole, a line of numbers alone:
+// anything after its fields (digits or a fraction spilling past a field)
+// is refused too.
+bool Read_As_Written(std::string_view format, std::string_view line, std::span<const records::Target> targets,
+                     bool whole = false);
 inline bool Read_As_Written(std::string_view format, std::string_view line,
-                            std::initializer_list<records::Target> targets) {
-  return Read_As_Written(format, line, std::span<const records::Target>(targets.begin(), targets.size()));
+                            std::initializer_list<records::Target> targets, bool whole = false) {
+  return Read_As_Written(format, line, std::span<const records::Target>(targets.begin(), targets.size()),
+                         whole);
 }
 // Whether the point count read from its fixed field of the line is the
 // number written there: a longer number runs past the field.
@@ -92,10 +103,20 @@ float Y_Max(const profiles::Plot_Profile& p);
 // reflections; false with the message (naming line) for an impossible count.
 bool Take_Counts(profiles::Plot_Profile_File& f, const std::vector<std::int32_t>& counts,
                  std::vector<std::int32_t> nvk, int& nvk_total, std::size_t line, std::string& message);
+// Where the reflections stand: the line of the first and the count a line
+// (the line of reflection i, from 0, is first + i / per_line), and the
+// width of the field of each in its line (none when 0).
+struct Reflection_Lines {
+  std::size_t first = 0;
+  std::size_t per_line = 1;
+  std::size_t width = 0;
+  std::size_t Of(std::size_t i) const { return first + i / per_line; }
+};
 // Every reflection's phase in 1 ... nphases and, with vectors, its vector
-// number within its phase's count; else the message names the line.
-bool Check_Reflections(const profiles::Plot_Profile_File& f, bool vectors, std::size_t phase_line,
-                       std::size_t vector_line, std::string& message);
+// number within its phase's count; else the message names the line of the
+// reflection's phase (its code) or vector number, and its field there.
+bool Check_Reflections(const Cursor& c, const profiles::Plot_Profile_File& f, bool vectors,
+                       Reflection_Lines phases, Reflection_Lines kvectors, std::string& message);
 
 // The layouts, after the common start (title, temperature, names); line2 is
 // the second line as read.

@@ -72,7 +72,9 @@ bool Load_Prf_File(std::string_view given, Prf_Load& load, Read_Errors& errors) 
   profiles::Plot_Profile_File& f = list.files[static_cast<std::size_t>(slot)];
   std::string message;
   if (!Read_Prf_File(name, p, f, message)) {
-    errors.push_back({vdl::Fit(message, 200), name});
+    // The whole message: the line quoted with the caret under its field
+    // follows the first line.
+    errors.push_back({message, name});
     profiles::Clear_Profile(p);
     profiles::Clear_Profile_File(f);
     return false;

@@ -6,6 +6,7 @@
 #include "plotter/files/internal.hpp"
 #include "plotter/files/prf_reader.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/threads/pool.hpp"
 
 namespace plotter::files::detail {
@@ -32,7 +33,7 @@ bool Has_Observed(std::string_view line) {
   constexpr std::size_t Observed_At = 13, Observed_Width = 8;
   if (line.size() <= Observed_At) return false;
   const std::string_view field = line.substr(Observed_At, Observed_Width);
-  return field.find_first_not_of(' ') != std::string_view::npos;
+  return field.find_first_not_of(" \t") != std::string_view::npos;
 }
 
 // The message of a fault at the cursor's line; false.
@@ -60,24 +61,51 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
   // before them ("  11000000"): the two fixed fields count as two columns.
   const bool counts_joined = line2.size() > 3 && line2[2] != ' ' && line2[3] != ' ';
   const int columns = Count_Columns(line2) + (counts_joined ? 1 : 0);
-  if (columns != 7 && columns != 8) return Fail(c, "Error in number of columns", message);
+  if (columns != 7 && columns != 8) {
+    // Neither the standard layout's mark nor a header of columns: the
+    // first word is named, as the mark would stand there.
+    const std::size_t first = line2.find_first_not_of(" \t");
+    if (first != std::string::npos)
+      Refuse_Value(line2, first + 1,
+                   "field 1, '" + vdl::strings::Word_At(line2, first + 1) +
+                       "', is not the standard layout's 3111, and the line holds " +
+                       std::to_string(columns + 1) + " values where a header of columns holds 7 or 8");
+    return Fail(c, "Error in number of columns", message);
+  }
   std::int32_t nphases = 0, npts = 0, unit = 0;
   bool unit_unread = false;
   float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
   // A point count longer than its field runs into the next: named as such,
   // not as the field it runs into.
+  // The phases' count read as written in its columns: a fault there is its
+  // own, not the points' running into it.
+  const auto phases_read = [&]() {
+    std::int32_t phases = 0;
+    records::Field_Fault fault;
+    return records::Read_Formatted_As_Written("(i3)", line2, {phases}, fault) == records::Ok &&
+           vdl::strings::Decimal_Comma(line2.substr(0, std::min<std::size_t>(line2.size(), 4))) == 0;
+  };
   const auto count_runs_over = [&]() {
     std::int32_t phases = 0, points = 0;
-    return records::Read_Formatted("(i3,i7)", line2, {phases, points}) == records::Ok &&
+    return phases_read() && records::Read_Formatted("(i3,i7)", line2, {phases, points}) == records::Ok &&
            !Count_Fits_Field(line2, phases, points);
   };
   const std::string too_long = "ERROR: the number of points of " + c.file + " does not fit its field";
-  // A refused value, or the count running over: the count's message is about
-  // no field of the line.
+  // The two counts' columns named: their text does not read as the two
+  // numbers it would be read as.
+  const auto counts_named = [&]() {
+    const std::string counts = line2.substr(0, std::min<std::size_t>(line2.size(), 10));
+    const std::size_t first = counts.find_first_not_of(' ');
+    Refuse_Value(line2, first == std::string::npos ? 1 : first + 1,
+                 "columns 1-10, '" + vdl::Trimmed(counts, vdl::Trim::Both) +
+                     "', hold the counts of phases (i3) and points (i7), which do not fit their fields");
+    return Fail(c, too_long, message);
+  };
+  // A refused value, or the count running over: the count's message names
+  // the columns of both counts.
   const auto refused = [&](std::string_view what) {
     if (!count_runs_over()) return Fail(c, what, message);
-    Forget_Refused_Field();
-    return Fail(c, too_long, message);
+    return counts_named();
   };
   if (columns == 7) {
     if (!Read_As_Written("(i3,i7,5f12.5)", line2, {nphases, npts, lambda1, lambda2, glb1, glb8, glb9}))
@@ -93,11 +121,12 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
     float values[5];
     unit_unread = given && !Read_As_Written("(i3,i7,5f12.5,i5)", line2,
                                             {counts[0], counts[1], values[0], values[1], values[2], values[3],
-                                             values[4], written});
+                                             values[4], written},
+                                            true);
     unit = given ? written : (glb8 > 10.0f ? Unit_Tof : Unit_Angle);
   } else {
     if (!Read_As_Written("(i3,i7,5f12.5,i5)", line2,
-                         {nphases, npts, lambda1, lambda2, glb1, glb8, glb9, unit}))
+                         {nphases, npts, lambda1, lambda2, glb1, glb8, glb9, unit}, true))
       return refused(std::string(Head_Fields) + " and the x unit");
   }
   if (unit == Unit_Tof || unit == Unit_Energy) {
@@ -111,10 +140,7 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
     p.instr_const[1] = lambda2;
   }
   f.nphases = nphases;
-  if (!Count_Fits_Field(line2, nphases, npts)) {
-    Forget_Refused_Field();
-    return Fail(c, too_long, message);
-  }
+  if (!Count_Fits_Field(line2, nphases, npts)) return counts_named();
   if (unit_unread) return Fail(c, std::string(Head_Fields) + " and the x unit", message);
   if (npts < 1) return Fail(c, "ERROR Format Special: npts <= 0", message);
   if (nphases < 1 || nphases > pr::Max_Phases) return Fail(c, "ERROR: nphases outside 1..16", message);
@@ -182,14 +208,14 @@ bool Read_Vectors_And_Regions(Cursor& c, const Columns_Head& hd, bool vectors, c
     for (int ph = 1; ph <= hd.nphases; ++ph)
       for (int k = 1; k <= f.phase_nkvec[static_cast<std::size_t>(ph - 1)]; ++k) {
         float v[3] = {};
-        if (!c.Read("(3f10.5)", {v[0], v[1], v[2]}))
+        if (!c.Read("(3f10.5)", {v[0], v[1], v[2]}, true))
           return Fail(c, "Error reading propagation vectors", message);
         for (int comp = 0; comp < 3; ++comp) pr::Set_Kvector(f, comp, k, ph, v[comp]);
       }
   for (int j = 0; j < f.nexcl; ++j) {
     auto& lo = f.excl_low[static_cast<std::size_t>(j)];
     auto& hi = f.excl_high[static_cast<std::size_t>(j)];
-    if (!c.Read("(2f14.5)", {lo, hi})) return Fail(c, "Error reading excluded regions", message);
+    if (!c.Read("(2f14.5)", {lo, hi}, true)) return Fail(c, "Error reading excluded regions", message);
   }
   for (int j = 0; j < f.nexcl; ++j) {
     f.excl_low[static_cast<std::size_t>(j)] = Corrected(f.excl_low[static_cast<std::size_t>(j)], hd, p);
@@ -215,7 +241,14 @@ bool Read_Heading(Cursor& c, pr::Plot_Profile& p, bool& interleaved, std::string
     n = 46;
   }
   if (n != 46 && n != 52) {
-    message = "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + heading;
+    // A line given twice before the headings takes their place.
+    const std::size_t at = c.next - 1;
+    const bool repeats = at > 0 && c.lines[at] == c.lines[at - 1];
+    message = At_Line(repeats ? "Error! Prf is not => Prf=+3 or Prf=-3! The line repeats line " +
+                                    std::to_string(at) + " (a line given twice?)"
+                              : std::string("Error! Prf is not => Prf=+3 or Prf=-3!"),
+                      c.Line_Number()) +
+              "\rLine read: " + vdl::Trimmed(heading, vdl::Trim::Trailing);
     return false;
   }
   interleaved = n == 52;
@@ -231,7 +264,10 @@ constexpr records::Real_Field Point_Fields[] = {{0, 12, 4}, {13, 8, 0}, {22, 8, 
 // value is never blank: the line holds a point.
 bool Read_Plain_Point(std::string_view line, std::size_t i, pr::Plot_Profile& p) {
   float v[std::size(Point_Fields)];
-  if (!records::Read_Plain_Reals(line, Point_Fields, v)) return false;
+  constexpr std::size_t End = Point_Fields[std::size(Point_Fields) - 1].at + 8;
+  if (!records::Read_Plain_Reals(line, Point_Fields, v) ||
+      (End < line.size() && line.find_first_not_of(' ', End) != std::string_view::npos))
+    return false;
   p.x[i] = v[0];
   p.y[i] = v[1];
   p.y_calc[i] = v[2];
@@ -268,7 +304,23 @@ bool Read_Point_Line(Cursor& c, bool interleaved, int i, pr::Plot_Profile& p, pr
   c.Get(line);
   const char* format = with_reflection ? "(f12.4,4(a,f8.0),a,f12.4,a,i8,a,a,3i3,a,a,2i3)"
                                        : "(f12.4,4(a,f8.0))";
-  if (!Read_As_Written(format, line, t))
+  // The columns of the format, after which a word (a note) may follow but
+  // no number: digits or a fraction there spill past the last field.
+  // A note is set apart from the last field by a blank or a tab; text
+  // glued to it ("156.23#9") is the number's own.
+  const std::size_t width = with_reflection ? 89 : 48;
+  bool read = Read_As_Written(format, line, t);
+  const bool glued = width < line.size() && line[width] != ' ' && line[width] != '\t';
+  if (const std::size_t after = !read   ? 0
+                                : glued ? width + 1
+                                        : vdl::strings::Number_After(line, std::min(width, line.size()));
+      after > 0) {
+    Refuse_Value(line, after,
+                 "'" + vdl::strings::Word_At(line, after) +
+                     "' follows the fields of the line (a number wider than its field?)");
+    read = false;
+  }
+  if (!read)
     return Fail(c, interleaved ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3",
                 message);
   // A line of a reflection alone has no observed value: the points
@@ -309,8 +361,20 @@ bool Read_Points(Cursor& c, bool interleaved, std::int32_t npts, pr::Plot_Profil
     }
   c.next = first_line + static_cast<std::size_t>(npts);
   if (c.next < c.lines.size() && Has_Observed(c.lines[c.next])) {
-    message = At_Line("ERROR: " + c.file + " holds more points than its count of " + std::to_string(npts),
+    // A point too many, or a reflection written wrongly where its
+    // observed value would stand: the field that does not read is named.
+    Cursor probe = c;
+    std::vector<Reflection_Line> none(1);
+    const auto last = static_cast<std::size_t>(npts - 1);
+    const float kept[] = {p.x[last], p.y[last], p.y_calc[last], p.background[last]};
+    std::string unread;
+    const bool is_point = Read_Point_Line(probe, false, npts - 1, p, f, none, unread);
+    p.x[last] = kept[0], p.y[last] = kept[1], p.y_calc[last] = kept[2], p.background[last] = kept[3];
+    message = At_Line("ERROR: " + c.file + " holds more points than its count of " + std::to_string(npts) +
+                          (is_point ? "" : ", or a reflection written wrongly"),
                       c.next + 1);
+    if (const std::size_t field = unread.find('\n'); !is_point && field != std::string::npos)
+      message += unread.substr(field);
     return false;
   }
   return true;
@@ -325,7 +389,8 @@ bool Read_Reflections_After_Points(Cursor& c, pr::Plot_Profile_File& f, std::vec
     if (!c.Read("(f12.4,37x,i8,a,a,3i3,a,a,2i3)",
                 {f.refl_pos[static_cast<std::size_t>(i)], r.tick, records::Target(sep, 1),
                  records::Target(sep, 1), r.h, r.k, r.l, records::Target(sep, 1), records::Target(sep, 1),
-                 f.refl_kvec[static_cast<std::size_t>(i)], r.wavelength}))
+                 f.refl_kvec[static_cast<std::size_t>(i)], r.wavelength},
+                true))
       return Fail(c, "Error reading reflections for Prf=+3", message);
   }
   return true;
@@ -385,7 +450,8 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
   if (read < nrefl) return Fail(c, "ERROR: more reflections than points for Prf=-3", message);
 
   Assign_Phases(p, f, refl, hd.nphases, vectors);
-  if (!Check_Reflections(f, vectors, first_reflection_line, first_reflection_line, message)) return false;
+  if (!Check_Reflections(c, f, vectors, {first_reflection_line, 1}, {first_reflection_line, 1}, message))
+    return false;
   p.x_min = p.x.front();
   p.x_max = p.x.back();
   p.y_max = Y_Max_Outside_Regions(p, f);

@@ -22,6 +22,25 @@ bool Count_After_Colon(const std::string& line, std::int32_t& value) {
   return r.status == records::Ok && r.extra == 0;
 }
 
+// The count after the ':' of the line named for the message that follows:
+// the word there, which is no whole number as written or not the count the
+// lines of the file bear out (read, value).
+void Name_Count_After_Colon(const std::string& line, std::int32_t value) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos) return;
+  const std::size_t at = line.find_first_not_of(" \t", colon + 1);
+  if (at == std::string::npos) {
+    Refuse_Value(line, colon + 1, "no count follows the ':'");
+    return;
+  }
+  const std::string word = vdl::strings::Word_At(line, at + 1);
+  std::int32_t read = 0;
+  Refuse_Value(line, at + 1,
+               Count_After_Colon(line, read)
+                   ? "the count, " + std::to_string(value) + ", is more than the lines of the file hold"
+                   : "the count, '" + word + "', is not a whole number as written");
+}
+
 // A count of a peak-fit file after the ':' of the cursor's last line; else
 // the message names what is missing and the line.
 bool Xrf_Count(const Cursor& c, const std::string& line, const std::string& what, std::int32_t& value,
@@ -35,6 +54,25 @@ bool Xrf_Count(const Cursor& c, const std::string& line, const std::string& what
     return false;
   }
   return true;
+}
+
+// Names the value of a free-format line that the read refused (a value
+// that is no number, or a number after the count of values), or its
+// decimal comma, for the message that follows; false when the line reads
+// (its count of values, and more where more may follow).
+bool Refused_Free_Line(const std::string& line, const vdl::strings::Values_Read& r, std::size_t count,
+                       bool more_may_follow) {
+  if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(line); comma > 0) {
+    Refuse_Value(line, comma,
+                 "'" + vdl::strings::Word_At(line, comma) +
+                     "' is written with a decimal comma (numbers are written with a decimal point)");
+    return true;
+  }
+  if (r.bad != 0 || (r.status == records::Ok && r.extra != 0 && !more_may_follow)) {
+    Refuse_Free_Read(line, r, count);
+    return true;
+  }
+  return false;
 }
 
 void Limits_From_Points(pr::Plot_Profile& p) {
@@ -119,7 +157,7 @@ bool Read_Single_Crystal(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& 
     // with its line; it never leaves a reflection of zeros.
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
         line, {p.x[u], p.y[u], p.y_calc[u], p.sigma[u], skipped, h, k, l});
-    if (r.status != records::Ok || vdl::strings::Decimal_Comma_Word(line) > 0) {
+    if (Refused_Free_Line(line, r, 8, true) || r.status != records::Ok) {
       message = At_Line(
           "ERROR: reading the reflection " + std::to_string(i + 1) + " of a single-crystal file",
           c.Line_Number());
@@ -191,12 +229,18 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
       message = "ERROR: end of file before the number of points";
       return false;
     }
+    // Blank lines of the head are passed over.
+    if (vdl::Used(line).empty()) continue;
     if (line.find("Pairs") == std::string::npos) break;
     names.push_back(vdl::Fit(vdl::Trimmed(line.substr(line.rfind(':') + 1), vdl::Trim::Leading), 200));
   }
   std::int32_t npts = 0;
-  if (line.find(':') == std::string::npos) return false;
+  if (line.find(':') == std::string::npos) {
+    message = At_Line("ERROR: the number of points (\"NPOINTS:\") is expected", c.Line_Number());
+    return false;
+  }
   if (!Count_After_Colon(line, npts) || npts < 0 || static_cast<std::size_t>(npts) > c.Left()) {
+    Name_Count_After_Colon(line, npts);
     message = At_Line("ERROR: number of points", c.Line_Number());
     return false;
   }
@@ -206,15 +250,25 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
   // The points end early at the end of the file or at a line of fewer
   // values; a value that is not a number (a decimal comma, a word) is
   // refused with its line and field, never taken as the end.
+  // A blank line ends them only where no point follows it; a point's r
+  // moves on from the one before (the same r is a point given twice), and
+  // the count of points read, no point follows.
   int read = 0;
-  for (; read < npts; ++read) {
+  std::size_t blank = 0;
+  const auto reads_as_point = [](const std::string& l) {
+    float v[4] = {};
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(l, {v[0], v[1], v[2], v[3]});
+    return r.status == records::Ok && r.extra == 0 && vdl::strings::Decimal_Comma_Word(l) == 0;
+  };
+  for (std::string point; read < npts; ++read) {
     const auto u = static_cast<std::size_t>(read);
-    std::string point;
-    if (!c.Get(point)) break;
+    bool got = c.Get(point);
+    for (; got && vdl::Used(point).empty(); got = c.Get(point))
+      if (blank == 0) blank = c.Line_Number();
+    if (!got) break;
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
         point, {p.x[u], p.y[u], p.sigma[u], p.y_calc[u]});
-    if (r.bad != 0 || vdl::strings::Decimal_Comma_Word(point) > 0 ||
-        (r.status == records::Ok && r.extra != 0)) {
+    if (Refused_Free_Line(point, r, 4, false)) {
       const std::string point_name = "point " + std::to_string(read + 1);
       message = At_Line("ERROR: " + (r.bad != 0 ? vdl::strings::Not_A_Number(point_name, r.field, r.value)
                                                 : vdl::strings::Too_Many_Values(point_name, 4)),
@@ -222,7 +276,29 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
       return false;
     }
     if (r.status != records::Ok) break;
+    if (blank > 0) {
+      message = At_Line("ERROR: a blank line stands among the points; a blank line only ends them", blank);
+      return false;
+    }
+    if (read > 0 && p.x[u] == p.x[u - 1]) {
+      message = At_Line(
+          "ERROR: the point's r, " + vdl::strings::Word_At(vdl::Trimmed(point, vdl::Trim::Leading), 1) +
+              ", is the r of line " + std::to_string(c.Line_Number() - 1) + " (a point given twice)",
+          c.Line_Number());
+      return false;
+    }
   }
+  if (read == npts)
+    for (std::size_t k = c.next; k < c.lines.size(); ++k) {
+      const std::string after(c.lines[k]);
+      if (vdl::Used(after).empty()) continue;
+      if (reads_as_point(after)) {
+        message = At_Line(
+            "ERROR: the file holds more points than the " + std::to_string(npts) + " of NPOINTS", k + 1);
+        return false;
+      }
+      break;
+    }
   if (read < npts) {
     p.n_points = read;
     for (std::vector<float>* a : {&p.x, &p.y, &p.y_calc, &p.sigma}) a->resize(static_cast<std::size_t>(read));

@@ -70,17 +70,23 @@ namespace detail {
 namespace {
 
 // The file being read, as the messages name it (without its folders), and
-// the last line a formatted read refused with the field at fault: the
-// message of the refusal that follows names them.
+// the last line a read refused with the field at fault: the message of the
+// refusal that follows names them.
 std::string File_Read;
 struct Refused_Field {
   bool set = false;
   std::string line;
+  // A formatted read's field at fault, and the count of its targets (a
+  // fault of the item past them is text after the line's fields).
   records::Field_Fault fault;
+  std::size_t targets = 0;
   // A free read's value at fault instead, its position in the line.
   bool free = false;
   vdl::strings::Values_Read read;
   std::size_t count = 0;
+  // Or a value named by its position (1-based) and what is said of it.
+  std::size_t position = 0;
+  std::string what;
 };
 Refused_Field Refused;
 
@@ -93,30 +99,56 @@ void Start_Reading(const std::string& file) {
 
 void Forget_Refused_Field() { Refused.set = false; }
 
-bool Read_As_Written(std::string_view format, std::string_view line,
-                     std::span<const records::Target> targets) {
+void Refuse_Value(std::string_view line, std::size_t position, std::string_view what) {
+  Refused = {};
+  Refused.set = true;
+  Refused.line = std::string(line);
+  Refused.position = position;
+  Refused.what = std::string(what);
+}
+
+void Refuse_Free_Read(std::string_view line, const vdl::strings::Values_Read& read, std::size_t count) {
+  Refused = {};
+  Refused.set = Refused.free = true;
+  Refused.line = std::string(line);
+  Refused.read = read;
+  Refused.count = count;
+}
+
+bool Read_As_Written(std::string_view format, std::string_view line, std::span<const records::Target> targets,
+                     bool whole) {
   records::Field_Fault fault;
-  if (records::Read_Formatted_As_Written(format, line, targets, fault) != records::Ok) {
+  if (records::Read_Formatted_As_Written(format, line, targets, fault, whole) != records::Ok) {
     // The field is named among the numbers: the separators read as texts
     // between them are not counted.
     const std::size_t before = std::min(fault.item, targets.size());
-    fault.item -= static_cast<std::size_t>(std::count_if(
+    const auto texts = static_cast<std::size_t>(std::count_if(
         targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(before),
         [](const records::Target& t) { return std::holds_alternative<std::string*>(t.where); }));
+    fault.item -= texts;
+    Refused = {};
     Refused.set = true;
-    Refused.free = false;
     Refused.line = std::string(line);
     Refused.fault = fault;
+    Refused.targets = targets.size() - texts;
     return false;
   }
   Refused.set = false;
-  return vdl::strings::Decimal_Comma(line) == 0;
+  // A decimal comma ends no field: "1,5" in the columns of a count reads as
+  // 1 and leaves 5 out.
+  if (const std::size_t comma = vdl::strings::Decimal_Comma(line); comma > 0) {
+    Refuse_Value(line, comma,
+                 "'" + vdl::strings::Word_At(line, comma) +
+                     "' is written with a decimal comma (numbers are written with a decimal point)");
+    return false;
+  }
+  return true;
 }
 
-bool Cursor::Read(std::string_view format, std::initializer_list<records::Target> targets) {
+bool Cursor::Read(std::string_view format, std::initializer_list<records::Target> targets, bool whole) {
   std::string line;
   if (!Get(line)) return false;
-  return Read_As_Written(format, line, targets);
+  return Read_As_Written(format, line, targets, whole);
 }
 
 bool Cursor::Read_Block(std::string_view format, int per_line, int count,
@@ -126,7 +158,7 @@ bool Cursor::Read_Block(std::string_view format, int per_line, int count,
     if (!Get(line)) return false;
     std::vector<records::Target> targets;
     for (int k = 0; k < per_line && done + k < count; ++k) targets.push_back(target(done + k));
-    if (!Read_As_Written(format, line, targets)) return false;
+    if (!Read_As_Written(format, line, targets, true)) return false;
     done += static_cast<int>(targets.size());
   }
   return true;
@@ -142,9 +174,13 @@ bool Cursor::Read_Real_Block(std::string_view format, const records::Real_Field&
     if (!Get(line)) return false;
     const std::size_t n = std::min(values.size() - done, fields.size());
     const auto part = values.subspan(done, n);
-    if (!records::Read_Plain_Reals(line, std::span(fields).first(n), part)) {
+    // Plain numbers in one pass, and nothing after them; else the general
+    // read, which names the fault.
+    const std::size_t end = fields[n - 1].at + fields[n - 1].width;
+    if (!records::Read_Plain_Reals(line, std::span(fields).first(n), part) ||
+        (end < line.size() && line.find_first_not_of(' ', end) != std::string::npos)) {
       std::vector<records::Target> targets(part.begin(), part.end());
-      if (!Read_As_Written(format, line, targets)) return false;
+      if (!Read_As_Written(format, line, targets, true)) return false;
     }
     done += n;
   }
@@ -182,11 +218,23 @@ std::string At_Line(std::string_view message, std::size_t line, std::string_view
   // The field a read of the line refused just before, in its columns.
   if (Refused.set) {
     const std::string what = "line " + std::to_string(line);
-    const std::vector<std::string> field =
-        Refused.free ? vdl::strings::Values_Message(name, static_cast<std::int32_t>(line), Refused.line, 0,
-                                                    Refused.read, "the values of " + what, Refused.count)
-                     : vdl::strings::Fixed_Field_Message(name, static_cast<std::int32_t>(line), Refused.line,
-                                                         Refused.fault, what);
+    const auto number = static_cast<std::int32_t>(line);
+    const records::Field_Fault& fault = Refused.fault;
+    std::vector<std::string> field;
+    if (Refused.position > 0)
+      field = vdl::strings::Field_Message(name, number, Refused.line, Refused.position, Refused.what);
+    else if (Refused.free)
+      field = vdl::strings::Values_Message(name, number, Refused.line, 0, Refused.read,
+                                           "the values of " + what, Refused.count);
+    else if (fault.item >= Refused.targets)
+      // Text after the fields of a line of numbers alone.
+      field = vdl::strings::Field_Message(
+          name, number, Refused.line, fault.column + 1 + fault.text.find_first_not_of(' '),
+          "columns " + std::to_string(fault.column + 1) + "-" + std::to_string(Refused.line.size()) + ", '" +
+              vdl::Trimmed(fault.text, vdl::Trim::Both) + "', follow the " + std::to_string(Refused.targets) +
+              " fields of " + what + " (a number wider than its field?)");
+    else
+      field = vdl::strings::Fixed_Field_Message(name, number, Refused.line, fault, what);
     text += "\n" + vdl::strings::Joined_Lines(field);
     Refused.set = false;
   }
@@ -452,7 +500,7 @@ bool Read_Counts(Cursor& c, int nphases, std::vector<std::int32_t>& counts, std:
   std::vector<records::Target> targets;
   for (int k = 0; k < first; ++k) targets.emplace_back(counts[static_cast<std::size_t>(k)]);
   for (int k = 0; k < first; ++k) targets.emplace_back(nvk[static_cast<std::size_t>(k)]);
-  if (!Read_As_Written(five_columns ? "(16i5)" : "(8i5,8i3)", line, targets)) {
+  if (!Read_As_Written(five_columns ? "(16i5)" : "(8i5,8i3)", line, targets, true)) {
     message = At_Line(nphases > 8 ? "ERROR: reading nphases > 8 (Part 1)" : "ERROR: reading nphases <= 8",
                       c.Line_Number());
     return false;
@@ -464,7 +512,7 @@ bool Read_Counts(Cursor& c, int nphases, std::vector<std::int32_t>& counts, std:
   for (int k = 8; k < nphases; ++k) targets.emplace_back(counts[static_cast<std::size_t>(k)]);
   for (int k = 8; k < nphases; ++k) targets.emplace_back(nvk[static_cast<std::size_t>(k)]);
   targets.emplace_back(extra);
-  if (!c.Get(line) || !Read_As_Written(format, line, targets)) {
+  if (!c.Get(line) || !Read_As_Written(format, line, targets, true)) {
     message = At_Line("ERROR: reading nphases > 8 (Part 2)", c.Line_Number());
     return false;
   }
@@ -498,23 +546,43 @@ bool Take_Counts(pr::Plot_Profile_File& f, const std::vector<std::int32_t>& coun
   return true;
 }
 
-bool Check_Reflections(const pr::Plot_Profile_File& f, bool vectors, std::size_t phase_line,
-                       std::size_t vector_line, std::string& message) {
+namespace {
+
+// The field of reflection i (from 0) in its line, named for the message
+// that follows, when its place is known.
+void Name_Reflection_Field(const Cursor& c, Reflection_Lines at, std::size_t i, std::string_view what) {
+  const std::size_t line = at.Of(i);
+  if (at.width == 0 || line < 1 || line > c.lines.size()) return;
+  const std::string_view text = c.lines[line - 1];
+  const std::size_t from = (i % at.per_line) * at.width;
+  const std::string field = from < text.size() ? std::string(text.substr(from, at.width)) : std::string();
+  const std::size_t lead = field.find_first_not_of(' ');
+  Refuse_Value(text, from + (lead == std::string::npos ? 0 : lead) + 1,
+               "field " + std::to_string(i % at.per_line + 1) + ", '" + vdl::Trimmed(field, vdl::Trim::Both) +
+                   "', " + std::string(what));
+}
+
+}  // namespace
+
+bool Check_Reflections(const Cursor& c, const pr::Plot_Profile_File& f, bool vectors, Reflection_Lines phases,
+                       Reflection_Lines kvectors, std::string& message) {
   for (int i = 0; i < f.nrefl; ++i) {
     const auto u = static_cast<std::size_t>(i);
     const int p = f.refl_phase[u];
     if (p < 1 || p > f.nphases) {
+      Name_Reflection_Field(c, phases, u, "the reflection's code, gives phase " + std::to_string(p));
       message = At_Line("ERROR: reflection " + std::to_string(i + 1) + " of phase " + std::to_string(p) +
                             " outside 1.." + std::to_string(f.nphases),
-                        phase_line);
+                        phases.Of(u));
       return false;
     }
     const int v = f.refl_kvec[u];
     if (vectors && (v < 0 || v > f.phase_nkvec[static_cast<std::size_t>(p - 1)])) {
+      Name_Reflection_Field(c, kvectors, u, "is the reflection's propagation vector");
       message = At_Line("ERROR: reflection " + std::to_string(i + 1) + " with propagation vector " +
                             std::to_string(v) + " of a phase with " +
                             std::to_string(f.phase_nkvec[static_cast<std::size_t>(p - 1)]),
-                        vector_line);
+                        kvectors.Of(u));
       return false;
     }
   }
@@ -531,7 +599,7 @@ bool Read_Standard(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
   if (!c.Read("(2f8.3,f8.5,i8)", {thmax, thmin, step, ivers})) return fail("ERROR: thmax,thmin,ste,ivers");
   p.x_min = thmin;
   p.x_max = thmax;
-  if (!c.Read("(i3,i7,5f10.5)", {nphases, npts, p.instr_const[0], p.instr_const[1], glb1, glb8, glb9}))
+  if (!c.Read("(i3,i7,5f10.5)", {nphases, npts, p.instr_const[0], p.instr_const[1], glb1, glb8, glb9}, true))
     return fail("ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9");
   if (!Count_Fits_Field(std::string(c.lines[c.next - 1]), nphases, npts))
     return fail("ERROR: the number of points of " + c.file + " does not fit its field");
@@ -571,12 +639,12 @@ bool Read_Standard(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
   if (!c.Read_Real_Block("(10f8.3)", {0, 8, 3}, 0, 10,
                          std::span(f.refl_pos).first(static_cast<std::size_t>(std::max(f.nrefl, 0)))))
     return fail("ERROR: loading angular positions of reflections");
-  if (!c.Read("(i8)", {f.nexcl})) return fail("ERROR: reading number of excluded regions");
+  if (!c.Read("(i8)", {f.nexcl}, true)) return fail("ERROR: reading number of excluded regions");
   if (f.nexcl < 0 || f.nexcl > pr::Max_Excluded) return fail("ERROR: excluded regions outside 0..100");
   if (f.nexcl > 0) {
     for (int j = 0; j < f.nexcl; ++j)
       if (!c.Read("(2f8.2)",
-                  {f.excl_low[static_cast<std::size_t>(j)], f.excl_high[static_cast<std::size_t>(j)]}))
+                  {f.excl_low[static_cast<std::size_t>(j)], f.excl_high[static_cast<std::size_t>(j)]}, true))
         return fail("ERROR: reading excluded regions");
     for (int j = 0; j < f.nexcl; ++j) {
       float& lo = f.excl_low[static_cast<std::size_t>(j)];
@@ -590,7 +658,7 @@ bool Read_Standard(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
     for (int ph = 1; ph <= nphases; ++ph)
       for (int k = 1; k <= f.phase_nkvec[static_cast<std::size_t>(ph - 1)]; ++k) {
         float v[3] = {};
-        if (!c.Read("(3f10.5)", {v[0], v[1], v[2]})) return fail("ERROR: reading propagation vectors");
+        if (!c.Read("(3f10.5)", {v[0], v[1], v[2]}, true)) return fail("ERROR: reading propagation vectors");
         for (int comp = 0; comp < 3; ++comp) pr::Set_Kvector(f, comp, k, ph, v[comp]);
       }
     vector_line = c.next + 1;
@@ -598,7 +666,8 @@ bool Read_Standard(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
                       [&](int i) { return records::Target(f.refl_kvec[static_cast<std::size_t>(i)]); }))
       return fail("ERROR: reading indices of propagation vectors");
   }
-  if (!Check_Reflections(f, nvk_total > 0, code_line, vector_line, message)) return false;
+  if (!Check_Reflections(c, f, nvk_total > 0, {code_line, 8, 10}, {vector_line, 24, 3}, message))
+    return false;
   for (int i = 0; i < f.nrefl; ++i) {
     const auto u = static_cast<std::size_t>(i);
     const Reflection_Code r = Decode_Reflection_Code(f.refl_code[u]);
@@ -675,7 +744,9 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
   }
   if (vdl::strings::Split_File_Name(name).extension.compare(0, 4, ".xrf") == 0) line2 = "xrft";
   if (line2.compare(0, 4, "xrft") == 0) return detail::Read_Peak_Fit(c, profile, file, message);
-  if (line2.compare(0, 4, "3111") == 0) return detail::Read_Standard(c, profile, file, message);
+  // The standard layout's mark is a word of its own.
+  if (line2.compare(0, 4, "3111") == 0 && (line2.size() == 4 || line2[4] == ' ' || line2[4] == '\t'))
+    return detail::Read_Standard(c, profile, file, message);
   if (line2.compare(0, 4, " Sin") == 0) return detail::Read_Single_Crystal(c, profile, file, message);
   if (line2.compare(0, 4, "# R ") == 0)
     return detail::Read_Pair_Distribution(c, file.directory, profile, file, message);

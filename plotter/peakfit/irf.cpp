@@ -117,33 +117,70 @@ void Read_Ireso(const Line_At& title, std::int32_t& ireso, std::string& fault) {
                                                    "ireso: '" + word + "' is not a whole number"));
 }
 
-// A line of numbers alone (before a comment): false when its first word
-// is no number, the line of a keyword of another reader. A further word
-// that is not a number refuses the file (fault set).
+// A line of numbers alone (before a comment, which opens a word), its numbers separated by
+// blanks or by a comma after a value, given back in numbers separated by
+// blanks: false when its first word is no number, the line of a keyword of
+// another reader. A further word that is not a number, a number written
+// with a decimal comma, and a first word that is no number where the
+// numbers after it make the rest of a row of the tables (two or five) or
+// that no keyword can be (not a word of letters: "?"), refuse the file
+// (fault set).
 bool Number_Line(const Line_At& at, std::string& numbers, std::string& fault) {
-  numbers = at.text.substr(0, at.text.find_first_of("!#"));
-  std::size_t field = 0;
-  for (std::size_t begin = numbers.find_first_not_of(' '); begin != std::string::npos;
-       begin = numbers.find_first_not_of(' ', begin)) {
-    const std::size_t end = std::min(numbers.find(' ', begin), numbers.size());
-    const std::string word = numbers.substr(begin, end - begin);
-    ++field;
-    float value = 0;
-    if (!vs::Read_One_Value(word, value)) {
-      records::Number_Parts parts;
-      double special = 0;
-      const bool comma = vs::Decimal_Comma_Word(word) > 0;
-      // A first word that is not written as a number starts the line of
-      // another keyword.
-      if (field == 1 && !comma && !records::Split_List_Real(word, parts) &&
-          !records::Special_Real(word, special))
-        return false;
-      fault = Value_Fault(at, begin + 1, "the line of numbers", field, word);
+  // A comment opens a word: a mark glued to a value ("0.15#9") is the
+  // value's own, which then is no number.
+  std::size_t remark = at.text.find_first_of("!#");
+  while (remark != std::string::npos && remark > 0 && at.text[remark - 1] != ' ')
+    remark = at.text.find_first_of("!#", remark + 1);
+  const std::string text = at.text.substr(0, remark);
+  // A decimal comma is a fault wherever it stands.
+  for (std::size_t begin = text.find_first_not_of(' '); begin != std::string::npos;
+       begin = text.find_first_not_of(' ', begin)) {
+    const std::size_t end = std::min(text.find(' ', begin), text.size());
+    const std::string word = text.substr(begin, end - begin);
+    if (vs::Decimal_Comma_Word(word) > 0) {
+      fault = Value_Fault(at, begin + 1, "the line of numbers", 0, word);
       return false;
     }
     begin = end;
   }
-  return field > 0;
+  struct Word {
+    std::string text;
+    std::size_t at;  // 1-based
+  };
+  std::vector<Word> words;
+  for (std::size_t begin = text.find_first_not_of(" ,"); begin != std::string::npos;
+       begin = text.find_first_not_of(" ,", begin)) {
+    const std::size_t end = std::min(text.find_first_of(" ,", begin), text.size());
+    words.push_back({text.substr(begin, end - begin), begin + 1});
+    begin = end;
+  }
+  if (words.empty()) return false;
+  const auto is_number = [](const std::string& w) {
+    float value = 0;
+    return vs::Read_One_Value(w, value);
+  };
+  numbers.clear();
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const Word& w = words[k];
+    if (is_number(w.text)) {
+      numbers += (k > 0 ? " " : "") + w.text;
+      continue;
+    }
+    records::Number_Parts parts;
+    double special = 0;
+    if (k == 0 && !records::Split_List_Real(w.text, parts) && !records::Special_Real(w.text, special)) {
+      // A first word that is not written as a number starts the line of
+      // another keyword, unless it stands where the first number of a row
+      // of the tables does or is no word of letters.
+      const std::size_t rest = static_cast<std::size_t>(
+          std::count_if(words.begin() + 1, words.end(), [&](const Word& x) { return is_number(x.text); }));
+      const bool row = rest + 1 == words.size() && (rest == 2 || rest == 5);
+      if (!row && std::isalpha(static_cast<unsigned char>(w.text[0]))) return false;
+    }
+    fault = Value_Fault(at, w.at, "the line of numbers", k + 1, w.text);
+    return false;
+  }
+  return true;
 }
 
 // The keywords of the resolution file, those read here and those of the

@@ -76,6 +76,20 @@ struct Reader {
   std::string Failed(const std::string& message) const { return message + "\n" + fault; }
   std::string Trailed() const { return vdl::Trimmed(line, vdl::Trim::Trailing); }
   std::string Where() const { return " (file " + file + ", line " + std::to_string(next) + ")"; }
+  // The count of field (1-based) of line number (the value line), with a
+  // caret under it, and what is said of it.
+  std::string Count_Field(std::size_t number, std::size_t field, const std::string& what) const {
+    const std::string text = number >= 1 && number <= lines.size()
+                                 ? vdl::Trimmed(lines[number - 1], vdl::Trim::Leading)
+                                 : "";
+    std::size_t at = text.find_first_not_of(' ');
+    for (std::size_t k = 1; k < field && at != std::string::npos; ++k)
+      at = text.find_first_not_of(' ', text.find(' ', at));
+    const std::size_t position = at == std::string::npos ? 0 : at + 1;
+    return vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+        file, static_cast<std::int32_t>(number), text, position,
+        "field " + std::to_string(field) + ", '" + vdl::strings::Word_At(text, position) + "', " + what));
+  }
 };
 
 // Values and codes of the state by parameter number (from 1).
@@ -165,7 +179,11 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
   const std::size_t count_line = r.next;
   if (npeak < 0 || npeak > en::Max_Fit_Peaks || nbac < 0) {
     message = " => Error: the counts of background points and peaks (at most " +
-              std::to_string(en::Max_Fit_Peaks) + ") are out of range" + r.Where();
+              std::to_string(en::Max_Fit_Peaks) + ") are out of range" + r.Where() + "\n" +
+              (nbac < 0 ? r.Count_Field(count_line, 3, "the count of background points (Nbac), is below 0")
+                        : r.Count_Field(count_line, 4,
+                                        "the count of peaks (Npeak), is outside 0.." +
+                                            std::to_string(en::Max_Fit_Peaks)));
     return false;
   }
   f.line1.x = x_init, f.line2.x = x_fin;
@@ -180,7 +198,10 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
     return false;
   }
   if (nbac > Max_Pik_Background) {
-    message = " => Error: too many background parameters ! ";
+    message = " => Error: too many background parameters ! \n" +
+              r.Count_Field(count_line, 3,
+                            "the count of background points (Nbac), is more than the " +
+                                std::to_string(Max_Pik_Background) + " the fits take");
     return false;
   }
   if (cw) {
@@ -261,7 +282,9 @@ std::string Pik_Name_CW(const std::string& file_name) {
 std::string Pik_Name_TOF(const std::string& file_name) {
   const std::string base = Base_Name(file_name);
   std::string name = base + ".pik";
-  for (int k = 1; std::filesystem::exists(name); ++k)
+  // A name taken by anything, a link (to nothing, or in a loop) too.
+  std::error_code ec;
+  for (int k = 1; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++k)
     name = base + "_" + (k < 10 ? "0" : "") + std::to_string(k) + ".pik";
   return name;
 }

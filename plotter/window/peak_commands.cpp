@@ -62,8 +62,8 @@ void Load_Pik_And_Fit() {
   if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) return;
   std::string message;
   if (!peakfit::Read_Pik_File(name, message)) {
-    Error_Box(message);
-    Error_Box("Error Reading the PIK file!");
+    // One box: the refusal under it names the file, the line and the field.
+    Error_Box("Error Reading the PIK file!\n" + message);
     return;
   }
   peakfit::Options().table_prepared = true;

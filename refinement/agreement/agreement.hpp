@@ -14,10 +14,24 @@
 
 namespace qd::agreement {
 
+// How the agreement and the parameters of a cycle are listed (its stop
+// code): a cycle, whose listing is the final one when it is cycle NCY; the
+// converged model (123), final, its shifts zero; the model a run that did
+// not converge leaves, final, its shifts zero; a cycle whose model the
+// final listing gives after it, never final.
+inline constexpr int32_t Cycle_Listed = 0;
+inline constexpr int32_t Converged_Listed = 123;
+inline constexpr int32_t Unconverged_Listed = 124;
+inline constexpr int32_t Cycle_Before_Final = 1;
+// The listing of cycle `cycle` with that code is the final one.
+inline bool Final_Listing(int32_t cycle, int32_t code, int32_t ncy) {
+  return code == Converged_Listed || code == Unconverged_Listed || (code == Cycle_Listed && cycle == ncy);
+}
+
 // The sums and R factors of pattern ip from Y, YC, VAR, the background and
-// the points' contributing ranges (profile_cw::KR); when
-// cycle is the last cycle (NCY) or conv is 123, also Scor, reported on the
-// listing (unit 7) and the summary (unit 8).
+// the points' contributing ranges (profile_cw::KR); when the listing of
+// the cycle with the code conv is the final one, also Scor, reported on
+// the listing (unit 7) and the summary (unit 8).
 void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv);
 
 // Dof, Rexp, Chi2, Chi2_Dev, Nsigma_GoF and DW_Expected of pattern ip with

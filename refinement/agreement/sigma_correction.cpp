@@ -247,7 +247,7 @@ void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv) {
   st.Rp_Net_B = F(100.0 * Ratio(bragg.abs_d, bragg.ynet));
   st.Rwp_B = F(100.0 * std::sqrt(Ratio(bragg.w_d2, bragg.w_yo2)));
   st.Rwp_Net_B = F(100.0 * std::sqrt(Ratio(bragg.w_d2, bragg.w_ynet2)));
-  if (cycle == Pcr.NCY || conv == 123) Serial_Correlation(ip, n, terms);
+  if (Final_Listing(cycle, conv, Pcr.NCY)) Serial_Correlation(ip, n, terms);
 }
 
 }  // namespace qd::agreement

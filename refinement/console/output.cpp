@@ -64,6 +64,11 @@ void Warning_Message_Con(std::string_view text, int32_t stop) {
   // A stop on the threads of a loop is written once, from the loop's caller.
   if (stop != 0) vdl::threads::Defer_Stop([t = std::string(text)] { Warning_Message_Con(t, 1); });
   if (!msg::Message_Sink_In_Use().warning(text)) Print_Message_Con(text);
+  // The messages of a run written to its log: the screen says where the
+  // reason of the stop is.
+  if (stop != 0 && Msg.Unit != 6)
+    if (const std::string log = records::File_Of_Unit(Msg.Unit); !log.empty())
+      msg::Write_Line(6, " => The run stopped: the reason is written in " + log);
   if (stop != 0) msg::Stop_Program(msg::Stop_Error);
 }
 

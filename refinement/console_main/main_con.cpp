@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/console_main/console_main.hpp"
@@ -119,6 +120,9 @@ void Refinement_Main_Con(const std::vector<std::string>& args) {
         Print_Message_Con(" => Error opening the log file: " + c.Log_File);
         msg::Stop_Program(msg::Stop_Error);
       }
+      // The log holds the messages of the run: a run that stops puts it in
+      // place ending with what stopped it.
+      records::Mark_Listing(Log_Unit);
       Msg.Unit = Log_Unit;
     }
     Banner();

@@ -29,9 +29,11 @@ struct Cycle_Listing_State {
 };
 inline Cycle_Listing_State Listing;
 
-// Applies and lists the solution of cycle `cycle`; stop_code 123 marks the
-// converged cycle (its shifts are zero). Final: the last or the converged
-// cycle; Full: Final, or every cycle when ISHOR is 0.
+// Applies and lists the solution of cycle `cycle`; stop_code is one of the
+// listing codes of agreement.hpp (123 the converged model, its shifts
+// zero). Final: agreement::Final_Listing (the last cycle, the converged
+// model or the model a run that did not converge leaves); Full: Final, or
+// every cycle when ISHOR is 0.
 void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code);
 
 // Shifts and lists the profile parameters of phase ph in pattern p.

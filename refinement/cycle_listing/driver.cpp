@@ -180,7 +180,7 @@ void Shift_Pattern_Globals(int32_t m, float (&micro_before)[3]) {
 }  // namespace
 
 void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
-  const bool final = cycle == Pcr.NCY || stop_code == 123;
+  const bool final = agreement::Final_Listing(cycle, stop_code, Pcr.NCY);
   const bool full = final || Pcr.ISHOR == 0;
   Cycle_Listing_State& ls = Listing;
   ls.Labels.fill("L.S.");
@@ -191,7 +191,7 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
   if (Pcr.NRELL != 0 && Pcr.NREFPAR > 0) Start_Limits_Cycle();
 
   if (full) Write(Listing_Unit, "(' ',120('+'),/,/,a,i4)", {" => CYCLE No.: ", cycle});
-  if (stop_code == 123) {
+  if (stop_code == agreement::Converged_Listed) {
     console::Print_Message_Con(" ");
     console::Print_Message_Number_Con(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
     Write(Listing_Unit, "(a,/,a)",
@@ -236,6 +236,11 @@ void Write_Cycle_Parameters(int32_t cycle, int32_t stop_code) {
 
   Write_Linear_Restraints(full, final, s2);
   const char* chi2_text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  // The listing of the model the cycles leave (its shifts zero) names the
+  // parameters it holds at a limit.
+  if (Pcr.NRELL != 0 &&
+      (stop_code == agreement::Converged_Listed || stop_code == agreement::Unconverged_Listed))
+    ls.N_Out = Parameters_At_Limits();
   if (full) {
     if (Pcr.NRELL != 0 && ls.N_Out != 0) Check_Param_Limits(final, ls.N_Out);
     Write(Listing_Unit, "(/,a,e10.3)", {chi2_text, Pcr.Chi2_Global});

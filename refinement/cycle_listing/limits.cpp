@@ -61,6 +61,18 @@ void Apply_Shift_With_Limits(float& value, float shift, float coeff, int32_t k, 
   }
 }
 
+int32_t Parameters_At_Limits() {
+  int32_t n = 0;
+  for (int32_t k = 1; k <= Pcr.NREFPAR && k <= Dim.MaxPARAM; ++k) {
+    if (Arr.NUMPAR(k) == 0) continue;
+    if (Arr.VALX(k) == Arr.VLIM1(k))
+      Arr.JPOUT(++n) = -k;
+    else if (Arr.VALX(k) == Arr.VLIM2(k))
+      Arr.JPOUT(++n) = k;
+  }
+  return n;
+}
+
 void Check_Param_Limits(bool final, int32_t n_out) {
   if (n_out <= 0) return;
   const char* header = " => WARNING!! the following parameters have gone out of limits!";

@@ -22,6 +22,10 @@ void Apply_Shift_With_Limits(float& value, float shift, float coeff, int32_t k, 
 // (unit 7) and, when final, on the summary (unit 8). Nothing when n_out is 0.
 void Check_Param_Limits(bool final, int32_t n_out);
 
+// The boxed parameters whose value (VALX, as the listing recorded it) is
+// one of their limits, in JPOUT as the clipped ones are; their count.
+int32_t Parameters_At_Limits();
+
 // Clears the marks of the cycle for parameters 1..NREFPAR (IANA and the
 // first coefficients).
 void Start_Limits_Cycle();

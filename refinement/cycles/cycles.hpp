@@ -1,9 +1,10 @@
 #pragma once
 // The least-squares cycles of a refinement run: per cycle the background,
 // the calculated profile of every constant-wavelength, time-of-flight and
-// energy-dispersive pattern with the normal equations, the global Chi2 with the divergence test, the soft
-// restraints, the solution, the shifts applied to the parameters, and the
-// convergence test.
+// energy-dispersive pattern with the normal equations, the check that
+// every value calculated is a number, the global Chi2 with the divergence
+// test, the soft restraints, the solution, the shifts applied to the
+// parameters, and the convergence test with what is formed again.
 //
 // This build runs constant-wavelength profile patterns (the main routine
 // pair and the short pair) and time-of-flight patterns (profiles 7, 9, 10
@@ -34,8 +35,11 @@ inline Cycle_Results Results;
 using Cycle_Hooks = console::Run_Hooks;
 using console::Hooks;
 
-// Runs the cycles; skip_final_output is set to 1 when the run ends by
-// strong divergence or a singular normal matrix.
+// Runs the cycles, then calculates once more the model they leave (or the
+// one of the lowest Chi2 of a run that does not converge) and lists it
+// last; skip_final_output is set to 1 when the run ends by strong
+// divergence, a singular normal matrix or a calculated value that is not
+// a number.
 void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar);
 
 }  // namespace qd::cycles

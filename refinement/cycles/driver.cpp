@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "qd/console/output.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
 #include "qd/cycles/bragg_rfactors.hpp"
+#include "qd/cycles/computed_values.hpp"
 #include "qd/cycles/cycles.hpp"
 #include "qd/cycles/normal_equations.hpp"
 #include "qd/cycles/restraints.hpp"
+#include "qd/cycles/settling.hpp"
 #include "qd/intensities/int_reader.hpp"
 #include "qd/intensities/laue.hpp"
 #include "qd/peak_shapes/background_point.hpp"
@@ -89,7 +92,7 @@ void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
   Cycle_Run_Value = Lsq.COND_LSQ;  // the condition figure listed with the agreement sums
   cycle_listing::Write_Cycle_Parameters(n, stop_code);
   rigid_body::Model_Changed();  // the shifts are in the atoms
-  const bool full = n == Pcr.NCY || stop_code == 123 || Pcr.ISHOR == 0;
+  const bool full = agreement::Final_Listing(n, stop_code, Pcr.NCY) || Pcr.ISHOR == 0;
   const int32_t last = std::abs(Phase(Pcr.NPHASE).Jbt);
   if (!Pcr.Opt || last == Abs_Jbt_Fixed_Scale || last == Abs_Jbt_Variable_Scale) Calc_Bragg_Rfactors(full, n);
   // The Fourier-filtered backgrounds (Nba -2) take the smooth part of the
@@ -292,20 +295,21 @@ pc::Prepare_Routine Prepare_Of(int32_t p) {
   return Profile7_Form(p) ? pc::Prepare_Refl_CW_C : pc::Prepare_Refl_CW;
 }
 
-// The profile of every pattern with the normal equations.
-void Profile_Stage(int32_t n, bool& anyneg) {
+// The profile of every pattern with the normal equations; first for the
+// first calculation of the run.
+void Profile_Stage(bool first, bool& anyneg) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p) || Sxtal(p)) continue;
     // The intensity factors of time-of-flight and energy-dispersive
     // reflections follow the refined cell; the points the peaks reach, with
     // Ias 1.
-    pc::Follow_Intensity_Factors(p, n == 1);
+    pc::Follow_Intensity_Factors(p, first);
     bool& again = Order_Again[static_cast<std::size_t>(p - 1)];
     // Ranges ordered again for the values of this cycle: the reflections
     // placed at them first, as this cycle's pass places them (the set-up
     // places them at the start values for the first cycle).
-    if (again && n > 1) pc::Place_Reflections(p, Prepare_Of(p));
-    if (Pcr.IASG == 1 || n == 1 || again)
+    if (again && !first) pc::Place_Reflections(p, Prepare_Of(p));
+    if (Pcr.IASG == 1 || first || again)
       pc::Order_Contributing_Reflections(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]);
     again = false;
     pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
@@ -475,10 +479,24 @@ std::string Reflections_Line(int32_t p, const setup::Reflections_Again& r) {
   return line + "): formed again, the cycles go on";
 }
 
+// What the forming before convergence leaves: nothing formed, something
+// formed again (the cycles go on), or a reflection list that the run
+// formed before and left (put back: what is formed again does not settle).
+enum class Forms { Kept, Formed, Returned };
+
+// The line that says that the reflections of the refined values of
+// pattern p are those of a list the run formed and left before.
+std::string Returned_Line(int32_t p, const setup::Reflections_Again& r, int32_t earlier) {
+  return records::Formatted_Text(
+      "(a,i3,a,i3,a,i6,a)", {" => Pattern", p, ": the reflections of the refined values are those of list",
+                             earlier, " that the cycles formed and left before (", r.After,
+                             " entries): the list in hand is kept, what is formed again does not settle"});
+}
+
 // Before convergence is declared: what the set-up and the first cycle
 // formed once from the start values and that is not what the refined
 // values give is formed again, the screen and the listing say so, and the
-// cycles go on (true). That is, for each profile pattern:
+// cycles go on (Formed). That is, for each profile pattern:
 // - the reflection list and its limits (generated, or read from a
 //   reflection file, between limits set by the cell, zero, widths and
 //   instrument constants, each kept by where its peak fell), with the
@@ -489,28 +507,39 @@ std::string Reflections_Line(int32_t p, const setup::Reflections_Again& r) {
 //   those ranges);
 // - the Lorentz, polarisation and absorption factors of a 2theta pattern,
 //   formed on the start cell.
+// What is formed again must come to a fixed point: a reflection list that
+// comes back to one the cycles had and left (the lists alternate with the
+// models they lead to) is not taken again, the list in hand stays, and
+// with nothing else formed the cycles end there (Returned).
 // The intensity factors of time-of-flight and energy patterns follow the
 // cell from cycle to cycle, and with Ias 1 the ranges are ordered at every
 // cycle. Integrated-intensity patterns read their reflections as measured
 // and are not formed again; neither is what the cycles form anew at every
 // cycle (positions, widths, structure factors, preferred orientation).
-bool Formed_Again() {
-  if (Pcr.ICRYG != 0) return false;
-  bool again = false;
+Forms Formed_Again() {
+  if (Pcr.ICRYG != 0) return Forms::Kept;
+  bool again = false, returned = false;
   auto say = [&](const std::string& line) {
     (void)records::Write_Record(Listing_Unit, line);
     console::Print_Message_Con(line);
-    again = true;
   };
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p) || Sxtal(p)) continue;
+    settling::Hold_List(p);
     const setup::Reflections_Again list = setup::Form_Reflections_Again(p);
     if (list.Formed) {
       // A new list: its factors are those of the present place, its ranges
       // are ordered at the next cycle.
       pc::Follow_Intensity_Factors(p, true);
+      if (const int32_t earlier = settling::Formed_List(p); earlier != 0) {
+        settling::Undo_Forming(p);
+        say(Returned_Line(p, list, earlier));
+        returned = true;
+        continue;
+      }
       Order_Again[static_cast<std::size_t>(p - 1)] = true;
       say(Reflections_Line(p, list));
+      again = true;
       continue;
     }
     if (Pcr.IASG != 1 && !pc::Contributing_Ranges_Fit(p, Dim.NPTS[static_cast<std::size_t>(p - 1)])) {
@@ -519,6 +548,7 @@ bool Formed_Again() {
                                   {" => Pattern", p,
                                    ": the windows of the peaks at the refined widths are not the points "
                                    "ordered for them (Ias 0): ordered again, the cycles go on"}));
+      again = true;
     }
     if (Pcr_Pat(p).IXUNIT != 0) continue;
     const float change = pc::Intensity_Factor_Change(p);
@@ -527,8 +557,9 @@ bool Formed_Again() {
     say(records::Formatted_Text("(a,i3,a,1p,e9.2,a)",
                                 {" => Pattern", p, ": the Lorentz-polarisation factors are up to", change,
                                  " off those of the refined cell: formed again, the cycles go on"}));
+    again = true;
   }
-  return again;
+  return again ? Forms::Formed : returned ? Forms::Returned : Forms::Kept;
 }
 
 // The end of the cycles that leaves the model to the final output: the
@@ -565,6 +596,280 @@ void Cycle_Header(int32_t n, const std::string& header0, const std::vector<std::
   for (const std::string& h : headers) console::Print_Message_Con(h);
 }
 
+// What one call of the cycles carries from cycle to cycle.
+struct Cycles_Run {
+  int32_t npar = 0;
+  std::vector<float> prev_shift;
+  float chi2_ref = 1.0e38f, chi2_conv = 1.0e38f;
+  bool anyneg = false, conv_by_shifts = true;
+  // The model moved since it was last calculated.
+  bool shifted = false;
+};
+
+// How a cycle ends: the next one follows, or the cycles end so.
+enum class Step { Go_On, Converged, Forms_Return, Stopped, Calculated, Failed };
+
+// The calculation of Calculate for npar refined parameters.
+bool Calculate_Pass(Cycles_Run& run, int32_t n, bool first, int32_t npar, std::vector<std::string>* unsound) {
+  Clear_Normal_Equations(npar);
+  structure_factors::Clear_Moments_Ready();  // refined moments are converted again
+  if (!Pulses_Sound(n)) return false;
+  Profile_Stage(first, run.anyneg);
+  // The set-up's intensities of profile matching are the counts at the
+  // nearest point of each peak, far from a fit where peaks overlap; solved
+  // with them, the first cycle drags the refined background and widths
+  // off, and the intensities extracted after it take up the error. The
+  // first cycle solves with the intensities extracted from the starting
+  // profile instead, as every later cycle does with those of the cycle
+  // before.
+  if (first && !Calculation_Only() && Extract_Profile_Matching_Intensities()) {
+    Clear_Normal_Equations(npar);
+    Profile_Stage(first, run.anyneg);
+  }
+  Laue_Stage(n, npar);
+  Sxtal_Stage(n, npar);
+  std::vector<std::string> lines = Unsound_Values(npar, nullptr);
+  if (lines.empty()) return true;
+  if (unsound != nullptr) {
+    *unsound = std::move(lines);
+    return true;
+  }
+  Stop_On_Unsound_Values(n, lines);
+  return false;
+}
+
+// One calculation of every pattern at the present values, with the normal
+// equations of the refined parameters (without them, and without
+// derivatives, for the model's values alone) and the check that
+// everything it formed is a number. A value that is not ends the run
+// there (false), or, with unsound, is named in it for the caller.
+enum class Derivatives { With, Without };
+bool Calculate(Cycles_Run& run, int32_t n, bool first, Derivatives derivatives = Derivatives::With,
+               std::vector<std::string>* unsound = nullptr) {
+  if (derivatives == Derivatives::With) return Calculate_Pass(run, n, first, run.npar, unsound);
+  // Nothing refined forms no derivative: the normal equations of the last
+  // solution stay in place.
+  struct Nothing_Refined {
+    int32_t refined = Pcr.NREFPAR;
+    Nothing_Refined() { Pcr.NREFPAR = 0; }
+    ~Nothing_Refined() { Pcr.NREFPAR = refined; }
+    Nothing_Refined(const Nothing_Refined&) = delete;
+    Nothing_Refined& operator=(const Nothing_Refined&) = delete;
+  } const held;
+  return Calculate_Pass(run, n, first, 0, unsound);
+}
+
+// The Chi2 and agreement factors of the calculation, listed by code, and
+// the check that they are numbers: as Calculate.
+bool Agreement(const Cycles_Run& run, int32_t n, int32_t code, float& chi2,
+               std::vector<std::string>* unsound = nullptr) {
+  if (!Cycle_Chi2(n, code, run.npar, chi2)) return false;
+  if (std::vector<std::string> lines = Unsound_Values(run.npar, &chi2); !lines.empty()) {
+    if (unsound != nullptr) {
+      *unsound = std::move(lines);
+      return true;
+    }
+    Stop_On_Unsound_Values(n, lines);
+    return false;
+  }
+  Pcr.Chi2_Global = chi2;
+  Results.CHI2_GLOBAL = chi2;
+  return true;
+}
+
+// The restraints and the solution of the normal equations of the
+// calculation; false when the run ends there.
+bool Solve(Cycles_Run& run, float chi2, std::span<float> prev_shift) {
+  if (Pcr.Restraints_Present) Apply_Restraints(chi2);
+  if (Pcr.NLIN > 0) Apply_Linear_Restraints(chi2);
+  return run.npar <= 0 || Solve_Normal_Equations(run.npar, chi2, prev_shift) == Solve_Status::Solved;
+}
+
+// The convergence test of cycle n after its shifts; a run stopped because
+// of divergence (Dum 2) is Failed.
+Step Convergence(Cycles_Run& run, int32_t n, float chi2) {
+  if (!run.conv_by_shifts) {
+    // Profile matching with a fixed scale: convergence by the change of
+    // Chi2 between cycles.
+    if (std::fabs(run.chi2_conv - chi2) <= 0.001f) return Step::Converged;
+    run.chi2_conv = chi2;
+    return Step::Go_On;
+  }
+  if (Pcr.IDUM == 2) {
+    if (!(run.chi2_conv - chi2 > 0.0f)) {
+      console::Print_Message_Con(
+          records::Formatted_Text("(a,i4,a)", {" STOP at cycle", n, " because of divergence"}));
+      console::Warning_Message_Con(" STOP because of divergence", 1);
+      return Step::Failed;
+    }
+    run.chi2_conv = chi2;
+  }
+  return run.npar < 1 || Shifts_Converged(run.npar) ? Step::Converged : Step::Go_On;
+}
+
+// Cycle n: the calculation, the agreement with the divergence test, the
+// solution, the shifts and their listing, the convergence test and, at
+// convergence, what is formed again.
+Step Cycle(Cycles_Run& run, int32_t n) {
+  const int32_t ncy = Pcr.NCY;
+  if (!Calculate(run, n, n == 1)) return Step::Failed;
+  if (Calculation_Only()) return Step::Calculated;
+  if (run.npar > 0) console::Print_Message_Con(" Solving L.S. equations...");
+  // The last cycle's listing is not the final one: the model its shifts
+  // leave is calculated once more and listed last.
+  const int32_t code = n == ncy ? agreement::Cycle_Before_Final : agreement::Cycle_Listed;
+  float chi2 = 0.0f;
+  if (!Agreement(run, n, code, chi2)) return Step::Failed;
+  if (n == 1) {
+    if (Pcr.Chi2_Read < 1.0e-4f) Pcr.Chi2_Read = chi2;
+    Results.CHI2_INITIAL = chi2;
+    run.chi2_ref = chi2;
+  } else if (chi2 > 5000.0f * run.chi2_ref) {
+    Divergence(n, run.chi2_ref, chi2);
+    return Step::Failed;
+  }
+  settling::Note_Cycle(n, chi2);
+  if (!Solve(run, chi2, run.prev_shift)) return Step::Failed;
+  console::Print_Message_Number_Con(" Writing results for cycle", n, 0.0f, 1);
+  Write_Cycle_Listing(n, code);
+  run.shifted = run.npar > 0;
+  const bool collapsed = Intensities_Collapsed(n);
+  if (collapsed && n == ncy) {
+    Collapse_Divergence(n);
+    return Step::Failed;
+  }
+  const int32_t plot_option = Pcr_Pat(1).LST2;
+  if (plot_option == 4 || plot_option == -4) Hooks.Update_Live_Plot(Results.ICYCLE);
+  if (plot_option == -4) Hooks.Check_Stop_Request(Results.ICYCLE);
+  if (ncy < Results.ICYCLE) {
+    console::Print_Message_Number_Con(" Termination forced by user at cycle", n, 0.0f, 1);
+    console::Print_Message_Con(" The program proceeds with final calculations");
+    return Step::Stopped;
+  }
+  const Step step = Convergence(run, n, chi2);
+  if (step != Step::Converged) return step;
+  if (collapsed) {
+    // Shifts that vanish beside the sigmas of a scale of nothing are no
+    // convergence.
+    Collapse_Divergence(n);
+    return Step::Failed;
+  }
+  if (run.npar <= 0) return step;
+  const Forms forms = Formed_Again();
+  if (forms == Forms::Formed) {
+    // The model the cycles go on with is another: its first shifts are
+    // not damped against the last ones of the forms of the start.
+    std::fill(run.prev_shift.begin(), run.prev_shift.end(), 0.0f);
+    settling::Forms_Changed();
+    return Step::Go_On;
+  }
+  return forms == Forms::Returned ? Step::Forms_Return : step;
+}
+
+// The lines on the listing, the summary and the screen.
+void Say_Everywhere(const std::string& line) {
+  (void)records::Write_Record(Listing_Unit, line);
+  (void)records::Write_Record(8, line);
+  console::Print_Message_Con(line);
+}
+
+// Why a run that ends without converging ends.
+void Say_Not_Converged(Step end, int32_t n) {
+  if (end == Step::Forms_Return)
+    Say_Everywhere(
+        " => Refinement not converged: the reflections of the refined values come back to a list of "
+        "earlier cycles");
+  else if (end == Step::Stopped)
+    Say_Everywhere(records::Formatted_Text("(a,i4)", {" => Refinement not converged: stopped at cycle", n}));
+  else
+    Say_Everywhere(records::Formatted_Text(
+        "(a,i4,a)", {" => Refinement not converged: the shifts are not yet within Eps sigma after", Pcr.NCY,
+                     " cycles (NCY)"}));
+}
+
+// The model a run keeps: the last one, or a model its cycles calculated
+// before with a lower Chi2 (or with the last one unsound, last 0), of
+// Chi2 chi2 over the windows of its own peaks.
+void Say_Kept_Model(bool converged, const settling::Kept_Model& kept, float last, float chi2) {
+  if (kept.cycle == 0) {
+    if (!converged)
+      Say_Everywhere(
+          records::Formatted_Text("(a,f12.4)", {" => The model kept is the last one, of Chi2:", chi2}));
+  } else if (!converged) {
+    Say_Everywhere(records::Formatted_Text(
+        "(a,i4,a,f12.4,a,f12.4)",
+        {" => The model kept is that of cycle", kept.cycle, ", of the lowest Chi2 reached:", kept.chi2,
+         "; over the windows of its own peaks:", chi2}));
+  } else if (last != 0.0f) {
+    Say_Everywhere(records::Formatted_Text(
+        "(a,1p,e11.4,a,e11.4,a,i4,a)", {" => The last shifts raise the Chi2 from", kept.chi2, " to", last,
+                                        ": the model kept is that of cycle", kept.cycle, " before them"}));
+  } else {
+    Say_Everywhere(records::Formatted_Text(
+        "(a,i4,a)", {" => The model kept is that of cycle", kept.cycle, " before the last shifts"}));
+  }
+}
+
+// The model the cycles leave, calculated once more after their last
+// shifts: its profile and its agreement factors over the windows it is
+// listed with, listed last with its shifts set to zero and the sigmas of
+// the last solution. When the shifts of the converged cycle raise the
+// Chi2, the model before them is kept; a run that did not converge keeps
+// the model of the lowest Chi2 its cycles reached with the forms in hand
+// (or, when the reflection lists came back, with any forms they settled
+// at), calculated again with the normal equations of its own sigmas, and
+// says so. False when the run ends there.
+bool Final_Calculation(Cycles_Run& run, Step end, int32_t n) {
+  const bool converged = end == Step::Converged;
+  const int32_t code = converged ? agreement::Converged_Listed : agreement::Unconverged_Listed;
+  float chi2 = Pcr.Chi2_Global;
+  std::vector<std::string> unsound;
+  // The kernels take the calculation for a pass of its own (what they say
+  // once a pass, and at the first pass only, is not said again).
+  if (run.shifted) {
+    vdl::threads::Expect_Loops();
+    structure_factors::Start_Kernel_Cycle(n + 1);
+    if (!Calculate(run, n, false, Derivatives::Without, &unsound)) return false;
+    if (unsound.empty() && !Agreement(run, n, agreement::Cycle_Before_Final, chi2, &unsound)) return false;
+  }
+  const float last = chi2;
+  settling::Kept_Model kept = settling::Lowest(converged ? n : 1, end == Step::Forms_Return);
+  if (!unsound.empty()) {
+    // A model the last shifts leave that calculates what is not a number
+    // is none to keep; without a model before it the run ends there.
+    if (kept.cycle == 0) {
+      Stop_On_Unsound_Values(n + 1, unsound);
+      return false;
+    }
+    Say_Everywhere(
+        " => The model the last shifts leave is not kept: a value calculated from it is not a number");
+    for (const std::string& line : unsound) Say_Everywhere(line);
+  } else if (!run.shifted || !(kept.chi2 < chi2)) {
+    kept = {};
+  }
+  // The solution in place is that of the last cycle, of the model it
+  // started from: another model kept forms its own.
+  const bool own_sigmas = kept.cycle != 0 && kept.cycle != n;
+  if (kept.cycle != 0) {
+    settling::Put_Model(kept);
+    for (int32_t p = 1; p <= Dim.NPATT; ++p)
+      Order_Again[static_cast<std::size_t>(p - 1)] = Used(p) && !Laue(p) && !Sxtal(p);
+    rigid_body::Model_Changed();
+    structure_factors::Start_Kernel_Cycle(n + 1);
+    if (!Calculate(run, n, false, own_sigmas ? Derivatives::With : Derivatives::Without)) return false;
+  }
+  if (!Agreement(run, n, code, chi2)) return false;
+  // The damping of shifts against the last ones has no place here.
+  std::vector<float> undamped(run.prev_shift.size(), 0.0f);
+  if (own_sigmas && !Solve(run, chi2, undamped)) return false;
+  for (int32_t j = 1; j <= run.npar; ++j) Arr.VX(j) = 0.0f;
+  if (converged) Results.ICYCLE = Pcr.NCY;
+  if (!converged) Say_Not_Converged(end, n);
+  Write_Cycle_Listing(n, code);
+  Say_Kept_Model(converged, kept, unsound.empty() ? last : 0.0f, chi2);
+  return true;
+}
+
 }  // namespace
 
 void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
@@ -580,134 +885,35 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
       headers.push_back(records::Formatted_Text(
           "(a,i3,2x,a)",
           {"Pattern: ", p, vdl::Trimmed(Pcr.File_Names[static_cast<std::size_t>(p)], vdl::Trim::Trailing)}));
-  std::vector<float> prev_shift(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
-  float chi2_ref = 1.0e38f, chi2_conv = 1.0e38f;
-  bool anyneg = false;
-  const int32_t ncy = Pcr.NCY;
-  bool conv_by_shifts = true;
+  Cycles_Run run;
+  run.npar = npar;
+  run.prev_shift.assign(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
-    conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != Abs_Jbt_Fixed_Scale;
+    run.conv_by_shifts = run.conv_by_shifts && std::abs(Phase(q).Jbt) != Abs_Jbt_Fixed_Scale;
   rigid_body::Model_Changed();  // a new job: the rigid-body phases are set up again
   Order_Again = {};
   Collapsed.clear();
-  for (int32_t n = 1; n <= ncy; ++n) {
+  settling::Start();
+  Step end = Step::Go_On;
+  int32_t n = 0;
+  while (end == Step::Go_On && n < Pcr.NCY) {
+    ++n;
     Results.ICYCLE = n;
     vdl::threads::Expect_Loops();  // the pass's threads wake while the cycle starts
     structure_factors::Start_Kernel_Cycle(n);
     rigid_body::Cycle = n;
     Cycle_Header(n, header0, headers);
-    Clear_Normal_Equations(npar);
-    structure_factors::Clear_Moments_Ready();  // refined moments are converted again
-    if (!Pulses_Sound(n)) {
-      skip_final_output = 1;
-      return;
-    }
-    Profile_Stage(n, anyneg);
-    // The set-up's intensities of profile matching are the counts at the
-    // nearest point of each peak, far from a fit where peaks overlap; solved
-    // with them, the first cycle drags the refined background and widths
-    // off, and the intensities extracted after it take up the error. The
-    // first cycle solves with the intensities extracted from the starting
-    // profile instead, as every later cycle does with those of the cycle
-    // before.
-    if (n == 1 && !Calculation_Only() && Extract_Profile_Matching_Intensities()) {
-      Clear_Normal_Equations(npar);
-      Profile_Stage(n, anyneg);
-    }
-    Laue_Stage(n, npar);
-    Sxtal_Stage(n, npar);
-    if (Calculation_Only()) break;
-    if (npar > 0) console::Print_Message_Con(" Solving L.S. equations...");
-    float chi2 = 0.0f;
-    if (!Cycle_Chi2(n, 0, npar, chi2)) {
-      skip_final_output = 1;
-      return;
-    }
-    Pcr.Chi2_Global = chi2;
-    Results.CHI2_GLOBAL = chi2;
-    // A Chi2 that is not a number (the model gone to infinities) is a
-    // divergence too, whatever the cycle.
-    if (n == 1 && std::isfinite(chi2)) {
-      if (Pcr.Chi2_Read < 1.0e-4f) Pcr.Chi2_Read = chi2;
-      Results.CHI2_INITIAL = chi2;
-      chi2_ref = chi2;
-    } else if (!std::isfinite(chi2) || chi2 > 5000.0f * chi2_ref) {
-      Divergence(n, chi2_ref, chi2);
-      skip_final_output = 1;
-      return;
-    }
-    if (Pcr.Restraints_Present) Apply_Restraints(chi2);
-    if (Pcr.NLIN > 0) Apply_Linear_Restraints(chi2);
-    if (npar > 0 && Solve_Normal_Equations(npar, chi2, prev_shift) != Solve_Status::Solved) {
-      skip_final_output = 1;
-      return;
-    }
-    console::Print_Message_Number_Con(" Writing results for cycle", n, 0.0f, 1);
-    Write_Cycle_Listing(n, 0);
-    const bool collapsed = Intensities_Collapsed(n);
-    if (collapsed && n == ncy) {
-      Collapse_Divergence(n);
-      skip_final_output = 1;
-      return;
-    }
-    const int32_t plot_option = Pcr_Pat(1).LST2;
-    if (plot_option == 4 || plot_option == -4) Hooks.Update_Live_Plot(Results.ICYCLE);
-    if (plot_option == -4) Hooks.Check_Stop_Request(Results.ICYCLE);
-    if (ncy < Results.ICYCLE) {
-      console::Print_Message_Number_Con(" Termination forced by user at cycle", n, 0.0f, 1);
-      console::Print_Message_Con(" The program proceeds with final calculations");
-      break;
-    }
-    bool converged = false;
-    if (!conv_by_shifts) {
-      // Profile matching with a fixed scale: convergence by the change of
-      // Chi2 between cycles.
-      converged = std::fabs(chi2_conv - chi2) <= 0.001f;
-      if (!converged) chi2_conv = chi2;
-    } else {
-      if (Pcr.IDUM == 2) {
-        if (chi2_conv - chi2 > 0.0f) {
-          chi2_conv = chi2;
-        } else {
-          console::Print_Message_Con(
-              records::Formatted_Text("(a,i4,a)", {" STOP at cycle", n, " because of divergence"}));
-          console::Warning_Message_Con(" STOP because of divergence", 1);
-          skip_final_output = 1;
-          return;
-        }
-      }
-      if (npar < 1) {
-        converged = true;
-      } else {
-        converged = Shifts_Converged(npar);
-      }
-    }
-    if (!converged) continue;
-    if (collapsed) {
-      // Shifts that vanish beside the sigmas of a scale of nothing are no
-      // convergence.
-      Collapse_Divergence(n);
-      skip_final_output = 1;
-      return;
-    }
-    if (npar > 0 && Formed_Again()) {
-      // The model the cycles go on with is another: its first shifts are
-      // not damped against the last ones of the forms of the start.
-      std::fill(prev_shift.begin(), prev_shift.end(), 0.0f);
-      continue;
-    }
-    for (int32_t j = 1; j <= npar; ++j) Arr.VX(j) = 0.0f;
-    Results.ICYCLE = ncy;
-    if (!Cycle_Chi2(n, 123, npar, chi2)) {
-      skip_final_output = 1;
-      return;
-    }
-    Pcr.Chi2_Global = chi2;
-    Results.CHI2_GLOBAL = chi2;
-    Write_Cycle_Listing(n, 123);
-    break;
+    end = Cycle(run, n);
   }
-  End_Of_Cycles(anyneg);
+  if (end == Step::Failed) {
+    skip_final_output = 1;
+    return;
+  }
+  if (n > 0 && end != Step::Calculated && !Final_Calculation(run, end, n)) {
+    skip_final_output = 1;
+    return;
+  }
+  End_Of_Cycles(run.anyneg);
 }
 
 }  // namespace qd::cycles

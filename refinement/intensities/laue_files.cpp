@@ -215,6 +215,7 @@ Flux_Histogram Parse_Flux_Histogram(std::span<const std::string> lines, std::str
                                     std::string& refusal) {
   Flux_Histogram h;
   refusal.clear();
+  int32_t last_line = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (Starts(line, "!") || Starts(line, "XY") || Starts(line, "TIT")) continue;
@@ -249,8 +250,16 @@ Flux_Histogram Parse_Flux_Histogram(std::span<const std::string> lines, std::str
               " is below the one before it (the wavelengths go in increasing order)"));
       return h;
     }
+    // A step has two fluxes at its wavelength: the same pair again is the
+    // line of the point given twice.
+    if (!h.lambda.empty() && lambda == h.lambda.back() && flux == h.flux.back()) {
+      refusal = " => " + std::string(file) + ", line " + std::to_string(number) +
+                ": the point repeats line " + std::to_string(last_line) + ", a line given twice";
+      return h;
+    }
     h.lambda.push_back(lambda);
     h.flux.push_back(flux);
+    last_line = number;
   }
   return h;
 }

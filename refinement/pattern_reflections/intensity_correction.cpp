@@ -117,12 +117,11 @@ void Calc_Intensity_Correction(int32_t phase, int32_t pattern, float q, float si
     }
   }
 
-  if (ilor == 6) {
-    const float tau = vdl::numerics::Tand_sp(0.5f * pat.Sent0);
-    const float s0 = Sind_sp(0.5f * pat.Sent0);
-    a *= (2.0f * s * tau / (v - tau * tau * c * c)) /
-         ((1.0f / Sind_sp(0.5f * (x + pat.Sent0)) + 1.0f / Sind_sp(0.5f * (x - pat.Sent0))) * s0);
-  }
+  // The geometry factor of Ilo 6, with t0 = Sent0/2 and tau = tan(t0),
+  //   [2 S tau / (V - tau^2 C^2)] / [(1/sin((x + Sent0)/2) + 1/sin((x - Sent0)/2)) sin(t0)],
+  // is 1 wherever it is defined: both brackets are 2 S sin(t0) cos(t0) / (V - sin^2 t0).
+  // Formed as written it is 0/0 at Sent0 0 and infinity over infinity at x = Sent0;
+  // it is taken as its value, and Ilo 6 leaves the factor as it stands.
   corr = User_Correction(pc, a, x);
 }
 

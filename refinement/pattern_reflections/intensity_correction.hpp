@@ -1,8 +1,9 @@
 #pragma once
 // The factor that multiplies the squared structure factor of a reflection
 // before its peak is drawn: Lorentz and polarisation factors, sample
-// absorption, the low-angle illumination factor, the geometry factor of
-// Ilo = 6 and the pattern's user correction (Cor).
+// absorption (the covering and own layers of a layered sample with Ilo 5
+// and 6), the low-angle illumination factor and the pattern's user
+// correction (Cor).
 #include <cstdint>
 
 namespace qd::pattern_reflections {

@@ -55,8 +55,11 @@ bool Read_File_Names(std::int32_t ip) {
                    " Laue_Sets = " + std::to_string(p.N_Sets) + ", names read: " + std::to_string(k));
       return false;
     }
-    std::string name = vdl::Fit(vdl::Used(line), 80);
-    name = std::string(vdl::Used(name));
+    if (!Fits_Text(
+            line, 80,
+            "name of Laue reflections file " + std::to_string(k + 1) + " of pattern " + std::to_string(ip)))
+      return false;
+    const std::string name(vdl::Used(line));
     if (!Exists(name)) {
       Reader_Error(100,
                    " The LAUE reflection file: " + name + " does not exist! -> Pattern#" + Pattern_Number(ip),

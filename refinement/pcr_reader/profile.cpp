@@ -1,8 +1,12 @@
 // The profile parameters of a phase for every pattern it contributes to:
 // scale, shape, widths, cell, preferred orientation and asymmetry, the
 // phase's own shifts, then the cell constraints and the metric.
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "qd/codes/codes.hpp"
 #include "qd/pcr_reader/internal.hpp"
@@ -14,6 +18,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/propagation_k.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::pcr_reader::detail {
 
@@ -23,24 +28,85 @@ namespace {
 
 enum class Kind { Constant_Wavelength, Time_Of_Flight, Integrated };
 
+// The values a data line holds, before a remark ("!" or "#" opening a word).
+std::size_t Values_On(std::string_view line) {
+  std::size_t n = 0;
+  for (std::size_t at = line.find_first_not_of(' '); at != std::string_view::npos;
+       at = line.find_first_not_of(' ', line.find(' ', at))) {
+    if (line[at] == '!' || line[at] == '#') break;
+    ++n;
+  }
+  return n;
+}
+
+// Whether a line holds a value other than zero (a code that refines).
+bool Any_Nonzero(std::string_view line) {
+  for (std::size_t at = line.find_first_not_of(' '); at != std::string_view::npos;
+       at = line.find_first_not_of(' ', line.find(' ', at))) {
+    if (line[at] == '!' || line[at] == '#') break;
+    const std::string_view word = line.substr(at, line.find(' ', at) - at);
+    float v = 0.0f;
+    if (vdl::strings::Read_One_Value(word, v) && v != 0.0f) return true;
+  }
+  return false;
+}
+
+// The codes line of slots of phase j in pattern p. The line after it, as
+// written, never repeats it when it refines something: a codes line given
+// twice would give its codes as the values of the next place (291 as
+// Pref1), refused naming both lines.
+bool Read_Codes(std::int32_t j, std::int32_t p, std::initializer_list<std::int32_t> slots,
+                std::string* codes_line = nullptr) {
+  std::vector<records::Target> t;
+  for (std::int32_t k : slots) t.emplace_back(Phase_Code(j, k, p));
+  std::string line;
+  if (!Read_Data_Span(std::string(slots.size(), 'f'), t, &line)) return false;
+  if (codes_line) *codes_line = line;
+  if (!Any_Nonzero(line)) return true;
+  const std::int32_t at = fmt::FindFMT_Line;
+  std::vector<std::string> taken;
+  std::string next;
+  while (Take_Line(next) == records::Ok) {
+    taken.push_back(next);
+    const std::string left = Left_Adjusted(next);
+    if (left.empty() || left[0] == '!' || left[0] == '#') continue;
+    if (left != Left_Adjusted(line)) break;
+    Reader_Error(100, " The line repeats line " + std::to_string(at) + ", the codes of phase " +
+                          std::to_string(j) + " in pattern " + std::to_string(p) + ": a line given twice");
+    return false;
+  }
+  Give_Back_Lines(taken);
+  return true;
+}
+
 // Reads one line of values of the listed slots and, with codes, the line of
-// their codes (same mask).
+// their codes (same mask). A line of values short of its slots (its last
+// ones left out) is followed by codes as short: a line after it that holds
+// more is no line of its codes, and the short line stands where another
+// does (a line given twice before it, or one missing), refused naming it.
 bool Read_Phase_Slots(std::int32_t j, std::int32_t p, std::initializer_list<std::int32_t> slots,
                       bool codes = true, std::string* line = nullptr) {
   const std::string mask(slots.size(), 'f');
   std::vector<records::Target> t;
   for (std::int32_t k : slots) t.emplace_back(Phase_Value(j, k, p));
-  if (!Read_Data_Span(mask, t, line)) return false;
+  std::string values_line, codes_line;
+  if (!Read_Data_Span(mask, t, &values_line)) return false;
+  if (line) *line = values_line;
   if (!codes) return true;
-  t.clear();
-  for (std::int32_t k : slots) t.emplace_back(Phase_Code(j, k, p));
-  return Read_Data_Span(mask, t);
-}
-
-bool Read_Codes(std::int32_t j, std::int32_t p, std::initializer_list<std::int32_t> slots) {
-  std::vector<records::Target> t;
-  for (std::int32_t k : slots) t.emplace_back(Phase_Code(j, k, p));
-  return Read_Data_Span(std::string(slots.size(), 'f'), t);
+  const std::int32_t values_at = fmt::FindFMT_Line;
+  if (!Read_Codes(j, p, slots, &codes_line)) return false;
+  const std::size_t given = Values_On(values_line);
+  if (given < slots.size() && Values_On(codes_line) > given) {
+    fmt::FindFMT_Line = values_at;
+    Reader_Error(100,
+                 " The line holds " + std::to_string(given) + " of the " + std::to_string(slots.size()) +
+                     " values of its place, and the line after it, in the place of its codes, holds " +
+                     std::to_string(Values_On(codes_line)),
+                 " (phase " + std::to_string(j) + ", pattern " + std::to_string(p) +
+                     "): a line given twice before it, or one missing?");
+    return false;
+  }
+  return true;
 }
 
 std::string Phase_And_Pattern(std::int32_t j, std::int32_t p) {
@@ -113,12 +179,47 @@ bool Read_Multi_Axial_Lines(std::int32_t j, std::int32_t p, std::int32_t nor) {
   return true;
 }
 
+// Whether a line is one of special reflections: h, k, l and the vector's
+// number as whole numbers, then five values and their codes.
+bool Special_Reflection_Form(std::string_view line) {
+  std::array<std::int32_t, 4> hkl{};
+  std::array<float, 10> values{};
+  std::vector<records::Target> t(hkl.begin(), hkl.end());
+  t.insert(t.end(), values.begin(), values.end());
+  fmt::Values_Read read;
+  return fmt::Judge_Line_Values(line, t, true, read) == fmt::Line_Verdict::Read;
+}
+
+// A special-reflection line past the Nsp_Ref lines of phase j in pattern p
+// (comment lines between them passed over) is refused naming its line,
+// never passed over: false then, with the reader's error. Any other line
+// is left to its reader.
+bool No_Special_Reflection_Beyond_The_Count(std::int32_t j, std::int32_t p) {
+  std::vector<std::string> taken;
+  std::string line;
+  while (Take_Line(line) == records::Ok) {
+    taken.push_back(line);
+    const std::string left = Left_Adjusted(line);
+    if (left.empty() || left[0] == '!' || left[0] == '#') continue;
+    if (!Special_Reflection_Form(left)) break;
+    Reader_Error(100, " A special-reflection line stands past the Nsp_Ref (" +
+                          std::to_string(Phase_Pat(j, p).Nsp_Ref) + ") lines of phase " + std::to_string(j) +
+                          " in pattern " + std::to_string(p) + ": count it in Nsp_Ref or remove it");
+    return false;
+  }
+  Give_Back_Lines(taken);
+  return true;
+}
+
 }  // namespace
 
 void Read_Special_Reflections(std::int32_t j, std::int32_t p) {
   Phase_Pattern& pp = Phase_Pat(j, p);
   const std::int32_t m = pp.Nsp_Ref;
-  if (m == 0) return;
+  if (m == 0) {
+    (void)No_Special_Reflection_Beyond_The_Count(j, p);
+    return;
+  }
   // The slots of the reflections follow those of the phases before this
   // one in the pattern; every slot must lie within the phase table.
   // Counts of the file: the slots are added up in 64 bits.
@@ -143,6 +244,7 @@ void Read_Special_Reflections(std::int32_t j, std::int32_t p) {
     }
     if (!Read_Data_Span("iiiiffffffffff", t)) return;
   }
+  (void)No_Special_Reflection_Beyond_The_Count(j, p);
 }
 
 namespace {

@@ -418,6 +418,8 @@ bool Read_Data_File_Names() {
       name = Pcr.File_Names[1];
       ext = Pcr_Pat(1).Data_Ext;
     } else {
+      if (!Fits_Text(line, File_Name_Length, "name of the data file of pattern " + std::to_string(ip)))
+        return false;
       Split_Data_File_Name(vdl::Fit(line, File_Name_Length), name, ext);
       // A data file is looked for beside the control file first, then in
       // the working folder.
@@ -469,6 +471,8 @@ bool Read_Output_Options() {
         Reader_Error(100, " Error reading the name of *.spr file of pattern " + I_Field(ip, 3));
         return false;
       }
+      if (!Fits_Text(line, File_Name_Length, "name of the *.spr file of pattern " + std::to_string(ip)))
+        return false;
       p.Spr_File_Names = vdl::Fit(line, File_Name_Length);
     } else if (p.IOT == -1) {
       p.Spr_File_Names = Pcr.File_Names[0];
@@ -591,7 +595,17 @@ void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_
   const std::array<std::string, Max_Patterns + 1> names = Pcr.File_Names;
   const std::string ext1 = Pcr_Pat(1).Data_Ext;
   Deallocate_Refinement_Arrays();
-  Read_Dim_File(Caller.Working_Folder);
+  if (const std::string why = Read_Dim_File(Caller.Working_Folder); !why.empty()) {
+    // The dimension file's own line is named, not one of the control file.
+    fmt::FindFMT_Error = 100;
+    fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
+    for (std::size_t at = 0; at <= why.size();) {
+      const std::size_t end = std::min(why.find('\n', at), why.size());
+      Append_Message(why.substr(at, end - at));
+      at = end + 1;
+    }
+    return Close_Echo();
+  }
   Allocate_Refinement_Arrays();
   Init_Pcr_Defaults();
   Forget_Values_Read();
@@ -636,8 +650,10 @@ void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_
       return Close_Echo();
     }
     const std::size_t first = line.find_first_not_of(' ');
-    Pcr_Pat(ip).Irf_File_Names = first == std::string::npos ? std::string()
-                                                            : vdl::Fit(line.substr(first), 512);
+    const std::string name = first == std::string::npos ? std::string() : line.substr(first);
+    if (!Fits_Text(name, File_Name_Length, "name of the resolution file of pattern " + std::to_string(ip)))
+      return Close_Echo();
+    Pcr_Pat(ip).Irf_File_Names = name;
   }
   (void)records::Close(irf::Irf_Unit);
   irf::Irf_Shared = false;
@@ -698,7 +714,7 @@ void Read_Vary_Commands(std::int32_t ip) {
       break;
     }
     if (Has(line, key)) {
-      stored = vdl::Fit(line, File_Name_Length);
+      stored = line;  // whole: its keywords are looked for all along it
       given = true;
     } else {
       Give_Back();

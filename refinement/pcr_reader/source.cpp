@@ -1,6 +1,7 @@
 #include "qd/pcr_reader/source.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/records/records.hpp"
 #include "qd/pcr_reader/internal.hpp"
@@ -23,8 +24,9 @@ std::string Integer_Field(std::int32_t value, int width) {
 
 void Start_Source(int unit) {
   Source.Unit = unit;
-  Source.Held = false;
+  Source.Held.clear();
   Source.At_End = false;
+  Source.Too_Long = false;
   Source.Last.clear();
 }
 
@@ -51,21 +53,26 @@ void Echo_Line(std::string_view line) {
 
 int Take_Line(std::string& line) {
   fmt::Advance_FindFMT_Line(1);
-  if (Source.Held) {
-    Source.Held = false;
+  if (!Source.Held.empty()) {
+    Source.Last = std::move(Source.Held.back());
+    Source.Held.pop_back();
+    Source.At_End = Source.Too_Long = false;
     line = Source.Last;
     return records::Ok;
   }
   std::string record;
   const int status = records::Read_Record(Source.Unit, record);
   Source.At_End = status == records::End_Of_File;
+  // A line past the longest record is refused at its own number.
+  Source.Too_Long = status == records::Err_Long_Record;
   if (status != records::Ok) {
-    fmt::Advance_FindFMT_Line(-1);
+    if (!Source.Too_Long) fmt::Advance_FindFMT_Line(-1);
     Source.Last.clear();
     line.clear();
     return status;
   }
-  if (record.size() > fmt::FindFMT_Text_Length) record.resize(fmt::FindFMT_Text_Length);
+  // A line is taken whole, however long: the values at its end are never
+  // cut off.
   // A tab counts as a blank in the control file.
   std::replace(record.begin(), record.end(), '\t', ' ');
   Source.Last = std::string(vdl::Used(record));
@@ -76,8 +83,14 @@ int Take_Line(std::string& line) {
 
 void Give_Back() {
   if (Source.At_End) return;
-  Source.Held = true;
+  Source.Held.push_back(Source.Last);
   fmt::Advance_FindFMT_Line(-1);
+}
+
+void Give_Back_Lines(const std::vector<std::string>& taken) {
+  for (auto line = taken.rbegin(); line != taken.rend(); ++line) Source.Held.push_back(*line);
+  fmt::Advance_FindFMT_Line(-static_cast<std::int32_t>(taken.size()));
+  if (!taken.empty()) Source.At_End = false;
 }
 
 std::string Left_Adjusted(std::string_view line) {
@@ -113,6 +126,14 @@ void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_
   fmt::FindFMT(0, line, mask, read_format);
 }
 
+bool Fits_Text(std::string_view line, std::size_t limit, std::string_view what) {
+  const std::size_t used = vdl::Used(line).size();
+  if (used <= limit) return true;
+  Reader_Error(100, " => The " + std::string(what) + " holds " + std::to_string(used) +
+                        " characters, more than the " + std::to_string(limit) + " it may hold");
+  return false;
+}
+
 void Report_Read_Failure(int status, std::string_view line) {
   fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
   if (status == records::End_Of_File) {
@@ -122,7 +143,8 @@ void Report_Read_Failure(int status, std::string_view line) {
     return;
   }
   fmt::FindFMT_Error = -100 - status;
-  fmt::Set_FindFMT_Message(line, 0);
+  // A line too long is said by its limit alone (Append_Line_Number).
+  if (status != records::Err_Long_Record) fmt::Set_FindFMT_Message(line, 0);
   Append_Line_Number();
 }
 
@@ -143,6 +165,9 @@ void Insert_Before_Line_Number(std::string_view text) {
 }
 
 void Append_Line_Number() {
+  if (Source.Too_Long)
+    Append_Message(" => The line is longer than " + std::to_string(records::Max_Record_Length) +
+                   " characters, the most a line may hold");
   Append_Message(" => Please check your input file at line: " + Integer_Field(fmt::FindFMT_Line, 6) + " !");
 }
 

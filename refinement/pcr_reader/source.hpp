@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qd::pcr_reader {
 
@@ -18,10 +19,12 @@ inline constexpr std::string_view Debug_File = "debug_PCR.lst";
 
 struct Line_Source {
   int Unit = Pcr_Unit;
-  bool Echo = false;    // the debug listing is open on Debug_Unit
-  bool Held = false;    // a line given back waits to be taken again
-  bool At_End = false;  // the last take met the end of the file
-  std::string Last;     // the line last taken, as read (trailing blanks dropped)
+  bool Echo = false;  // the debug listing is open on Debug_Unit
+  // The lines given back, waiting to be taken again (the next one last).
+  std::vector<std::string> Held;
+  bool At_End = false;    // the last take met the end of the file
+  bool Too_Long = false;  // the last take met a line past records::Max_Record_Length
+  std::string Last;       // the line last taken, as read (trailing blanks dropped)
 };
 inline Line_Source Source;
 
@@ -35,12 +38,18 @@ void Close_Echo();
 // Writes a line to the debug listing when it is open.
 void Echo_Line(std::string_view line);
 
-// Takes the next physical line as it stands in the file (trailing blanks
-// dropped). Returns 0, records::End_Of_File or a positive read status.
+// Takes the next physical line as it stands in the file, whole (trailing
+// blanks dropped). Returns 0, records::End_Of_File or a positive read
+// status (records::Err_Long_Record for a line past the longest record,
+// which the message of the line then names).
 int Take_Line(std::string& line);
 
 // Gives the line last taken back: the next take delivers it again.
 void Give_Back();
+
+// Gives back the lines taken (in the order they were taken; the end of the
+// file among them is none): the next takes deliver them again in order.
+void Give_Back_Lines(const std::vector<std::string>& taken);
 
 // The line left-adjusted (leading blanks dropped).
 std::string Left_Adjusted(std::string_view line);
@@ -65,6 +74,11 @@ void Append_Line_Number();
 // failures, followed by the line that names the current line.
 void Reader_Error(std::int32_t code, std::string_view line1, std::string_view line2 = {},
                   std::string_view line3 = {});
+
+// Whether a line kept as a text of limit characters (a file name, a
+// command) fits in it: false, the reader's error naming what the line is,
+// its length and the limit, when it does not (it is never cut).
+bool Fits_Text(std::string_view line, std::size_t limit, std::string_view what);
 
 // Sets the FindFMT failure of a line that could not be taken: the end of
 // the file (-1) or a read error (-100 minus the status).

@@ -149,4 +149,16 @@ float Intensity_Factor_Change(int32_t p) { return Rescale_Factors(p, false, true
 
 void Form_Intensity_Factors_Again(int32_t p) { (void)Rescale_Factors(p, true, true); }
 
+std::vector<Factor_Place> Factor_Places(int32_t p) {
+  std::vector<Factor_Place> v;
+  for (const auto& [key, w] : Last_Place)
+    if (key.second == p) v.push_back({key.first, w.metric, w.vectors});
+  return v;
+}
+
+void Put_Factor_Places(int32_t p, const std::vector<Factor_Place>& places) {
+  std::erase_if(Last_Place, [p](const auto& e) { return e.first.second == p; });
+  for (const Factor_Place& f : places) Last_Place[std::make_pair(f.phase, p)] = {f.metric, f.vectors};
+}
+
 }  // namespace qd::profile_cw

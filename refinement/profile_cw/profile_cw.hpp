@@ -9,6 +9,7 @@
 // background flags computed by the driver at the start of its call, the
 // segment of the interpolated background, and the marks of the reflections
 // prepared in this cycle (a reflection the preparation skips adds nothing).
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -159,6 +160,17 @@ void Follow_Intensity_Factors(int32_t p, bool start);
 // whose extracted intensities take the factor they are extracted with.
 float Intensity_Factor_Change(int32_t p);
 void Form_Intensity_Factors_Again(int32_t p);
+
+// The places the intensity factors of the phases of pattern p were formed
+// or last followed at (phase, metric A..F, propagation vectors), taken
+// with a reflection list and put back with it.
+struct Factor_Place {
+  int32_t phase = 0;
+  std::array<float, 6> metric{};
+  std::vector<vdl::math3d::Vec3<float>> vectors;
+};
+std::vector<Factor_Place> Factor_Places(int32_t p);
+void Put_Factor_Places(int32_t p, const std::vector<Factor_Place>& places);
 
 // Whether the ranges of points the reflections of pattern p reach, as they
 // were last ordered, are the window of Wdt widths of every reflection at

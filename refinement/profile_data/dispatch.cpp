@@ -336,17 +336,13 @@ void Say_Values(int32_t p, std::string_view line, std::size_t offset, const vdl:
 bool Take_Tsamp(int32_t p, std::string_view line, float& tsamp, int32_t line_number) {
   const std::size_t k = line.find("TSAMP");
   if (k == std::string_view::npos) return true;
-  std::string_view rest = line.substr(k + 5);
-  if (rest.size() > 132 - (k + 5)) rest = rest.substr(0, 132 - (k + 5));
+  // The temperature after TSAMP as every value is read (words may follow
+  // it): a word, nan or a decimal comma in its place stops the run naming
+  // it, as layout 11 and the temperatures file of a sequential run do.
   float value = 0.0f;
-  vdl::strings::Values_Read r;
-  const vdl::strings::Lax_Read how = vdl::strings::Read_Lax_Value(rest, value, r);
-  if (how == vdl::strings::Lax_Read::Value_Refused) {
-    Say_Values(p, line, k + 5, r, "TSAMP", 1, line_number);
-    Stop_Reading(p, Bad_Intensity_File, line_number);
+  if (!Values_Read_Or_Stop(p, line.substr(k + 5), {value}, "TSAMP", false, line, k + 5, line_number))
     return false;
-  }
-  tsamp = how == vdl::strings::Lax_Read::Value_Read ? value : 0.0f;
+  tsamp = value;
   return true;
 }
 

@@ -81,10 +81,10 @@ inline bool Values_Read_Or_Stop(int32_t p, std::string_view text,
                              exact, line, offset, line_number, box_text);
 }
 
-// One real read list-directed from the text after the first "TSAMP" of the
-// line into tsamp (0 when it cannot be read); false, the run stopped naming
-// the line, when the read would take what is not written (nan, a decimal
-// comma).
+// The temperature after the first "TSAMP" of the line into tsamp, read as
+// a free-format value is (words may follow it); false, the run stopped
+// naming the line and the field, when it is missing or no number (a word,
+// nan, a decimal comma).
 bool Take_Tsamp(int32_t p, std::string_view line, float& tsamp, int32_t line_number);
 
 // The "DATT " record of the parameter file when JCIL >= 1.

@@ -179,6 +179,8 @@ Read_Status Read_Monitor_Ratio(int32_t p) {
       t.emplace_back(y[j]);
     }
     if (!Read_Line_Formatted(p, "(10(i2,f6.0))", t)) return Read_Status::Not_Supported;
+    // The monitors line given twice would read as the first row of counts.
+    if (k == 1 && !Heading_Read_Once(p)) return Read_Status::Not_Supported;
     if (std::abs(y[0] + 1000.0f) < 0.001f) {
       read = 10 * (k - 1);
       break;

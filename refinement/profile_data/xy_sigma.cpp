@@ -35,8 +35,36 @@ struct Heading {
   float step = 0.0f;
 };
 
-// The plain form: lines 2 to 6 are comments (a TSAMP keyword counts).
-bool Read_Plain_Heading(int32_t p, const std::string& first) {
+// The words of a line (between blanks or tabs).
+std::size_t Words_On(std::string_view line) {
+  std::size_t n = 0;
+  for (std::size_t at = line.find_first_not_of(" \t"); at != std::string_view::npos;
+       at = line.find_first_not_of(" \t", line.find_first_of(" \t", at)))
+    ++n;
+  return n;
+}
+
+// Whether a line is a point as the points are written: x and y, or x, y
+// and sigma, and nothing else but a remark.
+bool Reads_As_Point(const std::string& line) {
+  std::array<float, 3> v{};
+  vdl::strings::Values_Read r;
+  for (std::size_t n : {std::size_t{3}, std::size_t{2}}) {
+    const std::array<records::Target, 3> t{v[0], v[1], v[2]};
+    if (vdl::strings::Judge_Line_Values(line, std::span<const records::Target>(t).first(n), true, r) ==
+        vdl::strings::Line_Verdict::Read)
+      return true;
+  }
+  return false;
+}
+
+// The plain form: lines 2 to 6 are comments (a TSAMP keyword counts), up
+// to a line that is a point: the first point is never taken for a comment
+// (a heading of fewer lines, a blank line among them, would lose it). A
+// line of three words or more that was meant as a point (numbers all but
+// one, a decimal comma) stops the run naming its field; a blank line is no
+// comment of the listing.
+bool Read_Plain_Heading(int32_t p, const std::string& first, bool& stopped) {
   (void)records::Write_Formatted(Listing_Unit, "(a,/,a)",
                                  {" -> No recognizable heading in input data file X,Y,sigma",
                                   "    First 6 lines are considered as COMMENTS (except for TSAMP keyword)"});
@@ -44,7 +72,23 @@ bool Read_Plain_Heading(int32_t p, const std::string& first) {
   std::string line;
   for (int32_t k = 2; k <= 6; ++k) {
     if (Next_Record(line) != records::Ok) return false;
-    if (!Take_Tsamp(p, line, Pattern(p).TSAMP, Line_Counter)) return false;
+    if (Reads_As_Point(line)) {
+      (void)records::Backspace(Data_Unit);
+      --Line_Counter;
+      break;
+    }
+    vdl::strings::Values_Read meant;
+    if (Words_On(line) >= 3 && vdl::strings::Meant_As_Numbers(line, 3, meant)) {
+      Say_Values(p, line, 0, meant, "x, y and sigma", 3, Line_Counter);
+      Stop_Reading(p, Bad_Intensity_File, Line_Counter);
+      stopped = true;
+      return false;
+    }
+    if (!Take_Tsamp(p, line, Pattern(p).TSAMP, Line_Counter)) {
+      stopped = true;
+      return false;
+    }
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
     (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> COMMENT: ", vdl::Padded(line, 132)});
   }
   fs::Init_FindFMT(Line_Counter);
@@ -216,7 +260,7 @@ Read_Status Read_XY_Sigma(int32_t p) {
     if (first.compare(0, 6, "XYDATA") == 0) {
       have_data = Read_XYDATA_Heading(p, h, stopped);
     } else {
-      have_data = Read_Plain_Heading(p, first);
+      have_data = Read_Plain_Heading(p, first, stopped);
     }
   }
   if (stopped) return Read_Status::Not_Supported;

@@ -1,13 +1,13 @@
 #pragma once
 // The dimension file quandrel.dim and the run dimensions read from it.
 //
-// The file gives, by line position, MaxPOINT, MaxREFLX, MaxPARAM and
-// MaxOVERL as "key = value ! comment"; only the first 80 characters of a
-// line count and the value is the text between the first "=" and the first
-// "!", read as one free-format integer. It is looked for in the working
-// directory, then in the folder named by the environment variable
-// QUANDREL. Every call sets all four dimensions, from the file or to the
-// standard values; NPATT and NPTS are left alone.
+// The file gives MaxPOINT, MaxREFLX, MaxPARAM and MaxOVERL as
+// "key = value", a comment after "!" (the line "MaxREFLX = 40000" as a
+// message tells the user to write it), each read as the lines of the
+// control file are. It is looked for in the working directory, then in the
+// folder named by the environment variable QUANDREL. Every call sets all
+// four dimensions, from the file or to the standard values; NPATT and NPTS
+// are left alone.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,14 +30,18 @@ std::string Dim_File_In_Folder(std::string_view folder, std::string_view platfor
 // folder; empty when neither exists.
 std::string Find_Dim_File(std::string_view platform_tag = Platform_Tag, std::string_view working_folder = {});
 
-// Reads the dimension file into Dim, by key: the first line whose key
-// (the word before its "=") is MaxPOINT, MaxREFLX, MaxPARAM or MaxOVERL,
-// in any case and any order, gives that dimension. A file that cannot be
-// opened gives the standard dimensions with a warning; a key whose line
-// gives no integer or a value below 1 takes its standard value with a
-// warning, a key no line gives takes it silently. No file: standard
-// values, no message. working_folder as for Find_Dim_File.
-void Read_Dim_File(std::string_view working_folder = {});
+// Reads the dimension file into Dim, by key: the line whose key (the word
+// before its "=", in any case) is MaxPOINT, MaxREFLX, MaxPARAM or MaxOVERL,
+// in any order, gives that dimension, one whole number of 1 or more after
+// the "=" (a comment may follow after "!"). A key no line gives takes its
+// standard value; lines of other keys (the toolbar's "shorten") and
+// comments are passed over. Returns "" when the file read, or no file is
+// there, else the refusal naming the file, the line and the field (a value
+// that is no whole number, a decimal comma, a value below 1, a key given
+// twice or misspelt, a value without its key), the dimensions then
+// standard. A file that cannot be opened gives the standard dimensions
+// with a warning. working_folder as for Find_Dim_File.
+std::string Read_Dim_File(std::string_view working_folder = {});
 
 // The advice of a stop on a full dimension (key as written in the file,
 // "MaxREFLX"; value the dimension in force): the line of the dimension

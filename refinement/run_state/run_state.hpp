@@ -384,8 +384,8 @@ struct Pcr_Pattern {
   std::string Data_Ext;        // 6, from the dot on
   std::string Irf_File_Names;  // 512
   std::string Spr_File_Names;  // 512
-  std::string Vary_Line;       // 512
-  std::string Fix_Line;        // 512
+  std::string Vary_Line;       // the VARY line as written, whole
+  std::string Fix_Line;        // the FIX line as written, whole
   // Intensity-correction tables.
   int32_t NCorr = 0;
   int32_t Corr_State = 1;

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "qd/final_output/profile_files.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace qd::sequential {
 
@@ -47,6 +49,9 @@ void Put(std::string& buffer, std::size_t col, std::string_view text) {
 Text_Read Parse_Command_Text(std::string& text, Options& o, bool console, bool& close_prompt) {
   std::string data, word;
   if (!Take_Word(text, o.Job_Code)) return Text_Read::No_Job_Word;
+  // The job is its control file with or without its extension, as a job
+  // given alone is: "s.pcr" is the job s.
+  o.Job_Code = vdl::strings::Without_Extension(o.Job_Code);
   if (!Take_Word(text, data)) return Text_Read::Bad_Rest;
   if (records::Read_List(text, {o.First, o.Last}) != records::Ok) return Text_Read::Bad_Rest;
   pcr_reader::Split_Data_File_Name(data, o.Data_Code, o.Data_Ext);
@@ -216,6 +221,9 @@ bool Start_Log(const Options& o, const Front_End& fe, std::string& error) {
     error = " => Error opening the log file: " + name;
     return false;
   }
+  // The log holds the messages of the runs: a run that stops puts it in
+  // place ending with what stopped it.
+  records::Mark_Listing(Log_Unit);
   for (const std::string& l : fe.Log_Header) Log(l);
   Log(" => Analysis of data files of code: " + vdl::Trimmed(o.Data_Code, vdl::Trim::Both));
   const auto between = records::Write_Formatted("(a,i4,a,i4)",

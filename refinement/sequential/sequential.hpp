@@ -58,7 +58,8 @@ struct Options {
 // after the data word or two numbers that cannot be read, or all of it.
 enum class Text_Read { No_Job_Word, Bad_Rest, Read };
 
-// The command text of either front end, consumed in place: job, data[.ext]
+// The command text of either front end, consumed in place: job (its
+// extension dropped: "s.pcr" is the job s), data[.ext]
 // (split at the last dot after the last directory separator; ".dat" when
 // there is none), first and last; then, when a blank follows the last
 // number word, five option characters (y or Y sets an option), in the

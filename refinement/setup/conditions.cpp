@@ -1,6 +1,6 @@
 // The run header and the conditions of every pattern: data files and
-// title, the side files of a pattern (numerical profile, intensity
-// corrections), and the block that tells how the pattern is treated.
+// title, the side files of a pattern (read in side_files.cpp), and the
+// block that tells how the pattern is treated.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -8,9 +8,6 @@
 
 #include "platform/records/records.hpp"
 #include "qd/codes/codes.hpp"
-#include "qd/console/job_files.hpp"
-#include "qd/console/output.hpp"
-#include "qd/peak_shapes/peak_profile.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
@@ -22,57 +19,9 @@ using namespace detail;
 
 namespace {
 
-constexpr int Cor_Unit = 25;
-constexpr int Shp_Unit = 24;
-constexpr int32_t Max_Num_Prof_Points = peak_shapes::NPR;
-constexpr int32_t Max_Num_Prof_Columns = peak_shapes::INPR;
-
 void Lines(int unit, std::initializer_list<std::string_view> texts) {
   for (std::string_view t : texts) Line(unit, t);
 }
-
-void Stop_In_File(const std::string& file, int32_t line, std::string_view box) {
-  std::string where = " => File: " + file;
-  if (line > 0) where += "  line: " + std::to_string(line);
-  console::Print_Message_Con(where);
-  Stop_Box(box);
-}
-
-// Values read list-directed, one token at a time, over the records of a
-// unit; the line of the last token is kept for messages.
-struct Token_Reader {
-  Token_Reader(int u, int32_t l) : unit(u), line(l) {}
-  int unit;
-  int32_t line = 0;
-  std::vector<std::string> tokens;
-  std::size_t next = 0;
-
-  bool Token(std::string& t) {
-    while (next >= tokens.size()) {
-      std::string record;
-      if (records::Read_Record(unit, record) != records::Ok) return false;
-      ++line;
-      tokens.clear();
-      next = 0;
-      std::string cur;
-      for (char c : record + " ") {
-        if (c == ' ' || c == ',' || c == '\t') {
-          if (!cur.empty()) tokens.push_back(cur);
-          cur.clear();
-        } else {
-          cur += c;
-        }
-      }
-    }
-    t = tokens[next++];
-    return true;
-  }
-  template <typename T>
-  bool Value(T& v) {
-    std::string t;
-    return Token(t) && records::Read_List(t, {v}) == records::Ok;
-  }
-};
 
 void Write_Profile_Description(int32_t p) {
   const int32_t nprof = Pcr_Pat(p).NPROF;
@@ -299,87 +248,6 @@ void Write_Pattern_Conditions(int32_t p) {
   Write_Background_Description(p);
   Out78("(a,i4,a)", {" => The ", pc.NPROF, "th default profile function was selected"});
   Write_Profile_Description(p);
-}
-
-void Read_Correction_File(int32_t p) {
-  Pcr_Pattern& pc = Pcr_Pat(p);
-  Msg.Open_Error = false;
-  console::Open_Job_Files_Con(21, p, 0);
-  if (Msg.Open_Error) return console::Open_Error_Message_Con(1);
-  const std::string file = console::Open_File_Name;
-  std::string title;
-  (void)records::Read_Record(Cor_Unit, title);
-  Token_Reader in{Cor_Unit, 1};
-  if (pc.ICORR == 1) {
-    pc.NCorr = 0;
-    for (int32_t j = 0; j < Corr_Table_Size; ++j) {
-      float a = 0.0f, b = 0.0f;
-      const int rc = records::Read_List(Cor_Unit, {a, b});
-      if (rc == records::End_Of_File) break;
-      if (rc != records::Ok)
-        return Stop_In_File(file, j + 2, " Error reading the intensity-correction file ");
-      pc.Corr_A[static_cast<std::size_t>(j)] = a;
-      pc.Corr_B[static_cast<std::size_t>(j)] = b;
-      ++pc.NCorr;
-    }
-  } else if (pc.ICORR == 2) {
-    int32_t state = 0, kind = 0, n = 0;
-    if (!in.Value(state) || !in.Value(kind) || !in.Value(n))
-      return Stop_In_File(file, in.line, " Error reading the intensity-correction file ");
-    if (n < 0 || n > Corr_Table_Size)
-      return Stop_In_File(file, in.line, " Too many entries in the intensity-correction file (at most 150) ");
-    if (kind == 2 && (state == 1 || state == 2) && (n < 3 || n % 2 == 0))
-      return Stop_In_File(file, in.line,
-                          " A correction of form 2 needs an odd number of coefficients, at least 3 ");
-    pc.Corr_State = state;
-    pc.Corr_Kind = kind;
-    pc.NCorr = n;
-    in.tokens.clear();  // each read starts on a new record
-    for (int32_t j = 0; j < n && (state == 1 || state == 2); ++j) {
-      const auto k = static_cast<std::size_t>(j);
-      if (!in.Value(pc.Corr_B[k]) || (state == 2 && !in.Value(pc.Corr_A[k])))
-        return Stop_In_File(file, in.line, " Error reading the intensity-correction file ");
-    }
-  }
-  (void)records::Close(Cor_Unit);
-}
-
-void Read_Numerical_Profile() {
-  Msg.Open_Error = false;
-  console::Open_Job_Files_Con(20, 0, 0);
-  if (Msg.Open_Error) return console::Open_Error_Message_Con(1);
-  const std::string file = console::Open_File_Name;
-  std::string title;
-  (void)records::Read_Record(Shp_Unit, title);
-  Token_Reader in{Shp_Unit, 1};
-  int32_t n = 0, m = 0;
-  const std::string_view bad = " Error reading the numerical profile file ";
-  if (!in.Value(n) || !in.Value(m)) return Stop_In_File(file, in.line, bad);
-  if (n > Max_Num_Prof_Points) return Stop_Box(" => Too many points in numerical profile!");
-  if (m > Max_Num_Prof_Columns) return Stop_Box(" => Too many columns in numerical profile (at most 25)!");
-  if (n < 1 || m < 1) return Stop_In_File(file, in.line, bad);
-  peak_shapes::Numerical_Profile& np = peak_shapes::Num_Profile;
-  np = {};
-  Pcr.Num_Prof_Table2.assign(static_cast<std::size_t>(n * m), 0.0f);
-  for (int32_t j = 0; j < m; ++j)
-    if (!in.Value(np.NUM_PROF_POS[static_cast<std::size_t>(j)])) return Stop_In_File(file, in.line, bad);
-  for (int32_t i = 0; i < n; ++i) {
-    const auto ui = static_cast<std::size_t>(i);
-    in.tokens.clear();  // each point is one read, from a new record
-    if (!in.Value(np.NUM_PROF_Z[ui])) return Stop_In_File(file, in.line, bad);
-    for (int32_t j = 0; j < m; ++j) {
-      const auto uj = static_cast<std::size_t>(j);
-      if (!in.Value(np.NUM_PROF_VAL[uj][ui]) ||
-          !in.Value(Pcr.Num_Prof_Table2[ui + static_cast<std::size_t>(n) * uj]))
-        return Stop_In_File(file, in.line, bad);
-    }
-  }
-  np.NUM_PROF_NZ = n;
-  np.NUM_PROF_NSHP = m;
-  (void)records::Close(Shp_Unit);
-  Pcr.Num_Prof_Points = n;
-  Pcr.Num_Prof_Columns = m;
-  Pcr.Num_Prof_Read = true;
 }
 
 }  // namespace qd::setup

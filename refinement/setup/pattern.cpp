@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -16,7 +17,9 @@
 #include "qd/setup/setup.hpp"
 #include "qd/structure_factors/scatt_coeffs.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::setup {
 
@@ -318,36 +321,73 @@ void Check_Point_Limit(int32_t p) {
   Stop_Box(" Too many data points ");
 }
 
+namespace {
+
+// The stop of a temperatures file that cannot give the temperature of a
+// pattern: the lines that say why, then the box.
+void Temperature_Stop(const std::vector<std::string>& why) {
+  for (const std::string& line : why) console::Print_Message_Con(line);
+  Stop_Box(" Error reading the temperatures file of the sequential run ");
+}
+
+// Whether a word of the line names the data file (key, its folder aside).
+bool Names_Data_File(std::string_view line, std::string_view key) {
+  for (std::size_t at = line.find_first_not_of(' '); at != std::string_view::npos;
+       at = line.find_first_not_of(' ', at)) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    const std::string_view word = line.substr(at, end - at);
+    if (word == key ||
+        (word.size() > key.size() && word.ends_with(key) && word[word.size() - key.size() - 1] == '/'))
+      return true;
+    at = end;
+  }
+  return false;
+}
+
+// The position of the word TSAMP of the line, npos when it holds none.
+std::size_t Tsamp_Word(std::string_view line) {
+  for (std::size_t at = line.find("TSAMP"); at != std::string_view::npos; at = line.find("TSAMP", at + 1))
+    if ((at == 0 || line[at - 1] == ' ') && (at + 5 == line.size() || line[at + 5] == ' ')) return at;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 void Read_Temperature(int32_t p) {
   if (!Temp_File_Request) return;
   const std::string file(vdl::Used(Temp_File_Name));
   Line(Listing, " => Trying to read temperature in the external file: " + file);
-  constexpr int unit = 53;
-  records::Open_Options o;
-  o.status = records::Open_Status::Old;
-  o.action = records::Open_Action::Read;
-  o.position = records::Open_Position::Rewind;
-  bool found = false;
-  if (records::Open(unit, file, o) == records::Ok) {
-    const std::string key = std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) +
-                            std::string(vdl::Used(Pcr_Pat(p).Data_Ext));
-    std::string record;
-    while (records::Read_Record(unit, record) == records::Ok) {
-      record = vdl::Fit(record, 132);
-      if (record.find(key) == std::string::npos) continue;
-      const std::size_t k = record.find("TSAMP");
-      if (k == std::string::npos) continue;
-      float t = 0.0f;
-      if (records::Read_List(record.substr(k + 5), {t}) == records::Ok) {
-        Pattern(p).TSAMP = t;
-        Out(Listing, "(a,i3,a,f8.2)", {" => The temperature of pattern ", p, " is ", t});
-        found = true;
-      }
-      break;
-    }
-    (void)records::Close(unit);
+  // The temperature of the data file stands on the one line naming it,
+  // after the word TSAMP: "d001.dat  TSAMP  295.4". Every value is read as
+  // a free-format line is, and a file that gives none, or gives it twice,
+  // stops the run naming it.
+  std::vector<std::string> lines;
+  if (const std::string reason = records::Read_Text_Lines_Reason(file, lines); !reason.empty())
+    return Temperature_Stop({" => The temperatures file " + file + " could not be read: " + reason});
+  const std::string key = std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) +
+                          std::string(vdl::Used(Pcr_Pat(p).Data_Ext));
+  int32_t named = 0;
+  float t = 0.0f;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string line = vdl::strings::Free_Format_Line(lines[k], k == 0);
+    if (!Names_Data_File(line, key)) continue;
+    const auto number = static_cast<int32_t>(k + 1);
+    if (named > 0) return Temperature_Stop({vdl::strings::Twice_Message(file, key, named, number)});
+    named = number;
+    const std::size_t at = Tsamp_Word(line);
+    if (at == std::string::npos)
+      return Temperature_Stop({" => " + file + ", line " + std::to_string(number) + ": the line naming " +
+                               key + " holds no TSAMP before its temperature"});
+    vdl::strings::Values_Read r;
+    if (vdl::strings::Judge_Line_Values(std::string_view(line).substr(at + 5), {t}, false, r) !=
+        vdl::strings::Line_Verdict::Read)
+      return Temperature_Stop(vdl::strings::Values_Message(file, number, line, at + 5, r, "TSAMP", 1));
   }
-  if (!found) Out(Listing, "(a,i3,a)", {" => Unable to read the temperature of pattern ", p, ":  " + file});
+  if (named == 0)
+    return Temperature_Stop({" => The temperatures file " + file + " names no data file " + key +
+                             " (a line \"" + key + "  TSAMP  <temperature>\" gives its temperature)"});
+  Pattern(p).TSAMP = t;
+  Out(Listing, "(a,i3,a,f8.2)", {" => The temperature of pattern ", p, " is ", t});
 }
 
 }  // namespace qd::setup

@@ -29,14 +29,8 @@ namespace {
 // as the same: the factors of the start cell are held to the same figure.
 constexpr float Term_Tolerance = 1.0e-4f;
 
-// What one entry of a pattern holds, as the reflection arrays keep it.
-struct Entry {
-  bool spec = false;
-  int32_t irefs = 0, mlt = 0, icod = 0, ihkl = 0;
-  float ff = 0, fhasen = 0, halfl = 0, halfg = 0, gam = 0, ggi = 0, cci = 0, alfi = 0, beti = 0, sl = 0,
-        dl = 0, asfa = 0, bsfa = 0, fobs = 0, sigm = 0, corr = 0;
-  std::array<float, 6> refs{};
-};
+using Entry = Reflection_Entry;
+using Pattern_List = Reflection_List;
 
 Entry Read_Entry(int32_t r, int32_t n) {
   Entry e;
@@ -95,13 +89,15 @@ void Write_Entry(int32_t r, int32_t n, const Entry& e) {
 using Key = std::pair<int32_t, int32_t>;
 Key Key_Of(const Entry& e) { return {e.irefs, e.ihkl}; }
 
-// What the pattern holds: its entries and the count of each phase.
-struct Pattern_List {
-  std::vector<Entry> entries;
-  std::vector<int32_t> counts;  // phase q at [q - 1]
-};
+bool Same_Term(float a, float b) {
+  if (a == b) return true;
+  const float scale = std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= Term_Tolerance * scale;
+}
 
-Pattern_List Read_List(int32_t n) {
+}  // namespace
+
+Reflection_List Read_Reflection_List(int32_t n) {
   Pattern_List l;
   int32_t total = 0;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
@@ -113,23 +109,14 @@ Pattern_List Read_List(int32_t n) {
   return l;
 }
 
-void Write_List(int32_t n, const Pattern_List& l) {
+void Put_Reflection_List(int32_t n, const Reflection_List& l) {
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
     Phase_Pat(q, n).Nrefl_Phase = l.counts[static_cast<std::size_t>(q - 1)];
   for (std::size_t r = 0; r < l.entries.size(); ++r)
     Write_Entry(static_cast<int32_t>(r + 1), n, l.entries[r]);
 }
 
-bool Same_Term(float a, float b) {
-  if (a == b) return true;
-  const float scale = std::max(std::fabs(a), std::fabs(b));
-  return std::fabs(a - b) <= Term_Tolerance * scale;
-}
-
-// The new list holds the reflections of the old one, each with the
-// instrumental terms of a resolution file it had (the order aside: the
-// cycles order the entries of several phases by position).
-bool Same_Reflections(int32_t n, const Pattern_List& old_list, const Pattern_List& new_list) {
+bool Same_Reflections(int32_t n, const Reflection_List& old_list, const Reflection_List& new_list) {
   if (old_list.counts != new_list.counts) return false;
   std::map<Key, const Entry*> old_entries;
   for (const Entry& e : old_list.entries) old_entries[Key_Of(e)] = &e;
@@ -146,6 +133,8 @@ bool Same_Reflections(int32_t n, const Pattern_List& old_list, const Pattern_Lis
   }
   return true;
 }
+
+namespace {
 
 // The intensities a profile match extracted go on with the reflections
 // that stay: each keeps its intensity (its extracted value times its
@@ -174,7 +163,7 @@ Reflections_Again Form_Reflections_Again(int32_t n) {
   bool any = false;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) any = any || Forms_Powder_Reflections(q, n);
   if (!any) return result;
-  const Pattern_List old_list = Read_List(n);
+  const Pattern_List old_list = Read_Reflection_List(n);
   result.Before = static_cast<int32_t>(old_list.entries.size());
   // What the forming changes besides the list (the working widths of the
   // pattern, the phase records a reflection file's header sets) is put
@@ -201,12 +190,12 @@ Reflections_Again Form_Reflections_Again(int32_t n) {
   }
   Pattern(n) = pattern;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) Phase(q) = phases[static_cast<std::size_t>(q - 1)];
-  const Pattern_List new_list = Read_List(n);
+  const Pattern_List new_list = Read_Reflection_List(n);
   result.After = static_cast<int32_t>(new_list.entries.size());
   if (Same_Reflections(n, old_list, new_list)) {
     // The list in hand is the one the present values make: it stays as it
     // was, entry for entry, and so do the limits it was made with.
-    Write_List(n, old_list);
+    Put_Reflection_List(n, old_list);
     return result;
   }
   result.Formed = true;

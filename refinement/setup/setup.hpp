@@ -196,6 +196,29 @@ struct Reflections_Again {
 };
 Reflections_Again Form_Reflections_Again(int32_t n);
 
+// What one entry of a pattern's reflection list holds, as the reflection
+// arrays keep it, and the list of a pattern: its entries and the count of
+// each phase (phase q at [q - 1]).
+struct Reflection_Entry {
+  bool spec = false;
+  int32_t irefs = 0, mlt = 0, icod = 0, ihkl = 0;
+  float ff = 0, fhasen = 0, halfl = 0, halfg = 0, gam = 0, ggi = 0, cci = 0, alfi = 0, beti = 0, sl = 0,
+        dl = 0, asfa = 0, bsfa = 0, fobs = 0, sigm = 0, corr = 0;
+  std::array<float, 6> refs{};
+};
+struct Reflection_List {
+  std::vector<Reflection_Entry> entries;
+  std::vector<int32_t> counts;
+};
+// The list pattern n holds, and the list put in its place as it was.
+Reflection_List Read_Reflection_List(int32_t n);
+void Put_Reflection_List(int32_t n, const Reflection_List& list);
+// The two lists of pattern n hold the same reflections, each with its
+// multiplicity and, with a resolution file, its instrumental terms to 1e-4
+// (the order aside: the cycles order the entries of several phases by
+// position).
+bool Same_Reflections(int32_t n, const Reflection_List& a, const Reflection_List& b);
+
 // ---- geometric helpers
 // The rotation whose columns are the local axes of an atom, from a line
 // "i1 i2 A1 A2 A3 A4": axis i1 along A1 -> A2, axis 6 - i1 - i2 normal to

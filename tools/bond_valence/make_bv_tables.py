@@ -22,15 +22,26 @@ generated file:
               and Du-1 have no radius);
   "binary"    ../shared/data/bond-valence/database_binary.txt, same source,
               for the soft pairs not printed (reference 34);
-  "binary"    for a BVS row whose element has no r, c below: its soft
-              pairs from the same file (R0, b, reference 34);
+  "bvparm2011" ../shared/data/bond-valence/bvparm2011sel.cif, I. D. Brown's
+              accumulated table of bond-valence parameters (2011-06-01) with
+              one line selected per pair (the others stand in comment
+              lines): a BVS pair takes d0, B0 and the reference of its
+              selected line; a pair whose B0 alone is printed takes the
+              line of the table that gives that B0 ("bvparm2011, B0
+              printed");
   "rc1991"    the bond-valence parameter d0 = ri + rj - ri rj (sqrt ci -
               sqrt cj)^2 / (ci ri + cj rj) of O'Keeffe & Brese's element
               parameters r, c, as python3-pymatgen ships them
               (pymatgen/analysis/bvparam_1991.yaml), with B0 0.37 and
-              reference 2, for the cation-anion pairs not printed;
+              reference 2 ("(extrapolated)"), for a cation-anion pair that
+              neither the printed rows nor the accumulated table give;
   "missing"   a row that no source gives: it keeps its symbol and no pair,
               so that the table's checks report it.
+
+BV_References: row 0 "Unknown"; rows 1 to 32 the first 32 references (a to
+ag) of the accumulated table, rows 36 on its later ones (ah to bh), in its
+order; rows 33 to 35 the soft parameters' sources. Rows 1 and 2 and the
+soft rows keep the library's own texts.
 
 Run once from the repository root (QS_SHARED names the shared directory
 when it is not beside the repository):
@@ -38,6 +49,7 @@ when it is not beside the repository):
 """
 import math
 import os
+import re
 import sys
 
 import numpy as np
@@ -50,6 +62,23 @@ OUT = "library/bond_valence/tables_data.cpp"
 SHARED = os.environ.get("QS_SHARED", os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../shared"))
 DATA = os.path.join(SHARED, "data/bond-valence")
 YAML = "/usr/lib/python3/dist-packages/pymatgen/analysis/bvparam_1991.yaml"
+ACCUMULATED = "bvparm2011sel.cif"
+
+# The rows of BV_References that hold the first references of the accumulated
+# table (a to ag); rows 33 to 35 are the soft parameters' sources, and the
+# table's later references follow them from row 36 on.
+FIRST_TABLE_REFERENCES = 32
+SOFT_REFERENCE_ROWS = 3
+# The library's own texts of rows 1 and 2 and of the soft rows.
+LIBRARY_REFERENCES = {
+    1: "I.D. Brown and D. Altermatt, Acta Cryst. B41 (1985) 244-247 (empirical)",
+    2: "N.E. Brese and M. O'Keeffe, Acta Cryst. B47 (1991) 192-197 (extrapolated)",
+    33: "Source 33 of the soft parameters, citation not held",
+    34: "H. Chen and S. Adams, IUCrJ 4 (2017) 614-625 (softBVS)",
+    35: "Source 35 of the soft parameters, citation not held",
+}
+# The reference of the pairs d0 of the element parameters r, c gives.
+RC1991_REFERENCE = 2
 
 ION_KEYS = """H+1 HX+1 D+1 LI+1 BE+2 B+3 C+4 C+2 N+5 N+3 N-3 O-2 OX-2 O+6 F-1 NA+1 MG+2 AL+3 SI+4 P+5 P+3 S-2
 S+6 S+4 CL+7 CL+5 CL+3 CL-1 AR-0 K+1 CA+2 SC+3 TI+4 TI+3 TI+2 V+5 V+4 V+3 V+2 CR+6 CR+4 CR+3 CR+2 CR+5
@@ -255,9 +284,56 @@ def binary_pairs():
     return binary
 
 
+def accumulated_table():
+    """The references (id, text) of the accumulated table in its order, and
+    its parameter lines {(cation, anion): [(d0, b0, ref id, selected)]} in
+    the file's order, the selected line (the one not commented out) marked;
+    keys as the tables write them (FE+3, O-2; NH for ammonium)."""
+    refs, pairs = [], {}
+    line_form = re.compile(r"^(#\s*)?([A-Z][a-z]?|NH)\s+(\d+)\s+([A-Z][a-z]?)\s+(-?\d+)\s+"
+                           r"(\d*\.\d+|\d+)\s+(\d*\.\d+|\d+)\s+([a-z]{1,2})\s")
+    with open(os.path.join(DATA, ACCUMULATED)) as f:
+        for line in f.read().splitlines():
+            ref = re.match(r"^\s*([a-z]{1,2}) '(.*)'\s*$", line)
+            if ref:
+                refs.append((ref.group(1), ref.group(2).strip()))
+                continue
+            m = line_form.match(line.strip())
+            if not m:
+                continue
+            commented, cat, qc, an, qa, d0, b0, ref_id = m.groups()
+            if int(qa) >= 0:
+                continue
+            key = (cat.upper() + "+" + qc, an.upper() + "-" + qa.lstrip("-"))
+            pairs.setdefault(key, []).append((d0, b0, ref_id, commented is None))
+    for key, lines in pairs.items():
+        assert sum(sel for *_x, sel in lines) <= 1, key
+    return refs, pairs
+
+
+def reference_rows(refs):
+    """{ref id: row of BV_References} of the accumulated table's references."""
+    rows = {}
+    for position, (ref_id, _text) in enumerate(refs, start=1):
+        rows[ref_id] = position if position <= FIRST_TABLE_REFERENCES else position + SOFT_REFERENCE_ROWS
+    return rows
+
+
+def reference_texts(refs):
+    rows = reference_rows(refs)
+    texts = ["Unknown"] + [""] * (len(refs) + SOFT_REFERENCE_ROWS)
+    for ref_id, text in refs:
+        texts[rows[ref_id]] = text
+    for row, text in LIBRARY_REFERENCES.items():
+        texts[row] = text
+    assert all(texts) and all(len(t) <= 80 for t in texts)
+    return texts
+
+
 def bvs_rows():
     rc = rc1991()
-    binary = binary_pairs()
+    refs, table = accumulated_table()
+    ref_row = reference_rows(refs)
     out = []
     for key in BVS_KEYS:
         pairs = {}
@@ -266,22 +342,24 @@ def bvs_rows():
                 pairs[a] = (d0, b0, ref, "printed")
             out.append((key, pairs, "printed"))
             continue
+        for a in ANIONS:
+            selected = [ln for ln in table.get((key, a), []) if ln[3]]
+            if selected:
+                d0, b0, ref_id, _sel = selected[0]
+                pairs[a] = (d0, b0, ref_row[ref_id], "bvparm2011")
         elem, _ = split_symb(key)
         for a in ANIONS[:12]:
             ae, _ = split_symb(a)
-            if elem in rc and ae in rc and elem != ae:
-                pairs[a] = (f"{formula(rc, elem, ae):.3f}", "0.37", 2, "rc1991")
-        if not pairs:
-            # No element parameters: the soft pairs of the same cation, if any.
-            for a, (r0, b, _cn, _rcut, ref, src) in binary.get(key, {}).items():
-                pairs[a] = (r0, b, ref, src)
+            if a not in pairs and elem in rc and ae in rc and elem != ae:
+                pairs[a] = (f"{formula(rc, elem, ae):.3f}", "0.37", RC1991_REFERENCE, "rc1991")
         for (s, a), (d0, b0, ref) in PRINTED_BVS_PAIRS.items():
             if s != key:
                 continue
             if d0 is None:
-                if a in pairs:
-                    old = pairs[a]
-                    pairs[a] = (old[0], b0, old[2], "rc1991, B0 printed")
+                # The B0 printed: the line of the table that gives it.
+                lines = [ln for ln in table.get((key, a), []) if float(ln[1]) == float(b0)]
+                assert len(lines) == 1, (key, a)
+                pairs[a] = (lines[0][0], b0, ref_row[lines[0][2]], "bvparm2011, B0 printed")
             else:
                 pairs[a] = (d0, b0, ref, "printed")
         out.append((key, pairs, "missing"))
@@ -345,8 +423,10 @@ def main():
         "// The built-in tables of the bond-valence module. The comment after each",
         "// row (or pair) names its source: \"printed\" for the library's own values,",
         "// \"unitary\"/\"binary\" for the Chen & Adams (2017) ion and soft-pair data,",
-        "// \"rc1991\" for d0 from O'Keeffe & Brese's element parameters r, c with",
-        "// B0 0.37, \"missing\" where no source has the row.",
+        "// \"bvparm2011\" for the selected lines of I. D. Brown's accumulated table",
+        "// of bond-valence parameters (2011), \"rc1991\" for d0 from O'Keeffe &",
+        "// Brese's element parameters r, c with B0 0.37 where neither gives the",
+        "// pair, \"missing\" where no source has the row.",
         '#include "vdl/bond_valence/tables_data.hpp"',
         "",
         "namespace vdl::bond_valence::detail {",
@@ -391,7 +471,12 @@ def main():
             continue
         vals = ", ".join(num(x) for x in v[:6])
         lines.append(f'    {{"{key}", {vals}, {v[6]}}},  // {src}')
-    lines += ["}};", "", "}  // namespace vdl::bond_valence::detail", ""]
+    lines += ["}};", "", "}  // namespace vdl::bond_valence::detail", "", "namespace vdl::bond_valence {", ""]
+    texts = reference_texts(accumulated_table()[0])
+    lines.append(f"const std::array<std::string_view, {len(texts)}> BV_References = {{{{")
+    for row, text in enumerate(texts):
+        lines.append(f'    "{text}",  // {row}')
+    lines += ["}};", "", "}  // namespace vdl::bond_valence", ""]
     with open(OUT, "w") as f:
         f.write("\n".join(lines))
     print("wrote", OUT)

@@ -7,8 +7,10 @@ before their parentheses) and lists, through its pair tables, every
 neighbour of every atom within 3.2 A: one line per atom pair with the
 sorted distances. The bond-valence sum of each atom adds exp((d0 - d)/B0)
 over its counter-ions closer than (r_cation + r_anion)(1 + 20/100), with
-the parameters the distance listing names (Brese and O'Keeffe: Pb+2-O-2
-2.098, 0.49; S+6-O-2 1.651, 0.37; radii Pb+2 1.19, S+6 0.29, O-2 1.40).
+the parameters the distance listing names (those of I. D. Brown's
+accumulated table that the built-in table holds: Pb+2-O-2 1.963, 0.49 of
+Krivovichev and Brown; S+6-O-2 1.624, 0.37 of Brown and Altermatt; radii
+Pb+2 1.19, S+6 0.29, O-2 1.40).
 
 Run once from the repository root:
     /usr/bin/python3 tools/final_output/distances_bvs_readback.py \\
@@ -29,7 +31,7 @@ VDF = "refinement/final_output/tests/data/distances_pbso4.vdf"
 DMAX = 3.2
 TOL = 20.0
 ION = {"PB+2": ("Pb", 2, 1.19), "S+6": ("S", 6, 0.29), "O-2": ("O", -2, 1.40)}
-PAIR = {("PB+2", "O-2"): (2.098, 0.49), ("S+6", "O-2"): (1.651, 0.37)}
+PAIR = {("PB+2", "O-2"): (1.963, 0.49), ("S+6", "O-2"): (1.624, 0.37)}
 
 
 def number(text):

@@ -13,7 +13,11 @@ Files: counts_free.dat (free format, 11 points), counts_8.uxd (_COUNTS,
 eight a line, 11 points: a short last line of 3), counts_137.uxd (the same
 at 137 points: a last line of 1), counts_theta.uxd (_2THETACOUNTS, 2theta
 and a count a line), counts_xydata.dat (XYDATA, "TITLE: my xydata title",
-two columns), counts_export.csv (CSV, "Title 1,csv title"). Each ".expect"
+two columns), counts_export.csv (CSV, "Title 1,csv title"),
+counts_theta_tab.uxd and counts_theta_comma.uxd (_2THETACOUNTS written by
+numpy's savetxt with a tab or a comma between 2theta and count),
+counts_tab.uxd (_COUNTS, five a line with tabs between them, savetxt's
+rows and a short last line). Each ".expect"
 opens with the header line, then "n x_min x_max step" and one
 "x y variance" line per point.
 
@@ -127,6 +131,31 @@ def csv():
     expect("counts_export.csv", x, y, 0.0, True)
 
 
+def uxd_savetxt():
+    """UXD blocks whose lines numpy's savetxt writes, separated by tabs or
+    commas."""
+    head = ["_FILEVERSION = 1", "_DRIVE = 'COUPLED'", "_STEPSIZE = 0.05", "_STEPCOUNT = 13", "_2THETA = 20.0",
+            "_2THETACOUNTS"]
+    for name, delimiter in (("counts_theta_tab.uxd", "\t"), ("counts_theta_comma.uxd", ",")):
+        y = counts(13)
+        x = grid(20.0, 0.05, 13)
+        with open(os.path.join(DATA, name), "w", newline="\n") as f:
+            f.write("\n".join(head) + "\n")
+            np.savetxt(f, np.c_[x, y], fmt=["%.4f", "%d"], delimiter=delimiter)
+        check_xyconv(name, "uxd", x, y)
+        expect(name, x, y, 0.05, True)
+    y = counts(17)
+    x = grid(10.0, 0.02, 17)
+    name = "counts_tab.uxd"
+    with open(os.path.join(DATA, name), "w", newline="\n") as f:
+        f.write("\n".join(["_FILEVERSION = 1", "_DRIVE = 'COUPLED'", "_STEPSIZE = 0.020000", "_STEPCOUNT = 17",
+                           "_START = 10.000000", "_COUNTS"]) + "\n")
+        np.savetxt(f, y[:15].reshape(3, 5), fmt="%d", delimiter="\t")
+        f.write("\t".join(str(v) for v in y[15:]) + "\n")
+    check_xyconv(name, "uxd", x, y)
+    expect(name, x, y, 0.02, True)
+
+
 if __name__ == "__main__":
     free_format()
     uxd("counts_8.uxd", 11)
@@ -134,3 +163,4 @@ if __name__ == "__main__":
     uxd_theta()
     xydata()
     csv()
+    uxd_savetxt()

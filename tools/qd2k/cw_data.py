@@ -46,6 +46,17 @@ def lorentz(pos, cthm=0.0):
     return (1.0 + cthm * math.cos(2.0 * th) ** 2) / (2.0 * math.sin(th) ** 2 * math.cos(th))
 
 
+def write_counts(path, header_line, comments, t, counts, exact, x_format):
+    """Writes the counts at t (X in x_format, Y, sigma the square root of
+    exact) after the header line and the comment lines; no column line."""
+    with open(path, "w") as out:
+        out.write(header_line + "\n")
+        for c in comments:
+            out.write("! " + c + "\n")
+        for ti, yi, ei in zip(t, counts, exact):
+            out.write(f"{ti:{x_format}} {yi:10.1f} {np.sqrt(ei):9.4f}\n")
+
+
 def write_pattern(path, header_line, comments, t, values, exact):
     """Writes the pattern values at t, sigma the square root of exact."""
     with open(path, "w") as out:

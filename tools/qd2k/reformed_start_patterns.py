@@ -38,7 +38,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from cw_data import pseudo_voigt_peak  # noqa: E402
+from cw_data import pseudo_voigt_peak, write_counts  # noqa: E402
 from fixture_header import header  # noqa: E402
 from tof_data import d_range, edge  # noqa: E402
 
@@ -54,12 +54,7 @@ rng = np.random.default_rng(20270105)
 
 
 def write_xy(path, comments, t, counts, exact, x_format):
-    with open(path, "w") as out:
-        out.write(line + "\n")
-        for c in comments:
-            out.write("! " + c + "\n")
-        for ti, yi, ei in zip(t, counts, exact):
-            out.write(f"{ti:{x_format}} {yi:10.1f} {np.sqrt(ei):9.4f}\n")
+    write_counts(path, line, comments, t, counts, exact, x_format)
 
 
 # ------------------------------------------------------------ CeO2, K-alpha

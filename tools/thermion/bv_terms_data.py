@@ -29,7 +29,7 @@ OUT = os.path.join(HERE, "..", "..", "programs", "thermion", "run", "tests", "da
 CELL = (8.482, 5.398, 6.959, 90.0, 90.0, 90.0)
 DMAX, TOL = 3.2, 0.20  # the search's default distance and tolerance
 RADII = {"PB+2": 1.19, "S+6": 0.29, "O-2": 1.40}
-PAIRS = {("PB+2", "O-2"): (2.098, 0.49), ("S+6", "O-2"): (1.651, 0.37)}
+PAIRS = {("PB+2", "O-2"): (1.963, 0.49), ("S+6", "O-2"): (1.624, 0.37)}
 # label, species, charge, position, multiplicity, expected coordination
 ATOMS = [("Pb", "PB+2", 2, (0.19, 0.25, 0.165), 4, 9), ("S", "S+6", 6, (0.064, 0.25, 0.686), 4, 4),
          ("O1", "O-2", -2, (0.906, 0.25, 0.597), 4, 3), ("O2", "O-2", -2, (0.195, 0.25, 0.54), 4, 3),

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "vdl/bond_valence/tables.hpp"
@@ -200,12 +202,67 @@ TEST(BondValenceTables, BvsInvariants) {
     }
     if (pairs == 0) no_pair.insert(row.Symb);
   }
-  // Cations that no available source gives parameters for: kept as rows
-  // without pairs until a source is found.
-  const std::set<std::string> known_gaps = {"AM+3", "AM+4", "AM+5", "AM+6", "AU+5", "AU+9", "BK+4", "CF+4",
-                                            "CM+3", "CM+4", "ES+3", "KR+2", "NP+3", "NP+7", "PA+4", "PA+5",
-                                            "PM+3", "PO+4", "PT+9", "PU+5", "PU+6", "PU+7", "XE+8"};
-  EXPECT_EQ(no_pair, known_gaps);
+  // Every cation has parameters: those of the accumulated table, else
+  // those of the element parameters r, c.
+  EXPECT_TRUE(no_pair.empty()) << *no_pair.begin();
+  Free_BVS_Par_Table();
+}
+
+// The rows the library prints whole, and the printed pairs of other rows:
+// they keep their values whatever the accumulated table holds.
+bool Printed(const std::string& cation, const std::string& anion) {
+  static const std::set<std::string> rows = {"AC+3", "AG+1", "CF+3", "CS+1", "GA+1",
+                                             "H+1",  "U+2",  "U+6",  "ZR+4"};
+  static const std::set<std::pair<std::string, std::string>> pairs = {
+      {"FE+3", "O-2"}, {"FE+9", "O-2"}, {"CR+9", "O-2"}, {"V+9", "O-2"},
+      {"MO+9", "O-2"}, {"CO+9", "O-2"}, {"PB+2", "O-2"}};
+  return rows.count(cation) > 0 || pairs.count({cation, anion}) > 0;
+}
+
+TEST(BondValenceTables, BvsPairsAreThoseOfTheAccumulatedTable) {
+  // The selected line of every pair of the accumulated table
+  // (tools/bond_valence/make_table_sums.py): its d0, B0 and reference, the
+  // references a to ag in rows 1 to 32 and the later ones from row 36 on.
+  Set_BVS_Par_Table();
+  std::map<std::string, const BVS_Par*> row_of;
+  for (const BVS_Par& row : BVS_Par_Table) row_of.emplace(row.Symb, &row);
+  std::ifstream in(std::string(QS_TEST_DATA) + "/accumulated_pairs.txt");
+  std::set<std::pair<std::string, int>> given;
+  int checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream w(line);
+    std::string cation, anion, id;
+    float d0 = 0.0f, b0 = 0.0f;
+    int place = 0;
+    w >> cation >> anion >> d0 >> b0 >> id >> place;
+    const int k = BV_Anion_Index(anion);
+    if (row_of.count(cation) == 0 || k == 0) continue;  // a pair the table has no place for
+    given.insert({cation, k});
+    if (Printed(cation, anion)) continue;
+    SCOPED_TRACE(line);
+    Expect_Pair(*row_of[cation], k, d0, b0, place <= 32 ? place : place + 3);
+    ++checked;
+  }
+  EXPECT_GT(checked, 1200);
+  // The pairs the table does not give: d0 of the element parameters, cited
+  // as extrapolated.
+  for (const BVS_Par& row : BVS_Par_Table) {
+    if (Printed(row.Symb, "")) continue;
+    for (int k = 1; k <= BV_Anion_Count; ++k) {
+      if (given.count({row.Symb, k}) > 0 || row.d0[k - 1] == 0.0f ||
+          Printed(row.Symb, std::string(BV_Anions[k - 1])))
+        continue;
+      EXPECT_EQ(row.Ref[k - 1], 2) << row.Symb << " anion " << k;
+      EXPECT_EQ(row.B0[k - 1], 0.37f) << row.Symb << " anion " << k;
+    }
+  }
+  // The measured parameters the sums of real oxides need.
+  EXPECT_EQ(row_of["SI+4"]->d0[0], 1.624f);
+  EXPECT_EQ(row_of["MG+2"]->d0[0], 1.693f);
+  EXPECT_EQ(row_of["ZN+2"]->d0[0], 1.704f);
+  EXPECT_EQ(row_of["AL+3"]->d0[0], 1.620f);
+  EXPECT_EQ(row_of["TI+4"]->Ref[0], 1);
   Free_BVS_Par_Table();
 }
 
@@ -264,6 +321,14 @@ TEST(BondValenceTables, AnionsAndReferences) {
   EXPECT_TRUE(BV_References[1].ends_with("(empirical)"));
   EXPECT_TRUE(BV_References[2].ends_with("(extrapolated)"));
   EXPECT_TRUE(BV_References[3].ends_with("(includes second neighbours)"));
+  // The accumulated table's references in its order, the soft sources
+  // between its 32nd and 33rd.
+  EXPECT_EQ(BV_References.size(), 63u);
+  EXPECT_TRUE(BV_References[5].starts_with("I.D.Brown Private communication"));
+  EXPECT_TRUE(BV_References[32].starts_with("Hu & Zhou (2004)"));
+  EXPECT_TRUE(BV_References[34].starts_with("H. Chen and S. Adams"));
+  EXPECT_TRUE(BV_References[36].starts_with("Trzesowska, Kruszynski & Bartczak (2005)"));
+  EXPECT_TRUE(BV_References[62].starts_with("Brown (2009)"));
 }
 
 }  // namespace

@@ -168,6 +168,14 @@ TEST(MoleculeReaders, BadBlocksAreNamed) {
        1},
       {{"MOLE 1 W C", "A C 1 VARY"}, "Error reading the refinement codes of atoms in the molecule: W", 1},
       {{"MOLE 3 W C", "A C", "B C"}, info, 3},
+      // A blank line, or an atom given twice, would take the place of the
+      // block's last atom.
+      {{"MOLE 2 W C", "A C 0.1 0.2 0.3", "", "B C 0.3 0.2 0.1"},
+       "Error reading the atoms in the molecule: W: a blank line stands where atom 2 of 2 is expected",
+       2},
+      {{"MOLE 3 W C", "A C 0.1 0.2 0.3", "A C 0.1 0.2 0.3", "B C 0.3 0.2 0.1"},
+       "Error reading the atoms in the molecule: W: the label 'A' stands twice (atom 1 gives it already)",
+       3},
       {{"MOLE 1 W Z", "A C 0 0 0 1 0 0"}, "The Z-matrix connectivity is wrong: 0 0 0 1 0 0", 1},
       {{"MOLE 3 W Z", "A C", "B C 1", "C C 1 90 0 1 0 0"},
        "The Z-matrix connectivity is wrong: 1 90 0 1 0 0",
@@ -227,6 +235,14 @@ TEST(MoleculeReaders, DefaultsLinksAndTorsions) {
   ASSERT_FALSE(Err_Molecule);
   EXPECT_FALSE(cart.Links_Valid);  // atom 2 refers to itself
   EXPECT_EQ(cart.Atom_Coord[0], (Vec3R{1, 0, 0}));
+  // A "!" glued to a value begins the comment: the atom holds that value
+  // alone, as a short line does.
+  const std::vector<std::string> glued{"MOLE 1 W C", "A C 0.1! 0.2 0.3"};
+  current = 1;
+  Molecule bang;
+  Read_Molecule_From_Lines(glued, current, 2, bang);
+  ASSERT_FALSE(Err_Molecule) << Err_Molecule_Mess;
+  EXPECT_EQ(bang.Atom_Coord[0], (Vec3R{0.1f, 0, 0}));
 }
 
 TEST(FreeAtomReader, ReadsAtomsAndCodes) {

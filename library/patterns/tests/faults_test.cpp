@@ -162,6 +162,7 @@ std::string Changed_Lines(const std::string& name, int at,
 TEST(Changed_Lines, OfTheFixtures) {
   const fixture::Scratch scratch;
   const auto twice = [](const std::string& l) { return l + "\n" + l; };
+  const auto blank_before = [](const std::string& l) { return "\n" + l; };
   const struct {
     const char* fixture;
     const char* mode;
@@ -180,6 +181,68 @@ TEST(Changed_Lines, OfTheFixtures) {
       {"xray.xy", "XYSIGMA", 3, twice, "xray.xy, line 4: the point's x, 10.025000, is the x of line 3"},
       {"xray.xy", "XYSIGMA", 3, [](const std::string&) { return "9.5 100"; },
        "xray.xy, line 3: the point's x, 9.5, is below the x of line 2"},
+      // The facility's layout ends at a mark, not a count: a heading line
+      // or a row of counts given twice is named, and so are a blank line
+      // and a fraction spilling past a field's columns.
+      {"pwk.dat", "PWK", 6, twice, "pwk.dat, line 7: the row of counts repeats line 6"},
+      {"pwk.dat", "PWK", 2, twice,
+       "pwk.dat, line 3: the line repeats line 2, a line of the heading given twice"},
+      {"pwk.dat", "PWK", 2, blank_before,
+       "pwk.dat, line 2: the line is blank where a line of numbers stands"},
+      {"pwk.dat", "PWK", 4, [](const std::string& l) { return l + ".4"; },
+       "pwk.dat, line 4: '.4' stands after the last field of the line (field 2, columns 9-16)"},
+      {"pwk.dat", "PWK", 4, [](const std::string& l) { return l + "!"; },
+       "pwk.dat, line 4: '!' stands after the last field of the line"},
+      {"pwk.dat", "PWK", 4, [](const std::string& l) { return l + "  ! monitors"; }, ""},
+      {"pwk_old.dat", "PWKOLD", 1, [](const std::string&) { return "1,5, 0.1, 6.0"; },
+       "pwk_old.dat, line 1: the range (start, step, end) holds more than its 3 values: '1,5,' is written with a "
+       "decimal comma"},
+      // A row given twice in a layout of a count: the row past the count is
+      // refused, and the refusal names the line given twice.
+      {"dmc.dat", "DMC", 4, twice, "dmc.dat, line 8: '4628' stands after the last field"},
+      {"dmc.dat", "DMC", 4, twice, " => line 5 repeats line 4: a line given twice?"},
+      // A count too many after the blocks, a blank head line passed over.
+      {"nls.dat", "NLS", 7, twice,
+       "nls.dat, line 9: the file holds more lines than the blocks of its 25 points"},
+      {"nls.dat", "NLS", 2, blank_before, ""},
+      // UXD: a block holds its _STEPCOUNT values, a 2theta moves on; tabs
+      // and commas separate values, a decimal comma is refused.
+      {"counts_137.uxd", "SOCABIM", 8, twice,
+       "counts_137.uxd, line 25: the data block holds more than the 137 values of _STEPCOUNT"},
+      {"counts_theta.uxd", "SOCABIM", 7, twice,
+       "counts_theta.uxd, line 8: the point's x, 20.0000, is the x of line 7 (a point given twice)"},
+      {"counts_137.uxd", "SOCABIM", 8, [](const std::string& l) { return "\t" + l; }, ""},
+      // Commas between the values, the first line's 2theta written with a
+      // decimal comma: one value more than the lines after it.
+      {"counts_theta_comma.uxd", "SOCABIM", 7, [](const std::string& l) { return "20," + l.substr(3); },
+       "counts_theta_comma.uxd, line 7: the first line of the data holds 3 values where the lines after it hold 2"},
+      {"counts_137.uxd", "SOCABIM", 8,
+       [](const std::string&) { return "3085, -917, 728, 654, 7809, -344, 7223, 7052"; }, ""},
+      {"counts_137.uxd", "SOCABIM", 8,
+       [](const std::string&) { return "1,5 -917 728 654 7809 -344 7223 7052"; },
+       "counts_137.uxd, line 8: field 1 of the data line, '1,5', is not a number"},
+      // CSV and JCAMP: a point or a row given twice, a blank line before
+      // more points.
+      {"export.csv", "PANALYTICAL", 11, twice,
+       "export.csv, line 12: the point's x, 10.0000, is the x of line 11"},
+      {"export.csv", "PANALYTICAL", 12, blank_before, "export.csv, line 12: a blank line"},
+      {"export.csv", "PANALYTICAL", 41, twice, "export.csv, line 42: the file holds more points than the 31"},
+      {"scan.jcp", "PANALYTICAL", 10, twice, "scan.jcp, line 11: the point's x, 30.000, is the x of line 10"},
+      // UDF: the count written with a decimal comma, a line given twice.
+      {"scan.udf", "PANALYTICAL", 9, [](const std::string& l) { return "    1,5" + l.substr(8); },
+       "scan.udf, line 9: the scan holds more than the 21 counts of its range and step: '1,5,' is a count "
+       "written with a decimal comma"},
+      {"separated_9.udf", "PANALYTICAL", 6, twice,
+       "separated_9.udf, line 371: the scan holds more than the 2920 counts of its range and step"},
+      {"two_scans.xrdml", "PANALYTICAL", 17, twice, "two_scans.xrdml, line 18: a second line of counts"},
+      // GSAS: a BANK line given twice, a row of a short bank given twice,
+      // an ALT position given twice.
+      {"cw_std.gsa", "GSAS", 3, twice,
+       "cw_std.gsa, line 3: the bank holds no point before the BANK line of line 4"},
+      {"short_bank.gsa", "GSAS", 3, twice, "short_bank.gsa, line 4: the row of counts repeats line 3"},
+      {"alt_ralf.gsa", "GSASTOF", 3, twice, "alt_ralf.gsa, line 4: the row of counts repeats line 3"},
+      {"alt_ralf.gsa", "GSASTOF", 4, [](const std::string& l) { return l.substr(0, 40) + l.substr(20, 20); },
+       "alt_ralf.gsa, line 4: ALT data: bin 6 of the bank has no positive width (its positions are the same"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " line " + std::to_string(c.line));
@@ -252,6 +315,39 @@ TEST(Multi_Pattern, IsisBanks) {
   EXPECT_EQ(Err_Pattern_Mess, " Error in Intensity file, wrong number of patterns !");
   Read_Multi_Pattern(fixture::Data("isis.dat"), patterns, n, "XRDML");
   EXPECT_EQ(Err_Pattern_Mess, "Invalid Mode");
+  Init_Err_Pattern();
+}
+
+// A BANK line or a point given twice, and a blank line before more points
+// of a bank, are named; a blank line at the end of the file is not.
+TEST(Multi_Pattern, IsisLinesChanged) {
+  const fixture::Scratch scratch;
+  const auto twice = [](const std::string& l) { return l + "\n" + l; };
+  const auto blank_before = [](const std::string& l) { return "\n" + l; };
+  const struct {
+    int line;
+    std::function<std::string(const std::string&)> change;
+    const char* message;  // empty: read as the clean file
+  } cases[] = {
+      {3, twice, "isis.dat, line 4: the BANK line stands twice (line 3 gives it already)"},
+      {4, twice, "isis.dat, line 5: the point's x, 1000.0, is the x of line 4"},
+      {5, blank_before, "isis.dat, line 5: a blank line stands among the points of the bank"},
+      {11, [](const std::string& l) { return l + "\n"; }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Diffraction_Pattern patterns[4];
+    std::int32_t n = 4;
+    Read_Multi_Pattern(scratch.File("isis.dat", Changed_Lines("isis.dat", c.line, c.change)), patterns, n,
+                       "ISIS");
+    if (*c.message == '\0') {
+      ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+      EXPECT_EQ(n, 2);
+      fixture::Compare(patterns[1], "isis_bank2.expect");
+    } else {
+      EXPECT_NE(Err_Pattern_Mess.find(c.message), std::string::npos) << Err_Pattern_Mess;
+    }
+  }
   Init_Err_Pattern();
 }
 

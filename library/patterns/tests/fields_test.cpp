@@ -249,8 +249,10 @@ TEST(Pattern_Fields, LaboratoryExports) {
   comma.replace(comma.find("2415"), 4, "24,5");
   Read_Diffraction_Pattern(scratch.File("comma.udf", comma), p, "PANALYTICAL");
   EXPECT_TRUE(Err_Pattern);
-  EXPECT_NE(Err_Pattern_Mess.find("comma.udf, line 7: the scan holds more than the 10 counts"),
-            std::string::npos)
+  EXPECT_NE(
+      Err_Pattern_Mess.find("comma.udf, line 6: the scan holds more than the 10 counts of its range and "
+                            "step: '24,5,' is a count written with a decimal comma"),
+      std::string::npos)
       << Err_Pattern_Mess;
 }
 

@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"counts_free.dat", std::nullopt, 11}, Case{"counts_8.uxd", "SOCABIM", 11},
         Case{"counts_137.uxd", "SOCABIM", 137}, Case{"counts_theta.uxd", "SOCABIM", 11},
         Case{"counts_xydata.dat", "XYSIGMA", 11}, Case{"counts_export.csv", "PANALYTICAL", 11},
+        // UXD lines as numpy's savetxt writes them, tabs or commas between
+        // the values.
+        Case{"counts_theta_tab.uxd", "SOCABIM", 13}, Case{"counts_theta_comma.uxd", "SOCABIM", 13},
+        Case{"counts_tab.uxd", "SOCABIM", 17},
         // Values separated where the layout describes them so: JCAMP rows
         // by blanks, UDF counts by commas in fields of any width.
         Case{"separated.jcp", "PANALYTICAL", 2920},

@@ -56,7 +56,7 @@ struct Given_Line_Case {
 // Checks a given line (unit 0) and returns what FindFMT left.
 std::string Check(std::string& line, std::string_view descriptor, std::size_t format_length = 512) {
   std::string format;
-  FindFMT(0, line, descriptor, format, std::nullopt, 512, format_length);
+  FindFMT(0, line, descriptor, format, std::nullopt, format_length);
   return format;
 }
 
@@ -196,6 +196,19 @@ TEST_F(FindFMT_Files, WorkedExampleReadsItsValues) {
   EXPECT_EQ(x, 3.5f);
   EXPECT_EQ(label, "Fe1");
   EXPECT_EQ(j, 7);
+}
+
+// A data line is taken whole: the last value of a line of 600 characters
+// is read, never cut off.
+TEST_F(FindFMT_Files, LongLineIsReadWhole) {
+  const std::string path = Make("l.dat", "1 2" + std::string(600, ' ') + "3\n");
+  Open_Read(24, path);
+  std::string line;
+  std::vector<float> v(3, -1.0f);
+  ASSERT_EQ(FindFMT_Reals(24, line, "fff", v), records::Ok);
+  ASSERT_EQ(FindFMT_Error, 0);
+  EXPECT_EQ(line.size(), 604u);
+  EXPECT_EQ(v, (std::vector<float>{1.0f, 2.0f, 3.0f}));
 }
 
 TEST_F(FindFMT_Files, SkipsAndEchoesCommentAndBlankLines) {

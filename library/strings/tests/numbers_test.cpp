@@ -210,6 +210,12 @@ TEST(NumbersSigmas, ValuesTable) {
       {"1.2(3)xyz", {1.2f}, {0.3f}},
       {"1.5E2(3)", {150.0f}, {0.003f}},  // exponent characters count in the scale
       {"1 2 # 3", {1.0f, 2.0f}, {0.0f, 0.0f}},
+      {"1\t!2", {1.0f}, {0.0f}},
+      {"!1 2", {}, {}},
+      // A mark glued to a value begins the comment all the same.
+      {"1 0.45! 3", {1.0f, 0.45f}, {0.0f, 0.0f}},
+      {"1 0.45#9 3", {1.0f, 0.45f}, {0.0f, 0.0f}},
+      {"0.45!", {0.45f}, {0.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -241,6 +247,7 @@ TEST(NumbersSigmas, Failures) {
       {"1.2(x)", "Bad format", 1},
       {"abc", "Bad format", 0},
       {"1 # 2 ! 3", "Bad format", 1},  // "#" before a "!" is a word
+      {"1 2#3 ! 4", "Bad format", 1},
       {"1 2 3", "Dimension of arrays exceeded in Get_Numbers_Sigmas", 2},
   };
   for (const Case& c : cases) {
@@ -253,6 +260,22 @@ TEST(NumbersSigmas, Failures) {
   const Values v = Sigmas("1.2()");
   EXPECT_FLOAT_EQ(v.values[0], 1.2f);
   EXPECT_EQ(v.sigmas[0], 0.0f);
+}
+
+TEST(CommentStart, FirstMarkAnywhereByPrecedence) {
+  const struct {
+    const char* text;
+    const char* marks;
+    std::size_t at;
+  } cases[] = {
+      {"1 2#3 ! 4", "!#", 6},  // a "#" before a "!" is no comment
+      {"1 0.45#9 3", "!#", 6},
+      {"1 0.45!# 3", "!#", 6},
+      {"1 2#3 4", "!", std::string_view::npos},  // a reader of "!" comments alone
+      {"a!b!c", "!", 1},
+      {"1 2 3", "!#", std::string_view::npos},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Comment_Start(c.text, c.marks), c.at) << c.text << " | " << c.marks;
 }
 
 class KeySearch : public ::testing::Test {

@@ -33,11 +33,13 @@ TEST(ReadCrystalStructure, KindsChooseTheReader) {
   Job_Info job;
   job.Title = "old";
   Read_Crystal_Structure(Data + "/cif/gemmi_rutile.cif", s.cell, s.group, s.atoms, "xyz", std::nullopt, &job);
-  EXPECT_EQ(Err_Formats_Mess, " => gemmi_rutile.cif: Bad Cell Parameters...");  // read as a VDF file
+  // Read as a VDF file: "_cell_length_a" is its CELL line.
+  EXPECT_EQ(Err_Formats_Mess,
+            " => gemmi_rutile.cif, line 2: Bad Cell Parameters... the b (value 2) is missing");
   Read_Crystal_Structure(Data + "/cif/gemmi_rutile.cif", s.cell, s.group, s.atoms, "cif", std::nullopt, &job);
   EXPECT_TRUE(job.Title.empty());  // reset, filled only from a VDF file
   Read_Crystal_Structure(Data + "/none.cif   ", s.cell, s.group, s.atoms, "cif");
-  EXPECT_EQ(Err_Formats_Mess, "The file " + Data + "/none.cif contains nothing");
+  EXPECT_EQ(Err_Formats_Mess, "The file " + Data + "/none.cif cannot be read: no such file or directory");
 }
 
 TEST(ReadCrystalStructure, LinesKeptByTheCaller) {

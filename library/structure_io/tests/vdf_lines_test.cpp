@@ -111,7 +111,7 @@ TEST(VdfKeywordLines, CellWaveRangeGroupAndSetting) {
   // "cell" found in the title first: its words are no numbers.
   const std::vector<std::string> title_first = {"TITLE a cell of iron", "CELL 5 6 7 90 90 90"};
   Parse_VDF_Cell_Line(title_first, 1, 2, cell);
-  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters... value 1 of line 1 is not a number");
+  EXPECT_EQ(Err_Formats_Mess, " => Line 1: Bad Cell Parameters... the a (value 1), 'of', is not a number");
 
   float l1 = 0, l2 = 9, ratio = 9;
   Parse_VDF_Wave_Line(lines, 1, 7, l1, l2, ratio);

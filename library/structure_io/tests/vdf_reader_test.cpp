@@ -87,7 +87,7 @@ TEST(VdfStructure, GroupFromGeneratorsOrOperators) {
 
 TEST(VdfStructure, Failures) {
   Phase p = Load("SPGR P 1\nATOM C C 0 0 0\n", 2);
-  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters...");
+  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters... no CELL line");
   p = Load("CELL 5 5 5 90 90 90\nATOM C C 0 0 0\n");
   EXPECT_EQ(Err_Formats_Mess, " Problems reading the Space Group symbol/number");
   EXPECT_EQ(p.atoms.N_Atoms, 0);
@@ -104,13 +104,15 @@ TEST(VdfStructure, Failures) {
                            "CELL 5 5 5 120 120 120\n", "CELL 1e-30 1e-30 1e-30 90 90 90\n"}) {
     p = Load(std::string(cell) + "SPGR P 1\nATOM C C 0 0 0\n");
     EXPECT_TRUE(Err_Formats) << cell;
-    EXPECT_EQ(Err_Formats_Mess.rfind(" Bad Cell Parameters...", 0), 0u) << Err_Formats_Mess;
+    EXPECT_EQ(Err_Formats_Mess.rfind(" => Line 1: Bad Cell Parameters...", 0), 0u) << Err_Formats_Mess;
   }
   // A cell value beyond the reals is no number; the others form no cell.
   p = Load("CELL 4.593 4.593 2.959 90 90 3.4e39\nSPGR P 1\nATOM C C 0 0 0\n");
-  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters... value 6 of line 1 is not a number");
+  EXPECT_EQ(Err_Formats_Mess,
+            " => Line 1: Bad Cell Parameters... the gamma (value 6), '3.4e39', is not a number");
   p = Load("CELL 5 5 5 120 120 120\nSPGR P 1\nATOM C C 0 0 0\n");
-  EXPECT_EQ(Err_Formats_Mess.rfind(" Bad Cell Parameters... Bad cell parameters", 0), 0u) << Err_Formats_Mess;
+  EXPECT_EQ(Err_Formats_Mess.rfind(" => Line 1: Bad Cell Parameters... Bad cell parameters", 0), 0u)
+      << Err_Formats_Mess;
   // An atom line that does not read stops the structure, naming its line.
   p = Load("CELL 5 5 5 90 90 90\nSPGR P 1\nATOM A C 0 0 0\nATOM B C 0 abc 0\nATOM D C 0 0 0\n");
   EXPECT_EQ(Err_Formats_Mess, " => Line 4: Error reading parameters of atom:B: the y 'abc' is not a number");
@@ -208,7 +210,24 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
       {"an indented atom is not read", head + fe + "  " + fe, ""},
       {"tab in the symbol", "CELL 4.1 4.1 4.1 90 90 90\nSPGR  F m \t-3  m\n" + fe, ""},
       {"angle out of bounds", "CELL 4.1 4.1 4.1 90 99999999999 90\nSPGR P 1\n" + fe,
-       " Bad Cell Parameters... Bad cell parameters"},
+       " => Line 1: Bad Cell Parameters... Bad cell parameters"},
+      // A comment begins at a mark glued to a value too: a cell line left
+      // short by it names the value missing and the word the comment
+      // begins in.
+      {"cell value with a glued !", "TITLE x\nCELL 4.1 4.1! 4.1 90 90 90\nSPGR P 1\n" + fe,
+       " => Line 2: Bad Cell Parameters... the c (value 3) is missing (the '!' of '4.1!' begins a comment)"},
+      {"last cell value with a glued #", "CELL 4.1 4.1 4.1 90 90 90#x\nSPGR P 1\n" + fe, ""},
+      {"cell of five values", "CELL 4.1 4.1 4.1 90 90 ! cubic\nSPGR P 1\n" + fe,
+       " => Line 1: Bad Cell Parameters... the gamma (value 6) is missing"},
+      {"cell of seven values", "CELL 4.1 4.1 4.1 90 90 90 90\nSPGR P 1\n" + fe,
+       " => Line 1: Bad Cell Parameters... the line holds more than the six values"},
+      // An atom line holds its values up to the charge, the later ones left
+      // out taking their defaults.
+      {"atom value with a glued !", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n", ""},
+      {"atom value with a glued #", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n", ""},
+      {"a NUL inside a number", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.4" + std::string(1, '\0') + "5\n",
+       " => Line 4: Error reading parameters of atom:Fe1: the Biso '0.4"},
+      {"comments after blanks", head + "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45 ! B\n" + u + "# note\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,6 +240,14 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
     EXPECT_EQ(Err_Formats_Mess.rfind(c.message, 0), 0u) << Err_Formats_Mess;
   }
   EXPECT_EQ(Load("CELL 4.1 4.1 4.1 90 90 90\nSPGR  F m \t-3  m\n" + fe).group.Group_Number, 225);
+  // The value before a glued mark is read as written.
+  EXPECT_FLOAT_EQ(Load("CELL 4.1 4.1 4.1 90 90 120#x\nSPGR P 1\n" + fe).cell.Cell_Angles[2], 120.0f);
+  for (const char* atom :
+       {"ATOM  Fe1  Fe  0.0 0.0 0.0  0.45!  1.0 0.0 3.0\n", "ATOM  Fe1  Fe  0.0 0.0 0.0  0.45#9\n"}) {
+    const Phase glued = Load(head + atom);
+    ASSERT_EQ(glued.atoms.N_Atoms, 1) << atom;
+    EXPECT_FLOAT_EQ(glued.atoms.Atoms[0].Biso, 0.45f) << atom;
+  }
   Load("CELL 4.1 4.1 4.1 90 99999999999 90\nSPGR P 1\n" + fe);
   EXPECT_NE(Err_Formats_Mess.find("value 5 (beta) is no angle between 0 and 180"), std::string::npos)
       << Err_Formats_Mess;

@@ -31,6 +31,17 @@ namespace field_table {
 // be a value no one wrote).
 inline const std::vector<std::string> Not_Numbers = {"1,5", "abc", "?", "nan", "-inf", "1e-400"};
 
+// Those and a NUL among a number's digits, which an editor may leave in it:
+// a reader that refuses the words refuses it too. A job lists them in its
+// not_numbers when its readers are held to them.
+inline std::vector<std::string> With_Nul_Form(std::vector<std::string> forms = Not_Numbers) {
+  forms.push_back(
+      std::string("0.4\0"
+                  "5",
+                  4));
+  return forms;
+}
+
 }  // namespace field_table
 
 // A job of a program: the folder whose files it reads (copied afresh for

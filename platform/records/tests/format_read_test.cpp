@@ -188,4 +188,49 @@ TEST(Plain_Reals, SameFloatsAsTheFormattedReadOrDeclined) {
   EXPECT_FALSE(records::Read_Plain_Reals("  12.5", std::span(&beyond, 1), std::span(&v, 1)));
 }
 
+// Read as written, a number never runs on past its columns into a column
+// the format skips or into the text after it (a number wider than its
+// field); numeric fields that abut are read as they stand.
+TEST(Read_Formatted_As_Written, ANumberDoesNotRunPastItsColumns) {
+  // The targets: 0 an integer and a text, 1 an integer, a real and a
+  // text, 2 two reals, 3 an integer and a real.
+  const struct {
+    const char* format;
+    int targets;
+    const char* record;
+    bool read;
+    std::size_t column = 0, width = 0;
+    const char* text = "";
+  } cases[] = {
+      {"(i4,a)", 0, "2920 counts", true},
+      {"(i4,a)", 0, "99999999999 counts", false, 0, 11, "99999999999"},
+      {"(i5,1x,f5.0,1x,a72)", 1, " 2920   300 title", true},
+      {"(i5,1x,f5.0,1x,a72)", 1, " 99999999999   300 title", false, 0, 12, " 99999999999"},
+      {"(f8.3,1x,f8.3)", 2, "  10.000   1.000", true},
+      {"(f8.3,1x,f8.3)", 2, " 10.0000   1.000", true},  // the number's digits fill its field
+      {"(f8.3,1x,f8.3)", 2, "  10.00000 1.000", false, 0, 10, "  10.00000"},
+      {"(2(i2,f8.0))", 3, " 1     220 1     214", true},
+      {"(i2,f8.0)", 3, "12  12345678", true},    // fields that abut
+      {"(i4,3x,f4.1)", 3, "  12deg 1.5", true},  // a unit in the skipped columns
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " '" + c.record + "'");
+    std::int32_t i = 0;
+    float f = 0.0f, g = 0.0f;
+    std::string text;
+    std::vector<records::Target> targets;
+    if (c.targets == 0) targets = {i, records::Target(text, 72)};
+    if (c.targets == 1) targets = {i, f, records::Target(text, 72)};
+    if (c.targets == 2) targets = {f, g};
+    if (c.targets == 3) targets = {i, f};
+    records::Field_Fault fault;
+    EXPECT_EQ(records::Read_Formatted_As_Written(c.format, c.record, targets, fault) == records::Ok, c.read);
+    if (c.read) continue;
+    EXPECT_EQ(fault.item, 0u);
+    EXPECT_EQ(fault.column, c.column);
+    EXPECT_EQ(fault.width, c.width);
+    EXPECT_EQ(fault.text, c.text);
+  }
+}
+
 }  // namespace

@@ -180,10 +180,12 @@ TEST_F(Units_Test, ReplacedFilesAreKeptOnceWhileAsked) {
   EXPECT_EQ(Entries().size(), 3u);
 }
 
-// The backup is an output too: a folder, a protected file or an input in
-// its place keeps the old file where it is, the reason said; the second
-// name of a backup that a killed run left goes, old file or not.
-TEST_F(Units_Test, ABackupThatCannotBeMadeKeepsTheOldFile) {
+// A backup replaces no file: a folder, a protected file or a link (to an
+// input of the run) of its name stays, and the old file is kept under the
+// next free name; where none is free, or the folder takes no new name, the
+// old file stays where it is, both named. The second name of a backup that
+// a killed run left goes, old file or not.
+TEST_F(Units_Test, ABackupReplacesNoFileAndOneThatCannotBeMadeKeepsTheOldFile) {
   records::Guard_Inputs(true);
   records::Keep_Replaced_Files(true);
   Make("data.dat", "the data\n");
@@ -193,25 +195,52 @@ TEST_F(Units_Test, ABackupThatCannotBeMadeKeepsTheOldFile) {
   Make("b.out.bak", "protected\n");
   std::filesystem::permissions(Path("b.out.bak"), std::filesystem::perms::owner_read);
   std::filesystem::create_symlink(Path("data.dat"), Path("c.out.bak"));
+  Make("c.out.bak2", "the user's second backup\n");
   const std::string mark(records::Temporary_Mark);
   Make(".d.out.bak" + mark + "Ab12Cd", "a killed run's second name\n");
-  for (const std::string name : {"a.out", "b.out", "c.out"}) {
+  for (const auto& [name, backup] : std::vector<std::pair<std::string, std::string>>{
+           {"a.out", "a.out.bak2"}, {"b.out", "b.out.bak2"}, {"c.out", "c.out.bak3"}}) {
     SCOPED_TRACE(name);
     Make(name, "the old " + name + "\n");
-    Write_Failures(true);
-    EXPECT_NE(Write_Text_File(Path(name), std::vector<std::string>{"new"}), Ok);
-    EXPECT_EQ(Bytes(name), "the old " + name + "\n");
-    const std::vector<std::string> failed = Write_Failures(true);
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_NE(failed[0].find(": its old content cannot be kept as " + Path(name) + ".bak: "),
-              std::string::npos)
-        << failed[0];
+    EXPECT_EQ(Write_Text_File(Path(name), std::vector<std::string>{"new"}), Ok);
+    EXPECT_EQ(Bytes(name), "new\n");
+    EXPECT_EQ(Bytes(backup), "the old " + name + "\n");
+    EXPECT_EQ(records::Backup_Of(Path(name)), Path(backup));
   }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "a.out.bak"));
   EXPECT_EQ(Bytes("b.out.bak"), "protected\n");
+  EXPECT_EQ(Bytes("c.out.bak2"), "the user's second backup\n");
   EXPECT_EQ(Bytes("data.dat"), "the data\n");
   EXPECT_EQ(Write_Text_File(Path("d.out"), std::vector<std::string>{"new"}), Ok);
   EXPECT_FALSE(std::filesystem::exists(Path(".d.out.bak" + mark + "Ab12Cd")));
+  // Every name taken: refused, the file and the names named.
+  Make("e.out", "the old e.out\n");
+  Make("e.out.bak", "1\n");
+  for (int k = 2; k <= records::Most_Backups; ++k) Make("e.out.bak" + std::to_string(k), "k\n");
+  Write_Failures(true);
+  EXPECT_NE(Write_Text_File(Path("e.out"), std::vector<std::string>{"new"}), Ok);
+  EXPECT_EQ(Bytes("e.out"), "the old e.out\n");
+  std::vector<std::string> failed = Write_Failures(true);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].find(": its old content cannot be kept: the names " + Path("e.out") + ".bak to " +
+                           Path("e.out") + ".bak99 are all taken"),
+            std::string::npos)
+      << failed[0];
   records::Keep_Replaced_Files(false);
+  // A name given ahead (the screen says it first) that another program
+  // takes meanwhile is refused, never replaced.
+  Make("f.out", "the old f.out\n");
+  EXPECT_EQ(records::Keep_Replaced_File(Path("f.out")), Path("f.out.bak"));
+  Make("f.out.bak", "taken meanwhile\n");
+  EXPECT_NE(Write_Text_File(Path("f.out"), std::vector<std::string>{"new"}), Ok);
+  EXPECT_EQ(Bytes("f.out"), "the old f.out\n");
+  EXPECT_EQ(Bytes("f.out.bak"), "taken meanwhile\n");
+  failed = Write_Failures(true);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].find(": its old content cannot be kept as " + Path("f.out") +
+                           ".bak: a file of that name is there, which is kept"),
+            std::string::npos)
+      << failed[0];
   records::Guard_Inputs(false);
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -241,14 +242,18 @@ TEST_F(Prf_Refusal_Test, BrokenFilesNameTheLineAtFault) {
        Standard({{3, "  1 900000   1.54056   1.54056   0.00000   0.00000   0.00000"}}),
        "ERROR: npts beyond the lines of the file (file s3.prf, line 4)"},
       {"phase 2 of 1", Standard({{9, " 167800961 293699713"}}),
-       "ERROR: reflection 2 of phase 2 outside 1..1 (file s4.prf, line 10)"},
+       "ERROR: reflection 2 of phase 2 outside 1..1 (file s4.prf, line 10)\n => s4.prf, line 10: field 2, "
+       "'293699713', the reflection's code, gives phase 2\n ' 167800961 293699713'\n ------------^"},
       {"phase 3 of 1", Standard({{9, " 167800961 436018817"}}),
-       "ERROR: reflection 2 of phase 3 outside 1..1 (file s5.prf, line 10)"},
+       "ERROR: reflection 2 of phase 3 outside 1..1 (file s5.prf, line 10)\n => s5.prf, line 10: field 2, "
+       "'436018817', the reflection's code, gives phase 3\n ' 167800961 436018817'\n ------------^"},
       {"101 regions", Standard({{11, "     101"}}),
        "ERROR: excluded regions outside 0..100 (file s6.prf, line 12)"},
       {"cut in the codes", Standard({}, 9), "ERROR: loading reflection codes (file s7.prf, line 9)"},
       {"columns", Write("c.prf", "t\n  1   20  1.0  1.0\n"),
-       "Error in number of columns (file c.prf, line 2)"},
+       "Error in number of columns (file c.prf, line 2)\n => c.prf, line 2: field 1, '1', is not the standard "
+       "layout's 3111, and the line holds 4 values where a header of columns holds 7 or 8\n '  1   20  1.0  "
+       "1.0'\n ---^"},
       // A device that never ends and a pipe that no one writes are no files.
       {"link to /dev/zero", Link("zero.prf", "/dev/zero"),
        "ERROR 00: " + (dir / "zero.prf").string() + " is not a regular file"},
@@ -284,7 +289,10 @@ TEST_F(Prf_Refusal_Test, PointCountsTheLinesDoNotBearOutAreRefused) {
     std::string message;
   } cases[] = {
       {"   2000000000",
-       "ERROR: the number of points of {} does not fit its field (file count_2000000000.prf, line 2)"},
+       "ERROR: the number of points of {} does not fit its field (file count_2000000000.prf, line 2)\n => "
+       "count_2000000000.prf, line 2: columns 1-10, '1   2000', hold the counts of phases (i3) and points (i7), "
+       "which do not fit their fields\n '  1   2000000000     1.90900     1.90900    -0.14086     0.00000     "
+       "0.00000    0'\n ---^"},
       {"   2000", "ERROR: {} holds more points than its count of 2000 (file count_2000.prf, line 2005)"},
       {"   2921", "ERROR: points or reflections beyond the lines of {} (file count_2921.prf, line 4)"},
   };
@@ -376,6 +384,80 @@ TEST_F(Prf_Refusal_Test, CountValuesAreNamedByTheirField) {
   }
 }
 
+// Lines of the fixtures changed as a user may: a fraction or a number
+// spilling past the field of a line of numbers alone, a decimal comma in a
+// count, a reflection's field or a point's, a line given twice and a blank
+// line among the points are refused naming the line and the field (or the
+// line given twice); a blank line in the head of a pair file is passed over.
+TEST_F(Prf_Refusal_Test, ChangedLinesOfTheFixturesAreNamed) {
+  const auto twice = [](const std::string& l) { return l + "\n" + l; };
+  const auto blank_before = [](const std::string& l) { return "\n" + l; };
+  const auto written = [](const std::string& was, const std::string& now) {
+    return [was, now](const std::string& l) {
+      std::string changed = l;
+      changed.replace(changed.rfind(was), was.size(), now);
+      return changed;
+    };
+  };
+  const struct {
+    const char* fixture;
+    std::size_t line;
+    std::function<std::string(const std::string&)> change;
+    const char* says;  // empty: read as the clean file
+  } cases[] = {
+      // The x unit after the header's values ("0.4" read as 0 before).
+      {"mno.prf", 2, written("    0", "    0.4"),
+       "mno.prf, line 2: columns 76-77, '.4', follow the 8 fields"},
+      {"mno.prf", 2, written("  2   2001", "1,5   2001"),
+       "mno.prf, line 2: columns 1-3 (field 1 of line 2), '1,5', are written with a decimal comma"},
+      {"pbso4.prf", 3, twice, "(file pbso4.prf, line 4)"},
+      {"pbso4.prf", 3, twice, "The line repeats line 3"},
+      {"pbso4.prf", 2925, written("20.3354", "abc"), "pbso4.prf, line 2925: columns 1-12"},
+      {"pbso4.prf", 2925, written("  0  1", "  0 1,5"),
+       "pbso4.prf, line 2925: columns 74-76 (field 7 of line 2925), '1,'"},
+      {"pbso4.prf", 2924, written("187.15", "187.15.4"), "pbso4.prf, line 2924"},
+      {"pbso4.prf", 5, written("156.23", "156.23#9"),
+       "pbso4.prf, line 5: '156.23#9' follows the fields of the line"},
+      {"pbso4.prf", 2925, written("20.3354", "20.3354#9"), "pbso4.prf, line 2925: columns"},
+      {"pbso4_3111.prf", 784, written("       0", "     1,5"),
+       "pbso4_3111.prf, line 784: columns 1-8 (field 1 of line 784), '1,5', are written with a decimal"},
+      {"vectors.prf", 184, written("       0", "     1e39"), "vectors.prf, line 184: columns"},
+      {"pbso4_sxtal.prf", 3, written("0.09294", "abc"), "pbso4_sxtal.prf, line 3: field 1 of the values"},
+      {"pbso4_sxtal.prf", 3, written("0.51", "1,5"),
+       "pbso4_sxtal.prf, line 3: '1,5' is written with a decimal"},
+      {"ni.prf", 4, written("1951", "abc"), "ni.prf, line 4: the count, 'abc', is not a whole number"},
+      {"ni.prf", 7, twice,
+       "the point's r, 0.5000, is the r of line 7 (a point given twice) (file ni.prf, line 8)"},
+      {"ni.prf", 8, blank_before,
+       "a blank line stands among the points; a blank line only ends them (file ni.prf, line 8)"},
+      {"ni.prf", 1957, twice, "the file holds more points than the 1951 of NPOINTS (file ni.prf, line 1958)"},
+      {"ni.prf", 4, blank_before, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " line " + std::to_string(c.line) + ": " + c.says);
+    std::ifstream in(Data(c.fixture));
+    std::string text;
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) text += (++n == c.line ? c.change(line) : line) + "\n";
+    const std::string path = Write(c.fixture, text);
+    if (std::string(c.fixture) == "ni.prf")
+      fs::copy_file(Data("ni_pairs.lst"), dir / "ni_pairs.lst", fs::copy_options::overwrite_existing);
+    Plot_Profile p, clean;
+    Plot_Profile_File f, clean_file;
+    std::string message;
+    const bool read = Read_Prf_File(path, p, f, message);
+    if (*c.says == '\0') {
+      ASSERT_TRUE(read) << message;
+      ASSERT_TRUE(Read_Prf_File(Data(c.fixture), clean, clean_file, message)) << message;
+      EXPECT_EQ(p.y, clean.y);
+      EXPECT_EQ(f.nrefl, clean_file.nrefl);
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    }
+  }
+}
+
 TEST_F(Prf_Refusal_Test, VectorNumbersBeyondTheirPhaseAreRefused) {
   std::ifstream in(Data("vectors.prf"));
   std::stringstream text;
@@ -419,7 +501,7 @@ TEST_F(Prf_Refusal_Test, ColumnTicksOfNoRowGetPhaseOneAndNothingCarriesOver) {
   // A heading of another length is no column layout.
   EXPECT_FALSE(
       Read_Prf_File(Write("c.prf", head.substr(0, head.size() - 1) + "x\n" + points), p, f, message));
-  EXPECT_EQ(message.substr(0, 39), "Error! Prf is not => Prf=+3 or Prf=-3!\r");
+  EXPECT_EQ(message.substr(0, 60), "Error! Prf is not => Prf=+3 or Prf=-3! (file c.prf, line 4)\r");
 }
 
 // The x unit of the column layout: written after the seven values of the

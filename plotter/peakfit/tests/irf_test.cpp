@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,6 +160,45 @@ TEST_F(Irf_Test, TheDescribedExampleAndKeywordCases) {
   EXPECT_EQ(r.geom_value, 0.95f);
 }
 
+// The example's line of six values: written with commas it reads the same;
+// its first value written as a word, or the line given with a word before
+// it, is refused naming the line and the word, never passed over as
+// another reader's line (the fit would start from no resolution at all).
+TEST_F(Irf_Test, TheRowOfSixValuesAsAUserMayEditIt) {
+  const std::string title = "PbSO4 neutron diffractometer, lambda 1.909 A: instrumental widths";
+  const std::string row = "  0.150000 -0.400000  0.350000  0.000000  0.050000  0.000000";
+  std::string message;
+  ASSERT_TRUE(Read_Fit_IRF_File(Write("clean.irf", {title, row}), message)) << message;
+  const plotter::peakfit::Fit_Irf clean = Irf();
+  const struct {
+    std::string line;
+    const char* says;  // empty: read as the clean file
+  } cases[] = {
+      {"  0.150000,-0.400000, 0.350000, 0.000000, 0.050000, 0.000000", ""},
+      {"  0.150000\t-0.400000\t0.350000\t0.000000\t0.050000\t0.000000", ""},
+      {"  abc -0.400000  0.350000  0.000000  0.050000  0.000000",
+       "line 2: field 1 of the line of numbers, 'abc'"},
+      {"  ? -0.400000  0.350000  0.000000  0.050000  0.000000",
+       "line 2: field 1 of the line of numbers, '?'"},
+      {"  0.150000#9 -0.400000  0.350000  0.000000  0.050000  0.000000",
+       "line 2: field 1 of the line of numbers, '0.150000#9'"},
+      {"  0.150000 -0.400000  0.350000  0.000000  0.050000  0.000000 # U V W X Y Z", ""},
+      {"  0,15 -0.400000  0.350000  0.000000  0.050000  0.000000",
+       "line 2: the line of numbers: '0,15' is written with a decimal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const bool read = Read_Fit_IRF_File(Write("row.irf", {title, c.line}), message);
+    if (*c.says == '\0') {
+      ASSERT_TRUE(read) << message;
+      EXPECT_TRUE(Irf() == clean);
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    }
+  }
+}
+
 TEST_F(Irf_Test, NamesAndUnreadableFiles) {
   Write("inst.irf", {"only a title"});
   std::string message;
@@ -263,8 +303,22 @@ TEST_F(Irf_Test, EachKeywordOfTheTableIsReadAndShown) {
   EXPECT_NE(message.find("WAVES"), std::string::npos) << message;
 }
 
+// Whether the line (before its comment) is a row of the tables: three or
+// six words, all numbers.
+bool Row_Of_Tables(const std::string& line) {
+  std::istringstream in(line.substr(0, line.find('!')));
+  int words = 0;
+  for (std::string w; in >> w;) {
+    float value = 0;
+    if (std::sscanf(w.c_str(), "%f", &value) != 1) return false;
+    ++words;
+  }
+  return words == 3 || words == 6;
+}
+
 // Each number of the file as a user may edit it: a decimal comma, a word,
-// "?", nan and infinity are refused naming the line; a plus sign reads as the clean
+// "?", nan and infinity are refused naming the line (a first word of
+// letters only where it stands in a row of the tables); a plus sign reads as the clean
 // number; the file saved on Windows (a byte-order mark, CR LF, tabs) reads
 // as the plain one.
 TEST_F(Irf_Test, EveryNumberIsReadAsWritten) {
@@ -299,8 +353,11 @@ TEST_F(Irf_Test, EveryNumberIsReadAsWritten) {
         std::vector<std::string> changed = Every_Keyword;
         changed[i].replace(at, end - at, bad);
         const bool read = Read_Fit_IRF_File(Write("f" + std::to_string(++made) + ".irf", changed), message);
-        if (first && (bad == "abc" || bad == "?")) {
-          // A line that begins with a word is a keyword of another reader.
+        // A line that begins with a word of letters is a keyword of another
+        // reader, unless the numbers after it make the rest of a row of the
+        // tables (three or six numbers): then, as "?" anywhere, it is a
+        // number written wrongly.
+        if (first && bad == "abc" && !Row_Of_Tables(l)) {
           EXPECT_TRUE(read) << message;
           continue;
         }

@@ -178,13 +178,18 @@ TEST_F(Pik_Test, ReadsOfCommentsConditionsAndRefusals) {
     std::string text, message;
   };
   const std::vector<Refusal> refusals = {
-      {4, " 1000.0 2000.0 121 1 20 0 0 0 0 0 1 5", " => Error: too many background parameters ! "},
+      {4, " 1000.0 2000.0 121 1 20 0 0 0 0 0 1 5",
+       " => Error: too many background parameters ! \n => bad.pik, line 5: field 3, '121', the count of "
+       "background points (Nbac), is more than the 120 the fits take\n '1000.0 2000.0 121 1 20 0 0 0 0 0 1 5'\n"
+       " ---------------^"},
       {4, " 1000.0 2000.0 0 301 20 0 0 0 0 0 1 5",
        " => Error: the counts of background points and peaks (at most 300) are out of range (file bad.pik, "
-       "line 5)"},
-      {4, " 1000.0 2000.0 0 -1 20 0 0 0 0 0 1 5",
+       "line 5)\n => bad.pik, line 5: field 4, '301', the count of peaks (Npeak), is outside 0..300\n '1000.0 "
+       "2000.0 0 301 20 0 0 0 0 0 1 5'\n -----------------^"},
+      {4, " 1000.0 2000.0 -1 2 20 0 0 0 0 0 1 5",
        " => Error: the counts of background points and peaks (at most 300) are out of range (file bad.pik, "
-       "line 5)"},
+       "line 5)\n => bad.pik, line 5: field 3, '-1', the count of background points (Nbac), is below 0\n "
+       "'1000.0 2000.0 -1 2 20 0 0 0 0 0 1 5'\n ---------------^"},
       {4, " 1000.0 2000.0",
        " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! \n => bad.pik, line 5: the value "
        "line takes 12 values and the line holds fewer\n '1000.0 2000.0'"},

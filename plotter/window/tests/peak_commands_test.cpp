@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,27 @@ TEST(Peak_Commands, PeaksAreDetectedFittedSavedAndReloaded) {
   sc::Start({sc::Answer_File("pbso4-0352-0410.pik"), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
   EXPECT_TRUE(Menu(en::Cmd_Fit_Load_Pik));
   EXPECT_NEAR(profiles::List().files[1].refl_pos[0], first, 0.002);
+
+  // A file it refuses is said in one box, which names the file, the line
+  // and the field (a count of background points past the fits' room).
+  {
+    std::ifstream in("pbso4-0352-0410.pik");
+    std::ofstream out("bad.pik");
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (++n == 3) line.replace(line.find("     3 "), 7, "   121 ");
+      out << line << "\n";
+    }
+  }
+  const std::size_t before = hl::Calls().size();
+  sc::Start({sc::Answer_File("bad.pik"), sc::Answer_Box(kit::Button::OK)});
+  EXPECT_TRUE(Menu(en::Cmd_Fit_Load_Pik));
+  std::vector<std::string> boxes;
+  for (std::size_t k = before; k < hl::Calls().size(); ++k)
+    if (hl::Calls()[k].kind == hl::Call_Kind::Message_Box) boxes.push_back(hl::Calls()[k].text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Error Reading the PIK file!"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("bad.pik, line 3: field 3, '121'"), std::string::npos) << boxes[0];
   sc::Stop();
 
   fs::current_path(was);

@@ -128,6 +128,12 @@ bool Unknown_Keyword(int32_t i, const std::string& key, std::span<const std::str
   return true;
 }
 
+bool Fail_Value(int32_t i, const Keyword_Line& kl, std::size_t field, const std::string& what) {
+  const std::string value = vdl::strings::Failed_Word(kl.rest_raw,
+                                                      static_cast<std::int32_t>(field > 0 ? field - 1 : 0));
+  return Fail("ERROR: " + what + At_Line(i) + ": field " + std::to_string(field) + ", '" + value + "'");
+}
+
 bool Fail_Field(int32_t i, const Keyword_Line& kl, std::size_t position, const std::string& message) {
   const std::string& line = Input_Lines[static_cast<std::size_t>(i - 1)];
   const std::size_t at = line.size() - kl.rest_raw.size() + position;

@@ -81,6 +81,10 @@ bool Fail_Console(const std::string& line);
 // Fails naming the line of the file where the reader stopped, and the
 // value at fault of the last Read_Numbers that failed on one.
 std::string At_Line(int32_t line);
+// Fails on a value of keyword line i (1-based) out of its range: "ERROR:
+// <what> (line <i>): field <k>, '<value>'", the value as written (word k of
+// the values after the keyword).
+bool Fail_Value(int32_t i, const Keyword_Line& kl, std::size_t field, const std::string& what);
 // Fails on a field of keyword line i (1-based) at position (1-based in the
 // values after the keyword): the message, the line number, and the line
 // quoted with a caret under the field.

@@ -97,7 +97,7 @@ bool Read_Stacking_Section() {
         }
         i = j + 1;
         const std::string seq = Upper(Left_Trim(Input_Lines[j]));
-        if (seq.rfind("SEQ", 0) != 0) return Fail_Console(" => ERROR : Layer explicit sequences missing");
+        if (seq.rfind("SEQ", 0) != 0) return Fail("ERROR : Layer explicit sequences missing" + At_Line(i));
         auto& v = model.seq_values;
         if (!Read_Numbers(seq, {Target(word, 20), Target(v[0]), Target(v[1]), Target(v[2]), Target(v[3])}))
           return Fail("ERROR reading the SEQ line: four integers i1 i2 t1 t2 are needed" + At_Line(i));
@@ -414,15 +414,15 @@ bool Read_Calculation_Section() {
       double lo = 0.0, hi = 0.0, step = 0.0;
       if (!Read_Numbers(text, {Target(lo), Target(hi), Target(step)}))
         return Fail("ERROR reading 2theta ranges" + At_Line(i));
-      if (lo < 0.0) return Fail_Console(" => ERROR: 2theta min is negative.");
-      if (lo >= 180.0) return Fail_Console(" => ERROR: 2theta min exceeds 180 degrees.");
-      if (hi <= 0.0) return Fail_Console(" => ERROR: Negative (or zero) value for 2theta max.");
-      if (hi > 180.0) return Fail_Console(" => ERROR: 2theta max exceeds 180 degrees.");
+      if (lo < 0.0) return Fail_Value(i, kl, 1, "2theta min is negative.");
+      if (lo >= 180.0) return Fail_Value(i, kl, 1, "2theta min exceeds 180 degrees.");
+      if (hi <= 0.0) return Fail_Value(i, kl, 2, "Negative (or zero) value for 2theta max.");
+      if (hi > 180.0) return Fail_Value(i, kl, 2, "2theta max exceeds 180 degrees.");
       if (hi == 180.0) hi = 180.0 - 0.0001;
-      if (step <= 0.0) return Fail_Console(" => ERROR: Negative (or zero) value for 2theta increment.");
-      if (lo >= hi) return Fail_Console(" => ERROR: 2theta min is larger than 2theta max.");
+      if (step <= 0.0) return Fail_Value(i, kl, 3, "Negative (or zero) value for 2theta increment.");
+      if (lo >= hi) return Fail_Value(i, kl, 1, "2theta min is larger than 2theta max.");
       if (step > hi - lo)
-        return Fail_Console(" => ERROR: 2theta increment is larger than 2theta max - 2theta min.");
+        return Fail_Value(i, kl, 3, "2theta increment is larger than 2theta max - 2theta min.");
       const double points = std::round((hi - lo) / step + 1.0);
       if (points > kernel::Max_Spectrum)
         return Fail("ERROR: a powder pattern holds at most " + std::to_string(kernel::Max_Spectrum) +
@@ -439,10 +439,9 @@ bool Read_Calculation_Section() {
       if (!Read_Numbers(kl.rest,
                         {Target(c.i_plane), Target(c.l_upper), Target(c.loglin), Target(c.brightness)}))
         return Fail("ERROR reading SADP parameters" + At_Line(i));
-      if (c.i_plane < 1 || c.i_plane > 4) return Fail_Console(" => ERROR: Illegal reciprocal plane choice");
-      if (c.loglin < 0 || c.loglin > 1) return Fail_Console(" => ERROR: Illegal intensity scaling type.");
-      if (c.brightness <= 0.0)
-        return Fail_Console(" => ERROR: Illegal value for brightness. Must be positive");
+      if (c.i_plane < 1 || c.i_plane > 4) return Fail_Value(i, kl, 1, "Illegal reciprocal plane choice");
+      if (c.loglin < 0 || c.loglin > 1) return Fail_Value(i, kl, 3, "Illegal intensity scaling type.");
+      if (c.brightness <= 0.0) return Fail_Value(i, kl, 4, "Illegal value for brightness. Must be positive");
       sadp = true;
     } else if (k == "LMA") {
       model.run_mode = LMA;

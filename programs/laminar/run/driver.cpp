@@ -238,8 +238,10 @@ bool Write_New_Input(const std::string& name, const std::string& input_name) {
   // A refined job run again writes its refined job over itself, on purpose:
   // said first, the job read kept aside.
   if (!records::Input_Named(name).empty() && Read_A_Refined_Job()) {
-    Say(" => The refined job replaces " + name + ", the job this run read: that job is kept as " + name +
-        ".bak");
+    const std::string backup = records::Keep_Replaced_File(name);
+    Say(" => The refined job replaces " + name + ", the job this run read: " +
+        (backup.empty() ? "no name is free for a backup of it, and it is not replaced"
+                        : "that job is kept as " + backup));
     records::Forget_Input(name);
   }
   if (!Open_Output(Unit, name)) return false;
@@ -469,8 +471,8 @@ void Laminar_Main(const std::vector<std::string>& args) {
   // Every output closed first: a file that could not be written is no
   // normal end.
   const int status = vdl::messages::Report_Write_Failures(ok && finished ? 0 : 1);
-  for (const std::string& kept : records::Backups_Kept())
-    Say(" => The file " + kept + " of the earlier run is kept as " + kept + ".bak");
+  for (const auto& [file, backup] : records::Backups_Kept())
+    Say(" => The file " + file + " of the earlier run is kept as " + backup);
   Say(status == 0 ? " => LAMINAR ended normally...." : " => LAMINAR was terminated abnormally!");
   records::Write_Formatted(6, "(A,I4,A,F8.4,A)",
                            {" => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds"});

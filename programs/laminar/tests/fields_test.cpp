@@ -20,7 +20,8 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
                                 {"zns_streak.lmnr"},
                                 "",
                                 {"zns_streak.dat", "zns_streak.out"},
-                                {"CPU-time"}};
+                                {"CPU-time"},
+                                fixture::field_table::With_Nul_Form()};
 
 TEST(Laminar_Fields, EveryNumberOfTheLayerFileIsReadAsWritten) {
   const std::string f = "zns_streak.lmnr";

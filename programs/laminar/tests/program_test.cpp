@@ -140,6 +140,11 @@ TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {
       {"LT  0.8  2/3  1/3  1.0\n  0  0  0  0\nLT  0.8", "LT  0.7  2/3  1/3  1.0\n  0  0  0  0\nLT  0.8",
        " => Stacking probabilities from LAYER   1 do not sum  1."},
       {"POWDER  20.0  80.0  0.05", "POWDER  0 180 0.0005", "at most 200001 points"},
+      // A value out of its range is named with its file, line and field.
+      {"POWDER  20.0  80.0  0.05", "POWDER  20.0  80.0  -0.05",
+       " => ERROR in bad.lmnr: ERROR: Negative (or zero) value for 2theta increment. (line 43): field 3, '-0.05'"},
+      {"POWDER  20.0  80.0  0.05", "POWDER  20.0  190.0  0.05",
+       " => ERROR in bad.lmnr: ERROR: 2theta max exceeds 180 degrees. (line 43): field 2, '190.0'"},
       {"ATOM  S   2", "ATOM  Qz  2", "=> ERROR: Data for atom 'QZ"},
       {"RECURSIVE\nINFINITE|LT  0.2  1/3|LT  0.8  2/3",
        "EXPLICIT\nSPECIFIC\n1 2 1 1|LT  0.0  1/3|LT  1.0  2/3",
@@ -155,6 +160,13 @@ TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {
     EXPECT_FALSE(fs::exists(dir / "bad.dat"));
   }
   std::string screen;
+  Variant("bad.lmnr", "SADP  1  4.0  0  1.0", "SADP  1  4.0  0  -1.0", "zns_sadp.lmnr");
+  EXPECT_EQ(Run({"bad.lmnr"}, screen), 1) << screen;
+  EXPECT_NE(
+      screen.find(" => ERROR in bad.lmnr: ERROR: Illegal value for brightness. Must be positive (line 43): "
+                  "field 4, '-1.0'"),
+      std::string::npos)
+      << screen;
   EXPECT_EQ(Run({"none.lmnr"}, screen), 1);
   EXPECT_NE(screen.find(" => ERROR in none.lmnr: ERROR :  The file none.lmnr doesn't exist"),
             std::string::npos)

@@ -18,7 +18,6 @@
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
-#include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -77,7 +76,8 @@ enum class Fields { Read, Blank, Bad };
 // the keyword and the field.
 Fields Read_Fields(const std::string& values, int32_t line, const std::string& key,
                    std::initializer_list<records::Target> targets) {
-  std::string text = values.substr(0, values.find('!'));
+  // The comment begins at the first "!", glued to a value or not.
+  std::string text = values.substr(0, std::min(vdl::strings::Comment_Start(values, "!"), values.size()));
   if (Trimmed(text, Trim::Both).empty()) return Fields::Blank;
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
   if (r.status == records::Ok && r.extra == 0) return Fields::Read;
@@ -603,7 +603,8 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
     if (const std::string atom = Trimmed(line, Trim::Leading); Line_Keyword(Upper_140(atom)) == "ATOM") {
       std::array<std::string, 8> words;
       int32_t count = 0;
-      vdl::strings::Split_Words(atom.substr(0, atom.find_first_of("!#")), words, count, 8);
+      vdl::strings::Split_Words(atom.substr(0, std::min(vdl::strings::Comment_Start(atom), atom.size())),
+                                words, count, 8);
       // A comma is no separator of the values (a decimal comma would read
       // as two numbers): the word holding one is named.
       constexpr std::array<std::string_view, 4> Fields = {"x", "y", "z", "Biso"};
@@ -874,11 +875,8 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
     PDF_Phase& ph = job.Phases[U(i)];
     sio::Read_Crystal_Structure(file, ph.Cell, ph.Group, ph.Atoms, "VDF", i + 1, nullptr, &job.Job_Lines);
     if (sio::Err_Formats) {
+      // The reader names the file, the line and the field.
       message = " => Phase " + std::to_string(i + 1) + ": " + sio::Err_Formats_Reason();
-      // A cell that does not read is named with its line.
-      if (message.find("Cell") != std::string::npos)
-        message += sio::Line_Where(file, job.Job_Lines, "CELL",
-                                   static_cast<std::size_t>(job.Phase_Start[U(i)]));
       return false;
     }
     ph.Atoms.N_Atoms = static_cast<int32_t>(vdl::atoms::Atoms_In_Use(ph.Atoms));

@@ -33,7 +33,15 @@ std::string After(const std::string& line, std::size_t p) { return p < line.size
 // finite number (a word, "?", nan, a decimal comma) gives the refusal of
 // the line, "" when every field read.
 std::string Read_Row(const std::string& text, int32_t i, char separator, Numeric_Table& table) {
-  std::string line = Squeeze_Blanks(text);
+  // Runs of blanks and tabs become one blank; any other character (a NUL
+  // among a number's digits) stays in its field, which then is no number.
+  std::string line;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\t';
+    if (blank && (line.empty() || line.back() == ' ')) continue;
+    line.push_back(blank ? ' ' : c);
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
   for (int32_t j = 0; j < table.Columns; ++j) {
     const std::size_t p = line.find(separator);
     const std::string field = vdl::Trimmed(line.substr(0, p), vdl::Trim::Both);

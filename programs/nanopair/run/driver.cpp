@@ -128,8 +128,8 @@ int Finish(float t_start) {
   // Every output closed first: a file that could not be written fails the
   // run.
   const int status = vdl::messages::Report_Write_Failures(0);
-  for (const std::string& kept : records::Backups_Kept())
-    Screen(" => The file " + kept + " of the earlier run is kept as " + kept + ".bak");
+  for (const auto& [file, backup] : records::Backups_Kept())
+    Screen(" => The file " + file + " of the earlier run is kept as " + backup);
   Screen("");
   job::Wait_For_Enter();
   return status;
@@ -279,8 +279,10 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   // A refined job run again writes its refined job over itself, on purpose:
   // said first, the job read kept aside.
   if (refined == code + ".vdf") {
-    Both(" => The refined job replaces " + refined + ", the job this run read: that job is kept as " +
-         refined + ".bak");
+    const std::string backup = records::Keep_Replaced_File(refined);
+    Both(" => The refined job replaces " + refined + ", the job this run read: " +
+         (backup.empty() ? "no name is free for a backup of it, and it is not replaced"
+                         : "that job is kept as " + backup));
     records::Forget_Input(refined);
   }
   if (!fit::Write_Refined_Job(jb, table, refined, result.chi2, message)) job::Stop_With_Message(message);

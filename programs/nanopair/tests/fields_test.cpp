@@ -20,7 +20,8 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
                                 {"ni", "calcp"},
                                 "",
                                 {"ni_pdf.out", "ni_pairs.lst", "ni_cmp_gr.dat", "ni.prf"},
-                                {"CPU-time", "! Created on "}};
+                                {"CPU-time", "! Created on "},
+                                fixture::field_table::With_Nul_Form()};
 
 // The refinement of the nickel G(r).
 const fixture::Field_Job Refine = {QS_PROGRAM_PATH,
@@ -28,7 +29,8 @@ const fixture::Field_Job Refine = {QS_PROGRAM_PATH,
                                    {"ni_fit"},
                                    "",
                                    {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
-                                   {"CPU-time", "! Created on "}};
+                                   {"CPU-time", "! Created on "},
+                                   fixture::field_table::With_Nul_Form()};
 
 TEST(Nanopair_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
   const std::string f = "ni.vdf";
@@ -83,7 +85,8 @@ TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfWithSigmasIsReadAsWritten) {
                                      {"ni_fit"},
                                      "",
                                      {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
-                                     {"CPU-time", "! Created on "}};
+                                     {"CPU-time", "! Created on "},
+                                     fixture::field_table::With_Nul_Form()};
   const std::string f = "ni_gr.dat";
   fixture::Expect_Fields_Read_As_Written(refine, {{f, 3, 3},       // the first sigma
                                                   {f, 3, 2},       // the first G(r)

@@ -2,6 +2,7 @@
 // visualiser's keywords, and the side files of reflections, spots, angles
 // and electron-diffraction planes.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -20,7 +21,7 @@
 #include "vdl/structure_factors/tables.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/structure_io/state.hpp"
-#include "vdl/structure_io/vdf_reader.hpp"
+#include "vdl/structure_io/structure_file.hpp"
 
 namespace orbilat::job {
 
@@ -42,7 +43,8 @@ struct Line_Numbers {
 };
 
 Line_Numbers Numbers(std::string_view text) {
-  text = text.substr(0, text.find('!'));
+  // The comment begins at the first "!", glued to a value or not.
+  text = text.substr(0, std::min(vdl::strings::Comment_Start(text, "!"), text.size()));
   Line_Numbers n;
   // Digits with one comma between them are a decimal comma, not two values.
   if (const std::size_t at = vdl::strings::Decimal_Comma_Word(text); at > 0) {
@@ -343,14 +345,17 @@ void Read_Job_File(Job_Data& job) {
   vdl::structure_io::File_Lines fl;
   vdl::structure_io::Read_File_Lines(job.input_file, fl);
   const std::vector<std::string> lines(fl.Lines.begin(), fl.Lines.begin() + std::max(fl.N_Lines, 0));
-  vdl::structure_io::Load_VDF_Structure(lines, static_cast<int32_t>(lines.size()), job.cells[0], job.spg,
-                                        job.atoms);
-  // A cell or an atom line that does not read stops the reading; a job
-  // without a space group is read as before, without its symmetry.
+  vdl::structure_io::Read_Crystal_Structure(job.input_file, job.cells[0], job.spg, job.atoms, "VDF",
+                                            std::nullopt, nullptr, &fl);
+  // A cell or an atom line that does not read stops the reading, named by
+  // the reader with its file, line and field; a job without a space group
+  // is read as before, without its symmetry.
   if (vdl::structure_io::Err_Formats &&
       std::string_view(vdl::structure_io::Err_Formats_Mess).find("Space Group symbol") ==
           std::string_view::npos) {
-    Error_Message(job, job.input_file + ": " + Trim(vdl::structure_io::Err_Formats_Mess));
+    std::string mess = Trim(vdl::structure_io::Err_Formats_Mess);
+    if (mess.rfind("=>", 0) == 0) mess = Trim(mess.substr(2));
+    Error_Message(job, mess);
     return;
   }
 
@@ -361,7 +366,18 @@ void Read_Job_File(Job_Data& job) {
     if (hit.line == 0) break;
     if (!Numbers_Read(job, hit, "CELL")) return;
     if (hit.numbers.count != 6) {
-      Error_Message(job, "The number of items for defining the Cell Parameters is wrong");
+      // A short line (its comment may begin at a "!" glued to a value) is
+      // told by the first value it lacks.
+      constexpr std::array<std::string_view, 6> Fields = {"a", "b", "c", "alpha", "beta", "gamma"};
+      const std::string missing = hit.numbers.count < 6
+                                      ? ": the " +
+                                            std::string(Fields[static_cast<std::size_t>(hit.numbers.count)]) +
+                                            " is missing"
+                                      : "";
+      Error_Message(job, job.input_file + ", line " + std::to_string(hit.line) +
+                             ": The number of items for defining the Cell Parameters is wrong (CELL takes "
+                             "a b c alpha beta gamma, the line holds " +
+                             std::to_string(hit.numbers.count) + " values" + missing + ")");
       return;
     }
     ++job.n_cells;

@@ -181,8 +181,9 @@ TEST(HostileInput, FilesThatNeverEndALineAreRefused) {
 }
 
 TEST(HostileInput, TimeOfFlightBombs) {
-  // A rise rate of a million diverges at once instead of after minutes of
-  // a first cycle; a last point cut short is no point.
+  // A rise rate of a million stops the run at once instead of after minutes
+  // of a first cycle, naming the first point whose profile is not a number
+  // and the pulse of the peaks there; a last point cut short is no point.
   const fs::path dir = Example_Folder("pbso4_tof");
   Edit(dir / "pbso4_tof.pcr", [](std::string& s) {
     Replace(s, "  0.050000  0.030000  0.200000  0.010000", "  0.050000  0.030000  1000000.0  0.010000");
@@ -190,7 +191,13 @@ TEST(HostileInput, TimeOfFlightBombs) {
   double seconds = 0;
   EXPECT_EQ(Run_Timed(dir, {"pbso4_tof"}, &seconds), 1) << Bytes(dir / "qd2k.screen");
   EXPECT_LT(seconds, 60.0);
-  EXPECT_NE(Bytes(dir / "qd2k.screen").find("Unrecoverable divergence"), std::string::npos);
+  const std::string screen = Bytes(dir / "qd2k.screen");
+  EXPECT_NE(screen.find("The calculated profile at point     1 of pattern  1 (TOF 3000.0) is not a number"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("profile function Npr 9; FWHM 8.1344, eta 0.0000, alpha 0.19038E+07"),
+            std::string::npos)
+      << screen;
 
   const Case cut{"a last data line cut short",
                  "pbso4_tof",
@@ -344,6 +351,39 @@ TEST(FirstDay, TheDataFileOfTheCommandLineGivesWayToTheControlFile) {
     EXPECT_EQ(Bytes(dir / "qd2k.screen").find("is not read"), std::string::npos) << args;
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// A run whose messages go to the log named on the command line: a control
+// file, a data file or a job that cannot be read leaves that log written,
+// ending with the reason, and the screen names it.
+TEST(FirstDay, TheLogNamedHoldsTheReasonOfAStop) {
+  const struct {
+    const char* args;
+    std::function<void(const fs::path&)> mutate;
+    const char* logged;
+  } cases[] = {
+      {"pbso4 neutron.dat run9", In_Pcr("pbso4.pcr", " 1.909000 1.909000", " 1.909000 1.90A000"),
+       "FindFMT: invalid character in a numeric field !"},
+      {"pbso4 neutron.dat run8",
+       [](const fs::path& d) {
+         Edit(d / "neutron.dat", [](std::string& s) { Replace(s, "   220   214", "   220   21A"); });
+       },
+       "neutron.dat"},
+      {"pbso4 neutron.dat run6", [](const fs::path& d) { fs::remove(d / "neutron.dat"); }, "neutron.dat"},
+      {"nosuch x.dat run7", [](const fs::path&) {}, " => Error opening file: nosuch.pcr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const fs::path dir = Example_Folder("pbso4");
+    c.mutate(dir);
+    EXPECT_EQ(Run_Timed(dir, qd2k_job::Words(c.args)), 1);
+    const std::string log = qd2k_job::Words(c.args).back() + ".log";
+    EXPECT_NE(Bytes(dir / "qd2k.screen").find(" => The run stopped: the reason is written in " + log),
+              std::string::npos)
+        << Bytes(dir / "qd2k.screen");
+    EXPECT_NE(Bytes(dir / log).find(c.logged), std::string::npos) << Bytes(dir / log);
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  }
 }
 
 TEST(FirstDay, AWrongAtomCountNamesThePhaseItsNatAndTheLinesFound) {

@@ -226,10 +226,12 @@ TEST_F(PbSO4_Energy, ProfilesWithoutMixingRefineAsTheirPseudoVoigts) {
 
 // A phase of given |F| (Jbt -3) read from a reflection file (Irf 2) on the
 // energy scale: with the |F| the crystal phase's calculation lists for its
-// reflections, its calculated pattern is the crystal phase's.
+// reflections, its calculated pattern is the crystal phase's (both runs
+// calculate their start: nothing is refined).
 TEST_F(PbSO4_Energy, StructureFactorFileGivesTheCrystalPattern) {
   std::string calc = Control(5);
   Replace(calc, "\n 10  0.10", "\n  0  0.10");
+  Replace(calc, "      22    !Number", "       0    !Number");
   ASSERT_EQ(Run(calc), 0) << Bytes(dir / "qd2k.screen");
   const std::vector<double> crystal = qd2k_job::Calculated_Column(Bytes(dir / "job.prf"));
   std::ofstream hkl(dir / "job1.hkl", std::ios::binary);
@@ -255,7 +257,6 @@ TEST_F(PbSO4_Energy, StructureFactorFileGivesTheCrystalPattern) {
   Replace(given, "\n   5   0   0   0   0   0   0          0.0000",
           "\n   0   0   0  -3   0   0   0          0.0000");
   Replace(given, "   0   5    0      0      0", "   2   5    0      0      0");
-  Replace(given, "      22    !Number", "       0    !Number");
   ASSERT_EQ(Run(given), 0) << Bytes(dir / "qd2k.screen");
   EXPECT_NE(
       Bytes(dir / "job.out").find(" => The Number of Reflections read for phase   1 and pattern#   1 is: "),

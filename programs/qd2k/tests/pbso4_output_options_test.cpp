@@ -188,4 +188,21 @@ TEST_F(Output_Options_Test, VariableTimeDataPlottedAsCountedRefineAsNormalisedDa
   }
 }
 
+// The map files of pattern 2 of a run of two patterns carry its number:
+// job_2.fou and job_2.inp, which names job_2.fou for the map program.
+TEST(Output_Options_Patterns, MapFilesOfAPatternOfSeveralCarryItsNumber) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-map-patterns-");
+  const fs::path data = fs::path(QS_SOURCE_DIR) / "programs/qd2k/tests/data";
+  for (const char* f : {"pbso4_bank1.dat", "pbso4_bank2.dat"}) fs::copy_file(data / f, dir / f);
+  std::string pcr = Bytes(data / "pbso4_two_banks.pcr");
+  Replace(pcr, "   3  10   0   0   0  !-> Patt#: 2", "   3  10   0   4   0  !-> Patt#: 2");
+  std::ofstream(dir / "joint.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(qd2k_job::Run(dir, "joint"), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_FALSE(fs::exists(dir / "joint.inp") || fs::exists(dir / "joint_1.inp"));
+  EXPECT_NE(Bytes(dir / "joint_2.inp").find("\nFile  fou joint_2.fou\n"), std::string::npos)
+      << Bytes(dir / "joint_2.inp");
+  EXPECT_TRUE(fs::exists(dir / "joint_2.fou"));
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace

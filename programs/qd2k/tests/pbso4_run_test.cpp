@@ -556,7 +556,9 @@ TEST_F(PbSO4_Run, LimitsLineClipsAnOccupancy) {
       "  -> Parameter no.:  32 Fixed to:     0.4500\n";
   std::size_t listed = 0;
   for (std::size_t at = out.find(clipped); at != std::string::npos; at = out.find(clipped, at + 1)) ++listed;
-  EXPECT_EQ(listed, 15u);  // every cycle: the occupancy never comes back inside
+  // Every cycle and the listing of the model they leave: the occupancy never
+  // comes back inside.
+  EXPECT_EQ(listed, 16u);
   EXPECT_NE(Bytes(dir / "pbso4.sum").find(clipped), std::string::npos);
   EXPECT_NE(out.find(":           Occ_Pb_ph1    0.44999999    ( +/-"), std::string::npos);
   const std::string rewritten = Bytes(dir / "pbso4.pcr");

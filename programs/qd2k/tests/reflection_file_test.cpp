@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,10 +160,14 @@ TEST_F(PbSO4_Reflection_File, HostileFilesStopNamingTheLine) {
 // (Irf 2, cctbx's |F| of the model) gives the crystal phase's pattern; a
 // crystal phase reads A and B (Irf 3) as its partial structure factors. The
 // file is cut to the generated run's reflections, as the file's window
-// reaches further.
+// reaches further. Both runs calculate their start: nothing is refined.
 TEST_F(PbSO4_Reflection_File, StructureFactorFilesGiveTheCrystalPattern) {
+  const auto unrefined = [](const std::string& control) {
+    return std::regex_replace(control, std::regex(R"(\n *[0-9]+( +!Number of refined parameters))"),
+                              "\n       0$1");
+  };
   Replace(pcr, "\n 15  0.10", "\n  0  0.10");
-  ASSERT_EQ(Run(pcr), 0) << Bytes(dir / "qd2k.screen");
+  ASSERT_EQ(Run(unrefined(pcr)), 0) << Bytes(dir / "qd2k.screen");
   const auto generated = Reflection_Lines(Bytes(dir / "pbso4.out"));
   const std::vector<double> crystal = qd2k_job::Calculated_Column(Bytes(dir / "pbso4.prf"));
   ASSERT_GT(crystal.size(), 2000u);
@@ -193,7 +198,7 @@ TEST_F(PbSO4_Reflection_File, StructureFactorFilesGiveTheCrystalPattern) {
       Replace(control, "  291.00000  301.00000  311.00000", "  131.00000  141.00000  151.00000");
     }
     Replace(control, "   0   5    1      0      0", c.irf_line);
-    ASSERT_EQ(Run(control), 0) << c.file << "\n" << Bytes(dir / "qd2k.screen");
+    ASSERT_EQ(Run(unrefined(control)), 0) << c.file << "\n" << Bytes(dir / "qd2k.screen");
     if (partial) {
       EXPECT_NE(
           Bytes(dir / "pbso4.out").find(" => Reflection list & partial structure factors read from file"),

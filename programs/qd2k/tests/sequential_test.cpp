@@ -198,6 +198,31 @@ TEST_F(Sequential, CalculatedPatternFileLoadsToTheProfile) {
   EXPECT_EQ(checked, 2 + 30);
 }
 
+// The temperature of each run from the temperatures file (-temp), the job
+// given with its extension: the sequential-results file holds each; a
+// value that does not read stops the series, the log ending with the file,
+// line and field and the screen naming the log.
+TEST_F(Sequential, TemperaturesFromTheTemperaturesFile) {
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  for (const char* d : {"d001.dat", "d002.dat", "d003.dat"}) fs::copy_file(dir / "neutron.dat", dir / d);
+  std::ofstream(dir / "temps.txt")
+      << "d001.dat TSAMP 10.5\nd002.dat\tTSAMP\t20\n! d003 below\nd003.dat  TSAMP 30.5 K\n";
+  ASSERT_EQ(Run("seq pbso4.pcr d 1 3 nnnnn n 0 -temp temps.txt"), 0) << Bytes(dir / "qd2k.screen");
+  std::vector<std::string> parval;
+  std::istringstream seq(Bytes(dir / "pbso4.seq"));
+  for (std::string line; std::getline(seq, line);)
+    if (line.rfind("PARVAL", 0) == 0) parval.push_back(qd2k_job::Words(line).at(2));
+  EXPECT_EQ(parval, (std::vector<std::string>{"10.5000", "20.0000", "30.5000"}));
+  std::ofstream(dir / "temps.txt") << "d001.dat TSAMP 10.5\nd002.dat TSAMP 20\nd003.dat TSAMP 30,5\n";
+  EXPECT_EQ(Run("seq pbso4 d 1 3 nnnnn n 0 -temp temps.txt"), 1);
+  EXPECT_NE(Bytes(dir / "qd2k.screen").find(" => The run stopped: the reason is written in pbso4.log"),
+            std::string::npos)
+      << Bytes(dir / "qd2k.screen");
+  const std::string log = Bytes(dir / "pbso4.log");
+  EXPECT_NE(log.find(" => temps.txt, line 3: TSAMP takes 1 value and the line holds more"), std::string::npos)
+      << log;
+}
+
 TEST_F(Sequential, NameOutsideTheWorkingDirectoryIsRefused) {
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
   ASSERT_EQ(Run("seq pbso4 ../d/x.dat 1 2 n n"), 1) << Bytes(dir / "qd2k.screen");

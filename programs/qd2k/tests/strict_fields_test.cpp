@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qd2k_job.hpp"
@@ -127,6 +128,50 @@ TEST(Qd2k_Strict_Fields, MorePatternsThanNpattCountsAreRefused) {
       std::string::npos)
       << screen;
   EXPECT_NE(screen.find("line:      9"), std::string::npos) << screen;
+  fs::remove_all(dir);
+}
+
+// A line is read whole however long it is: the job line of a flipping-ratio,
+// a single-crystal, a Laue and a powder job with 450 blanks before its last
+// flag (Aut, or Ana) runs as the clean one and is written back with that
+// flag; a line past the longest a record may hold is refused naming its
+// line and that limit.
+TEST(Qd2k_Strict_Fields, LinesAreReadWholeWhateverTheirLength) {
+  const Example Flipping{
+      "cu_quad_flipping", {"cu_quad_flipping.pcr", "cu_quad_flipping.int"}, "cu_quad_flipping"};
+  const Example Iron{"fe_flipping", {"fe_flipping.pcr", "fe_flipping.int"}, "fe_flipping"};
+  const auto padded = [](const Example& e, const std::string& file, std::size_t blanks) {
+    const std::vector<std::string> lines = Lines(
+        Bytes(fs::path(QS_SOURCE_DIR) / "examples" / e.folder / file));
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k].rfind("!Job", 0) != 0) ++k;
+    std::string flags = lines.at(k + 1);
+    const std::size_t last = flags.find_last_of(' ');
+    flags.insert(last, blanks, ' ');
+    return std::make_pair(k + 2, flags);
+  };
+  for (const Example* e : {&Flipping, &Iron, &Sxtal, &Laue, &Powder}) {
+    const std::string pcr = e->files.front();
+    SCOPED_TRACE(e->folder);
+    const auto [line, flags] = padded(*e, pcr, 450);
+    const fs::path clean = Job(*e, pcr, line, Line_Of(*e, pcr, line));
+    const fs::path dir = Job(*e, pcr, line, flags);
+    ASSERT_EQ(qd2k_job::Run(clean, e->args), 0) << Bytes(clean / "qd2k.screen");
+    ASSERT_EQ(qd2k_job::Run(dir, e->args), 0) << Bytes(dir / "qd2k.screen");
+    EXPECT_EQ(Bytes(dir / pcr), Bytes(clean / pcr));
+    fs::remove_all(clean);
+    fs::remove_all(dir);
+  }
+  const auto [line, flags] = padded(Powder, "pbso4.pcr", std::size_t{1} << 20);
+  const fs::path dir = Job(Powder, "pbso4.pcr", line, flags);
+  EXPECT_EQ(qd2k_job::Run(dir, Powder.args), 1);
+  const std::string screen = Bytes(dir / "qd2k.screen");
+  EXPECT_NE(
+      screen.find("Error reading the PCR file: pbso4.pcr\n => The line is longer than 1048576 characters, "
+                  "the most a line may hold\n => Please check your input file at line:      " +
+                  std::to_string(line) + " !"),
+      std::string::npos)
+      << screen;
   fs::remove_all(dir);
 }
 

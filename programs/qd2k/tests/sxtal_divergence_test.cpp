@@ -4,8 +4,10 @@
 // vanish: the run says so then. Ending there, it is a divergence (exit 1,
 // no Fourier file, the control file as it was) where it wrote asterisks
 // into the observed amplitudes of the Fourier file and stopped on reading
-// them back; going on, the scale comes back and every field of the files
-// read back holds a number.
+// them back. Going on, the scale comes back, but the sixth cycle's shifts
+// leave a model whose structure factors are not numbers: the run does not
+// converge, keeps the model of the lowest Chi2 (the start's), says so, and
+// every field of the files it writes holds a number.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,7 +56,15 @@ TEST_P(Sxtal_Collapse, IsSaidWhenItHappensAndNoFileTakesItsValues) {
     EXPECT_FALSE(fs::exists(dir / "job.fou"));
     EXPECT_EQ(Bytes(dir / "job.pcr"), pcr);
   } else {
-    for (const char* file : {"job.fou", "job.new"}) {
+    EXPECT_NE(screen.find(
+                  "The model the last shifts leave is not kept: a value calculated from it is not a number"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find(" => Refinement not converged"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => The model kept is that of cycle   1, of the lowest Chi2 reached:"),
+              std::string::npos)
+        << screen;
+    for (const char* file : {"job.fou", "job.pcr"}) {
       const std::string bytes = Bytes(dir / file);
       EXPECT_FALSE(bytes.empty()) << file;
       EXPECT_EQ(bytes.find('*'), std::string::npos) << file;

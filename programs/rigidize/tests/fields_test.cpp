@@ -8,8 +8,13 @@
 
 namespace {
 
-const fixture::Field_Job Job = {
-    QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/rigidize", {"caffeine.vdf"}, "", {"caffeine.tpcr"}};
+const fixture::Field_Job Job = {QS_PROGRAM_PATH,
+                                QS_SOURCE_DIR "/examples/rigidize",
+                                {"caffeine.vdf"},
+                                "",
+                                {"caffeine.tpcr"},
+                                {},
+                                fixture::field_table::With_Nul_Form()};
 
 TEST(Rigidize_Fields, EveryNumberOfTheMoleculeFileIsReadAsWritten) {
   const std::string f = "caffeine.vdf";

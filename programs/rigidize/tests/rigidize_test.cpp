@@ -211,7 +211,8 @@ TEST_F(Rigidize_Test, CollinearFramePointsAreRefusedNamingTheirMolecule) {
 
 // The caffeine file as an editor may leave it: a byte-order mark before its
 // cell line, tabs where blanks were; read as the plain file is. A decimal comma
-// in the cell is refused with its line.
+// in the cell is refused with its line, and so are a blank line among the
+// atoms and an atom given twice, which would take the place of the last one.
 TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
   const std::string plain = [&] {
     std::ifstream in(dir / "caffeine.vdf");
@@ -228,6 +229,9 @@ TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
   std::replace(tabs.begin() + static_cast<long>(plain.find('\n')), tabs.end(), ' ', '\t');
   std::string comma = plain;
   comma.replace(comma.find("CELL 14.93720 14.93720 6.89800"), 30, "CELL 14,93720 14,93720 6,89800");
+  const std::size_t c5 = plain.find("C5 C"), c4 = plain.find("C4 C");
+  const std::string blank = plain.substr(0, c5) + "\n" + plain.substr(c5);
+  const std::string twice = plain.substr(0, c4) + plain.substr(c5, c4 - c5) + plain.substr(c4);
   const struct {
     const char* name;
     std::string text;
@@ -239,6 +243,12 @@ TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
       {"comma", comma, 1,
        " => comma.vdf, line 3: CELL takes 6 values and the line holds more (numbers are written with a decimal "
        "point, not a comma)\n 'CELL 14,93720 14,93720 6,89800 90.0000 90.0000 120.0000'\n --------^"},
+      {"blank", blank, 1,
+       "Error reading the atoms in the molecule: caffeine: a blank line stands where atom 1 of 24 is expected "
+       "(blank.vdf, line 5)"},
+      {"twice", twice, 1,
+       "Error reading the atoms in the molecule: caffeine: the label 'C5' stands twice (atom 1 gives it "
+       "already) (twice.vdf, line 6)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -612,6 +612,10 @@ void Runfetch_Main(const std::vector<std::string>& args) {
   } else {
     opt::Instruction_Lines lines;
     const bool ok = opt::Read_Instruction_File(instruction_file, lines);
+    if (!lines.refusal.empty()) {
+      msg::Error_Message_Con(" " + lines.refusal);
+      msg::Wait_For_Enter(msg::Stop_Error);
+    }
     if (!ok && lines.commands.empty()) {
       msg::Error_Message_Con(" Problems reading the instructions to run the program!");
       msg::Wait_For_Enter(msg::Stop_Error);

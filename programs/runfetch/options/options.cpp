@@ -298,7 +298,7 @@ constexpr std::string_view Whole_Options[] = {"-num", "-fmt", "-yc", "-det"};
 // The refusal of a number of a number option that is not of its kind, 0
 // when every number is.
 std::int32_t Refuse_Numbers_Past_Their_Kind(const std::string& word, const std::string& value,
-                                            const Numbers& n, std::string_view next_piece, bool has_next) {
+                                            const Numbers& n) {
   // Each number of a number option as written: a real below the smallest
   // float ("1e-400", no zero) or beyond the largest is refused, and so is a
   // fraction or a number past 32 bits where the option takes whole numbers.
@@ -307,14 +307,7 @@ std::int32_t Refuse_Numbers_Past_Their_Kind(const std::string& word, const std::
       std::find(std::begin(Number_Options), std::end(Number_Options), word) == std::end(Number_Options))
     return 0;
   {
-    // The options are cut at each "-": an exponent's sign ("1e-400") starts
-    // the next piece, and is read with its number.
-    std::string text(vdl::Used(value));
-    if (has_next && !text.empty() && std::string_view("eEdD").find(text.back()) != std::string_view::npos) {
-      std::string rest = Left_Trimmed(next_piece), exponent;
-      str::Cut_First_Word(rest, nullptr, &exponent);
-      if (Read_Numbers(exponent).count > 0) text += exponent;
-    }
+    const std::string text(vdl::Used(value));
     std::vector<float> reals(static_cast<std::size_t>(n.count));
     std::vector<records::Target> targets(reals.begin(), reals.end());
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
@@ -334,6 +327,10 @@ std::int32_t Refuse_Numbers_Past_Their_Kind(const std::string& word, const std::
 
 std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::string value,
                          std::string_view next_piece, bool has_next, std::string_view piece) {
+  // The quotes that keep a word of the command line whole ("5E-02") are
+  // no part of the numbers of a number option.
+  if (std::find(std::begin(Number_Options), std::end(Number_Options), word) != std::end(Number_Options))
+    value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
   const Numbers n = Read_Numbers(value);
   // A value of a number option that is no number (a word, "?", nan, a
   // decimal comma) is refused: the numbers before it would be taken alone.
@@ -342,12 +339,18 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
     if (word == "-num")
       return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value) + " ('" +
                     str::Failed_Word(value, n.count) + "' is none)");
+    // A number written as one that lies beyond the reals or below them
+    // ("1e-400", "1e39") is named by its place among the option's numbers.
+    const std::string bad = str::Failed_Word(value, n.count);
+    if (!bad.empty() && bad.find_first_not_of("0123456789+-.eEdD") == std::string::npos &&
+        bad.find_first_of("0123456789") != std::string::npos)
+      return Refuse("The option " + word + ": field " + std::to_string(n.count + 1) + ", '" + bad +
+                    "', is not a number within the reals");
     msg::Error_Message_Con("The option " + word + (word == "-zer" ? " takes one number" : " takes numbers") +
                            ", not: " + Left_Trimmed(value) + " (numbers are written with a decimal point)");
     return Value_Refused;
   }
-  if (const std::int32_t refused = Refuse_Numbers_Past_Their_Kind(word, value, n, next_piece, has_next))
-    return refused;
+  if (const std::int32_t refused = Refuse_Numbers_Past_Their_Kind(word, value, n)) return refused;
   // Quotes kept inside an argument belong to the value (a folder's name).
   const auto unquoted = [&] {
     std::string v = Unquoted(value);
@@ -518,10 +521,24 @@ std::int32_t Parse_Command_Line(std::string_view text) {
   Extraction_Options& o = Options;
   Restore(o);
   // A tab separates the options and values as a blank does.
-  const std::string line = vdl::Fit(vdl::strings::Free_Format_Line(text), Command_Length);
+  const std::string line = vdl::strings::Free_Format_Line(text);
+  if (line.size() > Command_Length)
+    return Refuse("The command line holds " + std::to_string(line.size()) + " characters, more than the " +
+                  std::to_string(Command_Length) + " it may hold");
   std::array<std::int32_t, Max_Pieces + 1> at{};
   std::int32_t count = 0;
   str::Get_Separator_Positions(line, "-", at, count);
+  // An option begins at a "-" that begins a word: the sign of an exponent
+  // ("5E-02") is part of its number.
+  {
+    std::int32_t kept = 0;
+    for (std::int32_t k = 0; k < std::min(count, Max_Pieces); ++k) {
+      const auto p = static_cast<std::size_t>(at[static_cast<std::size_t>(k)]);
+      if (p == 1 || line[p - 2] == ' ')
+        at[static_cast<std::size_t>(kept++)] = at[static_cast<std::size_t>(k)];
+    }
+    if (count <= Max_Pieces) count = kept;
+  }
   if (count == 0) return Refuse("Not valid arguments on the command line");
   if (count > Max_Pieces)
     return Refuse("More than " + std::to_string(Max_Pieces) + " options on the command line!");
@@ -653,9 +670,9 @@ bool Check_Instruction_File(std::string_view path, std::string& message) {
   if (name.empty()) {
     message = " Need the name of the file for Instructions!!";
   } else if (!Is_File(name)) {
-    message = " File with instructions to run the program not found!";
+    message = " File with instructions to run the program not found: " + name;
   } else if (std::vector<std::string> lines; records::Read_Text_Lines(name, lines) != records::Ok) {
-    message = " Problems when try to open the file with instructions to run the program!";
+    message = " Problems when try to open the file with instructions to run the program: " + name;
   }
   return message.empty();
 }
@@ -670,8 +687,14 @@ bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines) {
     const bool first = number == 0;
     ++number;
     if (collected.empty()) start = number;
-    const std::string line = Left_Trimmed(
-        vdl::Fit(vdl::strings::Free_Format_Line(raw, first), Command_Length));
+    const std::string line = Left_Trimmed(vdl::strings::Free_Format_Line(raw, first));
+    // A line is read whole, or refused: its last options are never cut off.
+    if (line.size() > Command_Length) {
+      lines.refusal = std::string(Left_Trimmed(path)) + ", line " + std::to_string(number) + " holds " +
+                      std::to_string(line.size()) + " characters, more than the " +
+                      std::to_string(Command_Length) + " a command line may hold";
+      return false;
+    }
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) return true;
     const std::size_t amp = line.find('&');
     if (amp != std::string::npos) {
@@ -682,6 +705,12 @@ bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines) {
     const std::string command = Left_Trimmed(collected + " " + line);
     collected.clear();
     if (command.empty()) return true;
+    if (command.size() > Command_Length) {
+      lines.refusal = std::string(Left_Trimmed(path)) + ", lines " + std::to_string(start) + "-" +
+                      std::to_string(number) + " hold a command line of " + std::to_string(command.size()) +
+                      " characters, more than the " + std::to_string(Command_Length) + " it may hold";
+      return false;
+    }
     lines.commands.push_back(command);
     lines.places.push_back(std::string(Left_Trimmed(path)) +
                            (start == number

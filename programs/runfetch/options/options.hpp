@@ -107,9 +107,12 @@ struct Instruction_Lines {
   std::vector<std::string> commands;
   std::vector<std::string> places;  // of each command: "<file>, line <n>" (or "lines <a>-<b>")
   std::int32_t processed = 0;
+  // Why the file was not read on: a line, or a command line of several,
+  // longer than Command_Length ("<file>, line <n> holds ..."); empty else.
+  std::string refusal;
 };
 // False when the file ends (or cannot be read) before its first command
-// line is complete.
+// line is complete, or a line is refused (refusal).
 bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines);
 
 }  // namespace runfetch::options

@@ -174,6 +174,45 @@ TEST_F(Runfetch_Test, InstructionFilesRunEachCommandLineAndInfoListsTheHeaders) 
   EXPECT_FALSE(fs::exists(dir / "alder_000501.xys"));
 }
 
+// A pattern file without its line naming it.
+std::string Without_File_Line(const std::string& text) {
+  const std::size_t at = text.find("\nFILE: ");
+  return at == std::string::npos ? text : text.substr(0, at) + text.substr(text.find('\n', at + 1));
+}
+
+// A value of an instruction file is read as the values of a control file
+// are: an exponent ("5E-02", the sign of which is no option) gives the
+// file the value written without one gives, on a line or on the command
+// line; a line past the length of a command line is refused naming it.
+TEST_F(Runfetch_Test, InstructionValuesReadAsWritten) {
+  Data_Folder("data");
+  const auto made = [this](const std::string& zero, const std::string& code) {
+    std::ofstream(dir / "run_zero") << "-ins alder -dir data -num 501 &\n   -cod " << code << " -add -zer "
+                                    << zero << "\n";
+    std::string screen;
+    EXPECT_EQ(Run({"-fil", "run_zero"}, screen), 0) << screen;
+    return Without_File_Line(Bytes(dir / (code + "_0001.xys")));
+  };
+  const std::string plain = made("0.05", "a"), quarter = made("0.25", "q");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(made("5E-02", "b"), plain);
+  EXPECT_EQ(made("5.0E-2", "c"), plain);
+  EXPECT_EQ(made("2.5E-01", "d"), quarter);
+  EXPECT_NE(made("5", "e"), plain);
+  std::string screen;
+  EXPECT_EQ(
+      Run({"-ins", "alder", "-dir", "data", "-num", "501", "-cod", "f", "-add", "-zer", "5E-02"}, screen), 0)
+      << screen;
+  EXPECT_EQ(Without_File_Line(Bytes(dir / "f_0001.xys")), plain);
+  std::ofstream(dir / "run_long") << "-ins alder -dir data -num 501 &\n   -cod g" << std::string(1100, ' ')
+                                  << "-zer 0.05\n";
+  EXPECT_EQ(Run({"-fil", "run_long"}, screen), 1);
+  EXPECT_NE(screen.find("run_long, line 2 holds 1115 characters, more than the 1024 a command line may hold"),
+            std::string::npos)
+      << screen.substr(0, 2000);
+  EXPECT_FALSE(fs::exists(dir / "g_0001.xys"));
+}
+
 TEST_F(Runfetch_Test, EveryInstrumentTakesItsRoadAndNamesItsFiles) {
   const fs::path data = Data_Folder("data");
   for (int k = 4; k <= 6; ++k)
@@ -242,7 +281,7 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
   } cases[] = {
       {{"-ins", "alder", "-dir", "data"}, " => Message Error: No numors were written!"},
       {{"-fil"}, " => Message Error:  Need the name of the file for Instructions!!"},
-      {{"-fil", "none"}, " File with instructions to run the program not found!"},
+      {{"-fil", "none"}, " File with instructions to run the program not found: none"},
       {{"-ins", "alder", "-dir", "data", "-num", "501", "-add", "T", "1"}, ""},
       // A format that writes nothing, a misspelt instrument, a sum over
       // runs of which one is missing.

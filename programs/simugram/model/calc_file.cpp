@@ -9,11 +9,13 @@
 #include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/text_line.hpp"
 #include "simugram/model/internal.hpp"
 #include "simugram/model/model.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/file_lines.hpp"
@@ -101,6 +103,23 @@ std::vector<std::string> Keyword_Lines(const std::string& name, const std::vecto
   return lines.size() == cleaned.size() ? lines : cleaned;
 }
 
+// The refusal of a keyword of a calculation file that stands twice (a
+// second line would replace the first one's values), "" when none does:
+// the cell, the group and every keyword of values.
+std::string Repeated_Calc_Keyword(const std::string& name, const std::vector<std::string>& lines) {
+  const vdl::strings::Once_Keywords once = {[](const std::string& line) {
+    const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+    const std::string word = up.substr(0, up.find_first_of(" \t"));
+    if (word == "CELL") return word;
+    if (word == "SPGR" || word == "SPACEG") return std::string("SPGR");
+    const std::string key = Keyword_Of(line);
+    const std::span<const std::string_view> taken = Calc_File_Keywords();
+    return key != "REFLIST" && std::find(taken.begin(), taken.end(), key) != taken.end() ? key
+                                                                                         : std::string();
+  }};
+  return vdl::strings::Repeated_Keyword(name, lines, once);
+}
+
 }  // namespace
 
 void Set_Default_Settings(Simugram_State& st) {
@@ -183,6 +202,9 @@ void Read_Powder_Calc_File(Simugram_State& st) {
     return Fail(st, "The file " + name + " holds no atoms: no pattern can be calculated");
   Powder_Calc_Settings& s = st.settings;
   const std::vector<std::string> keyword_lines = Keyword_Lines(name, lines.Lines);
+  if (kind == "VDF")
+    if (const std::string twice = Repeated_Calc_Keyword(name, keyword_lines); !twice.empty())
+      return Fail(st, twice);
   for (std::size_t i = 0; i < keyword_lines.size(); ++i) {
     const std::string& line = keyword_lines[i];
     const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
@@ -303,11 +325,9 @@ std::vector<std::string> Powder_Calc_Lines(const Simugram_State& st) {
 }
 
 std::string Calc_Line_Key(std::string_view line) {
-  const std::string text = Trimmed(line, Trim::Leading);
-  if (text.empty() || text[0] == '!' || text[0] == '#') return {};
-  const std::string key = Keyword_Of(text);
+  const std::string key = Keyword_Of(records::Line_Keyword(line));
   if (key.rfind("ATOM", 0) != 0) return key;
-  std::istringstream words(text);
+  std::istringstream words{std::string(line)};
   std::string keyword, label;
   words >> keyword >> label;
   return "ATOM " + label;
@@ -326,13 +346,15 @@ void Write_Powder_Calc_File(Simugram_State& st) {
   Close_Written(st, kUnit, st.file_name);
 }
 
-void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path) {
+void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path,
+                                const std::string& written_to) {
   st.run_state = 0;
   st.file_name = Bare_File_Name(chosen_path);
   const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(st.file_name);
   st.job_code = parts.extension.empty() ? std::string() : parts.code;
   st.pattern_file = st.job_code + "_simugram.dat";
-  if (!Open_For_Writing(st, kUnit, st.file_name)) return;
+  const std::string file = written_to.empty() ? st.file_name : written_to;
+  if (!Open_For_Writing(st, kUnit, file)) return;
   records::Write_Record(kUnit, "Title  Powder diffraction pattern calculation for SrTiO3");
   records::Write_Record(kUnit, "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
   records::Write_Record(kUnit, "Spgr  P m -3 m");
@@ -346,7 +368,7 @@ void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path
   records::Write_Record(kUnit, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   0.0208333");
   records::Write_Record(kUnit, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   0.0208333");
   records::Write_Record(kUnit, "Atom   O    O    0.5000  0.0000  0.0000  0.5300   0.0625000");
-  Close_Written(st, kUnit, st.file_name);
+  Close_Written(st, kUnit, file);
 }
 
 }  // namespace simugram::model

@@ -9,6 +9,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/geometry/coordination.hpp"
 #include "vdl/messages/console.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -208,7 +209,8 @@ void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::at
     const auto number = static_cast<int32_t>(k + 1);
     std::string line = vdl::Fit(vdl::Trimmed(vdl::strings::Lower_Copy(raw), vdl::Trim::Leading), 132);
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
-    if (const std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
+    // The comment begins at the first "!", glued to a value or not.
+    line.resize(std::min(vdl::strings::Comment_Start(line, "!"), line.size()));
     const std::string key = line.substr(0, 4);
     if (key == "coor") {
       std::vector<float> e(U(std::max(atoms.N_Atoms, 0)), 0.0f);

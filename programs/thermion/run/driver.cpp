@@ -29,6 +29,7 @@
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/refinement_codes/state_vector.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -96,9 +97,9 @@ void Report_Structure_Error(const std::string& job_file) {
   vdl::structure_io::Init_Err_Formats();
   vdl::structure_io::Read_File_Lines(job_file, lines);
   vdl::structure_io::Init_Err_Formats();
-  if (mess.find("Cell") != std::string::npos)
-    Screen(mess + Line_Where(job_file, lines, "CELL"));
-  else if (mess.find("Space group") != std::string::npos)
+  // A cell or an atom that does not read is named by the reader with its
+  // line and field.
+  if (mess.find("Space group") != std::string::npos)
     Screen(" => The space group could not be built" + Line_Where(job_file, lines, "SPG") +
            Trimmed(mess.substr(mess.find(':') + 1), Trim::Both));
   else
@@ -148,7 +149,8 @@ bool Read_Directive(const std::string& job_file, const vdl::structure_io::File_L
                     std::size_t index, std::size_t column, std::string_view directive,
                     std::span<const records::Target> targets, bool& read) {
   std::string text = Trimmed(vdl::strings::Upper_Copy(lines.Lines[index]), Trim::Leading);
-  if (const std::size_t bang = text.find('!'); bang != std::string::npos) text.resize(bang);
+  // The comment begins at the first "!", glued to a value or not.
+  text.resize(std::min(vdl::strings::Comment_Start(text, "!"), text.size()));
   const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
       job_file, static_cast<int32_t>(index + 1), text, column - 1, targets, directive,
       vdl::strings::Comma_Named::As_Value_Too_Many);

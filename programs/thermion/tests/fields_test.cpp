@@ -30,8 +30,13 @@ fs::path Quick_Job(std::string& job) {
 TEST(Thermion_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
   std::string job;
   const fs::path data = Quick_Job(job);
-  const fixture::Field_Job Job = {
-      QS_PROGRAM_PATH, data, {"pbso4"}, "", {"pbso4.out", "pbso4_sol.vdf", "pbso4_gen.cif"}, {"CPU-Time"}};
+  const fixture::Field_Job Job = {QS_PROGRAM_PATH,
+                                  data,
+                                  {"pbso4"},
+                                  "",
+                                  {"pbso4.out", "pbso4_sol.vdf", "pbso4_gen.cif"},
+                                  {"CPU-Time"},
+                                  fixture::field_table::With_Nul_Form()};
   const std::string f = "pbso4.vdf";
   fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},                // Cell a
                                                {f, 3, 7},                // Cell gamma

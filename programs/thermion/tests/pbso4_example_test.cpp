@@ -302,7 +302,7 @@ TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
        "Cell  8.4820 5.3980",
        "Cell  8.4820 x",
        {"pbso4"},
-       " Bad Cell Parameters... value 2 of line 3 is not a number (pbso4.vdf, line 3: Cell  8.4820 x 6.9590",
+       " => pbso4.vdf, line 3: Bad Cell Parameters... the b (value 2), 'x', is not a number",
        1,
        true},
       // D exponents read as a list-directed read takes them: the run goes on.

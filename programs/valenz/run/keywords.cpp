@@ -8,6 +8,7 @@
 #include "valenz/run/run.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -41,18 +42,22 @@ void Add_Line(std::vector<std::string>& table, std::string text, std::string_vie
   table.push_back(vdl::Trimmed(vdl::Fit(text, User_Line_Length), vdl::Trim::Trailing));
 }
 
-// The map line's values, read by values (from a column, into targets: true
-// when they read, a value that is no number refusing the line).
+// The map line's values, read by values (from a column, into targets: the
+// verdict, a value that is no number, a number too many or a decimal comma
+// refusing the line): delta may be left out.
 template <typename Values>
 void Read_Map_Line(const std::string& up, Job_Settings& job, Values values) {
   std::string species(4, ' ');
   int32_t na = 0, nb = 0, nc = 0;
   float drmax = 0.0f, delta = job.delta;
-  if (vdl::strings::Read_Line_Values(From_Column(up, 5),
-                                     {records::Target(na), nb, nc, records::Target(species, 4), drmax, delta})
-          .status == records::Ok) {
+  using vdl::strings::Line_Verdict;
+  const Line_Verdict all = values(5,
+                                  {records::Target(na), nb, nc, records::Target(species, 4), drmax, delta});
+  if (all == Line_Verdict::Refused) return;
+  if (all == Line_Verdict::Read) {
     job.delta = delta;
-  } else if (!values(5, {records::Target(na), nb, nc, records::Target(species, 4), drmax})) {
+  } else if (values(5, {records::Target(na), nb, nc, records::Target(species, 4), drmax}) !=
+             Line_Verdict::Read) {
     na = nb = nc = 32;
     species = "    ";
     drmax = 4.0f;
@@ -112,6 +117,30 @@ std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::si
   return "";
 }
 
+std::string Repeated_Job_Line(const vdl::structure_io::File_Lines& lines, std::string_view file) {
+  // The lines that set one thing, by the start of the line as the readers
+  // take them (TITL for TITLE, SPACEG for SPGR, MAP with a blank after it);
+  // SYMM, GEN and ATOM lines are the structure reader's, the flags may
+  // stand again.
+  static constexpr std::pair<std::string_view, std::string_view> Once[] = {
+      {"TITL", "TITLE"}, {"CELL", "CELL"}, {"SPGR", "SPGR"},     {"SPACEG", "SPGR"},
+      {"DMAX", "DMAX"},  {"TOL", "TOL"},   {"RESTDA", "RESTDA"}, {"RESTR_FILE", "RESTR_FILE"},
+      {"MAP ", "MAP"},   {"BVEL", "BVEL"}};
+  const auto upper = [](const std::string& line) {
+    return vdl::strings::Upper_Copy(vdl::Trimmed(line, vdl::Trim::Both));
+  };
+  // A file of several phases gives each its own cell and group.
+  const vdl::strings::Once_Keywords once = {
+      [upper](const std::string& line) {
+        const std::string up = upper(line);
+        for (const auto& [start, key] : Once)
+          if (Starts(up, start) && !Starts(up, "BVELPAR")) return std::string(key);
+        return std::string();
+      },
+      [upper](const std::string& line) { return Starts(upper(line), "PHASE_"); }};
+  return vdl::strings::Repeated_Keyword(file, lines.Lines, once);
+}
+
 std::string Input_Stem(std::string_view argument) {
   std::string a(vdl::Used(argument));
   if (Ends_With(a, ".vdf") || Ends_With(a, ".cif")) a.resize(a.size() - 4);
@@ -127,15 +156,25 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
   for (std::size_t n = 0; n < lines.Lines.size() && job.refused.empty(); ++n) {
     const std::string line = vdl::Trimmed(lines.Lines[n], vdl::Trim::Both);
     const std::string up = vdl::strings::Upper_Copy(line);
-    // The values of the keyword from column (1-based) on: true when they
-    // read; a value that is no number refuses the line.
+    // The values of the keyword from column (1-based) on, as its line
+    // holds them: Read, Short (fewer: the keyword keeps its defaults) or
+    // Refused, a value that is no number, a number after them or a decimal
+    // comma refusing the line.
+    const auto verdict = [&](std::size_t column, std::initializer_list<records::Target> targets) {
+      const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
+          file, static_cast<std::int32_t>(n + 1), line, column - 1, targets, up.substr(0, up.find(' ')),
+          vdl::strings::Comma_Named::As_Word);
+      if (v.verdict == vdl::strings::Line_Verdict::Refused) {
+        for (std::size_t at = 0; at <= v.message.size();) {
+          const std::size_t end = std::min(v.message.find('\n', at), v.message.size());
+          job.refused.push_back(v.message.substr(at, end - at));
+          at = end + 1;
+        }
+      }
+      return v.verdict;
+    };
     const auto values = [&](std::size_t column, std::initializer_list<records::Target> targets) {
-      const std::string text = From_Column(up, column);
-      const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
-      if (r.status == records::Ok || r.bad == 0) return r.status == records::Ok;
-      job.refused = vdl::strings::Values_Message(file, static_cast<std::int32_t>(n + 1), line, column - 1, r,
-                                                 up.substr(0, up.find(' ')), targets.size());
-      return false;
+      return verdict(column, targets) == vdl::strings::Line_Verdict::Read;
     };
     if (Starts(up, "TITL")) {
       job.title = From_Column(up, 6);
@@ -187,7 +226,7 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
       if (up.find("GFOU") != std::string::npos) job.gfou = true;
     }
     if (Starts(up, "MAP ") || Starts(up, "BVEL")) {
-      Read_Map_Line(up, job, values);
+      Read_Map_Line(up, job, verdict);
       continue;
     }
     if (Starts(up, "VDIST")) job.vdist = true;

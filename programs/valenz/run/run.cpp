@@ -24,7 +24,6 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/structure_io/cif_writer.hpp"
-#include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -378,6 +377,8 @@ std::optional<int> Refused_Job(Run& r, const std::string& input) {
   if (r.from_cif) {
     j.distan = true;
   } else {
+    if (const std::string twice = Repeated_Job_Line(r.lines, input); !twice.empty())
+      return Stop_In_Error(twice, true);
     Read_Job_Keywords(r.lines, j, input);
     for (const std::string& l : j.refused) Both(l);
     if (!j.refused.empty())
@@ -444,11 +445,8 @@ int Valenz_Main(const std::vector<std::string>& args) {
                                             r.from_cif ? std::string_view("CIF") : std::string_view("VDF"),
                                             std::nullopt, nullptr, &r.lines);
   if (vdl::structure_io::Err_Formats) {
-    const std::string mess(vdl::Used(vdl::structure_io::Err_Formats_Mess));
-    // A cell that does not read is named with its line.
-    Screen(mess.find("Cell") != std::string::npos && !r.from_cif
-               ? mess + vdl::structure_io::Line_Where(input, r.lines, "CELL")
-               : mess);
+    // The reader names the file, the line and the field.
+    Screen(vdl::Used(vdl::structure_io::Err_Formats_Mess));
     Screen("");
     Screen(Finished_In_Error);
     return 1;

@@ -58,6 +58,12 @@ std::string Output_Code(std::string_view stem);
 void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings& job,
                        std::string_view file = "");
 
+// The refusal of a line of a VDF job that gives again what a line before
+// it set (the cell, the group, a keyword's values): " => <file>, line <n>:
+// <key> stands twice (line <m> gives it already); it may stand once", ""
+// when none does.
+std::string Repeated_Job_Line(const vdl::structure_io::File_Lines& lines, std::string_view file);
+
 // The first word of a job line that is one letter away from a keyword
 // (missing, extra, changed or two swapped), with the keyword it resembles;
 // "" when there is none. line_number is then the line's (1-based).

@@ -13,7 +13,8 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
                                 {"rutile"},
                                 "",
                                 {"rutile.bvs", "rutile_sum.bvs", "rutile_gen.cif"},
-                                {"CPU-time"}};
+                                {"CPU-time"},
+                                fixture::field_table::With_Nul_Form()};
 
 TEST(Valenz_Fields, EveryNumberOfTheStructureFileIsReadAsWritten) {
   const std::string f = "rutile.vdf";

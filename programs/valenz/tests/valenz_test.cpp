@@ -186,11 +186,69 @@ TEST_F(Valenz_Test, SumsVolumesAndDistributionsEqualTheOracles) {
   EXPECT_GE(volumes, 8);
 }
 
+// Quartz, corundum, forsterite and rutile with the built-in parameters:
+// each pair listed with the d0 and B0 of the accumulated table's selected
+// line, and the sums those give over the first shell as numpy forms them
+// (tools/bond_valence/make_table_sums.py).
+TEST_F(Valenz_Test, SumsOfTheTabulatedParametersEqualNumpy) {
+  std::string name, screen;
+  std::map<std::string, std::pair<std::string, std::string>> pairs;  // "SI+4 O-2": d0, B0
+  std::map<std::string, std::pair<int, double>> sites;               // label: bonds, sum
+  int structures = 0;
+  const auto check = [&]() {
+    if (name.empty()) return;
+    SCOPED_TRACE(name);
+    ++structures;
+    ASSERT_EQ(Run_One(name + "_table", screen), 0) << screen;
+    std::map<std::string, std::pair<std::string, std::string>> listed;
+    for (const std::string& l : Lines(dir / (name + "_table.bvs"))) {
+      const std::vector<std::string> w = Words(l);
+      if (w.size() >= 11 && w[0] == "Type" && w[7] == "d0=") listed[w[2] + " " + w[6]] = {w[8], w[10]};
+    }
+    for (const auto& [pair, values] : pairs) {
+      ASSERT_EQ(listed.count(pair), 1u) << pair;
+      EXPECT_DOUBLE_EQ(std::stod(listed[pair].first), std::stod(values.first)) << pair;
+      EXPECT_DOUBLE_EQ(std::stod(listed[pair].second), std::stod(values.second)) << pair;
+    }
+    std::size_t found = 0;
+    for (const std::string& l : Lines(dir / (name + "_table_sum.bvs"))) {
+      const std::vector<std::string> w = Words(l);
+      if (w.size() != 8 || sites.count(w[0]) == 0) continue;
+      ++found;
+      EXPECT_DOUBLE_EQ(std::stod(w[1]), sites[w[0]].first) << w[0];
+      EXPECT_NEAR(std::stod(w[6]), sites[w[0]].second, 6e-4) << w[0];
+    }
+    EXPECT_EQ(found, sites.size());
+    pairs.clear();
+    sites.clear();
+  };
+  for (const std::string& l : Lines(dir / "table_sums.txt")) {
+    const std::vector<std::string> w = Words(l);
+    if (w.empty() || w[0][0] == '#') continue;
+    if (w[0] == "structure") {
+      check();
+      name = w[1];
+    } else if (w[0] == "pair") {
+      pairs[w[1] + " " + w[2]] = {w[3], w[4]};
+    } else if (w[0] == "site") {
+      sites[w[1]] = {std::stoi(w[2]), std::stod(w[3])};
+    }
+  }
+  check();
+  EXPECT_EQ(structures, 4);
+}
+
 TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   const std::string nacl = Text(dir / "NaCl.vdf");
-  auto job = [&](const std::string& name, const std::string& extra) {
+  // The job with extra lines for VDIST and, given one, its own title (a
+  // title stands once).
+  auto job = [&](const std::string& name, const std::string& extra, const std::string& title = "") {
     std::string t = nacl;
     t.replace(t.find("VDIST"), 5, extra);
+    if (!title.empty()) {
+      const std::size_t at = t.find("Title");
+      t.replace(at, t.find('\n', at) - at, "TITLE " + title);
+    }
     std::ofstream(dir / (name + ".vdf")) << t;
   };
   std::string screen;
@@ -198,7 +256,8 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   // scene imports files that the run wrote.
   job("map",
       "map 8 8 8 li+1 3.5 0.1\nQST_CMD box -0.2 1.2 -0.2 1.2 -0.2 1.2\nQST_CMD conn Na Cl 0.0 3.0\n"
-      "QST_CMD poly Na\nTITLE my phase");
+      "QST_CMD poly Na",
+      "my phase");
   ASSERT_EQ(Run_One("map", screen), 0) << screen;
   EXPECT_NE(screen.find(" => Bond Valence Map in File: map.map"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => VESTA File: map_str.vesta"), std::string::npos);
@@ -272,6 +331,14 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
       {"misspelt", "VDSIT", "misspelt.vdf, line "},
       {"misspelt2", "!VDIST\nVDIS", "unknown keyword VDIS (VDIST?)"},
       {"misspelt title", "Titel rutile", "unknown keyword TITEL (TITLE?)"},
+      // A keyword's values as written, never a decimal comma read as two.
+      {"dmax comma", "DMAX 1,5 0.0",
+       "dmax comma.vdf, line 198: DMAX: '1,5' is written with a decimal comma (numbers are written with a "
+       "decimal point)"},
+      {"map comma", "MAP 8 8 8 LI+1 3,5 0.1",
+       "map comma.vdf, line 198: MAP: '3,5' is written with a decimal"},
+      // A keyword's list of values holds no comment: "30!" is no number.
+      {"tol glued", "TOL 30!", "tol glued.vdf, line 198: field 1 of TOL, '30!', is not a number"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
@@ -280,43 +347,58 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     EXPECT_NE(screen.find(" => PROGRAM VALENZ finished in error!"), std::string::npos);
   }
-  // The cell as a user may write it: a decimal comma is refused naming the
-  // file and the line; D exponents and tabs read as the plain cell.
+  // The structure as a user may write it: a value written wrongly (a
+  // decimal comma, a number beyond the reals), a cell line left short by a
+  // comment glued to a value or a line that sets the cell again is refused
+  // naming the file, the line and the field; D exponents, tabs and comments,
+  // after a blank or glued to the last value, read as the plain file.
   {
-    const std::size_t cell = nacl.find("Cell");
-    const std::string line = nacl.substr(cell, nacl.find('\n', cell) - cell);
-    const std::size_t at =
-        static_cast<std::size_t>(std::count(nacl.begin(), nacl.begin() + static_cast<long>(cell), '\n')) + 1;
+    const std::string cell = "Cell   5.63930 5.63930 5.63930 90.0000 90.0000 90.0000";
+    const std::string atom = "Atom NA1    Na  0.000000 0.000000 0.000000 0.5 0.020833 0.0 1.0";
     const struct {
       const char* name;
-      const char* line;
-      int status;
-      std::string message;
-    } cells[] = {
-        {"comma", "Cell 5,64 5,64 5,64 90 90 90", 1,
-         " Bad Cell Parameters... value 1 of line " + std::to_string(at) +
-             " is not a number (comma.vdf, line " + std::to_string(at) + ": Cell 5,64 5,64 5,64 90 90 90)"},
-        {"fortran", "Cell 5.64D0 5.64d0 0.564D+1 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
-        {"tabs", "Cell\t5.64\t5.64 5.64 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
+      const std::string* line;
+      std::string written;
+      std::string message;  // "" for the clean run
+    } forms[] = {
+        {"comma", &cell, "Cell 5,64 5,64 5,64 90 90 90",
+         " => comma.vdf, line 3: Bad Cell Parameters... the a (value 1), '5,64', is not a number"},
+        {"glued bang", &cell, "Cell   5.63930 5.63930! 5.63930 90.0000 90.0000 90.0000",
+         " => glued bang.vdf, line 3: Bad Cell Parameters... the c (value 3) is missing (the '!' of '5.63930!' "
+         "begins a comment)"},
+        {"glued hash", &cell, "Cell   5.63930 5.63930 5.63930 90.0000 90.0000 90.0000#cubic", ""},
+        {"infinite", &cell, "Cell 5.64 5.64 5.64 90 90 3.4e39",
+         " => infinite.vdf, line 3: Bad Cell Parameters... the gamma (value 6), '3.4e39', is not a number"},
+        {"cell twice", &cell, cell + "\n" + cell,
+         " => cell twice.vdf, line 4: CELL stands twice (line 3 gives it already); it may stand once"},
+        // The values after a glued comment are left out, the charge with
+        // them: the run stops saying so.
+        {"atom bang", &atom, "Atom NA1    Na  0.000000 0.000000 0.000000 0.5 0.020833! 0.0 1.0",
+         "Species on list:  The Atom NA1                 has not charge"},
+        {"charge bang", &atom, atom + "!sodium", ""},
+        {"fortran", &cell, "Cell 5.6393D0 5.6393d0 0.56393D+1 90 90 90", ""},
+        {"tabs", &cell, "Cell\t5.63930\t5.63930 5.63930 90 90 90", ""},
+        {"comments", &atom, atom + " ! sodium", ""},
     };
-    for (const auto& c : cells) {
+    // The sums, below the summary's heading that names the file.
+    const auto sums = [&](const std::string& name) {
+      const std::vector<std::string> l = Lines(dir / (name + "_sum.bvs"));
+      return std::vector<std::string>(l.begin() + std::min<std::ptrdiff_t>(3, std::ssize(l)), l.end());
+    };
+    ASSERT_EQ(Run_One("NaCl", screen), 0) << screen;
+    for (const auto& c : forms) {
       SCOPED_TRACE(c.name);
       std::string t = nacl;
-      t.replace(cell, line.size(), c.line);
+      t.replace(t.find(*c.line), c.line->size(), c.written);
       std::ofstream(dir / (std::string(c.name) + ".vdf")) << t;
-      EXPECT_EQ(Run_One(c.name, screen), c.status) << screen;
-      EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+      EXPECT_EQ(Run_One(c.name, screen), c.message.empty() ? 0 : 1) << screen;
+      EXPECT_NE(screen.find(c.message.empty() ? " => Normal End of: PROGRAM VALENZ" : c.message),
+                std::string::npos)
+          << screen;
+      if (c.message.empty()) {
+        EXPECT_EQ(sums(c.name), sums("NaCl"));
+      }
     }
-  }
-  // A cell that is not finite is refused by the reader.
-  {
-    std::string t = nacl;
-    const std::size_t cell = t.find("Cell");
-    ASSERT_NE(cell, std::string::npos);
-    t.replace(cell, t.find('\n', cell) - cell, "Cell 5.64 5.64 5.64 90 90 3.4e39");
-    std::ofstream(dir / "infinite.vdf") << t;
-    EXPECT_EQ(Run_One("infinite", screen), 1) << screen;
-    EXPECT_NE(screen.find(" Bad Cell Parameters... value 6 of line"), std::string::npos) << screen;
   }
   {
     std::string t = nacl;
@@ -328,7 +410,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     EXPECT_NE(screen.find(" => Every atom has a negative charge (NA1:"), std::string::npos) << screen;
   }
   // The data block of the generated CIF is one word.
-  job("titled", "VDIST\nTITLE  Rock salt, NaCl");
+  job("titled", "VDIST", " Rock salt, NaCl");
   ASSERT_EQ(Run_One("titled", screen), 0) << screen;
   int blocks = 0;
   for (const std::string& l : Lines(dir / "titled_gen.cif"))

@@ -280,7 +280,7 @@ void Read_Sat_File(bool& error) {
     return;
   }
   bool cell_read = false, list_read = false;
-  std::size_t range_line = 0, div_line = 0;
+  std::size_t range_line = 0, div_line = 0, list_line = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string line = vdl::strings::Upper_Copy(lines[i]);
     line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
@@ -362,9 +362,20 @@ void Read_Sat_File(bool& error) {
                !near.empty()) {
       return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
                                    ": unknown keyword " + keyword + " (" + std::string(near) + "?)");
+    } else if (float value = 0.0f; vdl::strings::Read_One_Value(vdl::Trimmed(keyword, vdl::Trim::Trailing),
+                                                                records::Target(value))) {
+      // A value where a keyword stands is one more than a list's count
+      // (an observation given twice), never a note passed over.
+      return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) + ": the value " +
+                                   vdl::Trimmed(keyword, vdl::Trim::Trailing) +
+                                   " stands where a keyword is expected" +
+                                   (list_line > 0 ? ": the list of line " + std::to_string(list_line) +
+                                                        " holds more values than its count"
+                                                  : std::string()));
     } else {
       for (std::int32_t kind = Two_Theta_List; kind <= Tof_List; ++kind) {
         if (keyword != List_Names[kind]) continue;
+        list_line = i + 1;
         if (!Read_List(kind, rest, lines, i, error)) return;
         list_read = true;
       }

@@ -8,7 +8,8 @@
 namespace {
 
 const fixture::Field_Job Job = {
-    QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/wavefind", {"satellites"}, "", {"satellites.kup"}, {"CPU"}};
+    QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/wavefind",   {"satellites"}, "", {"satellites.kup"},
+    {"CPU"},         fixture::field_table::With_Nul_Form()};
 
 TEST(Wavefind_Fields, EveryNumberOfTheSatelliteFileIsReadAsWritten) {
   fixture::Expect_Fields_Read_As_Written(Job, {{"satellites.sat", 4, 2},     // CELL a

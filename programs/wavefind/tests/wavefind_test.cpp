@@ -133,6 +133,12 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
        " => bad.sat, line 4: field 1 of observation 2 of 2THETA_LIST, 'abc', is not a number"},
       {"blank line in a list", cell + "2THETA_LIST 2\n10\n\n20\n",
        " => bad.sat, line 4: observation 2 of 2THETA_LIST takes 1 value and the line holds fewer"},
+      // An observation given twice pushes the last one past the count.
+      {"observation twice", cell + "D_LIST 2\n2.69\n2.69\n3.10\n",
+       " => bad.sat, line 5: the value 3.10 stands where a keyword is expected: the list of line 2 holds more "
+       "values than its count"},
+      {"a value after the lists", cell + "D_LIST 2\n2.69\n3.10\nNSOL 5\n7\n",
+       " => bad.sat, line 6: the value 7 stands where a keyword is expected: the list of line 2 holds"},
       // Values that are no finite numbers, and a cell that is none.
       {"k range nan", cell + "K_RANGE 0 0 0 0 nan 0.5\n" + list,
        " => bad.sat, line 2: field 5 of K_RANGE, 'nan', is not a number"},

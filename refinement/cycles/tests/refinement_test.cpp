@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -242,16 +243,21 @@ TEST_F(Refinement_Test, FewerPointsWithPeaksThanParametersStopWithAMessage) {
       << msg::Recorded().screen;
 }
 
-// A Chi2 that is not a number ends the cycles as a divergence, without the
-// final output, whichever cycle it comes in.
-TEST_F(Refinement_Test, ChiSquareThatIsNotANumberIsADivergence) {
+// A count that is not a number ends the cycles before anything is listed,
+// without the final output, naming the point it stands at.
+TEST_F(Refinement_Test, CountThatIsNotANumberEndsTheCyclesNamingIt) {
   ASSERT_NO_FATAL_FAILURE(Calculate(Model{}));
   for (int i = 1; i <= Np; ++i) Arr.VAR(i, 1) = Arr.Y(i, 1);
   Arr.Y(Np / 2, 1) = std::nanf("");
   msg::Start_Recording();
   EXPECT_EQ(Refine(Start(), 5), 1);
-  EXPECT_NE(msg::Recorded().screen.find("Strong DIVERGENCE!!, at cycle no.:       1"), std::string::npos)
-      << msg::Recorded().screen;
+  const std::string& screen = msg::Recorded().screen;
+  EXPECT_NE(screen.find("At cycle   1 a value the run computed is not a number"), std::string::npos)
+      << screen;
+  char named[64];
+  std::snprintf(named, sizeof named, "The observed count at point%6d of pattern  1", Np / 2);
+  EXPECT_NE(screen.find(named), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Writing results for cycle"), std::string::npos) << screen;
 }
 
 TEST_F(Refinement_Test, BraggRFactorsAndTheIntensitiesOfProfileMatching) {

@@ -243,6 +243,17 @@ TEST(Laue_Histogram_File, RefusesALineThatDoesNotRead) {
         << refusal;
     EXPECT_NE(refusal.find(c.says), std::string::npos) << refusal;
   }
+  // A pair given twice is refused naming both lines; a step (two fluxes at
+  // one wavelength) is kept.
+  std::vector<std::string> lines = clean;
+  lines.insert(lines.begin() + 5, clean[4]);
+  std::string refusal;
+  (void)Parse_Flux_Histogram(lines, "flux.dat", refusal);
+  EXPECT_NE(refusal.find("flux.dat, line 6: the point repeats line 5, a line given twice"), std::string::npos)
+      << refusal;
+  lines[5] = "   0.60000     1.5";
+  EXPECT_EQ(Parse_Flux_Histogram(lines, "flux.dat", refusal).lambda.size(), 38u);
+  EXPECT_EQ(refusal, "");
 }
 
 }  // namespace

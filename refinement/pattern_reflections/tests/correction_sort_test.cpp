@@ -50,6 +50,40 @@ TEST_F(Correction_Test, LorentzPolarisationByGeometry) {
   EXPECT_NEAR(Corr(30.0f), f * lorentz * (1.0f + 0.8f * c2), 1e-5f * lorentz);
 }
 
+// A layered sample (Ilo 6): the phases above the phase's own layer absorb,
+// its own layer gives 0.5 (1 - exp(-2 Rmua / S)) / Rmua, none without Rmua;
+// its Lorentz-polarisation factor is that of Ilo 0 without the low-angle
+// factor, at any Sent0 (0 too), on X-rays and neutrons.
+TEST_F(Correction_Test, LayeredSampleIsIloZeroWithItsLayers) {
+  pr_test::Allocate_Small_Run(20, 5);
+  Pcr.NPHASE = 2;
+  const float t = 30.0f * 3.1415927f / 360.0f, s = std::sin(t);
+  for (int32_t job : {0, 1, 2, 3}) {
+    for (float sent0 : {0.0f, 10.0f, 40.0f}) {
+      SCOPED_TRACE(testing::Message() << "Job " << job << ", Sent0 " << sent0);
+      Pcr_Pat(1).JOBTYP = job;
+      Pattern(1).Sent0 = 0.0f;
+      Pcr_Pat(1).ILOR = 0;
+      const float ilo0 = Corr(30.0f);
+      Pcr_Pat(1).ILOR = 6;
+      Pattern(1).Sent0 = sent0;
+      Phase_Pat(1, 1).RMua = 0.0f;
+      EXPECT_NEAR(Corr(30.0f), ilo0, 1e-6f * ilo0);
+      const bool xray = job == 0 || job == 2;
+      Phase_Pat(1, 1).RMua = 0.1f;
+      const float own = 0.5f * (1.0f - std::exp(-0.2f / s)) / 0.1f;
+      EXPECT_NEAR(Corr(30.0f), xray ? ilo0 * own : ilo0, 1e-5f * ilo0);
+      // Phase 2 lies under the layer of phase 1.
+      float c = 0.0f;
+      Phase_Pat(2, 1).RMua = 0.0f;
+      Calc_Intensity_Correction(2, 1, s * s, s, std::cos(t), 30.0f, c, 1);
+      EXPECT_NEAR(c, xray ? ilo0 * std::exp(-0.2f / s) : ilo0, 1e-5f * ilo0);
+      Phase_Pat(1, 1).RMua = 0.0f;
+    }
+  }
+  Deallocate_Refinement_Arrays();
+}
+
 // The user table interpolates; before its first abscissa the first interval,
 // at and past its last the last interval (no read beyond the table).
 TEST_F(Correction_Test, UserTableUsesItsEndIntervals) {

@@ -44,6 +44,9 @@ std::string Options_With_Nli(const std::string& nli) {
   return s;
 }
 
+const std::string Special_Line =
+    "   1   0   0    0   0.01000   0.0   0.02000   0.0   0.03000   0.0   0.0   0.0   0.0   0.0";
+
 std::vector<std::string> Command(const std::string& line) {
   return {"PbSO4", "COMMANDS", line, "END COMMANDS"};
 }
@@ -255,6 +258,11 @@ const std::vector<Case>& Cases() {
        100,
        " Error reading population of magnetic domains. Phase:   1",
        27},
+      {"command line past its 132 characters",
+       {{25, 1, Command("NN_GRID 10 10 10" + std::string(120, ' ') + "!")}},
+       100,
+       " => The command line of phase 1 holds 137 characters, more than the 132 it may hold",
+       27},
       {"no name of the spr file",
        {{7, 1, {"  -2   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0"}}, {8, 48, {}}},
        100,
@@ -301,6 +309,30 @@ const std::vector<Case>& Cases() {
        " Too many special reflections (Nsp_Ref = 2000000000) for phase   1 in pattern   1: their parameters pass "
        "slot 1800",
        56},
+      {"a cell-codes line given twice",
+       {{52, 0, {"  291.00000  301.00000  311.00000    0.00000    0.00000    0.00000"}}},
+       100,
+       " The line repeats line 52, the codes of phase 1 in pattern 1: a line given twice",
+       53},
+      {"a preferred-orientation line short of its values before a whole line",
+       {{28, 1, {"   5   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   7   0"}},
+        {54, 2, {"  0.0 0.0 0.0 0.0 0.0 0.0", "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0"}}},
+       100,
+       " The line holds 6 of the 8 values of its place, and the line after it, in the place of its codes, holds 8",
+       54},
+      {"a special-reflection line where Nsp_Ref is 0",
+       {{56, 0, {"! Special reflections:", Special_Line}}},
+       100,
+       " A special-reflection line stands past the Nsp_Ref (0) lines of phase 1 in pattern 1: count it in Nsp_Ref "
+       "or remove it",
+       57},
+      {"two special-reflection lines where Nsp_Ref is 1",
+       {{42, 1, {"   0   5    1      1      0"}}, {72, 0, {Special_Line, "!", Special_Line}}},
+       100,
+       " A special-reflection line stands past the Nsp_Ref (1) lines of phase 1 in pattern 1: count it in Nsp_Ref "
+       "or remove it",
+       74,
+       true},
       {"profile matching of intensities, two layouts",
        {{7, 1, {"   2   5   0   0   0   0   0   0   0   0   0   0   0   0"}},
         {38, 1, {"   0   0   0   2   0   0   0          0.0000   0   0"}}},
@@ -433,7 +465,10 @@ TEST(ReaderCases, ALineGivenTwiceIsRefusedWhereTheLinesNoLongerFit) {
   } cases[] = {
       {"pbso4/pbso4.pcr", "neutron.dat", 58, 62, shifted},  // an atom's codes, before the scale line
       {"pbso4/pbso4.pcr", "neutron.dat", 64, 65, shifted},  // the U V W line
-      {"pbso4_tof/pbso4_tof.pcr", "tof.dat", 74, 75, shifted},
+      {"pbso4_tof/pbso4_tof.pcr", "tof.dat", 74, 75,
+       "The line repeats line 74, the codes of phase 1 in pattern 1: a line given twice"},
+      {"pbso4/pbso4.pcr", "neutron.dat", 68, 69,  // the cell's codes, read as Pref1, Pref2 and Asy1
+       "The line repeats line 68, the codes of phase 1 in pattern 1: a line given twice"},
       {"pbso4_xray_micro/pbso4.pcr", "xray_micro.dat", 77, 79, shifted},
       {"modulated_third/modulated.pcr", "modulated.dat", 58, 59, shifted},
       {"rigid_body/tls_so4.pcr", "tls_so4.dat", 64, 65, shifted},

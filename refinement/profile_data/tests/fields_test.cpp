@@ -93,10 +93,12 @@ TEST_F(Fields_Test, FreeFormat) {
       {{1, 2}, {1, 3}, {1, 6}, {1, 7}, {2, 4}, {3, 6}});
 }
 
-// The temperature after TSAMP: a word gives 0, a decimal comma or nan
-// stops the run naming its line.
-TEST_F(Fields_Test, TemperaturesThatAreWordsReadAsZero) {
-  for (const auto& [temp, refused] : {std::pair{"abc", false}, {"295,5", true}, {"nan", true}}) {
+// The temperature after TSAMP is read as every value is (words may follow
+// it): a word, a decimal comma or nan in its place stops the run naming
+// its line.
+TEST_F(Fields_Test, TemperaturesThatAreNoNumbersAreRefused) {
+  for (const auto& [temp, refused] :
+       {std::pair{"abc", true}, {"295,5", true}, {"nan", true}, {"", true}, {"295.5 K", false}}) {
     SCOPED_TRACE(temp);
     std::string message;
     const std::string got = Read(
@@ -109,7 +111,7 @@ TEST_F(Fields_Test, TemperaturesThatAreWordsReadAsZero) {
       std::istringstream first(got);
       std::string points, thmin, step, thmax, tsamp;
       first >> points >> thmin >> step >> thmax >> tsamp;
-      EXPECT_EQ(tsamp, Exactly(0.0f)) << got;
+      EXPECT_EQ(tsamp, Exactly(295.5f)) << got;
     }
   }
 }
@@ -123,6 +125,17 @@ TEST_F(Fields_Test, XYSigma) {
   // that does not is the heading's.
   Expect_Fields(10, ".dat", "plain\n2\n3\n4\n5\n6\n10.0 100.0\n10.5 120.0\n11.0 90.0\n",
                 {{8, 1}, {8, 2}, {9, 2}});
+  // A plain heading of fewer than six lines ends at its first point, which
+  // is read as a point, never taken for a comment (nor is it written
+  // wrongly).
+  const std::string short_heading = "plain\n! x y sigma\n10.0 100.0 10.0\n10.5 120.0 11.0\n11.0 90.0 9.5\n";
+  Expect_Fields(10, ".dat", short_heading, {{3, 1}, {3, 2}, {3, 3}, {4, 2}, {5, 3}});
+  std::string message;
+  std::istringstream first(Read(10, ".dat", short_heading, message));
+  std::string points, thmin;
+  first >> points >> thmin;
+  EXPECT_EQ(points, "3") << message;
+  EXPECT_EQ(thmin, Exactly(10.0f));
 }
 
 // A tab between the values of an X, Y, sigma line separates them as a

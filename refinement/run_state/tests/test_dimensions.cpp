@@ -1,5 +1,5 @@
-// The dimension file: the cases of the fixture (read by key, values as
-// gfortran reads them), where the file is looked for, and a file that cannot be opened.
+// The dimension file: the forms of its lines that read and those refused,
+// where the file is looked for, and a file that cannot be opened.
 #include "qd/run_state/dimensions.hpp"
 
 #include <gtest/gtest.h>
@@ -20,35 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Dim_Case {
-  std::string name;
-  std::vector<std::string> lines;
-  std::array<int32_t, 4> values{};
-  std::vector<int> warned;
-};
-
-std::vector<Dim_Case> Load_Cases() {
-  std::ifstream in(std::string(QS_TEST_DATA) + "/dim_cases.txt");
-  std::vector<Dim_Case> cases;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::string rest = line.size() > 2 ? line.substr(2) : "";
-    if (line[0] == 'C') {
-      cases.push_back({rest, {}, {}, {}});
-    } else if (line[0] == 'L') {
-      cases.back().lines.push_back(rest.substr(0, rest.size() - 1));
-    } else if (line[0] == 'V') {
-      std::istringstream s(rest);
-      for (int32_t& v : cases.back().values) s >> v;
-    } else if (line[0] == 'W') {
-      std::istringstream s(rest);
-      for (int k; s >> k;) cases.back().warned.push_back(k);
-    }
-  }
-  return cases;
-}
 
 // Each test runs in a directory of its own, QUANDREL unset.
 class Dim_File_Test : public ::testing::Test {
@@ -73,36 +44,81 @@ class Dim_File_Test : public ::testing::Test {
   }
   static std::array<int32_t, 4> Read() {
     qd::Dim = {0, 0, 0, 0, 1, {}};
-    qd::Read_Dim_File();
+    EXPECT_EQ(qd::Read_Dim_File(), "");
     return {qd::Dim.MaxPOINT, qd::Dim.MaxREFLX, qd::Dim.MaxPARAM, qd::Dim.MaxOVERL};
   }
   fs::path home_, dir_;
 };
 
-const std::array<std::array<const char*, 2>, 4> Warning_Lines{{
-    {"=>       WARNING: error reading MaxPOINT in file quandrel.dim",
-     " =>                   Standard value MaxPOINT = 70000 adopted"},
-    {"=>       WARNING: error reading MaxREFLX  in file quandrel.dim",
-     " =>                   Standard value MaxREFLX = 20000 adopted"},
-    {"=>       WARNING: error reading MaxPARAM  in file quandrel.dim",
-     " =>                   Standard value MaxPARAM = 500 adopted"},
-    {"=>       WARNING: error reading MaxOVERL  in file quandrel.dim",
-     " =>                   Standard value MaxOVERL = 2024 adopted"},
-}};
-
-TEST_F(Dim_File_Test, FixtureCases) {
-  std::vector<Dim_Case> cases = Load_Cases();
-  ASSERT_GE(cases.size(), 20u);
-  for (const Dim_Case& c : cases) {
+// The forms of the file that read, each with the dimensions it gives.
+TEST_F(Dim_File_Test, LinesReadAsTheControlFileReadsThem) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::array<int32_t, 4> values;
+  } cases[] = {
+      {"the toolbar's file",
+       {"MaxPOINT = 80000  ! maximum", "MaxREFLX = 30000  ! maximum", "MaxPARAM = 700  ! maximum",
+        "MaxOVERL = 3000  ! maximum", "shorten  = 0 ! not read here"},
+       {80000, 30000, 700, 3000}},
+      {"the line a message tells the user to write", {"MaxREFLX = 40000"}, {70000, 40000, 500, 2024}},
+      {"a tab before the =", {"MaxREFLX\t= 10 !"}, {70000, 10, 500, 2024}},
+      {"a comment past column 80",
+       {"MaxPOINT = 50000" + std::string(70, ' ') + "! late"},
+       {50000, 20000, 500, 2024}},
+      {"keys in any case and order, comments and blank lines between",
+       {"! dimensions", "maxparam = 800 ! p", "", "MAXPOINT=90000!", "  MaxOVERL =    9    ! x"},
+       {90000, 20000, 800, 9}},
+      {"a key commented out", {"! MaxPOINT = 50000", "MaxREFLX = 25000"}, {70000, 25000, 500, 2024}},
+      {"an empty file", {}, {70000, 20000, 500, 2024}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     Write(qd::Dim_File_Name, c.lines);
     vdl::messages::Start_Recording();
-    EXPECT_EQ(Read(), c.values) << c.name;
-    std::vector<std::string> expected;
-    for (int k : c.warned) {
-      expected.push_back(Warning_Lines[k - 1][0]);
-      expected.push_back(Warning_Lines[k - 1][1]);
-    }
-    EXPECT_EQ(vdl::messages::Recorded_Lines(), expected) << c.name;
+    qd::Dim = {0, 0, 0, 0, 1, {}};
+    EXPECT_EQ(qd::Read_Dim_File(), "");
+    EXPECT_EQ(
+        (std::array<int32_t, 4>{qd::Dim.MaxPOINT, qd::Dim.MaxREFLX, qd::Dim.MaxPARAM, qd::Dim.MaxOVERL}),
+        c.values);
+    EXPECT_TRUE(vdl::messages::Recorded_Lines().empty());
+  }
+}
+
+// A value that does not read as written is refused naming the file, the
+// line and the field, never read as another value or the standard one.
+TEST_F(Dim_File_Test, ValuesThatDoNotReadAreRefused) {
+  const struct {
+    std::vector<std::string> lines;
+    std::string says;
+  } cases[] = {
+      {{"MaxREFLX = 10,5 !"}, "quandrel.dim, line 1: MaxREFLX takes 1 value and the line holds more"},
+      {{"MaxREFLX = 10 5"}, "quandrel.dim, line 1: MaxREFLX takes 1 value and the line holds more"},
+      {{"MaxREFLX = 3.5e2 !"}, "field 1 of MaxREFLX, '3.5e2', is not a number"},
+      {{"MaxREFLX = abc"}, "field 1 of MaxREFLX, 'abc', is not a number"},
+      {{"MaxREFLX = ?"}, "field 1 of MaxREFLX, '?', is not a number"},
+      {{"MaxREFLX = nan"}, "field 1 of MaxREFLX, 'nan', is not a number"},
+      {{"MaxREFLX = 1e39"}, "field 1 of MaxREFLX, '1e39', is not a number"},
+      {{"MaxREFLX = 99999999999"}, "field 1 of MaxREFLX, '99999999999', is not a number"},
+      {{"MaxREFLX = 30000!", "MaxREFLX =      ! maximum"}, "quandrel.dim, line 2: MaxREFLX stands twice"},
+      {{"MaxPOINT = 8", "MaxREFLX =      ! maximum"},
+       "quandrel.dim, line 2: MaxREFLX takes 1 value and the line holds fewer"},
+      {{"MaxOVERL = 0"}, "quandrel.dim, line 1: MaxOVERL must be 1 or more, not 0"},
+      {{"MaxOVERL = -5 ! maximum"}, "quandrel.dim, line 1: MaxOVERL must be 1 or more, not -5"},
+      {{"MaxPARAM = 600 !", "MaxPARAM = 900 !"},
+       "quandrel.dim, line 2: MaxPARAM stands twice (line 1 gives it already)"},
+      {{"MaxREFL = 10"}, "quandrel.dim, line 1: unknown keyword MaxREFL (MaxREFLX?)"},
+      {{"50000 ! points"}, "quandrel.dim, line 1: a value without its key"},
+      {{"MaxPOINT 50000 ! points"}, "quandrel.dim, line 1: MaxPOINT takes \"= value\" after it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    Write(qd::Dim_File_Name, c.lines);
+    qd::Dim = {0, 0, 0, 0, 1, {}};
+    EXPECT_NE(qd::Read_Dim_File().find(c.says), std::string::npos) << qd::Read_Dim_File();
+    EXPECT_EQ(
+        (std::array<int32_t, 4>{qd::Dim.MaxPOINT, qd::Dim.MaxREFLX, qd::Dim.MaxPARAM, qd::Dim.MaxOVERL}),
+        (std::array<int32_t, 4>{70000, 20000, 500, 2024}));
   }
 }
 
@@ -122,6 +138,10 @@ TEST_F(Dim_File_Test, AdviceNamesTheFileAndTheLineToRaise) {
   EXPECT_EQ(qd::Raise_Dimension_Advice("MaxREFLX", 20000),
             " Raise MaxREFLX (now 20000): put the line \"MaxREFLX = 40000\" in a file quandrel.dim of the "
             "working folder");
+  // The line the advice gives reads as written.
+  Write(qd::Dim_File_Name, {"MaxREFLX = 40000"});
+  EXPECT_EQ(Read()[1], 40000);
+  fs::remove(qd::Dim_File_Name);
   Write(dir_ / "folder" / "quandrel.dim", {"MaxREFLX = 300 ! reflections"});
   ::setenv("QUANDREL", (dir_ / "folder").c_str(), 1);
   Read();

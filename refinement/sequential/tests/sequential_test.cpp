@@ -97,6 +97,8 @@ TEST_F(Sequential_Test, CommandTexts) {
       {"job data.xy 1 3 yyyyy n 10 -temp temps.txt", true, seq::Text_Read::Read, "data", ".xy", 1, 3, "yyyyy",
        false, 10, "temps.txt", "10 -temp temps.txt"},
       {"job data 5 1", true, seq::Text_Read::Read, "data", ".dat", 5, 1, "nnnnn", true, 0, "", ""},
+      // The job with its extension is the job.
+      {"job.pcr data 5 1", true, seq::Text_Read::Read, "data", ".dat", 5, 1, "nnnnn", true, 0, "", ""},
       // The five letter positions take "-temp" itself.
       {"job data 1 10 -temp t.txt", true, seq::Text_Read::Read, "data", ".dat", 1, 10, "nnnnn", true, 0, "",
        ".txt"},

@@ -233,6 +233,37 @@ TEST_F(Setup_Test, SetUpStops) {
        " => Error opening file: cor.cor Unit:25"},
       {"too many .cor entries", [] { qd::Pcr_Pat(1).ICORR = 2, Write_File("job.cor", "t\n1 1 151\n"); },
        [] { Read_Correction_File(1); }, " Too many entries in the intensity-correction file (at most 150)"},
+      // Every value of a side file as a free-format line reads it, named by
+      // its file, line and field: never read from the line after it.
+      {"a correction below the reals",
+       [] { qd::Pcr_Pat(1).ICORR = 1, Write_File("job.cor", "t\n10 1.0\n20 1e-400\n"); },
+       [] { Read_Correction_File(1); },
+       " => job.cor, line 3: field 2 of the correction entry, '1e-400', is not a number"},
+      {"a correction cut off",
+       [] { qd::Pcr_Pat(1).ICORR = 1, Write_File("job.cor", "t\n10 1.0\n20\n30 1.2\n"); },
+       [] { Read_Correction_File(1); },
+       " => job.cor, line 3: the correction entry takes 2 values and the line holds fewer"},
+      {"a correction with a decimal comma",
+       [] { qd::Pcr_Pat(1).ICORR = 1, Write_File("job.cor", "t\n10 1,5\n"); },
+       [] { Read_Correction_File(1); },
+       " => job.cor, line 2: the correction entry takes 2 values and the line holds more"},
+      {"a coefficient without its deviation",
+       [] { qd::Pcr_Pat(1).ICORR = 2, Write_File("job.cor", "t\n2 1 3\n1.0\n2.0 0.2\n3.0 0.3\n"); },
+       [] { Read_Correction_File(1); },
+       " => job.cor, line 3: the coefficients and their deviations: the line holds a value without its pair"},
+      {"a coefficient more than the count",
+       [] { qd::Pcr_Pat(1).ICORR = 2, Write_File("job.cor", "t\n1 1 2\n1.0 2.0\n3.0\n"); },
+       [] { Read_Correction_File(1); }, " => job.cor, line 4: a value after the 2 coefficients"},
+      {"a numerical profile value cut off",
+       [] { Write_File("global.shp", "t\n3 1 90.0\n-1 0.1 0\n0 0.8\n1 0.1 0\n"); },
+       [] { Read_Numerical_Profile(); },
+       " => global.shp, line 4: point 2 takes 3 values and the line holds 2; line 5 holds more than the rest"},
+      {"a numerical profile value with a decimal comma",
+       [] { Write_File("global.shp", "t\n2 1 90.0\n-1 0.1 0\n1 0,1 0\n"); }, [] { Read_Numerical_Profile(); },
+       " => global.shp, line 4: field 2 of point 2, '0,1', is not a number"},
+      {"a numerical profile that ends within a point",
+       [] { Write_File("global.shp", "t\n2 1 90.0\n-1 0.1 0\n"); }, [] { Read_Numerical_Profile(); },
+       " => global.shp, line 4: the file ends within point 2, after 0 of its 3 values"},
       {"numerical profile of 26 columns", [] { Write_File("global.shp", "t\n3 26\n"); },
        [] { Read_Numerical_Profile(); }, " => Too many columns in numerical profile (at most 25)!"},
       {"numerical profile of 151 points", [] { Write_File("global.shp", "t\n151 2\n"); },
@@ -263,6 +294,30 @@ TEST_F(Setup_Test, SetUpStops) {
     c.prepare();
     const std::string screen = Stopped(c.step);
     EXPECT_TRUE(Has(screen, c.screen)) << screen;
+  }
+}
+
+// Each value of the side files written as a user may mistype it is refused
+// naming the file, the line and the field, never read as another value.
+TEST_F(Setup_Test, SideFileValuesThatAreNoNumbersAreRefused) {
+  for (const char* bad : {"abc", "?", "1e-400", "1.5!", "nan", "1e39"}) {
+    SCOPED_TRACE(bad);
+    const std::string value = bad;
+    Fresh();
+    qd::Pcr_Pat(1).ICORR = 1;
+    Write_File("job.cor", "t\n10 1.0\n20 " + value + "\n30 1.2\n");
+    EXPECT_TRUE(
+        Has(Stopped([] { Read_Correction_File(1); }),
+            " => job.cor, line 3: field 2 of the correction entry, '" + value + "', is not a number"));
+    Fresh();
+    qd::Pcr_Pat(1).ICORR = 2;
+    Write_File("job.cor", "t\n1 1 3\n1.0 " + value + " 3.0\n");
+    EXPECT_TRUE(
+        Has(Stopped([] { Read_Correction_File(1); }), "job.cor, line 3: field 2 of the coefficients"));
+    Fresh();
+    Write_File("global.shp", "t\n2 1 90.0\n-1 0.1 0\n1 " + value + " 0\n");
+    EXPECT_TRUE(Has(Stopped([] { Read_Numerical_Profile(); }),
+                    " => global.shp, line 4: field 2 of point 2, '" + value + "', is not a number"));
   }
 }
 
@@ -311,21 +366,57 @@ TEST_F(Setup_Test, PatternBlock) {
   EXPECT_EQ(qd::Arr.VAR(2, 1), 8.0f / 9.0f + 16.0f / 8.0f);
 }
 
+// The temperature of a sequential run: the one line naming the data file
+// gives it after TSAMP (lines of other files, and TSAMP alone, are no
+// matter); every other form stops the run naming the file, the line and
+// the field.
 TEST_F(Setup_Test, TemperatureOfASequentialRun) {
   qd::Temp_File_Request = true;
   qd::Temp_File_Name = "temps.txt";
   qd::Pcr_Pat(1).Data_Ext = ".dat";
-  Write_File("temps.txt", "other.dat TSAMP 10\nTSAMP 20 alone\nd1.dat  TSAMP  295.5\nd1.dat TSAMP 1\n");
+  Write_File("temps.txt",
+             "other.dat TSAMP 10\nTSAMP 20 alone\n\td1.dat\tTSAMP  295.5  K\nold/xd1.dat TSAMP 1\n");
   Read_Temperature(1);
-  EXPECT_EQ(qd::Pattern(1).TSAMP, 295.5f);
-  Write_File("temps.txt", "d1.dat TSAMP none\nd1.dat TSAMP 5\n");
-  Read_Temperature(1);
-  qd::Temp_File_Request = false;
   EXPECT_EQ(qd::Pattern(1).TSAMP, 295.5f);
   EXPECT_TRUE(Has(Listing(),
-                  " => The temperature of pattern   1 is   295.50\n"
                   " => Trying to read temperature in the external file: temps.txt\n"
-                  " => Unable to read the temperature of pattern   1:  temps.txt\n"));
+                  " => The temperature of pattern   1 is   295.50\n"));
+  const struct {
+    std::string value;  // after "d1.dat TSAMP", or the whole file with a newline in it
+    std::string says;
+  } cases[] = {
+      {"abc", "temps.txt, line 1: field 1 of TSAMP, 'abc', is not a number"},
+      {"?", "field 1 of TSAMP, '?', is not a number"},
+      {"1e-400", "field 1 of TSAMP, '1e-400', is not a number"},
+      {"30.5!", "field 1 of TSAMP, '30.5!', is not a number"},
+      {"nan", "field 1 of TSAMP, 'nan', is not a number"},
+      {"1e39", "field 1 of TSAMP, '1e39', is not a number"},
+      {"30,5", "temps.txt, line 1: TSAMP takes 1 value and the line holds more"},
+      {"", "temps.txt, line 1: TSAMP takes 1 value and the line holds fewer"},
+      {"30\nd1.dat TSAMP 40", "temps.txt, line 2: d1.dat stands twice (line 1 gives it already)"},
+      {"\nd1.dat tsamp 30",
+       "temps.txt, line 2: the line naming d1.dat holds no TSAMP before its temperature"},
+      {"-", "The temperatures file temps.txt could not be read: no such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Fresh();
+    qd::Temp_File_Request = true;
+    qd::Temp_File_Name = "temps.txt";
+    qd::Pcr_Pat(1).Data_Ext = ".dat";
+    fs::remove("temps.txt");
+    if (c.value != "-") Write_File("temps.txt", "d1.dat TSAMP " + c.value + "\n");
+    if (c.value.rfind("\n", 0) == 0) Write_File("temps.txt", "d2.dat TSAMP 1" + c.value + "\n");
+    EXPECT_TRUE(Has(Stopped([] { Read_Temperature(1); }), c.says));
+  }
+  Fresh();
+  qd::Temp_File_Request = true;
+  qd::Temp_File_Name = "temps.txt";
+  qd::Pcr_Pat(1).Data_Ext = ".dat";
+  Write_File("temps.txt", "d11.dat TSAMP 3\nd2.dat TSAMP 4\n");
+  EXPECT_TRUE(
+      Has(Stopped([] { Read_Temperature(1); }), "The temperatures file temps.txt names no data file d1.dat"));
+  qd::Temp_File_Request = false;
 }
 
 TEST_F(Setup_Test, ExitsOfTheSetUp) {

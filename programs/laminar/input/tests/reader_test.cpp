@@ -108,11 +108,14 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"LT 0.5 2/3 1/3 1", "LT 0.2 2/3 1/3 99999999", "ERROR: the transition vector lies within 100 cells"},
       {"LT 0.5 2/3 1/3 1", "LT 0.2 -1e9 1/3 1", "not -1e9 (line 34"},
       {"POWDER 5 120 0.02", "POWDER 0 180 0.0005", "at most 200001 points"},
-      {"POWDER 5 120 0.02", "POWDER 10 10 0.1", ""},
+      // A value out of its range is named with its line and field.
+      {"POWDER 5 120 0.02", "POWDER 10 10 0.1",
+       "ERROR: 2theta min is larger than 2theta max. (line 40): field 1, '10'"},
       {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0\n",
        "dl cannot be zero"},
       {"SIMULATION\n", "", "ERROR:  calculation parameters missing!"},
-      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "SIMULATION\nSADP 5 10 0 1\n", ""},
+      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "SIMULATION\nSADP 5 10 0 1\n",
+       "ERROR: Illegal reciprocal plane choice (line 4"},
       // A word a line does not take names the line, a keyword among them
       // where it belongs.
       {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0.01 UNBROADEN\n",

@@ -501,8 +501,7 @@ TEST(JobFile, CellNumbersAsWritten) {
       {"CELL 5.0D0 5.0d0 1.37D+1 90 90 120", ""},
       {"CELL\t5.0\t5.0 13.7 90 90 120", ""},
       {"CELL 5,0 5,0 13,7 90 90 120",
-       " => Phase 1: %: Bad Cell Parameters... value 1 of line 6 is not a number ($, line 6: CELL 5,0 5,0 13,7 90 "
-       "90 120)"},
+       " => Phase 1: %, line 6: Bad Cell Parameters... the a (value 1), '5,0', is not a number"},
   };
   int k = 0;
   for (const auto& c : cases) {

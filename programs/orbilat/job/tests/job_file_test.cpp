@@ -111,7 +111,20 @@ TEST(Read_Job_File, NumbersAsWrittenAndTheStructureLinesRefused) {
   structure.replace(structure.find("0.06300"), 7, "0,06300");
   job = Read("", structure);
   EXPECT_TRUE(job.input_error);
-  EXPECT_NE(job.error_text.find("Line 5"), std::string::npos) << job.error_text;
+  EXPECT_NE(job.error_text.find(", line 5: Error reading parameters of atom"), std::string::npos)
+      << job.error_text;
+  // A comment begins at a mark glued to a value of the structure's cell
+  // too: the cell it leaves short is refused naming the file, the line and
+  // the value missing.
+  structure = Structure;
+  structure.replace(structure.find("5.39800"), 7, "5.39800!");
+  job = Read("", structure);
+  EXPECT_TRUE(job.input_error);
+  EXPECT_NE(
+      job.error_text.find("job.vdf, line 2: Bad Cell Parameters... the c (value 3) is missing (the '!' of "
+                          "'5.39800!' begins a comment)"),
+      std::string::npos)
+      << job.error_text;
 }
 
 // What a job text reads as, for comparison: the cells, the atoms, the
@@ -198,6 +211,12 @@ TEST(Read_Job_File, ErrorsStopTheReading) {
       // Values that are not numbers, and a decimal comma, named with their line.
       {"CELL 5 6 abc 90 90 90\n", "job.vdf, line 9: field 3 of CELL, 'abc', is not a number"},
       {"CELL 5 6 7 90 90,5 90\n", "job.vdf, line 9: field 5 of CELL, '90,5', is not a number"},
+      // A comment begins at a "!" glued to a value too: the values after it
+      // are missing.
+      {"CELL 5 6 7! 90 90 90\n",
+       "job.vdf, line 9: The number of items for defining the Cell Parameters is wrong (CELL takes a b c alpha "
+       "beta gamma, the line holds 3 values: the alpha is missing)"},
+      {"CELL 5 6 7 90 90 ! 90\n", "job.vdf, line 9: The number of items for defining the Cell Parameters"},
       {"D_MIN 1,5\n", "job.vdf, line 9: field 1 of D_MIN, '1,5', is not a number"},
       {"D_MIN ?\n", "job.vdf, line 9: field 1 of D_MIN, '?', is not a number"},
       {"D_MIN 1 2\n", "job.vdf, line 9: D_MIN takes 1 value and the line holds more"},

@@ -244,7 +244,7 @@ TEST_F(Options_Test, InstructionFilesJoinContinuedLinesAndEndAtCommentsOrBlankLi
   EXPECT_FALSE(Check_Instruction_File("", message));
   EXPECT_EQ(message, " Need the name of the file for Instructions!!");
   EXPECT_FALSE(Check_Instruction_File("none", message));
-  EXPECT_EQ(message, " File with instructions to run the program not found!");
+  EXPECT_EQ(message, " File with instructions to run the program not found: none");
   EXPECT_TRUE(Check_Instruction_File("run1", message));
 }
 

@@ -274,7 +274,9 @@ TEST_F(Model, ReaderKeywordsAndNames) {
 }
 
 // The template's lines as a user may write them: a tab after a keyword, a
-// byte-order mark at the start; a decimal comma is refused with its line.
+// byte-order mark at the start; a decimal comma, a mark glued to a
+// keyword's value (its list of values holds no comment) and a keyword or the
+// cell given twice are refused with the line.
 TEST_F(Model, TabsMarksAndDecimalCommas) {
   Write_Powder_Calc_Template(st, "t.vdf");
   const std::vector<std::string> lines = Lines("t.vdf");
@@ -306,6 +308,12 @@ TEST_F(Model, TabsMarksAndDecimalCommas) {
        "  0.12000        0.00150'\n --------------------------------^"},
       {"fewer values", with("Size_LG", "Size_LG    4900.00"), "", 0.0f, 0.0f,
        " => c.vdf, line 9: Size_LG takes 2 values and the line holds fewer"},
+      {"glued comment", with("Lambda", "Lambda 1.54!"), "", 0.0f, 0.0f,
+       " => c.vdf, line 5: field 1 of Lambda, '1.54!', is not a number\n 'Lambda 1.54!'\n --------^"},
+      {"lambda twice", with("Lambda", "Lambda 1.54\nLambda 1.56"), "", 0.0f, 0.0f,
+       " => c.vdf, line 6: LAMBDA stands twice (line 5 gives it already); it may stand once"},
+      {"cell twice", with("Cell", lines[1] + "\nCell 3.91 3.91 3.91 90 90 90"), "", 0.0f, 0.0f,
+       " => c.vdf, line 3: CELL stands twice (line 2 gives it already); it may stand once"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,202 @@
+// What a refinement ends with: the model it writes and the agreement
+// factors of that model.
+//
+// A time-of-flight bank of PbSO4 whose data end just below a strong
+// reflection (tools/qd2k/settling_patterns.py, cctbx's structure factors,
+// 3000-9925 microseconds, the (1 2 2) peak at 9926): the list of the model
+// leaves the peak out, the cycles then move the model until it comes in,
+// and back. What is formed again does not settle: the run stops when the
+// list comes back, says it has not converged, and keeps the model near the
+// truth that the list with the peak settled at, never one of the lists
+// without it (whose Chi2 is five times larger).
+//
+// Every converged example, and a neutron pattern of PbSO4 cut to 60-100
+// degrees (the same script; its background polynomial about 70 degrees
+// takes a last shift that moved the Chi2 from 1.20 to 1.08), run once more
+// for one cycle from the control file it wrote: the agreement factors of
+// that cycle, of the model as written, are those the run listed last, to
+// their printed digits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "example_runs.hpp"
+#include "qd2k_job.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qd2k_job::Bytes;
+
+TEST(Settling, ReflectionsThatComeBackEndTheCyclesOnTheBestModel) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-settling-");
+  for (const char* f : {"pbso4_tof_cut.pcr", "pbso4_tof_cut.dat"})
+    fs::copy_file(fs::path(QS_TEST_DATA) / f, dir / f);
+  ASSERT_EQ(qd2k_job::Run(dir, "pbso4_tof_cut"), 0) << Bytes(dir / "qd2k.screen");
+  const std::string screen = Bytes(dir / "qd2k.screen");
+  const std::size_t back = screen.find(
+      "the reflections of the refined values are those of list  1 that the cycles formed and left before");
+  ASSERT_NE(back, std::string::npos) << screen;
+  EXPECT_EQ(screen.find("formed again, the cycles go on", back), std::string::npos) << screen;
+  EXPECT_NE(
+      screen.find(" => Refinement not converged: the reflections of the refined values come back to a list "
+                  "of earlier cycles",
+                  back),
+      std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("CYCLE:      40"), std::string::npos);
+  // The last Chi2 listed is the kept model's, that of the list with the peak.
+  const std::size_t chi2_at = screen.rfind("Global user-weigthed Chi2 (Bragg contrib.):");
+  ASSERT_NE(chi2_at, std::string::npos);
+  const double chi2 = std::stod(screen.substr(chi2_at + 44));
+  EXPECT_LT(chi2, 1.1);
+  // The rewritten control file holds it.
+  const std::string pcr = Bytes(dir / "pbso4_tof_cut.pcr");
+  const std::size_t written = pcr.find("! Current global Chi2 (Bragg contrib.) =");
+  ASSERT_NE(written, std::string::npos);
+  EXPECT_NEAR(std::stod(pcr.substr(written + 41)), chi2, 5e-4);  // written to three decimals
+  const auto refined = qd2k_job::Final_Parameters(dir / "pbso4_tof_cut.out");
+  const std::pair<const char*, double> truth[] = {{"Zero_pat1", 5.0},
+                                                  {"Scale_ph1_pat1", 190.0},
+                                                  {"Cell_A_ph1_pat1", 8.482},
+                                                  {"Cell_B_ph1_pat1", 5.398},
+                                                  {"Cell_C_ph1_pat1", 6.959}};
+  for (const auto& [name, value] : truth) {
+    ASSERT_TRUE(refined.count(name)) << name;
+    EXPECT_LE(std::abs(refined.at(name).value - value), 3.0 * refined.at(name).sigma) << name;
+  }
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The numbers of the agreement lines of a screen from the line holding
+// from on, up to the first line holding one of the ends.
+std::vector<std::string> Agreement_Numbers(const std::string& screen, const std::string& from,
+                                           const std::vector<std::string>& ends) {
+  // The factors the calculation of a cycle forms, before its shifts (the
+  // Bragg and structure-factor R-factors of a cycle's listing take its
+  // shifted scales and intensities). The Durbin-Watson statistics of the
+  // R-Factors and Expected lines are no agreement factors: they follow the
+  // rounding of the written values.
+  static const char* const heads[] = {"R-Factors:", "Expected :", "Rp:", "Global user-weigthed"};
+  std::vector<std::string> v;
+  const std::size_t at = screen.find(from);
+  if (at == std::string::npos) return v;
+  std::istringstream in(screen.substr(at));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    if (std::any_of(ends.begin(), ends.end(),
+                    [&](const std::string& e) { return line.find(e) != std::string::npos; }))
+      break;
+    if (std::none_of(std::begin(heads), std::end(heads),
+                     [&](const char* h) { return line.find(h) != std::string::npos; }))
+      continue;
+    std::string figures = line;
+    if (const std::size_t dw = figures.find("DW-Stat."); dw != std::string::npos) figures.erase(dw);
+    if (line.find("Expected :") != std::string::npos) figures = qd2k_job::Words(line).at(3);
+    for (const std::string& w : qd2k_job::Words(figures))
+      if (std::regex_match(w, std::regex(R"([-+]?[0-9]*\.[0-9]+([eE][-+]?[0-9]+)?)"))) v.push_back(w);
+  }
+  return v;
+}
+
+// The two figures as printed agree to one unit of their last digit: the
+// second run starts from the values the control file holds, rounded to its
+// columns.
+bool Same_Printed(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const std::size_t dot = a.find('.'), e = a.find_first_of("Ee");
+  const std::size_t digits = (e == std::string::npos ? a.size() : e) - dot - 1;
+  const double scale = e == std::string::npos ? 1.0 : std::pow(10.0, std::stoi(a.substr(e + 1)));
+  return std::abs(std::stod(a) - std::stod(b)) <=
+         1.0001 * std::pow(10.0, -static_cast<double>(digits)) * scale;
+}
+
+struct Converged_Run {
+  const char* name;
+  const char* folder;  // of the control file and its data, from the source root
+  const char* code;
+  // The example's pattern with Poisson noise in place of its exact one (an
+  // exact pattern's residuals are those of the rounding of the written
+  // values), or none.
+  const char* noisy = nullptr;
+  const char* exact = nullptr;
+};
+
+void PrintTo(const Converged_Run& c, std::ostream* os) { *os << c.name; }
+
+class Converged : public ::testing::TestWithParam<Converged_Run> {};
+
+TEST_P(Converged, OneCycleMoreListsTheFactorsItEndedWith) {
+  const Converged_Run& c = GetParam();
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-converged-");
+  const fs::path source = fs::path(QS_SOURCE_DIR) / c.folder;
+  const std::string code = c.code;
+  if (std::string(c.folder).find("tests/data") != std::string::npos) {
+    for (const char* kind : {".pcr", ".dat"}) fs::copy_file(source / (code + kind), dir / (code + kind));
+  } else {
+    for (const auto& f : fs::directory_iterator(source)) fs::copy_file(f.path(), dir / f.path().filename());
+  }
+  if (c.noisy != nullptr)
+    fs::copy_file(source / c.noisy, dir / c.exact, fs::copy_options::overwrite_existing);
+  const std::string args = code + example_runs::Data_Argument(Bytes(dir / (code + ".pcr")));
+  ASSERT_EQ(qd2k_job::Run(dir, args), 0) << Bytes(dir / "qd2k.screen");
+  const std::string first = Bytes(dir / "qd2k.screen");
+  ASSERT_NE(first.find("Convergence reached at this CYCLE"), std::string::npos) << first;
+  const auto ended = Agreement_Numbers(first, "Convergence reached at this CYCLE",
+                                       {"Pattern#", "Normal end"});
+  ASSERT_FALSE(ended.empty()) << first;
+
+  // One cycle of the written file.
+  const std::string written = Bytes(dir / (code + ".pcr"));
+  const std::string pcr = std::regex_replace(written, std::regex(R"((\n!NCY[^\n]*\n) *[0-9]+ )"), "$1   1 ");
+  ASSERT_NE(pcr, written);
+  std::ofstream(dir / (code + ".pcr"), std::ios::binary) << pcr;
+  ASSERT_EQ(qd2k_job::Run(dir, args), 0) << Bytes(dir / "qd2k.screen");
+  const std::string again = Bytes(dir / "qd2k.screen");
+  const auto listed = Agreement_Numbers(again, "Writing results for cycle       1",
+                                        {"Pattern#", "Calculation"});
+  ASSERT_EQ(listed.size(), ended.size()) << again;
+  for (std::size_t k = 0; k < ended.size(); ++k)
+    EXPECT_TRUE(Same_Printed(ended[k], listed[k]))
+        << "figure " << k + 1 << ": " << ended[k] << " then " << listed[k];
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Converged,
+    ::testing::Values(
+        Converged_Run{"NeutronCut", "programs/qd2k/tests/data", "pbso4_cw_cut"},
+        Converged_Run{"PbSO4", "examples/pbso4", "pbso4"},
+        Converged_Run{"Resolution", "examples/pbso4_resolution", "pbso4"},
+        Converged_Run{"TimeOfFlight", "examples/pbso4_tof", "pbso4_tof", "tof_noisy.dat", "tof.dat"},
+        Converged_Run{"C60Shells", "examples/c60_tof", "c60", "c60_noisy.dat", "c60.dat"},
+        Converged_Run{"EnergyProfile7", "examples/pbso4_energy", "pbso4_energy7", "energy7_noisy.dat",
+                      "energy7.dat"},
+        Converged_Run{"SingleCrystal", "examples/pbso4_sxtal", "pbso4_sxtal", "pbso4_sxtal_noisy.int",
+                      "pbso4_sxtal.int"},
+        Converged_Run{"AfmDomains", "examples/afm_domains_sxtal", "afm_domains"},
+        Converged_Run{"IronFlipping", "examples/fe_flipping", "fe_flipping"},
+        Converged_Run{"CopperFlipping", "examples/cu_quad_flipping", "cu_quad_flipping"},
+        Converged_Run{"Laue", "examples/pbso4_laue", "pbso4_laue"},
+        Converged_Run{"LaueHistogram", "examples/pbso4_laue", "pbso4_laue_hist"},
+        Converged_Run{"MnOMagnetic", "examples/mno_magnetic", "mno", "mno_noisy.dat", "mno.dat"},
+        Converged_Run{"Modulated", "examples/modulated_third", "modulated", "modulated_noisy.dat",
+                      "modulated.dat"},
+        Converged_Run{"PerovskiteModes", "examples/perovskite_modes", "perovskite", "perovskite_noisy.dat",
+                      "perovskite.dat"},
+        Converged_Run{"RigidTls", "examples/rigid_body", "tls_so4", "tls_so4_noisy.dat", "tls_so4.dat"},
+        Converged_Run{"RigidMolecule", "examples/rigid_body", "cimetidine", "cimetidine_noisy.dat",
+                      "cimetidine.dat"}),
+    [](const ::testing::TestParamInfo<Converged_Run>& p) { return std::string(p.param.name); });
+
+}  // namespace
