@@ -317,7 +317,8 @@ bool Read_Molecules(const std::string& input) {
           Say(l);
         records::Close_All();
         return false;
-      } else if (lower.rfind("mole", 0) == 0) {
+      }
+      if (lower.rfind("mole", 0) == 0) {
         --lines_before;
         (void)records::Backspace(Input_Unit);
         break;
