@@ -44,7 +44,7 @@ USERS_FILE = "users_file.txt"
 USERS_BYTES = b"a user's own file, which no run of the suite may write\n"
 # The programs whose outputs a run puts in place together, after all are
 # written.
-STAGED = {"qd2k"}
+STAGED = {"qd2k", "wqd2k"}
 # The outputs that are a window's export of a file the user named, which
 # go through a link to its target by design (the kit's exports, held by
 # the kit's tests), and the settings files of a session, which have rules
@@ -214,10 +214,12 @@ def users_backup_row(p, out):
 
 def one_run(p, now, before):
     """Whether the outputs (a control file rewritten among them) are all as
-    they were or all whole."""
-    old = all(now.get(n) == before.get(n) for n in p.outputs)
+    they were or all whole; a session's settings, written at its end, are
+    no output of its runs."""
+    run_outputs = [n for n in p.outputs if not SETTINGS.search(n)]
+    old = all(now.get(n) == before.get(n) for n in run_outputs)
     whole = all(n in p.whole and now.get(n) is not None and now[n][0] == "file"
-                and T.without_clock(now[n][1]) == T.without_clock(p.whole[n]) for n in p.outputs)
+                and T.without_clock(now[n][1]) == T.without_clock(p.whole[n]) for n in run_outputs)
     return old or whole
 
 

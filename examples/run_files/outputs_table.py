@@ -86,7 +86,7 @@ NOT_WRITTEN = re.compile(r"could not be (?:written|completed)|cannot be (?:writt
 # fails ends with what stopped it and puts in place (failure_rows.py holds
 # it to end with the reason; a kill leaves it as it was or whole). The
 # program's data files may not change.
-LISTINGS = {"qd2k": re.compile(r"\.(?:out|sum)$"), "valenz": re.compile(r"\.bvs$"),
+LISTINGS = {"qd2k": re.compile(r"\.(?:out|sum)$"), "wqd2k": re.compile(r"\.(?:out|sum)$"), "valenz": re.compile(r"\.bvs$"),
             "modalis": re.compile(r"\.bsr$"), "gmodalis": re.compile(r"\.bsr$"),
             "runfetch": re.compile(r"^runfetch\.log$"), "nanopair": re.compile(r"_pdf\.out$"),
             "densyn": re.compile(r"\.fout$"), "thermion": re.compile(r"\.out$"), "laminar": re.compile(r"\.out$"),
@@ -187,6 +187,9 @@ def program_examples(job_table):
     j.append(job_table.Job("wavefind/satellites", "wavefind", example("wavefind", "satellites.sat"), ["satellites"]))
     j.append(job_table.Job("qd_studio/pbso4", "qd_studio", example("qd_studio", "pbso4.qst", "rotate.txt"),
                  ["pbso4", "-scripted", "-script=rotate.txt"]))
+    # The windowed refinement of PbSO4, ended by its Exit as its page shows.
+    j.append(job_table.Job("wqd2k/pbso4", "wqd2k", example("pbso4", "pbso4.pcr", "neutron.dat"),
+                 ["pbso4", "neutron.dat", "-scripted", "-script=exit.txt"], written={"exit.txt": "menu 40004\n"}))
     return j
 
 
@@ -229,7 +232,14 @@ def contents(folder, skip=()):
 
 
 def without_clock(data):
-    return b"\n".join(line for line in data.split(b"\n") if not CLOCK.search(line) and not MORE_CLOCK.search(line))
+    """The bytes with the lines of the clock left out and the folder of the
+    row they were written in (a session's last folder) as {work}."""
+    lines = (line for line in data.split(b"\n") if not CLOCK.search(line) and not MORE_CLOCK.search(line))
+    ctx = SHARED.get("ctx")
+    text = b"\n".join(lines)
+    if ctx is None:
+        return text
+    return re.sub(re.escape(ctx.scratch.encode()) + rb"/[^/\s]+", b"{work}", text)
 
 
 def copy_folder(src, dst):
@@ -264,6 +274,9 @@ def make_job_folder(job, ctx, folder):
         target = os.path.join(folder, dest)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(os.path.join(ctx.source, src), target)
+    for dest, text in job.written.items():
+        with open(os.path.join(folder, dest), "w") as f:
+            f.write(text)
     if job.program == "densyn":
         with open(os.path.join(folder, "pbso4.inp"), "w") as f:
             f.write(DENSYN_INP)
@@ -365,10 +378,12 @@ def check(p, folder, before, status, screen, row, named=None, refused=None, kill
         if os.path.basename(named) not in screen or not (refused or NOT_WRITTEN).search(screen):
             faults.append("the file or why is not said: " + screen.strip()[-300:].replace("\n", " | "))
     after = contents(folder)
+    # A session's settings are written after its runs ended, well or not.
+    late = bool(named and failure_rows.SETTINGS.search(named))
     for n in p.inputs:
         # A control file the job rewrites is an output of a run that ends
         # well; a run that fails leaves it as it was.
-        rewritten = n in p.outputs and not fails and status == 0
+        rewritten = n in p.outputs and not fails and (status == 0 or late)
         if after.get(n) != before.get(n) and not rewritten:
             faults.append(f"the input {n} changed")
     for n in kept:
@@ -398,8 +413,9 @@ def check(p, folder, before, status, screen, row, named=None, refused=None, kill
     if killed and job.program in failure_rows.STAGED and not failure_rows.one_run(p, after, before):
         faults.append("the outputs are of two runs")
     found = [f"{job.name}: {row}: {f}" for f in faults]
-    # A listing of a run that could not write an output ends with why.
-    if named and not killed and status not in (0, "timeout"):
+    # A listing of a run that could not write an output ends with why; a
+    # session's settings are written after its runs' listings are in place.
+    if named and not killed and status not in (0, "timeout") and not failure_rows.SETTINGS.search(named):
         found.extend(failure_rows.reason_faults(p, after, before, screen, named, row))
     return found
 
@@ -420,7 +436,9 @@ def link_row(p, out, target):
     before = contents(folder)
     status, screen = run(p.job, ctx, folder)
     row = f"{out} a link to {target}"
-    if out in STARTED.get(p.job.name, set()):
+    # A session's settings replace a link, keeping its target (an input,
+    # which check holds as it was).
+    if out in STARTED.get(p.job.name, set()) or failure_rows.SETTINGS.search(out):
         return check(p, folder, before, status, screen, row, fails=False)
     # A backup replaces no file: the link stays as it was, and the old file
     # is kept under the next free name.
@@ -534,8 +552,11 @@ def fault_row(p, out, kill):
     row = f"{out} {'killed' if kill else 'on a full disk'} from byte {byte}"
     disk = re.compile(r"no space left on device")
     started = out in STARTED.get(p.job.name, set())
+    # A session writes its settings at its end, its runs' files in place:
+    # only they are at stake.
+    settings = failure_rows.SETTINGS.search(out)
     faults = check(p, folder, before, status, screen, row, named=out if kill or not started else None,
-                   refused=None if kill else disk, killed=kill, fails=not started)
+                   refused=None if kill else disk, killed=kill, fails=not started and not settings)
     if not kill and status != "timeout":
         now = contents(folder).get(out)
         if now != before.get(out) and not (out in p.appended and now and before.get(out)

@@ -30,9 +30,10 @@ namespace records {
 // windowed program for each calculation it makes (Calculation_Guard). Off
 // (the default: a library's own caller, the files a windowed session opens
 // and saves between its calculations), nothing is noted or refused.
-// Turning it on starts with one file noted, the standard input when it is
-// a regular file (answers read from a file), named "<name> (the standard
-// input)".
+// Turning it on starts with the standard input noted when it is a regular
+// file (answers read from a file), named "<name> (the standard input)",
+// and a session's own inputs (Note_Session_Input): the engine's job run
+// from a window is guarded against its script as a calculation is.
 void Guard_Inputs(bool on);
 // A windowed program's calculation (a run of its model from a session)
 // guarded as a console program's run is while this lives: the documents it
