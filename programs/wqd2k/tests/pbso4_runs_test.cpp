@@ -79,9 +79,6 @@ TEST_F(Pbso4_Runs_Test, SameSummaryAndProfileAsTheConsoleProgram) {
   fs::remove_all(windowed);
 }
 
-// A data file the control file names that lies only in the folder the
-// program started in, not beside the control file, is found there as qd2k
-// finds it: the run goes to its end, the results beside the control file.
 // A run whose profile file cannot be written (a folder in its place) says
 // so in a box, ends its listing with it, keeps the old files and ends the
 // session in error, as a shell that started it sees.
@@ -109,6 +106,9 @@ TEST_F(Pbso4_Runs_Test, AnOutputNotWrittenIsSaidAndEndsTheSessionInError) {
   fs::remove_all(windowed);
 }
 
+// A data file the control file names that lies only in the folder the
+// program started in, not beside the control file, is found there as qd2k
+// finds it: the run goes to its end, the results beside the control file.
 TEST_F(Pbso4_Runs_Test, ADataFileOfTheStartingFolderIsFoundAsTheConsoleProgramFindsIt) {
   const fs::path dir = pbso4_job::Job_Folder("wqd2k-here-");
   fs::create_directories(dir / "jobs");
