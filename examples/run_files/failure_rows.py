@@ -49,8 +49,8 @@ STAGED = {"qd2k", "wqd2k"}
 # go through a link to its target by design (the kit's exports, held by
 # the kit's tests), and the settings files of a session, which have rules
 # of their own.
-THROUGH_LINKS = {"qd_studio/pbso4": {"pbso4_saved.qst"}}
-SETTINGS = re.compile(r"^\.qds/|^\.quandrel_dir$|^\.mapdens_dir$")
+THROUGH_LINKS = {"qd_studio/pbso4": {"pbso4_saved.qst"}, "spectrel-2006/pbso4": {"sweep.xys"}}
+SETTINGS = re.compile(r"^\.qds/|^\.quandrel_dir$|^\.mapdens_dir$|^spectrel\.mlf$")
 BACKUP = re.compile(r"\.bak\d*$")
 NUMBER = re.compile(rb"(?<![A-Za-z_])[-+]?(?:\d+\.\d*|\.\d+|\d+)(?![A-Za-z_])")
 # The last lines of a listing that must hold the reason.

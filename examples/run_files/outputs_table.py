@@ -67,7 +67,8 @@ MORE_CLOCK = re.compile(rb"\b\d\d?\.\d\d?\.\d{4}\b|\b\d\d:\d\d\b")
 # row here. And those a windowed program leaves to a program it starts (a
 # run of its own, which its session's script is no input of): their links
 # are replaced, not refused.
-SAVES = {"qd_studio/pbso4": {"pbso4_saved.qst"}, "orbilat/tilt_series": {".qds/orbl.set"}}
+SAVES = {"qd_studio/pbso4": {"pbso4_saved.qst"}, "orbilat/tilt_series": {".qds/orbl.set"},
+         "spectrel-2006/pbso4": {"sweep.xys"}}
 STARTED = {"gmodalis/fe_pir": {"fe_pir.bsr", "fe_pir.qd"}}
 # Files a run writes whole several times (the annealing's best model so
 # far): a kill may leave an earlier one, whole, of as many lines.
@@ -187,6 +188,10 @@ def program_examples(job_table):
     j.append(job_table.Job("wavefind/satellites", "wavefind", example("wavefind", "satellites.sat"), ["satellites"]))
     j.append(job_table.Job("qd_studio/pbso4", "qd_studio", example("qd_studio", "pbso4.qst", "rotate.txt"),
                  ["pbso4", "-scripted", "-script=rotate.txt"]))
+    # The plotter's XY export of the PbSO4 pattern, as the sweep plays it.
+    j.append(job_table.Job("spectrel-2006/pbso4", "spectrel-2006", example("plotter", "pbso4.prf"),
+                 ["pbso4.prf", "-scripted", "-script=export.txt"],
+                 written={"export.txt": "menu 40209\npress 1\nfile sweep.xys\nbox yes\nmenu 40005\n"}))
     # The windowed refinement of PbSO4, ended by its Exit as its page shows.
     j.append(job_table.Job("wqd2k/pbso4", "wqd2k", example("pbso4", "pbso4.pcr", "neutron.dat"),
                  ["pbso4", "neutron.dat", "-scripted", "-script=exit.txt"], written={"exit.txt": "menu 40004\n"}))
@@ -360,9 +365,10 @@ def output_kept_or_whole(p, name, now, before, listings_too=False):
 
 
 def check(p, folder, before, status, screen, row, named=None, refused=None, killed=False, kept=(), fails=True,
-          also=()):
+          also=(), own=()):
     """The faults of a row: its status, its screen and what it left (also:
-    files the row may make besides the job's outputs)."""
+    files the row may make besides the job's outputs; own: outputs whose
+    bytes are the session's own, not asked to be whole)."""
     job = p.job
     faults = []
     if killed:
@@ -402,7 +408,7 @@ def check(p, folder, before, status, screen, row, named=None, refused=None, kill
         if n not in p.outputs and n not in also and before.get(n) != what:
             faults.append(f"{n}, no output of the job, changed")
     for n in p.outputs:
-        if (n in p.inputs and (fails or status != 0)) or n in kept:
+        if (n in p.inputs and (fails or status != 0)) or n in kept or n in own:
             continue
         why = output_kept_or_whole(p, n, after.get(n), before.get(n), listings_too=killed)
         if why:
@@ -436,10 +442,13 @@ def link_row(p, out, target):
     before = contents(folder)
     status, screen = run(p.job, ctx, folder)
     row = f"{out} a link to {target}"
-    # A session's settings replace a link, keeping its target (an input,
-    # which check holds as it was).
-    if out in STARTED.get(p.job.name, set()) or failure_rows.SETTINGS.search(out):
+    if out in STARTED.get(p.job.name, set()):
         return check(p, folder, before, status, screen, row, fails=False)
+    # A session's settings replace a link, keeping its target (an input,
+    # which check holds as it was); what they hold then is what the session
+    # read through the link (a list of recent files from another file).
+    if failure_rows.SETTINGS.search(out):
+        return check(p, folder, before, status, screen, row, fails=False, own=[out])
     # A backup replaces no file: the link stays as it was, and the old file
     # is kept under the next free name.
     if out.endswith(".bak"):

@@ -1068,8 +1068,10 @@ Saved Save_Settings_File(Text_File& text, std::string_view file, const std::vect
 
 std::string Export_File(std::string_view chosen, const Save_Words& words, bool ask) {
   const std::string named = "The file " + std::string(chosen);
+  // Refused: said in a box, and the session does not pass for done.
   const auto refuse = [&words](const std::string& why) {
     WMessageBox(Buttons_OK, Icon_Stop, 1, why, words.title);
+    Command_Not_Done(why);
     return std::string();
   };
   std::error_code ec;
@@ -1133,13 +1135,18 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
   records::Forget_Input(chosen);
   records::Forget_Input(file);
   struct stat old {};
+  // The writer says why in its box; the session does not pass for done.
+  const auto failed = [&file] {
+    Command_Not_Done("The file " + file + " was not written");
+    return Exported::Failed;
+  };
   if (::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink < 2)
-    return write(file) ? Exported::Written : Exported::Failed;
+    return write(file) ? Exported::Written : failed();
   // A file with other names keeps them: the export is written apart, under
   // the file's own name (a writer may take its format from the name's
   // ending), in a work folder of this run, and its bytes put in place.
   std::string bytes;
-  if (!Write_Apart(file, write, bytes)) return Exported::Failed;
+  if (!Write_Apart(file, write, bytes)) return failed();
   std::string reason, kept_at;
   const Put put = Put_Text(file, bytes, std::nullopt, reason, kept_at);
   if (put == Put::Cut)
@@ -1147,7 +1154,7 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
                 "The file " + file + " has other names (hard links) and could not be written in place (" +
                     reason + "): it may be incomplete. The whole text written is kept in " + kept_at,
                 words.title);
-  return put == Put::Done ? Exported::Written : Exported::Failed;
+  return put == Put::Done ? Exported::Written : failed();
 }
 
 std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,

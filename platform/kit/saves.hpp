@@ -191,7 +191,8 @@ std::string Write_Folder_File(Text_File& text, std::string_view file, std::strin
 // saves: the target of a symbolic link (the link stays), after the user
 // said Yes to replacing a file that is there (titled words.title), never a
 // folder, a device or a file the user may not write (refused in a box that
-// names it). Empty when nothing is to be written. A program whose chooser
+// names it, and the session does not pass for done: kit::Command_Not_Done).
+// Empty when nothing is to be written. A program whose chooser
 // passes Asks_Overwrite has its question asked here, on every view; one
 // that asks in words of its own passes ask false.
 std::string Export_File(std::string_view chosen, const Save_Words& words, bool ask = true);
@@ -202,7 +203,8 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
 // (so that a writer that takes its format from the ending finds it), whose
 // bytes then go in place, so that its other names keep them. Declined: the user said No, or the file was
 // refused (and the box said why); Failed: write failed, or the bytes could
-// not be put in place (file names the file it was to write).
+// not be put in place (file names the file it was to write), and the
+// session does not pass for done (kit::Command_Not_Done).
 enum class Exported { Written, Declined, Failed };
 Exported Write_Export(std::string_view chosen, const Save_Words& words,
                       const std::function<bool(const std::string& path)>& write, std::string& file,

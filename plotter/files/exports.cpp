@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
@@ -30,6 +31,17 @@ bool Readable(std::string_view format, std::span<const records::Item> items, std
   if (records::Readable_Records(format, items, what, records, refusal, true) != records::Ok) return false;
   for (std::string& r : records) lines.push_back(std::move(r));
   return true;
+}
+
+// The lines written whole as the file, or the words of the box that says
+// why they are not: the export's own, then the file and the reason.
+bool Write_Lines(const std::string& name, const std::vector<std::string>& lines, std::string_view unable,
+                 std::string& message) {
+  std::string reason;
+  if (records::Write_Text_File(name, lines, &reason) == records::Ok) return true;
+  message = std::string(unable) + "\r" +
+            records::Write_Failure_Text(name + (reason.empty() ? "" : ": " + reason));
+  return false;
 }
 
 }  // namespace
@@ -93,11 +105,7 @@ bool Write_Dat_Pattern(const std::string& name, const profiles::Plot_Profile& p,
                               : "The pattern is not written: " + refusal;
     return false;
   }
-  if (records::Write_Text_File(name, lines) != records::Ok) {
-    message = "Unable to write Free Format Pattern File!";
-    return false;
-  }
-  return true;
+  return Write_Lines(name, lines, "Unable to write Free Format Pattern File!", message);
 }
 
 bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p, float xlow, float xhigh,
@@ -107,11 +115,7 @@ bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p,
     message = "The XY pattern is not written: " + refusal;
     return false;
   }
-  if (records::Write_Text_File(name, lines) != records::Ok) {
-    message = "Unable to write XY Pattern File!";
-    return false;
-  }
-  return true;
+  return Write_Lines(name, lines, "Unable to write XY Pattern File!", message);
 }
 
 }  // namespace plotter::files
