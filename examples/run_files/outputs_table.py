@@ -192,6 +192,9 @@ def program_examples(job_table):
     j.append(job_table.Job("spectrel-2006/pbso4", "spectrel-2006", example("plotter", "pbso4.prf"),
                  ["pbso4.prf", "-scripted", "-script=export.txt"],
                  written={"export.txt": "menu 40209\npress 1\nfile sweep.xys\nbox yes\nmenu 40005\n"}))
+    # The toolbar on the PbSO4 job, no button pressed: its settings alone.
+    j.append(job_table.Job("qdtoolbar/pbso4", "qdtoolbar", example("pbso4", "pbso4.pcr", "neutron.dat"),
+                 ["-scripted", "pbso4.pcr", "-script=none.txt"], written={"none.txt": ""}))
     # The windowed refinement of PbSO4, ended by its Exit as its page shows.
     j.append(job_table.Job("wqd2k/pbso4", "wqd2k", example("pbso4", "pbso4.pcr", "neutron.dat"),
                  ["pbso4", "neutron.dat", "-scripted", "-script=exit.txt"], written={"exit.txt": "menu 40004\n"}))
