@@ -60,9 +60,9 @@ else it was taken as a whole number; a number written with an exponent is
 the same number, so its run must be the clean run (a refusal of it is a
 fault), but for what the reader's own arithmetic makes of the other digits
 (its results may differ in their last printed digits, EXPONENT_DIGITS units
-of them at most); a comment character glued to a number begins the
-comment, as anywhere on a line, so the number reads as written and the
-run is the clean run, unless values stood after it on the line (then they
+of them or EXPONENT_RELATIVE of the value at most); a comment character
+glued to a number begins the comment, as anywhere on a line, so the number
+reads as written and the run is the clean run, unless values stood after it on the line (then they
 are cut off with the comment, and the line is refused naming what is
 missing, or the run is the clean run); a NUL inside a number ends as the
 clean run did only where the field does not change the run (another value
@@ -225,6 +225,10 @@ READ_AS_WAS = {NUL_FORM}
 # of the value may differ (a refinement from it may move a last digit or
 # two of what it prints).
 EXPONENT_DIGITS = 2
+# Or by this part of their value: a real read in single precision is
+# printed with more digits than it holds (120.000008 for 1.20000E+02, whose
+# mantissa 1.2 holds no exact float).
+EXPONENT_RELATIVE = 1e-6
 
 
 class Token:
@@ -873,7 +877,8 @@ PRINTED_NUMBER = re.compile(rb"[-+]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][-+]?\d+)?")
 
 def close_numbers(x, y):
     """Whether the lines x and y are the same but for numbers that differ by
-    EXPONENT_DIGITS units of their last printed digit at most."""
+    EXPONENT_DIGITS units of their last printed digit, or EXPONENT_RELATIVE
+    of their value, at most."""
     px, py = PRINTED_NUMBER.split(x), PRINTED_NUMBER.split(y)
     nx, ny = PRINTED_NUMBER.findall(x), PRINTED_NUMBER.findall(y)
     if len(nx) != len(ny) or [p.strip() for p in px] != [p.strip() for p in py]:
@@ -889,7 +894,7 @@ def close_numbers(x, y):
             va, vb = float(a.replace(b"D", b"E").replace(b"d", b"e")), float(b.replace(b"D", b"E").replace(b"d", b"e"))
         except ValueError:
             return False
-        if abs(va - vb) > EXPONENT_DIGITS * unit * (1 + 1e-9):
+        if abs(va - vb) > max(EXPONENT_DIGITS * unit, EXPONENT_RELATIVE * abs(va)) * (1 + 1e-9):
             return False
     return True
 

@@ -835,3 +835,51 @@ TEST_F(Units_Test, AReadableWriteKeepsEveryFieldReadable) {
     }
   }
 }
+
+// A form that replaces a field holds every digit the value holds in its
+// type (six for a float): in its own columns when some form does, the
+// exponent form before fewer decimals; for a file read in free format
+// (parted) wider, after a blank, when none does; otherwise refused. A
+// two-digit " 1.3E+06" for 1253638.3 is never written.
+TEST(Readable_Records, EveryReplacedFieldKeepsTheDigitsOfItsType) {
+  struct Case {
+    const char* format;
+    std::vector<Item> items;
+    bool parted;
+    const char* written;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"(i4,f8.2)", {1, 123456.78f}, false, "   1 123457."},
+      {"(i4,f8.2)", {1, 1.0e6f}, false, "   1 1.0E+06"},
+      {"(i4,f8.2)", {1, 1234567.8f}, false, nullptr},
+      {"(3f8.1)", {150044.8f, 1253638.3f, -3.2e15f}, true, "150044.8 1253638. -3.2E+15"},
+      {"(3f8.1)", {123456.7f, 1253638.3f, 654321.2f}, true, "123456.7 1253638. 654321."},
+      {"(3f15.5)", {40.0f, 3.57e10f, -1.0e9f}, true, "       40.00000 3.56999987E+10 -1.0000000E+09"},
+      {"(i3,f8.1)", {12345, 1.5f}, true, " 12345     1.5"},
+      {"(f8.1,f8.1)", {1.0f, NAN}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    std::vector<std::string> lines;
+    std::string refusal;
+    const int st = Readable_Records(c.format, c.items, "a point", lines, refusal, c.parted);
+    if (!c.written) {
+      EXPECT_EQ(st, Err_Unreadable);
+      EXPECT_TRUE(lines.empty());
+      EXPECT_EQ(refusal.rfind("a point: ", 0), 0u) << refusal;
+      continue;
+    }
+    ASSERT_EQ(st, Ok) << refusal;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], c.written);
+    // Read back in free format, every real is its value to six digits.
+    std::vector<float> back(c.items.size());
+    std::vector<Target> targets(back.begin(), back.end());
+    ASSERT_EQ(Read_List(lines[0], targets), Ok);
+    for (std::size_t k = 0; k < c.items.size(); ++k) {
+      if (const auto* f = std::get_if<float>(&c.items[k].value)) {
+        EXPECT_NEAR(back[k], *f, 5e-6 * std::fabs(*f)) << k;
+      }
+    }
+  }
+}
