@@ -53,12 +53,11 @@ void Error_Message_Con(std::string_view message, std::optional<int> unit,
   std::vector<std::string> lines;
   if (routine_name) lines.push_back(" => Error in Subroutine: " + std::string(Used(*routine_name)));
   lines.push_back(" => Message Error: " + std::string(Used(message)));
+  if (fatal.value_or(false)) lines.push_back(" => Fatal error: the program stops here.");
   for (const std::string& line : lines) Write_Line(u, line);
   // What a failed run's listing ends with.
-  records::Note_Error_Lines(lines);
-  if (!fatal.value_or(false)) return;
-  Write_Line(u, " => Fatal error: the program stops here.");
-  Wait_For_Enter(Stop_Error);
+  records::Note_Error_Lines(lines, u);
+  if (fatal.value_or(false)) Wait_For_Enter(Stop_Error);
 }
 
 void Wait_For_Enter(int status) {

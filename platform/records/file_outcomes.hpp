@@ -47,8 +47,10 @@ void Mark_Listing(int unit);
 void Note_Screen_Line(std::string_view line);
 // The lines of the last error the run said (the library's error message),
 // which a failed run's listing ends with when the screen said nothing of
-// it since the listing last took a record.
-void Note_Error_Lines(const std::vector<std::string>& lines);
+// it since the listing last took a record; the listing open on unit, whose
+// last records they are (written there just before), does not take them
+// again unless it takes another record first.
+void Note_Error_Lines(const std::vector<std::string>& lines, int unit = -1);
 // The end of a run that failed: each listing still open takes the lines
 // the screen showed since a listing last took a record, after the last
 // error's lines when those are not among them, so that it ends with what

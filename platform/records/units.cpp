@@ -57,6 +57,7 @@ struct Unit {
   int hold = -1;             // holds the temporary for this process until it is renamed or removed
   bool discard_old = false;  // the temporary replaces the file even if unwritten
   bool listing = false;      // the run's account, which a failed run ends too (Mark_Listing)
+  bool took_error = false;   // a listing whose last records are the last error's lines
   bool wrote = false;
   int write_errno = 0;   // the first failed write's errno (-1 when it gave none)
   std::string refused;   // why the writer refused what the unit holds (Refuse_Output)
@@ -918,18 +919,23 @@ void Note_Screen_Line(std::string_view line) {
   lines.emplace_back(line);
 }
 
-void Note_Error_Lines(const std::vector<std::string>& lines) { Error_Lines() = lines; }
+void Note_Error_Lines(const std::vector<std::string>& lines, int unit) {
+  Error_Lines() = lines;
+  for (auto& [n, u] : Units()) u.took_error = u.listing && n == unit;
+}
 
 void End_Listings() {
   std::vector<std::string> lines = std::move(Screen_Lines());
   Screen_Lines().clear();
   const std::vector<std::string>& error = Error_Lines();
-  if (!error.empty() && std::search(lines.begin(), lines.end(), error.begin(), error.end()) == lines.end())
-    lines.insert(lines.begin(), error.begin(), error.end());
-  for (auto& [n, u] : Units())
-    if (u.listing)
-      for (const std::string& line : lines)
-        if (Write_Record(n, line) != Ok) break;
+  const bool shown = std::search(lines.begin(), lines.end(), error.begin(), error.end()) != lines.end();
+  for (auto& [n, u] : Units()) {
+    if (!u.listing) continue;
+    std::vector<std::string> end = lines;
+    if (!error.empty() && !shown && !u.took_error) end.insert(end.begin(), error.begin(), error.end());
+    for (const std::string& line : end)
+      if (Write_Record(n, line) != Ok) break;
+  }
 }
 
 std::vector<std::string> Listings_Not_Written() {
@@ -1336,10 +1342,12 @@ int Write_Record(int unit, std::string_view record) {
   int st = Lookup(unit, true, Open_Form::Formatted, u);
   if (st != Ok) return st;
   // What the screen shows since the listings last took a line.
-  if (u->standard)
+  if (u->standard) {
     Note_Screen_Line(record);
-  else if (u->listing)
+  } else if (u->listing) {
     Screen_Lines().clear();
+    u->took_error = false;
+  }
   if ((st = Prepare_Write(*u)) != Ok) return st;
   if ((st = Put(*u, record.data(), record.size())) != Ok) return st;
   return Put(*u, "\n", 1);
