@@ -38,6 +38,10 @@ for f in zns_refine.out zns_refine.prf zns_refine.qst zns_refine_lmnr.cif zns_re
   test -s "$f.bak" || { echo "no $f.bak"; exit 1; }
 done
 cmp -s first.out zns_refine.out.bak || { echo "zns_refine.out.bak is not the first run's listing"; exit 1; }
+# The screen names each file kept, with its backup's own name.
+grep -q "^ => The file zns_refine.out of the earlier run is kept as zns_refine.out.bak$" zns_refine_new.screen ||
+  { echo "the screen does not name zns_refine.out.bak"; exit 1; }
+! grep -q "<name>" zns_refine_new.screen
 grep -q "LAMINAR ended normally" zns_refine_new.screen
 awk '/Iteration    0/ { exit !($NF < 1.2) }' zns_refine_new.screen
 echo "laminar: the refinement of zns_refine.lmnr finds the 10% faults of zns_fault10.xys"

@@ -25,14 +25,18 @@ run, and each output as it was or written whole (as the second run wrote
 it, lines of the clock aside); an output appended to in place keeps what it
 held before. Each row but a kill must end with a status other than 0 and
 name the file and why (a windowed program's status is not asked, its
-refusal is in a box, on its screen); an output refused must be left as it
-was. What this does not cover: a fault of the reads (examples/run_files'
+refusal is in a box, on its screen), and a listing it puts in place must
+end naming the file; an output refused must be left as it was. A kill
+leaves each listing as it was or whole too, and a job of qd2k, which puts
+its files in place together, all as they were. With --failures the rows
+are those of failure_rows.py instead (its text says what they are). What
+this does not cover: a fault of the reads (examples/run_files'
 run_files_test.cpp), the pictures and the windows' saves (the kit's tests),
 and a link that a window's save replaces (the saves are not guarded).
 
 Usage: outputs_table.py <source tree> <build folder> <write fault library>
                         [--program P]... [--every K] [--workers N]
-                        [--print-programs]
+                        [--failures] [--print-programs]
 """
 import argparse
 import concurrent.futures
@@ -43,6 +47,8 @@ import stat
 import subprocess
 import sys
 import tempfile
+
+import failure_rows
 
 NOBODY = 65534
 # The room a temporary's name takes beside its file's: "." before it, the
@@ -61,7 +67,8 @@ MORE_CLOCK = re.compile(rb"\b\d\d?\.\d\d?\.\d{4}\b|\b\d\d:\d\d\b")
 # row here. And those a windowed program leaves to a program it starts (a
 # run of its own, which its session's script is no input of): their links
 # are replaced, not refused.
-SAVES = {"qd_studio/pbso4": {"pbso4_saved.qst"}, "orbilat/tilt_series": {".qds/orbl.set"}}
+SAVES = {"qd_studio/pbso4": {"pbso4_saved.qst"}, "orbilat/tilt_series": {".qds/orbl.set"},
+         "spectrel-2006/pbso4": {"sweep.xys"}}
 STARTED = {"gmodalis/fe_pir": {"fe_pir.bsr", "fe_pir.qd"}}
 # Files a run writes whole several times (the annealing's best model so
 # far): a kill may leave an earlier one, whole, of as many lines.
@@ -77,11 +84,14 @@ NOT_WRITTEN = re.compile(r"could not be (?:written|completed)|cannot be (?:writt
                          r"cannot be kept|Error (?:opening|writing)|Save procedure was impossible|"
                          r"it is also the (?:input|output) ")
 # The listings of the programs: the account of a run, which a run that
-# fails ends with what stopped it and puts in place (a listing may then be
-# anything; the program's data files may not).
-LISTINGS = {"qd2k": re.compile(r"\.(?:out|sum)$"), "valenz": re.compile(r"\.bvs$"),
-            "modalis": re.compile(r"\.bsr$"), "runfetch": re.compile(r"^runfetch\.log$"),
-            "nanopair": re.compile(r"_pdf\.out$"), "densyn": re.compile(r"\.fout$")}
+# fails ends with what stopped it and puts in place (failure_rows.py holds
+# it to end with the reason; a kill leaves it as it was or whole). The
+# program's data files may not change.
+LISTINGS = {"qd2k": re.compile(r"\.(?:out|sum)$"), "wqd2k": re.compile(r"\.(?:out|sum)$"), "valenz": re.compile(r"\.bvs$"),
+            "modalis": re.compile(r"\.bsr$"), "gmodalis": re.compile(r"\.bsr$"),
+            "runfetch": re.compile(r"^runfetch\.log$"), "nanopair": re.compile(r"_pdf\.out$"),
+            "densyn": re.compile(r"\.fout$"), "thermion": re.compile(r"\.out$"), "laminar": re.compile(r"\.out$"),
+            "redux": re.compile(r"\.out$")}
 RUN_TIMEOUT = 120
 
 
@@ -178,6 +188,16 @@ def program_examples(job_table):
     j.append(job_table.Job("wavefind/satellites", "wavefind", example("wavefind", "satellites.sat"), ["satellites"]))
     j.append(job_table.Job("qd_studio/pbso4", "qd_studio", example("qd_studio", "pbso4.qst", "rotate.txt"),
                  ["pbso4", "-scripted", "-script=rotate.txt"]))
+    # The plotter's XY export of the PbSO4 pattern, as the sweep plays it.
+    j.append(job_table.Job("spectrel-2006/pbso4", "spectrel-2006", example("plotter", "pbso4.prf"),
+                 ["pbso4.prf", "-scripted", "-script=export.txt"],
+                 written={"export.txt": "menu 40209\npress 1\nfile sweep.xys\nbox yes\nmenu 40005\n"}))
+    # The toolbar on the PbSO4 job, no button pressed: its settings alone.
+    j.append(job_table.Job("qdtoolbar/pbso4", "qdtoolbar", example("pbso4", "pbso4.pcr", "neutron.dat"),
+                 ["-scripted", "pbso4.pcr", "-script=none.txt"], written={"none.txt": ""}))
+    # The windowed refinement of PbSO4, ended by its Exit as its page shows.
+    j.append(job_table.Job("wqd2k/pbso4", "wqd2k", example("pbso4", "pbso4.pcr", "neutron.dat"),
+                 ["pbso4", "neutron.dat", "-scripted", "-script=exit.txt"], written={"exit.txt": "menu 40004\n"}))
     return j
 
 
@@ -220,7 +240,14 @@ def contents(folder, skip=()):
 
 
 def without_clock(data):
-    return b"\n".join(line for line in data.split(b"\n") if not CLOCK.search(line) and not MORE_CLOCK.search(line))
+    """The bytes with the lines of the clock left out and the folder of the
+    row they were written in (a session's last folder) as {work}."""
+    lines = (line for line in data.split(b"\n") if not CLOCK.search(line) and not MORE_CLOCK.search(line))
+    ctx = SHARED.get("ctx")
+    text = b"\n".join(lines)
+    if ctx is None:
+        return text
+    return re.sub(re.escape(ctx.scratch.encode()) + rb"/[^/\s]+", b"{work}", text)
 
 
 def copy_folder(src, dst):
@@ -255,6 +282,9 @@ def make_job_folder(job, ctx, folder):
         target = os.path.join(folder, dest)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(os.path.join(ctx.source, src), target)
+    for dest, text in job.written.items():
+        with open(os.path.join(folder, dest), "w") as f:
+            f.write(text)
     if job.program == "densyn":
         with open(os.path.join(folder, "pbso4.inp"), "w") as f:
             f.write(DENSYN_INP)
@@ -310,14 +340,15 @@ def prepare(index):
     return Prepared(job, done, sorted(outputs), whole, appended, inputs, None)
 
 
-def output_kept_or_whole(p, name, now, before):
+def output_kept_or_whole(p, name, now, before, listings_too=False):
     """Why an output is neither as it was (before the row, or after the job
-    as it came) nor whole ("" when it is)."""
+    as it came) nor whole ("" when it is); a listing of a failed run may end
+    with its reason, unless listings_too."""
     was = contents(p.done).get(name)
     if now == was or now == before:
         return ""
     listing = LISTINGS.get(p.job.program)
-    if listing and listing.search(name) and now and now[0] == "file":
+    if not listings_too and listing and listing.search(name) and now and now[0] == "file":
         return ""
     if now is None:
         return "" if was is None else "removed"
@@ -337,9 +368,10 @@ def output_kept_or_whole(p, name, now, before):
 
 
 def check(p, folder, before, status, screen, row, named=None, refused=None, killed=False, kept=(), fails=True,
-          also=()):
+          also=(), own=()):
     """The faults of a row: its status, its screen and what it left (also:
-    files the row may make besides the job's outputs)."""
+    files the row may make besides the job's outputs; own: outputs whose
+    bytes are the session's own, not asked to be whole)."""
     job = p.job
     faults = []
     if killed:
@@ -355,10 +387,12 @@ def check(p, folder, before, status, screen, row, named=None, refused=None, kill
         if os.path.basename(named) not in screen or not (refused or NOT_WRITTEN).search(screen):
             faults.append("the file or why is not said: " + screen.strip()[-300:].replace("\n", " | "))
     after = contents(folder)
+    # A session's settings are written after its runs ended, well or not.
+    late = bool(named and failure_rows.SETTINGS.search(named))
     for n in p.inputs:
         # A control file the job rewrites is an output of a run that ends
         # well; a run that fails leaves it as it was.
-        rewritten = n in p.outputs and not fails and status == 0
+        rewritten = n in p.outputs and not fails and (status == 0 or late)
         if after.get(n) != before.get(n) and not rewritten:
             faults.append(f"the input {n} changed")
     for n in kept:
@@ -377,12 +411,22 @@ def check(p, folder, before, status, screen, row, named=None, refused=None, kill
         if n not in p.outputs and n not in also and before.get(n) != what:
             faults.append(f"{n}, no output of the job, changed")
     for n in p.outputs:
-        if (n in p.inputs and (fails or status != 0)) or n in kept:
+        if (n in p.inputs and (fails or status != 0)) or n in kept or n in own:
             continue
-        why = output_kept_or_whole(p, n, after.get(n), before.get(n))
+        why = output_kept_or_whole(p, n, after.get(n), before.get(n), listings_too=killed)
         if why:
             faults.append(f"the output {n} {why}")
-    return [f"{job.name}: {row}: {f}" for f in faults]
+    # A killed run of a program that puts its outputs in place together
+    # leaves them all as they were (a kill among its renames is
+    # failure_rows.py's).
+    if killed and job.program in failure_rows.STAGED and not failure_rows.one_run(p, after, before):
+        faults.append("the outputs are of two runs")
+    found = [f"{job.name}: {row}: {f}" for f in faults]
+    # A listing of a run that could not write an output ends with why; a
+    # session's settings are written after its runs' listings are in place.
+    if named and not killed and status not in (0, "timeout") and not failure_rows.SETTINGS.search(named):
+        found.extend(failure_rows.reason_faults(p, after, before, screen, named, row))
+    return found
 
 
 def row_folder(p, tag):
@@ -403,6 +447,11 @@ def link_row(p, out, target):
     row = f"{out} a link to {target}"
     if out in STARTED.get(p.job.name, set()):
         return check(p, folder, before, status, screen, row, fails=False)
+    # A session's settings replace a link, keeping its target (an input,
+    # which check holds as it was); what they hold then is what the session
+    # read through the link (a list of recent files from another file).
+    if failure_rows.SETTINGS.search(out):
+        return check(p, folder, before, status, screen, row, fails=False, own=[out])
     # A backup replaces no file: the link stays as it was, and the old file
     # is kept under the next free name.
     if out.endswith(".bak"):
@@ -515,8 +564,11 @@ def fault_row(p, out, kill):
     row = f"{out} {'killed' if kill else 'on a full disk'} from byte {byte}"
     disk = re.compile(r"no space left on device")
     started = out in STARTED.get(p.job.name, set())
+    # A session writes its settings at its end, its runs' files in place:
+    # only they are at stake.
+    settings = failure_rows.SETTINGS.search(out)
     faults = check(p, folder, before, status, screen, row, named=out if kill or not started else None,
-                   refused=None if kill else disk, killed=kill, fails=not started)
+                   refused=None if kill else disk, killed=kill, fails=not started and not settings)
     if not kill and status != "timeout":
         now = contents(folder).get(out)
         if now != before.get(out) and not (out in p.appended and now and before.get(out)
@@ -555,6 +607,8 @@ def make_row(item):
     kind, index, out, target = item
     p = SHARED["prepared"][index]
     try:
+        if kind in failure_rows.KINDS:
+            return failure_rows.make_row(kind, p, out, target)
         if kind == "link":
             return link_row(p, out, target)
         if kind == "full":
@@ -581,7 +635,9 @@ def main():
     ap.add_argument("--every", type=int, default=1)
     ap.add_argument("--workers", type=int, default=4)
     ap.add_argument("--print-programs", action="store_true")
+    ap.add_argument("--failures", action="store_true", help="the rows of failure_rows.py instead")
     args = ap.parse_args()
+    failure_rows.T = sys.modules[__name__]
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
     sys.path.insert(0, os.path.join(source, "scripts", "sweep"))
     import jobs as job_table
@@ -608,13 +664,18 @@ def main():
             prepared = list(pool.map(prepare, range(len(table))))
         SHARED["prepared"] = prepared
         faults = [f"{p.job.name}: {p.fault}" for p in prepared if p.fault]
-        plan = [row for i in range(len(prepared)) for row in rows_of(i)]
+        kinds_seen = set()
+        rows = (lambda i: failure_rows.rows_of(i, prepared[i], kinds_seen)) if args.failures else rows_of
+        plan = [row for i in range(len(prepared)) for row in rows(i)]
         # Under the sanitizers every k-th row of the plan is made, from its
         # first: the same rows each run.
         plan = plan[::max(args.every, 1)]
+        awaited = []
         with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
-            for found in pool.map(make_row, plan):
-                faults.extend(found)
+            for item, found in zip(plan, pool.map(make_row, plan)):
+                job = SHARED["prepared"][item[1]].job.name
+                waits = item[0] in failure_rows.AWAITED.get(job, set())
+                (awaited if waits else faults).extend(found)
         for root, dirs, _ in os.walk(scratch):
             for d in dirs:
                 q = os.path.join(root, d)
@@ -626,6 +687,10 @@ def main():
           f"{len(faults)} faults")
     for f in faults[:100]:
         print("  " + f)
+    if awaited:
+        print(f"outputs table: {len(awaited)} faults awaited (failure_rows.AWAITED), not counted:")
+        for f in awaited[:20]:
+            print("  " + f)
     return 1 if faults else 0
 
 

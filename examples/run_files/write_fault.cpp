@@ -9,7 +9,13 @@
 // mark of the suite's temporaries). The system's own writes (write, pwrite,
 // writev), the stream writes of the C library and the room a writer takes
 // first (fallocate) are caught; each is passed on untouched for every other
-// file.
+// file. The output "*" is every temporary of the folder: QS_WRITE_FAULT=
+// <folder>/*@0@kill kills the program at its first write of an output
+// there.
+//
+// QS_RENAME_KILL=<file> kills the program instead as it renames a file over
+// that one (before the rename): a run killed among the renames that put its
+// outputs in place.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -85,8 +91,11 @@ bool Is_The_Output(int fd) {
     const std::size_t slash = p.rfind('/');
     const std::string folder = p.substr(0, slash), name = p.substr(slash + 1);
     const std::string temp = "." + f.name + Mark;
-    output = folder == f.folder && (name == f.name || (name.size() == temp.size() + Tail &&
-                                                       name.compare(0, temp.size(), temp) == 0));
+    const bool any = f.name == "*" && name.size() > std::strlen(Mark) + Tail &&
+                     name.compare(name.size() - Tail - std::strlen(Mark), std::strlen(Mark), Mark) == 0;
+    output = folder == f.folder &&
+             (any || name == f.name ||
+              (name.size() == temp.size() + Tail && name.compare(0, temp.size(), temp) == 0));
   }
   s = {st.st_dev, st.st_ino, true, output};
   return output;
@@ -115,9 +124,36 @@ void Meet_Fault() {
   errno = ENOSPC;
 }
 
+// The place of a file: its folder with links followed, and its name.
+std::string Place_Of(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash);
+  char folder[PATH_MAX];
+  if (::realpath(dir.c_str(), folder) == nullptr) return {};
+  return std::string(folder) + "/" + file.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// Whether a rename over the file kills the program (QS_RENAME_KILL).
+bool Kills_At(const char* target) {
+  static const std::string kill = [] {
+    const char* given = std::getenv("QS_RENAME_KILL");
+    return given == nullptr ? std::string() : Place_Of(given);
+  }();
+  return !kill.empty() && target != nullptr && Place_Of(target) == kill;
+}
+
 }  // namespace
 
 extern "C" {
+
+int rename(const char* from, const char* to) {
+  static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  if (Kills_At(to)) {
+    ::kill(::getpid(), SIGKILL);
+    ::pause();
+  }
+  return next(from, to);
+}
 
 ssize_t write(int fd, const void* buf, size_t n) {
   static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");

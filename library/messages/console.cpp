@@ -2,7 +2,9 @@
 #include "vdl/messages/console.hpp"
 
 #include <string>
+#include <vector>
 
+#include "platform/records/file_outcomes.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/threads/pool.hpp"
@@ -48,18 +50,21 @@ void Error_Message_Con(std::string_view message, std::optional<int> unit,
       Error_Message_Con(m, u, routine ? std::optional<std::string_view>(*routine) : std::nullopt, true);
     });
   }
-  if (routine_name) Write_Line(u, " => Error in Subroutine: " + std::string(Used(*routine_name)));
-  Write_Line(u, " => Message Error: " + std::string(Used(message)));
-  if (!fatal.value_or(false)) return;
-  Write_Line(u, " => Fatal error: the program stops here.");
-  Write_Line(6, "");
-  Write_Line(6, " => Press <enter> to finish ");
-  Keep_Answer(Read_Answer());
-  Stop_Program(Stop_Error);
+  std::vector<std::string> lines;
+  if (routine_name) lines.push_back(" => Error in Subroutine: " + std::string(Used(*routine_name)));
+  lines.push_back(" => Message Error: " + std::string(Used(message)));
+  if (fatal.value_or(false)) lines.push_back(" => Fatal error: the program stops here.");
+  for (const std::string& line : lines) Write_Line(u, line);
+  // What a failed run's listing ends with.
+  records::Note_Error_Lines(lines, u);
+  if (fatal.value_or(false)) Wait_For_Enter(Stop_Error);
 }
 
 void Wait_For_Enter(int status) {
   threads::Defer_Stop([status] { Wait_For_Enter(status); });
+  // The files first: a listing of a run that failed ends with why, not
+  // with the question.
+  status = Report_Write_Failures(status);
   Write_Line(6, "");
   Write_Line(6, " => Press <enter> to finish ");
   Keep_Answer(Read_Answer());

@@ -32,15 +32,17 @@ void Print_Text_Con(std::string_view text);
 // On the unit (6 by default): " => Error in Subroutine: " and the trimmed
 // routine name when a name is given, then " => Message Error: " and the
 // trimmed message. With fatal true: " => Fatal error: the program stops
-// here." on the unit, an empty screen line and " => Press <enter> to finish ",
-// one answer line, and the program ends with the error status.
+// here." on the unit, then the end of Wait_For_Enter with the error status.
 void Error_Message_Con(std::string_view message, std::optional<int> unit = std::nullopt,
                        std::optional<std::string_view> routine_name = std::nullopt,
                        std::optional<bool> fatal = std::nullopt);
 
-// The end of a console program: an empty screen line, " => Press <enter> to
-// finish ", one answer line (the end of the input counts as Enter), and the
-// program ends with the status (0 at a normal end, 1 after a failure).
+// The end of a console program: its files closed as Report_Write_Failures
+// closes them (the listing of a run that failed ending with why), an empty
+// screen line, " => Press <enter> to finish ", one answer line (the end of
+// the input counts as Enter), and the program ends with the status (0 at a
+// normal end, 1 after a failure, or after a file that could not be
+// written).
 [[noreturn]] void Wait_For_Enter(int status = 0);
 
 }  // namespace vdl::messages

@@ -1,6 +1,7 @@
 // The console and silent sinks, the message-line rule and the stop path.
 #include "vdl/messages/sink.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -84,6 +85,8 @@ Message_Record Message_Line(std::string_view text) {
 void Write_Message(int unit, std::string_view text) {
   Message_Record record = Message_Line(text);
   if (unit == 6) {
+    // The console's lines are noted as the standard output takes them.
+    if (sink_in_use != &Console_Sink) records::Note_Screen_Line(record.line);
     sink_in_use->message(record.line, record.prefixed);
   } else {
     Keep_File_Message(unit, record.line);
@@ -101,6 +104,7 @@ std::vector<std::string> Last_File_Messages(int unit) {
 
 void Write_Line(int unit, std::string_view line) {
   if (unit == 6) {
+    if (sink_in_use != &Console_Sink) records::Note_Screen_Line(line);
     sink_in_use->line(line);
   } else {
     Keep_File_Message(unit, line);
@@ -145,15 +149,30 @@ int Report_Write_Failures(int status) {
   if (status != 0)
     for (const std::string& f : records::Drop_Unfinished_Outputs())
       Write_Line(6, " => The file " + f + " is kept as it was: the run ended before it was written whole");
-  records::Close_All();
+  // The other outputs first: a listing of a run that could not write one
+  // of them ends with it.
+  records::Close_All_But_Listings();
   std::vector<std::string> failed = records::Write_Failures(true);
   const std::vector<std::string> not_opened = records::Outputs_Not_Opened(true);
   // Each output that could not be opened is named with its reason, also
   // after a run that failed for it: not every message of a failed open
   // gives the reason.
   failed.insert(failed.end(), not_opened.begin(), not_opened.end());
+  // A listing that could not be stored is named in the others.
+  const std::vector<std::string> listings = records::Listings_Not_Written();
+  failed.insert(failed.end(), listings.begin(), listings.end());
   for (const std::string& f : failed) Write_Line(6, " => " + records::Write_Failure_Text(f));
-  return failed.empty() || status != 0 ? status : 1;
+  if (!failed.empty() && status == 0) status = 1;
+  // The listing of a run that failed ends with what the screen said of it.
+  if (status != 0) records::End_Listings();
+  records::Close_All();
+  // Those a listing's close found besides.
+  for (const std::string& f : records::Write_Failures(true))
+    if (std::find(failed.begin(), failed.end(), f) == failed.end()) {
+      Write_Line(6, " => " + records::Write_Failure_Text(f));
+      status = status != 0 ? status : 1;
+    }
+  return status;
 }
 
 std::string Read_Failure_Text(const std::string& failure) {

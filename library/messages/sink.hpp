@@ -89,8 +89,11 @@ bool Ask(std::string_view question, std::string& answer);
 // failed (a full disk, a file-size limit) is named on the screen with its
 // reason, once, and so is each output that could not be opened (a folder
 // or a read-only file in its place, a folder that takes no temporary),
-// whether the run passed over it or failed for it. The status to end with:
-// status, or 1 when a file was named and status was 0.
+// whether the run passed over it or failed for it. The listings are closed
+// last: those of a run that failed, or that could not write a file, end
+// with what the screen said since they last took a line
+// (records::End_Listings). The status to end with: status, or 1 when a
+// file was named and status was 0.
 int Report_Write_Failures(int status);
 
 // A read of a file that the system fails (an input/output error) ends the

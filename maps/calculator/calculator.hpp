@@ -105,9 +105,10 @@ void Write_Listing(std::optional<int> unit = std::nullopt);
 void Write_Binary_Map();
 void Write_Exports();
 // The map's large files held beside their old ones while they are written,
-// each put in place while the next is set.
+// each synced while the next is set, and put in place together.
 void Hold_Map_Files();
 void Release_Map_Arrays();
+// Every file of the run but its listing, which the run's end closes last.
 void Close_Run_Files();
 
 void Write_Header_Banner(std::optional<int> unit = std::nullopt);

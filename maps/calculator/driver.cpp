@@ -179,6 +179,8 @@ void Open_Run_Files() {
     return;
   }
   Run.Listing_Open = true;
+  // The run's account: a run that fails ends it with why.
+  records::Mark_Listing(Listing_Unit);
   Write_Header_Banner(Listing_Unit);
 }
 
@@ -212,7 +214,7 @@ void Write_Exports() {
   const vdl::exports::Grid_Extents ext = {Run.Rho.N1, Run.Rho.N2, Run.Rho.N3};
   const auto& lim = Run.Grid.Map_Limits;
   vdl::exports::Init_Err_Export();
-  // Each file written goes in place while the next is set.
+  // Each file written goes on the disk while the next is set.
   records::Start_Held_Replacements();
   vdl::exports::Write_Grid_VTK(Run.Rho.Values, ext, c.Cell, lim[0], lim[1], lim[2], lim[3], lim[4], lim[5],
                                Run.Job_Code);
@@ -223,10 +225,9 @@ void Write_Exports() {
   if (vdl::exports::Err_Export) Fail_Step(vdl::exports::Err_Export_Mess, false);
 }
 
-// The large files of the map wait beside their old ones until each is
-// written, then go in place on a thread of their own while the run goes
-// on (replacing a large file gives back its old space, which takes a
-// while); the run waits for them before it says what failed.
+// The large files of the map wait beside their old ones until all are
+// written, each put on the disk on a thread of its own while the run goes
+// on (a large file takes a while), and go in place together.
 void Hold_Map_Files() {
   for (const std::string& name :
        {Run.Control.Bin_File, Run.Job_Code + ".vts", Run.Job_Code + ".pgrid", Run.Job_Code + ".pdb"})
@@ -242,7 +243,7 @@ void Release_Map_Arrays() {
 }
 
 void Close_Run_Files() {
-  for (const int unit : {Control_Unit, Refl_Unit, Atom_Unit, Peaks_Unit, Binary_Unit, MEM_Unit, Listing_Unit})
+  for (const int unit : {Control_Unit, Refl_Unit, Atom_Unit, Peaks_Unit, Binary_Unit, MEM_Unit})
     if (records::Is_Connected(unit)) records::Close(unit);
   Run.Listing_Open = false;
 }
@@ -270,17 +271,19 @@ int Densyn_Main(const std::vector<std::string>& args) {
   }
   Write_Exports();
   Release_Map_Arrays();
+  // The map files go in place together before the listing ends: one that
+  // could not be written (a full disk, a file-size limit, a link to an
+  // input) ends the run in error, and the listing with why.
+  (void)records::Finish_Replacements();
+  if (!records::Write_Failures().empty() || !records::Outputs_Not_Opened().empty()) Run.Read_Error = true;
   Run.Cpu_End = Cpu_Seconds();
   Write_End_Banner(Listing_Or_Screen());
   // The listing's last word on the screen too (a failure's reason is there
   // already): the banner went to the screen itself when no listing opened.
   if (Run.Listing_Open) Put_Line(std::nullopt, Run.Read_Error ? End_Error : End_Ok);
   Close_Run_Files();
-  records::Start_Held_Replacements();
-  records::Release_Held_Replacements(true);
-  records::Finish_Replacements();
-  // A file that could not be written (a full disk, a file-size limit) is
-  // named on the screen and fails the run.
+  // The files that could not be written are named on the screen and at the
+  // end of the listing, which is closed last.
   return vdl::messages::Report_Write_Failures(Run.Read_Error ? 1 : 0);
 }
 

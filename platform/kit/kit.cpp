@@ -1,5 +1,6 @@
 // The kit calls: they keep the current window and the answer of the last
 // message box, and hand everything else to the backend in force.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/kit/model.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/saves.hpp"
+#include "platform/records/file_outcomes.hpp"
 
 namespace kit {
 
@@ -191,6 +193,13 @@ void WMessageBox(int buttons, int icon, int default_button, std::string_view mes
                  std::string_view title) {
   Box_Request box{buttons, icon, default_button, Without_Trailing_Blanks(Visible_Text(message)),
                   Without_Trailing_Blanks(title)};
+  // What the user was told: a failed run's listing ends with it.
+  for (std::size_t at = 0; at < box.message.size();) {
+    const std::size_t end = std::min(box.message.find_first_of("\r\n", at), box.message.size());
+    const std::size_t from = std::min(box.message.find_first_not_of(' ', at), end);
+    if (end > from) records::Note_Screen_Line(" => " + box.message.substr(from, end - from));
+    at = end + 1;
+  }
   last_answer = Active().message_box(box);
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
@@ -1016,9 +1017,10 @@ Saved Save_Lines_To(Text_File& text, std::string_view file, const std::vector<st
       case Put::Done: return Saved::Written;
       case Put::Changed:
         if (Is_Read_File(text, file)) continue;
-        return Saved::Failed;
-      default: return Saved::Failed;
+        break;
+      default: break;
     }
+    return Saved::Failed;
   }
 }
 
@@ -1026,7 +1028,11 @@ Saved Save_Lines_To(Text_File& text, std::string_view file, const std::vector<st
 
 Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                  const Save_Words& words, std::string& error) {
-  return Save_Lines_To(text, file, lines, words, error, false);
+  const Saved saved = Save_Lines_To(text, file, lines, words, error, false);
+  // Refused (a pipe, a folder or a link to nothing in its place, a full
+  // disk): the session does not pass for done.
+  if (saved == Saved::Failed) Command_Not_Done(error);
+  return saved;
 }
 
 Saved Save_Read_File(Text_File& text, std::string_view file, const std::vector<std::string>& edited,
@@ -1056,13 +1062,16 @@ Saved Save_Settings_File(Text_File& text, std::string_view file, const std::vect
                           error, true);
   }
   if (saved == Saved::Written) text.base = edited;
+  if (saved == Saved::Failed) Command_Not_Done(error);
   return saved;
 }
 
 std::string Export_File(std::string_view chosen, const Save_Words& words, bool ask) {
   const std::string named = "The file " + std::string(chosen);
+  // Refused: said in a box, and the session does not pass for done.
   const auto refuse = [&words](const std::string& why) {
     WMessageBox(Buttons_OK, Icon_Stop, 1, why, words.title);
+    Command_Not_Done(why);
     return std::string();
   };
   std::error_code ec;
@@ -1132,7 +1141,10 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
                 "The file " + file + " has other names (hard links) and could not be written in place (" +
                     reason + "): it may be incomplete. The whole text written is kept in " + kept_at,
                 words.title);
-  return written == Names_Kept::Written ? Exported::Written : Exported::Failed;
+  if (written == Names_Kept::Written) return Exported::Written;
+  // The writer says why in its box; the session does not pass for done.
+  Command_Not_Done("The file " + file + " was not written");
+  return Exported::Failed;
 }
 
 Names_Kept Write_Keeping_Names(const std::string& file,

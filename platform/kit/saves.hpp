@@ -143,7 +143,8 @@ bool Write_Text_File(Text_File& text, std::string_view file, std::vector<std::st
 // A save of lines as the whole file: the question of Ask_Before_Writing_Over
 // first, then Write_Text_File; when the file changes between the question
 // and the write, the question is asked again. Read_Again: the user asked
-// for the file to be read again (nothing written); Failed: error says why.
+// for the file to be read again (nothing written); Failed: error says why,
+// and the session does not pass for done (kit::Command_Not_Done).
 enum class Saved { Written, Failed, Cancelled, Read_Again };
 Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                  const Save_Words& words, std::string& error);
@@ -174,7 +175,8 @@ Saved Save_Settings_File(Text_File& text, std::string_view file, const std::vect
 // folder or a read-only file in its place, a folder that cannot be written
 // into or reached: a loop of links on its way) or that the user kept as
 // another program changed it: "" when written, else the box's text; the
-// old file stays.
+// old file stays, and the session does not pass for done
+// (kit::Command_Not_Done).
 std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                                 std::string_view what);
 // A settings file that remembers one folder (the last working folder),
@@ -189,7 +191,8 @@ std::string Write_Folder_File(Text_File& text, std::string_view file, std::strin
 // saves: the target of a symbolic link (the link stays), after the user
 // said Yes to replacing a file that is there (titled words.title), never a
 // folder, a device or a file the user may not write (refused in a box that
-// names it). Empty when nothing is to be written. A program whose chooser
+// names it, and the session does not pass for done: kit::Command_Not_Done).
+// Empty when nothing is to be written. A program whose chooser
 // passes Asks_Overwrite has its question asked here, on every view; one
 // that asks in words of its own passes ask false.
 std::string Export_File(std::string_view chosen, const Save_Words& words, bool ask = true);
@@ -200,7 +203,8 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
 // (so that a writer that takes its format from the ending finds it), whose
 // bytes then go in place, so that its other names keep them. Declined: the user said No, or the file was
 // refused (and the box said why); Failed: write failed, or the bytes could
-// not be put in place (file names the file it was to write).
+// not be put in place (file names the file it was to write), and the
+// session does not pass for done (kit::Command_Not_Done).
 enum class Exported { Written, Declined, Failed };
 // The write of such a whole file at a file chosen already (no question
 // asked): at the file itself, or, when it has other names, apart and its

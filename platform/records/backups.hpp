@@ -3,6 +3,8 @@
 // those it replaces.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace records {
 
@@ -38,5 +40,9 @@ std::string Keep_Replaced_File(std::string_view file);
 // The backup this run made of the file (the file's name as given with the
 // backup's ending), blank when none.
 std::string Backup_Of(std::string_view file);
+// The backups made so far in this run, each as the file the program named
+// and its backup: what a program that keeps every file it replaces says it
+// kept (nothing on a run that replaced nothing).
+std::vector<std::pair<std::string, std::string>> Backups_Kept();
 
 }  // namespace records

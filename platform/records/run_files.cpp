@@ -221,16 +221,6 @@ void Drop_Asides_At_Exit() {
 
 }  // namespace
 
-void Guard_Inputs(bool on) {
-  std::optional<Run_File> keyboard = on ? Standard_Input() : std::nullopt;
-  const std::lock_guard<std::mutex> hold(Files_Lock());
-  Guarded = on;
-  Drop_Asides();
-  Inputs().clear();
-  Outputs().clear();
-  if (keyboard) Inputs().push_back(std::move(*keyboard));
-}
-
 namespace {
 
 std::vector<std::string>& Session_Inputs() {
@@ -239,6 +229,23 @@ std::vector<std::string>& Session_Inputs() {
 }
 
 }  // namespace
+
+void Guard_Inputs(bool on) {
+  std::optional<Run_File> keyboard = on ? Standard_Input() : std::nullopt;
+  std::vector<std::string> session;
+  {
+    const std::lock_guard<std::mutex> hold(Files_Lock());
+    Guarded = on;
+    Drop_Asides();
+    Inputs().clear();
+    Outputs().clear();
+    if (keyboard) Inputs().push_back(std::move(*keyboard));
+    if (on) session = Session_Inputs();
+  }
+  // A session's own inputs (its script of acts) are inputs of each of its
+  // runs, as a console program's answers are.
+  for (const std::string& f : session) Note_Input(f);
+}
 
 void Note_Session_Input(std::string_view file) {
   std::error_code ec;
@@ -253,12 +260,6 @@ void Note_Session_Input(std::string_view file) {
 Calculation_Guard::Calculation_Guard(std::initializer_list<std::string_view> documents) : was_on(Guarded) {
   if (was_on) return;
   Guard_Inputs(true);
-  std::vector<std::string> session;
-  {
-    const std::lock_guard<std::mutex> hold(Files_Lock());
-    session = Session_Inputs();
-  }
-  for (const std::string& f : session) Note_Input(f);
   for (const std::string_view d : documents) Note_Input(d);
 }
 
@@ -462,6 +463,14 @@ void Remove_Dead_Temporaries(std::string_view file) {
   std::error_code ec;
   const std::string key = fs::absolute(dir, ec).lexically_normal().string();
   std::vector<std::string> candidates;
+  bool read = false;
+  {
+    const std::lock_guard<std::mutex> hold(Folders_Lock());
+    read = Folders_Read().count(key) > 0;
+  }
+  // The renames a killed run left to make go first: their temporaries are
+  // no dead ones.
+  if (!read) Finish_Cut_Renames(dir.string());
   {
     const std::lock_guard<std::mutex> hold(Folders_Lock());
     auto& folders = Folders_Read();

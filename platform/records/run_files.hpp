@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace records {
 
@@ -29,9 +30,10 @@ namespace records {
 // windowed program for each calculation it makes (Calculation_Guard). Off
 // (the default: a library's own caller, the files a windowed session opens
 // and saves between its calculations), nothing is noted or refused.
-// Turning it on starts with one file noted, the standard input when it is
-// a regular file (answers read from a file), named "<name> (the standard
-// input)".
+// Turning it on starts with the standard input noted when it is a regular
+// file (answers read from a file), named "<name> (the standard input)",
+// and a session's own inputs (Note_Session_Input): the engine's job run
+// from a window is guarded against its script as a calculation is.
 void Guard_Inputs(bool on);
 // A windowed program's calculation (a run of its model from a session)
 // guarded as a console program's run is while this lives: the documents it
@@ -181,7 +183,32 @@ bool Replace_File(std::string_view file, std::string_view bytes, std::string* re
 // file of this user that no process holds); Remove_If_Dead removes it then.
 bool Remove_If_Dead(const std::string& path);
 // Removes beside the file the dead temporaries of earlier runs (once per
-// folder and run, the folder is read for them).
+// folder and run, the folder is read for them), once the renames a killed
+// run left to make there are made (Finish_Cut_Renames).
 void Remove_Dead_Temporaries(std::string_view file);
+
+// The files that a stage puts in place together (file_outcomes.hpp) go
+// there in one step: their temporaries complete and synced, the renames
+// are first listed in each folder they are made in, in the order they are
+// made (the control file of a job last), in a file beside the last one
+// ("." + its name + Renames_Mark + six letters or digits, held while its
+// process lives, as a temporary is), which ends with the line "end" and
+// goes once the renames are made. A run killed among them leaves it: the
+// next run that reads the folder for the temporaries of killed runs makes
+// the renames it lists that are still to be made, so that the files of the
+// stage are all of one run; a list without its end (a run killed while it
+// wrote it) made no rename, and goes, its temporaries with it.
+inline constexpr std::string_view Renames_Mark = ".quandrel-renames.";
+// The lists of the renames of the temporaries (each beside its file, put
+// in place in this order), one a folder, written and synced: false (errno
+// set) when one cannot be, those made removed. Each list is held until
+// End_Renames removes it.
+bool Begin_Renames(const std::vector<std::string>& temporaries, std::vector<Temporary>& lists);
+void End_Renames(std::vector<Temporary>& lists);
+// Makes the renames that a killed run's lists in the folder ("" the
+// current one) name and that are still to be made, and removes the lists:
+// the files named by the marks of their temporaries alone, each in the
+// list's folder. A list of a live run is left alone.
+void Finish_Cut_Renames(std::string_view folder);
 
 }  // namespace records

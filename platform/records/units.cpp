@@ -57,6 +57,7 @@ struct Unit {
   int hold = -1;             // holds the temporary for this process until it is renamed or removed
   bool discard_old = false;  // the temporary replaces the file even if unwritten
   bool listing = false;      // the run's account, which a failed run ends too (Mark_Listing)
+  bool took_error = false;   // a listing whose last records are the last error's lines
   bool wrote = false;
   int write_errno = 0;   // the first failed write's errno (-1 when it gave none)
   std::string refused;   // why the writer refused what the unit holds (Refuse_Output)
@@ -232,6 +233,11 @@ std::vector<Backup>& Kept_Paths() {
   static std::vector<Backup> kept;
   return kept;
 }
+// The same backups by the names the program gave their files.
+std::vector<std::pair<std::string, std::string>>& Kept_Names() {
+  static std::vector<std::pair<std::string, std::string>> kept;
+  return kept;
+}
 const Backup* Backup_Entry(const std::vector<Backup>& list, const std::string& path) {
   const auto it = std::find_if(list.begin(), list.end(), [&path](const Backup& b) { return b.path == path; });
   return it == list.end() ? nullptr : &*it;
@@ -282,8 +288,11 @@ std::string Keep_Old_File(const Unit& u) {
     return not_kept(e == EEXIST ? "a file of that name is there, which is kept" : Reason_Text(e));
   }
   Kept_Paths().push_back({u.path, backup});
+  Kept_Names().push_back({shown, backup_shown});
   return {};
 }
+
+std::string Name_Of_Unit(const Unit& u) { return u.name.empty() ? u.path : u.name; }
 
 void Note_Failed_Write(const Unit& u, std::string reason) {
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
@@ -321,7 +330,9 @@ bool Place_Temporary(Unit& u, bool keep_old) {
 // The files whose replacement is held back (absolute paths), and the
 // temporaries written for them that wait to be renamed.
 struct Held_Replacement {
-  Unit unit;  // its name, path and temporary
+  Unit unit;            // its name, path and temporary
+  bool named = false;   // held by its name (Hold_Replacement): put in place after those of the stage
+  bool synced = false;  // its bytes are on the disk, or being put there (Start_Held_Replacements)
 };
 // Neither is ever destroyed: the exit handler drops what still waits.
 std::vector<std::string>& Held_Paths() {
@@ -337,70 +348,30 @@ bool Is_Held(const std::string& path) {
   return std::find(held.begin(), held.end(), path) != held.end();
 }
 
-// Whether the old files that replacements replace are kept aside until the
-// stage ends (Hold_Every_Replacement), and those kept: each under a second
-// name beside it, held open by this process, or none when there was no old
-// file.
+// Whether every replacement waits until the stage ends
+// (Hold_Every_Replacement).
 bool Hold_Every = false;
-struct Kept_Aside {
-  std::string name;  // as the program named it
-  std::string place;
-  std::string second;  // empty: no file was there
-  int fd = -1;
-};
-std::vector<Kept_Aside>& Kept_Aside_Files() {
-  static auto* kept = new std::vector<Kept_Aside>;
-  return *kept;
+
+// The latest replacement waiting for the file, none when none waits.
+const Unit* Waiting_For(const std::string& path) {
+  const auto& waiting = Waiting_Replacements();
+  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
+    if (it->unit.path == path) return &it->unit;
+  return nullptr;
 }
 
-// Keeps the old file of the unit's place aside under a second name (once
-// a stage), before its temporary is put in place. (A file system that takes
-// no second name of a file, which no local one is, keeps none: the stage
-// then cannot put that file back.)
-void Keep_Aside(const Unit& u) {
-  auto& kept = Kept_Aside_Files();
-  for (const Kept_Aside& k : kept)
-    if (k.place == u.place) return;
-  Kept_Aside k;
-  k.name = u.name.empty() ? u.path : u.name;
-  k.place = u.place;
-  struct stat st;
-  if (::lstat(u.place.c_str(), &st) == 0) {
-    Temporary t;
-    if (!Make_Second_Name(u.place, t)) return;
-    ::unlink(t.temp.c_str());
-    ::close(t.fd);
-    if (::link(u.place.c_str(), t.temp.c_str()) != 0) return;
-    k.second = t.temp;
-    // Held as a temporary is, so that no other run takes it for a dead one.
-    k.fd = ::open(t.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (k.fd >= 0) (void)::flock(k.fd, LOCK_EX | LOCK_NB);
-  }
-  kept.push_back(std::move(k));
+// The lines the screen showed since a listing last took a record (the
+// last of them, when there are more), which a failed run's listings end
+// with.
+constexpr std::size_t Most_Screen_Lines = 200;
+std::vector<std::string>& Screen_Lines() {
+  static auto* lines = new std::vector<std::string>;
+  return *lines;
 }
-
-// The end of the stage: the old files kept aside are removed, or, when its
-// outputs were not all written, put back (a file there was none of before
-// removed); the files that were put back are returned.
-std::vector<std::string> End_Kept_Aside(bool made) {
-  std::vector<std::string> back;
-  for (Kept_Aside& k : Kept_Aside_Files()) {
-    if (made) {
-      if (!k.second.empty()) ::unlink(k.second.c_str());
-    } else if (k.second.empty()) {
-      ::unlink(k.place.c_str());
-    } else if (std::rename(k.second.c_str(), k.place.c_str()) == 0) {
-      back.push_back(k.name);
-      // Already back under its name (an output found to be another's
-      // file): the rename of two names of one file leaves both.
-      ::unlink(k.second.c_str());
-    } else {
-      ::unlink(k.second.c_str());
-    }
-    if (k.fd >= 0) ::close(k.fd);
-  }
-  Kept_Aside_Files().clear();
-  return back;
+// The lines of the last error said (Note_Error_Lines).
+std::vector<std::string>& Error_Lines() {
+  static auto* lines = new std::vector<std::string>;
+  return *lines;
 }
 
 // The standard input as a failed read of it names it: the file it was
@@ -669,6 +640,11 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
 
 std::string Open_Failure_Reason() { return Failure_Reason; }
 
+void Forget_Failures_Since(std::size_t failed_writes, std::size_t not_opened) {
+  if (Failed_Writes().size() > failed_writes) Failed_Writes().resize(failed_writes);
+  if (Not_Opened().size() > not_opened) Not_Opened().resize(not_opened);
+}
+
 std::vector<std::string> Outputs_Not_Opened(bool clear) {
   std::vector<std::string> outputs = Not_Opened();
   if (clear) Not_Opened().clear();
@@ -693,6 +669,16 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
       Refusal_Reason = std::move(why);
       return st;
     }
+  } else if (const Unit* w = options.action == Open_Action::Read && options.status != Open_Status::New
+                                 ? Waiting_For(Absolute_Path(Trim_Name(file)))
+                                 : nullptr) {
+    // An output of the run that waits for its stage is read back as the
+    // run wrote it, from its temporary.
+    u.name = Trim_Name(file);
+    u.path = w->path;
+    u.place = w->place;
+    fd = ::open(w->temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Err_Open;
   } else {
     u.name = Trim_Name(file);
     if (u.name.empty()) return Refused(ENOENT);
@@ -802,6 +788,27 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
 
 }  // namespace
 
+namespace {
+
+// The closed unit's temporary waits for its stage. A file written whole
+// again (a search's best model so far) waits once, as it was written last.
+void Wait_In_Stage(Unit&& u, bool named) {
+  auto& waiting = Waiting_Replacements();
+  for (auto w = waiting.begin(); w != waiting.end();) {
+    if (w->unit.path != u.path) {
+      ++w;
+      continue;
+    }
+    if (w->synced) Join_Replacements();
+    ::unlink(w->unit.temp.c_str());
+    End_Hold(w->unit);
+    w = waiting.erase(w);
+  }
+  waiting.push_back({std::move(u), named});
+}
+
+}  // namespace
+
 int Close(int unit, bool delete_file) {
   if (!Valid_Unit(unit)) return Err_Unit_Number;
   auto& units = Units();
@@ -832,15 +839,13 @@ int Close(int unit, bool delete_file) {
       End_Hold(u);
       return written ? Ok : Err_System;
     }
-    // A listing is put in place as it is closed: its run's end says whether
-    // the other outputs were written.
-    if (Is_Held(u.path)) {
-      Waiting_Replacements().push_back({std::move(u)});
+    // Held back, it waits complete beside its old file until its stage
+    // puts the files in place together.
+    const bool named = Is_Held(u.path);
+    if (named || Hold_Every) {
+      Wait_In_Stage(std::move(u), named);
       return Ok;
     }
-    // A listing is put in place as it is: its run's end says whether the
-    // other outputs were written.
-    if (Hold_Every && !u.listing) Keep_Aside(u);
     return Place_Temporary(u, true) ? Ok : Err_System;
   }
   if (delete_file && !u.path.empty() && ::unlink(u.path.c_str()) != 0) return Err_System;
@@ -908,6 +913,52 @@ void Mark_Listing(int unit) {
   if (u && !u->standard && u->action != Open_Action::Read) u->listing = true;
 }
 
+void Note_Screen_Line(std::string_view line) {
+  auto& lines = Screen_Lines();
+  if (lines.size() >= Most_Screen_Lines) lines.erase(lines.begin());
+  lines.emplace_back(line);
+}
+
+void Note_Error_Lines(const std::vector<std::string>& lines, int unit) {
+  Error_Lines() = lines;
+  for (auto& [n, u] : Units()) u.took_error = u.listing && n == unit;
+}
+
+void End_Listings() {
+  std::vector<std::string> lines = std::move(Screen_Lines());
+  Screen_Lines().clear();
+  const std::vector<std::string>& error = Error_Lines();
+  const bool shown = std::search(lines.begin(), lines.end(), error.begin(), error.end()) != lines.end();
+  for (auto& [n, u] : Units()) {
+    if (!u.listing) continue;
+    std::vector<std::string> end = lines;
+    if (!error.empty() && !shown && !u.took_error) end.insert(end.begin(), error.begin(), error.end());
+    for (const std::string& line : end)
+      if (Write_Record(n, line) != Ok) break;
+  }
+}
+
+std::vector<std::string> Listings_Not_Written() {
+  std::vector<std::string> failed;
+  for (auto& [n, u] : Units()) {
+    if (!u.listing) continue;
+    errno = 0;
+    if (std::fflush(u.file) != 0 && u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
+    if (u.write_errno == 0) continue;
+    failed.push_back(
+        Name_Of_Unit(u) + ": " +
+        (u.write_errno > 0 ? Reason_Text(u.write_errno) : std::string("the data could not all be written")));
+  }
+  return failed;
+}
+
+void Close_All_But_Listings() {
+  std::vector<int> numbers;
+  for (auto& [n, u] : Units())
+    if (!u.standard && !u.listing) numbers.push_back(n);
+  for (int n : numbers) Close(n);
+}
+
 void Keep_Replaced_Files(bool keep) { Keep_Replaced = keep; }
 
 std::string Keep_Replaced_File(std::string_view file) {
@@ -953,6 +1004,8 @@ std::string Free_Backup_Refusal(std::string_view file) {
          " are all taken, and none is replaced";
 }
 
+std::vector<std::pair<std::string, std::string>> Backups_Kept() { return Kept_Names(); }
+
 bool Protected_File(std::string_view file) {
   const std::string path(file);
   struct stat st;
@@ -971,86 +1024,114 @@ void Hold_Replacement(std::string_view file) {
   if (!Is_Held(path)) Held_Paths().push_back(path);
 }
 
-std::vector<std::string> Release_Held_Replacements(bool make) {
-  std::vector<std::string> kept;
-  for (Held_Replacement& w : Waiting_Replacements()) {
-    Unit& u = w.unit;
-    if (make && Place_Temporary(u, true)) continue;
-    if (!make) ::unlink(u.temp.c_str());
-    End_Hold(u);
-    kept.push_back(u.name.empty() ? u.path : u.name);
-  }
-  Waiting_Replacements().clear();
-  Held_Paths().clear();
-  for (const std::string& f : End_Kept_Aside(make)) kept.push_back(f);
-  Hold_Every = false;
-  return kept;
-}
-
-void Hold_Every_Replacement() { Hold_Every = true; }
-
 namespace {
 
-// The batches of replacements being put in place on threads of their own,
-// each with what became of its renames.
-struct Replacement_Batch {
-  std::vector<Held_Replacement> waiting;
-  std::vector<char> placed;
-  std::thread renames;
-};
-std::vector<std::unique_ptr<Replacement_Batch>>& Running_Batches() {
-  static auto* batches = new std::vector<std::unique_ptr<Replacement_Batch>>;
-  return *batches;
+// The threads that put the bytes of waiting replacements on the disk while
+// the run goes on (Start_Held_Replacements).
+std::vector<std::thread>& Sync_Threads() {
+  static auto* threads = new std::vector<std::thread>;
+  return *threads;
 }
 
 void Join_Replacements() {
-  for (auto& b : Running_Batches())
-    if (b->renames.joinable()) b->renames.join();
+  for (std::thread& t : Sync_Threads())
+    if (t.joinable()) t.join();
+  Sync_Threads().clear();
+}
+
+std::string Name_Of(const Unit& u) { return u.name.empty() ? u.path : u.name; }
+
+// The file of a replacement that did not take place, when there is one:
+// it kept its old content.
+void Note_Kept(const Unit& u, std::vector<std::string>& kept) {
+  struct stat st;
+  if (::lstat(u.place.c_str(), &st) == 0) kept.push_back(Name_Of(u));
+}
+
+// The waiting replacements dropped, their files kept as they were (a
+// listing, the run's account, is put in place all the same): the files
+// kept.
+std::vector<std::string> Drop_Waiting(std::vector<Held_Replacement>& waiting) {
+  std::vector<std::string> kept;
+  for (Held_Replacement& w : waiting) {
+    Unit& u = w.unit;
+    if (u.listing && Place_Temporary(u, true)) continue;
+    ::unlink(u.temp.c_str());
+    End_Hold(u);
+    Note_Kept(u, kept);
+  }
+  return kept;
+}
+
+// The waiting replacements put in place in one step: none when one of them
+// is refused its place or its old file cannot be kept as asked (each such
+// failure listed); else each synced, the renames listed beside them
+// (Begin_Renames) and made in order, those held by name last. The files
+// that kept their old content are returned.
+std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) {
+  std::stable_partition(waiting.begin(), waiting.end(), [](const Held_Replacement& w) { return !w.named; });
+  bool refused = false;
+  for (Held_Replacement& w : waiting)
+    if (const std::string why = Placement_Refusal(w.unit.path); !why.empty()) {
+      Note_Failed_Write(w.unit, why);
+      refused = true;
+    }
+  for (std::size_t k = 0; k < waiting.size() && !refused; ++k)
+    if (const std::string why = Keep_Old_File(waiting[k].unit); !why.empty()) {
+      Note_Failed_Write(waiting[k].unit, why);
+      refused = true;
+    }
+  if (refused) return Drop_Waiting(waiting);
+  std::vector<std::string> temporaries;
+  for (Held_Replacement& w : waiting) {
+    if (!w.synced) (void)::fdatasync(w.unit.hold);
+    temporaries.push_back(w.unit.temp);
+  }
+  // Where no list can be made (a disk full to its last block), the files,
+  // written whole, still go in place.
+  std::vector<Temporary> lists;
+  (void)Begin_Renames(temporaries, lists);
+  std::vector<std::string> kept;
+  for (Held_Replacement& w : waiting) {
+    Unit& u = w.unit;
+    if (!Rename_Over(u.temp, u.place)) {
+      Note_Failed_Write(u, errno);
+      ::unlink(u.temp.c_str());
+      Note_Kept(u, kept);
+    }
+    End_Hold(u);
+  }
+  End_Renames(lists);
+  return kept;
 }
 
 }  // namespace
 
+std::vector<std::string> Release_Held_Replacements(bool make) {
+  Join_Replacements();
+  std::vector<Held_Replacement> waiting = std::move(Waiting_Replacements());
+  Waiting_Replacements().clear();
+  Held_Paths().clear();
+  Hold_Every = false;
+  return make ? Commit_Waiting(waiting) : Drop_Waiting(waiting);
+}
+
+void Hold_Every_Replacement() { Hold_Every = true; }
+
 void Start_Held_Replacements() {
-  std::vector<Held_Replacement>& waiting = Waiting_Replacements();
-  // A file kept aside as <name>.bak first is put in place in order.
-  if (waiting.empty() || Keep_Replaced || !Paths_To_Keep().empty()) return;
-  auto batch = std::make_unique<Replacement_Batch>();
-  batch->waiting = std::move(waiting);
-  waiting.clear();
-  for (const Held_Replacement& w : batch->waiting) {
-    auto& held = Held_Paths();
-    held.erase(std::remove(held.begin(), held.end(), w.unit.path), held.end());
-  }
-  batch->placed.assign(batch->waiting.size(), 0);
-  // An output refused its place (an input of the run, or one file with
-  // another output) is left to Finish_Replacements, which says so.
-  std::vector<char> inputs(batch->waiting.size(), 0);
-  for (std::size_t k = 0; k < inputs.size(); ++k)
-    inputs[k] = Placement_Refusal(batch->waiting[k].unit.path).empty() ? 0 : 1;
-  Replacement_Batch* b = batch.get();
-  Running_Batches().push_back(std::move(batch));
-  b->renames = std::thread([b, inputs = std::move(inputs)] {
-    for (std::size_t k = 0; k < b->waiting.size(); ++k) {
-      Unit& u = b->waiting[k].unit;
-      if (inputs[k] || !Rename_Over(u.temp, u.place)) continue;
-      b->placed[k] = 1;
-      End_Hold(u);
+  std::vector<int> files;
+  for (Held_Replacement& w : Waiting_Replacements())
+    if (!w.synced && w.unit.hold >= 0) {
+      files.push_back(w.unit.hold);
+      w.synced = true;
     }
+  if (files.empty()) return;
+  Sync_Threads().emplace_back([files = std::move(files)] {
+    for (const int fd : files) (void)::fdatasync(fd);
   });
 }
 
-std::vector<std::string> Finish_Replacements() {
-  Join_Replacements();
-  std::vector<std::string> kept;
-  for (auto& b : Running_Batches())
-    for (std::size_t k = 0; k < b->waiting.size(); ++k) {
-      Unit& u = b->waiting[k].unit;
-      if (b->placed[k] || Place_Temporary(u, false)) continue;
-      kept.push_back(u.name.empty() ? u.path : u.name);
-    }
-  Running_Batches().clear();
-  return kept;
-}
+std::vector<std::string> Finish_Replacements() { return Release_Held_Replacements(true); }
 
 std::string Write_Failure_Text(const std::string& failure) {
   const std::size_t colon = failure.find(": ");
@@ -1142,6 +1223,8 @@ std::string File_Of_Unit(int unit) {
 bool File_Exists(std::string_view file) {
   std::string name = Trim_Name(file);
   if (name.empty()) return false;
+  // An output that waits for its stage is there for the run that wrote it.
+  if (Waiting_For(Absolute_Path(name))) return true;
   std::error_code ec;
   auto type = fs::status(name, ec).type();
   return type != fs::file_type::not_found && type != fs::file_type::none && type != fs::file_type::directory;
@@ -1258,6 +1341,13 @@ int Write_Record(int unit, std::string_view record) {
   Unit* u = nullptr;
   int st = Lookup(unit, true, Open_Form::Formatted, u);
   if (st != Ok) return st;
+  // What the screen shows since the listings last took a line.
+  if (u->standard) {
+    Note_Screen_Line(record);
+  } else if (u->listing) {
+    Screen_Lines().clear();
+    u->took_error = false;
+  }
   if ((st = Prepare_Write(*u)) != Ok) return st;
   if ((st = Put(*u, record.data(), record.size())) != Ok) return st;
   return Put(*u, "\n", 1);
@@ -1518,6 +1608,9 @@ int End_File(int unit) {
 void Remove_Earlier_Temporaries(const std::string& folder,
                                 const std::function<bool(std::string_view)>& is_output) {
   namespace fs = std::filesystem;
+  // The renames a killed run left to make go first: their temporaries are
+  // no dead ones.
+  Finish_Cut_Renames(folder);
   const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
   std::error_code ec;
   std::vector<std::string> found;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
@@ -18,6 +19,21 @@ int Dat_Decimals(float largest) {
   if (k >= 1000 && k <= 9999) return 2;
   return 1;
 }
+
+namespace {
+
+// The lines written whole as the file, or the words of the box that says
+// why they are not: the export's own, then the file and the reason.
+bool Write_Lines(const std::string& name, const std::vector<std::string>& lines, std::string_view unable,
+                 std::string& message) {
+  std::string reason;
+  if (records::Write_Text_File(name, lines, &reason) == records::Ok) return true;
+  message = std::string(unable) + "\r" +
+            records::Write_Failure_Text(name + (reason.empty() ? "" : ": " + reason));
+  return false;
+}
+
+}  // namespace
 
 bool Dat_Lines(const profiles::Plot_Profile& p, std::vector<std::string>& lines, std::string& refusal) {
   const std::int32_t n = std::min<std::int32_t>(p.n_points,
@@ -80,11 +96,7 @@ bool Write_Dat_Pattern(const std::string& name, const profiles::Plot_Profile& p,
                               : "The pattern is not written: " + refusal;
     return false;
   }
-  if (records::Write_Text_File(name, lines) != records::Ok) {
-    message = "Unable to write Free Format Pattern File!";
-    return false;
-  }
-  return true;
+  return Write_Lines(name, lines, "Unable to write Free Format Pattern File!", message);
 }
 
 bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p, float xlow, float xhigh,
@@ -94,11 +106,7 @@ bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p,
     message = "The XY pattern is not written: " + refusal;
     return false;
   }
-  if (records::Write_Text_File(name, lines) != records::Ok) {
-    message = "Unable to write XY Pattern File!";
-    return false;
-  }
-  return true;
+  return Write_Lines(name, lines, "Unable to write XY Pattern File!", message);
 }
 
 }  // namespace plotter::files

@@ -660,8 +660,11 @@ void Push_Button(int button) {
     case 1: Apply(); break;
     case 1076:
     case 1321:
-      if (!en::Write_Preferences(button == 1076 ? "global" : "local", message))
+      if (!en::Write_Preferences(button == 1076 ? "global" : "local", message)) {
         detail::Error_Box("Trouble saving preferences! Check file!");
+        // Not by the user's choice: the session does not pass for done.
+        kit::Command_Not_Done(message);
+      }
       break;
     case 1393: Load_Local(); break;
     case 1237: {

@@ -9,6 +9,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/saves.hpp"
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
@@ -319,10 +320,12 @@ bool Save_Lines(const char* proposed, const char* filter, const char* title,
     }
   }
   // A link is written through to its target, a read-only file refused.
-  std::string file;
+  std::string file, reason;
   switch (kit::Write_Export(
       name, {.what = "file", .title = title, .why = ""},
-      [&lines](const std::string& path) { return records::Write_Text_File(path, lines) == records::Ok; },
+      [&lines, &reason](const std::string& path) {
+        return records::Write_Text_File(path, lines, &reason) == records::Ok;
+      },
       file,
       /*ask=*/false)) {
     case kit::Exported::Written:
@@ -330,7 +333,10 @@ bool Save_Lines(const char* proposed, const char* filter, const char* title,
       message = name;
       return true;
     case kit::Exported::Declined: message = Cancelled; return false;
-    case kit::Exported::Failed: message = unable; return false;
+    case kit::Exported::Failed:
+      message = std::string(unable) + "\r" +
+                records::Write_Failure_Text(file + (reason.empty() ? "" : ": " + reason));
+      return false;
   }
   return false;
 }

@@ -263,10 +263,9 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
         break;
       }
       Open_Plain(8, {code + ".sum"}, Mode::Replace_Write);
-      // The listing and the summary are the job's account: a job that
-      // stops ends them with what stopped it.
+      // The listing is the job's account: a job that stops ends it with
+      // what stopped it. The summary is one once the job reaches it.
       records::Mark_Listing(7);
-      records::Mark_Listing(8);
       break;
     case 3: Open_Plain(3, {code + ".sym"}, Mode::Replace_Write); break;
     case 4: Open_Plain(2, {code + ".rpa"}, Mode::Append_Or_New); break;

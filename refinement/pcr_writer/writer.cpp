@@ -323,7 +323,9 @@ bool Send_Output(const std::string& file) {
     if (status == records::Ok) status = records::Write_Record(Output_Unit, r);
   if (status != records::Ok) {
     const int e = errno;
-    records::Close(Output_Unit, true);
+    // Closed as one not written: the old file stays, and the run counts it
+    // among the outputs it could not write.
+    (void)records::Close(Output_Unit);
     std::string reason = e != 0 ? std::strerror(e) : std::string(records::Status_Text(status));
     if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
     Writer_Error("Error writing file: " + file + ": " + reason);

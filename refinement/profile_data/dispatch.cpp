@@ -261,8 +261,12 @@ void Stop_Reading(int32_t p, std::string_view box_text, int32_t line) {
   if (Repeated_Line > 0 && line > Repeated_Line)
     console::Print_Message_Con(" => line " + std::to_string(Repeated_Line) + " repeats line " +
                                std::to_string(Repeated_Line - 1) + ": a line given twice?");
-  if (Last_Record_Status != records::Err_Long_Record) return console::Warning_Message_Con(box_text, 1);
-  console::Warning_Message_Con(box_text, 0);
+  // The box names the file and its line too: a window shows it alone.
+  const std::string text = std::string(vdl::Trimmed(box_text, vdl::Trim::Trailing)) + " (" +
+                           Data_File_Name(p) + (line > 0 ? ", line " + std::to_string(line) : std::string()) +
+                           ")";
+  if (Last_Record_Status != records::Err_Long_Record) return console::Warning_Message_Con(text, 1);
+  console::Warning_Message_Con(text, 0);
   console::Warning_Message_Con("    Reason: line " + std::to_string(Line_Counter + 1) + " is longer than " +
                                    std::to_string(records::Max_Record_Length) +
                                    " characters: no file of text lines",

@@ -1,5 +1,6 @@
 #include "qd/run_job/run_job.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -52,6 +53,26 @@ std::string Stamp(std::string_view head) {
          "  Time => " + time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 6);
 }
 
+// The outputs that could not be written, or not even opened (a folder in
+// their place, a read-only file), since the lists of the failures held the
+// counts given: named on the screen and in the listings still open, and
+// taken off the lists, so that the program's end names none twice. True
+// when there are none.
+bool Name_Unwritten_Outputs(std::size_t failed_before, std::size_t refused_before) {
+  std::vector<std::string> failed = records::Write_Failures();
+  const std::vector<std::string> not_opened = records::Outputs_Not_Opened();
+  failed.erase(failed.begin(),
+               failed.begin() + static_cast<std::ptrdiff_t>(std::min(failed_before, failed.size())));
+  for (std::size_t k = refused_before; k < not_opened.size(); ++k) failed.push_back(not_opened[k]);
+  // A window says each in its box.
+  for (const std::string& f : failed) {
+    console::Warning_Message_Con(records::Write_Failure_Text(f), 0);
+    Both(" => " + records::Write_Failure_Text(f));
+  }
+  records::Forget_Failures_Since(failed_before, refused_before);
+  return failed.empty();
+}
+
 // A read of a file of the job that the system fails ends the job there,
 // said on the screen and in the listing.
 void Stop_On_Read_Failure(const std::string& failure) {
@@ -76,6 +97,10 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   const std::string control = code.substr(0, code.find_last_not_of(' ') + 1) + (mode == 1 ? ".new" : ".pcr");
   console::Start_Run_Names();
   if (!pcr_reader::Open_Control_File(control)) Stop_On_Open_Error();
+  // Every file the job writes waits beside its old one until the job ends,
+  // when they go in place together (the control file last), or, when one
+  // could not be written or the job stops, none of them but the listings.
+  records::Hold_Every_Replacement();
   console::Open_Job_Files_Con(2, 0, 0);
   Stop_On_Open_Error();
   const std::string pad(8, ' ');
@@ -142,8 +167,10 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   // the old ones only when every output of the run was written: one cut
   // short (a full disk, a file-size limit) or one that could not be opened
   // leaves them all as they were (the listing and the summary say why).
+  // The control file goes in place last; the summary, reached now, is the
+  // job's account from here on, put in place however the job ends.
   records::Hold_Replacement(pcr_writer::Output_File_Name());
-  records::Hold_Every_Replacement();
+  records::Mark_Listing(Summary_Unit);
   const bool ok = skip == 0 && final_output::Write_Final_Output(Max_Phases) && searched;
   console::Write_CPU_Time_Con(2);
   const std::string end = Stamp(" => END   Date:");
@@ -151,23 +178,27 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   Both(" => Run finished at: " + console::Date_Time_Line);
   console::Print_Message_Con(" ");
   console::Print_Message_Con(end);
+  // Each output that could not be written, or not even opened (a folder in
+  // its place, a read-only file), is named on the screen and at the end of
+  // the listing and the summary.
+  const bool written = Name_Unwritten_Outputs(failed_before, refused_before);
+  // The listing or the summary that could not be stored is named in the
+  // other (and its close keeps its old file).
+  for (const std::string& f : records::Listings_Not_Written()) {
+    console::Warning_Message_Con(records::Write_Failure_Text(f), 0);
+    Both(" => " + records::Write_Failure_Text(f));
+  }
   const bool listing = records::Close(Listing_Unit) == 0;
   const bool summary = records::Close(Summary_Unit) == 0;
-  if (!listing || !summary)
-    console::Print_Message_Con(" => Error writing the listing or the summary of " + control);
-  // An output that could not even be opened (a folder in its place, a
-  // read-only file) counts as one not written, and is named.
-  const std::vector<std::string> not_opened = records::Outputs_Not_Opened();
-  for (std::size_t k = refused_before; k < not_opened.size(); ++k)
-    console::Print_Message_Con(" => " + records::Write_Failure_Text(not_opened[k]));
-  const bool written = records::Write_Failures().size() == failed_before &&
-                       not_opened.size() == refused_before;
+  records::Forget_Failures_Since(failed_before, refused_before);
   const std::string control_written = pcr_writer::Output_File_Name();
-  for (const std::string& kept : records::Release_Held_Replacements(written))
+  for (const std::string& kept : records::Release_Held_Replacements(written && listing && summary))
     console::Print_Message_Con(" => " +
                                std::string(kept == control_written ? "The control file " : "The file ") +
                                kept + " is kept as it was: the outputs of the run could not all be written");
-  return ok && listing && summary && written;
+  // Those the release could not put in place.
+  const bool placed = Name_Unwritten_Outputs(failed_before, refused_before);
+  return ok && listing && summary && written && placed;
 }
 
 }  // namespace qd::run_job

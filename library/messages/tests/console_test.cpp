@@ -164,8 +164,9 @@ TEST_F(Console_Test, QuestionsTakeOneLineAndTheEndOfInputIsEmpty) {
   EXPECT_EQ(Recorded().screen, " \n Go on? (y/n)  \n \nAgain? ");
 }
 
-// The listing it writes to ends with the error and is put in place; an
-// output the run had not finished keeps its old file.
+// The listing it writes to ends with the error once, then what the screen
+// said of the stop, and is put in place; an output the run had not
+// finished keeps its old file, said before the question.
 TEST_F(Console_Test, FatalErrorWritesAsksThenStopsWithTheErrorStatus) {
   const std::string path = Scratch("fatal");
   const std::string data = Scratch("fatal-data");
@@ -183,12 +184,14 @@ TEST_F(Console_Test, FatalErrorWritesAsksThenStopsWithTheErrorStatus) {
   }
   EXPECT_FALSE(records::Is_Connected(21));  // closed before the stop, file in place
   EXPECT_FALSE(records::Is_Connected(22));
+  const std::string kept = " => The file " + data +
+                           " is kept as it was: the run ended before it was written whole\n";
   EXPECT_EQ(Bytes(path),
             " => Error in Subroutine: Read_Data\n => Message Error: No data\n"
-            " => Fatal error: the program stops here.\n");
+            " => Fatal error: the program stops here.\n" +
+                kept);
   EXPECT_EQ(Bytes(data), "the last run's\n");
-  EXPECT_EQ(Recorded().screen, "\n => Press <enter> to finish \n => The file " + data +
-                                   " is kept as it was: the run ended before it was written whole\n");
+  EXPECT_EQ(Recorded().screen, kept + "\n => Press <enter> to finish \n");
   EXPECT_EQ(Console_Answer, 'q');
   std::filesystem::remove(path);
   std::filesystem::remove(data);
@@ -221,7 +224,8 @@ TEST_F(Console_Test, SilentSinkDropsLinesAndAnswersEmpty) {
 // files: the question stays unended, the end of the input is an empty answer,
 // and the stop closes the units before the program ends with the status
 // asked for: at the normal end a replaced file is put in place, after an
-// error only the listing is, the other files keeping their old bytes.
+// error only the listing is, ending with what the screen showed since it
+// took its last line, the other files keeping their old bytes.
 TEST(Console_Sink, StopClosesUnitsAndEndsWithItsStatus) {
   const std::string out = Scratch("stdout");
   const std::string file = Scratch("listing");
@@ -244,7 +248,8 @@ TEST(Console_Sink, StopClosesUnitsAndEndsWithItsStatus) {
                     (placed ? std::string()
                             : " => The file " + file +
                                   " is kept as it was: the run ended before it was written whole\n"));
-      EXPECT_EQ(Bytes(file), placed ? "listing line\n" : "the last run's\n");
+      const std::string ended = listing && status != Stop_Normal ? " =>Before\n \n |\n" : "";
+      EXPECT_EQ(Bytes(file), placed ? "listing line\n" + ended : "the last run's\n");
     }
   std::filesystem::remove(out);
   std::filesystem::remove(file);
@@ -252,7 +257,7 @@ TEST(Console_Sink, StopClosesUnitsAndEndsWithItsStatus) {
 
 // A fatal error met by every chunk of a loop on several threads, with the
 // console sink, in a child process: the lines of the error are written
-// once, the units are closed with the listing in place, and the program
+// once, the units are closed with the listing in place ending with them, and the program
 // ends with the error status (not a crash of threads ending the program
 // beside each other).
 TEST(Console_Sink, AFatalErrorOnTheThreadsOfALoopEndsTheProgramOnce) {
@@ -272,7 +277,9 @@ TEST(Console_Sink, AFatalErrorOnTheThreadsOfALoopEndsTheProgramOnce) {
     EXPECT_EQ(Bytes(out),
               " => Error in Subroutine: Loop\n => Message Error: Chunk 3\n"
               " => Fatal error: the program stops here.\n\n => Press <enter> to finish \n");
-    EXPECT_EQ(Bytes(file), "listing line\n");
+    EXPECT_EQ(Bytes(file),
+              "listing line\n => Error in Subroutine: Loop\n => Message Error: Chunk 3\n"
+              " => Fatal error: the program stops here.\n");
   }
   std::filesystem::remove(out);
   std::filesystem::remove(file);

@@ -201,6 +201,65 @@ TEST_F(Units_Test, TemporariesOfKilledRunsGoAndThoseOfLiveRunsStay) {
   EXPECT_EQ(Entries().size(), 6u);
 }
 
+// A run that puts its files in place together and is killed among the
+// renames leaves their list: while it lives nothing of it is touched, and
+// the next run that reads the folder for dead temporaries makes the renames
+// that were still to be made, the file listed last too, so that every
+// file is of the killed run. A list its run did not end (killed while it
+// wrote it) made no rename: it goes, and so do its temporaries.
+TEST_F(Units_Test, TheRenamesOfAKilledStageAreFinishedByTheNextRun) {
+  Make("a.out", "old a\n");
+  Make("job.ctl", "old control\n");
+  int made[2], wait[2];
+  ASSERT_EQ(::pipe(made), 0);
+  ASSERT_EQ(::pipe(wait), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(made[0]);
+    ::close(wait[1]);
+    std::vector<std::string> temps;
+    for (const char* name : {"a.out", "b.out", "job.ctl"}) {
+      records::Temporary t;
+      if (!records::Make_Temporary(Path(name), t)) ::_exit(1);
+      const std::string text = std::string("new ") + name + "\n";
+      if (::write(t.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(1);
+      temps.push_back(t.temp);
+    }
+    std::vector<records::Temporary> lists;
+    if (!records::Begin_Renames(temps, lists) || std::rename(temps[0].c_str(), Path("a.out").c_str()) != 0)
+      ::_exit(1);
+    const char ok = 'y';
+    if (::write(made[1], &ok, 1) != 1) ::_exit(1);
+    char c;
+    while (::read(wait[0], &c, 1) > 0) {
+    }
+    ::_exit(0);  // killed: nothing of its own is removed
+  }
+  ::close(made[1]);
+  ::close(wait[0]);
+  char ok = 'n';
+  ASSERT_EQ(::read(made[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  const auto finished = [&] { return Bytes("a.out") + Bytes("b.out") + Bytes("job.ctl"); };
+  records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view) { return true; });
+  EXPECT_EQ(finished(), "new a.out\nold control\n");
+  EXPECT_EQ(Entries().size(), 5u);
+  ::close(wait[1]);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  ::close(made[0]);
+  // The first output the next run writes there finishes it.
+  ASSERT_EQ(records::Write_Text_File(Path("c.out"), std::vector<std::string>{"c"}), records::Ok);
+  EXPECT_EQ(finished(), "new a.out\nnew b.out\nnew job.ctl\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.out", "b.out", "c.out", "job.ctl"}));
+  // A list without its end.
+  const std::string temp = ".d.out" + std::string(records::Temporary_Mark) + "abc123";
+  Make(temp, "new d\n");
+  Make(".job.ctl" + std::string(records::Renames_Mark) + "xyz789", temp + "\n");
+  records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view) { return true; });
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.out", "b.out", "c.out", "job.ctl"}));
+}
+
 // A replaced file is gone once its replacement is in place, whichever way
 // it is put there (a unit closed, a held replacement started on its
 // thread, a writer of its own): a small one at once, a large one (its

@@ -251,10 +251,11 @@ TEST_F(Units_Test, StreamWritesAtAPosition) {
   EXPECT_EQ(Write_Bytes_At(12, 1, as_bytes("x")), Err_No_Unit);
 }
 
-// Held replacements wait beside their old files until they are started,
-// then go in place on a thread of their own; a rename that fails there is
-// listed when they are finished, and nothing is held afterwards.
-TEST_F(Units_Test, HeldReplacementsGoInPlaceOnAThreadOfTheirOwn) {
+// Held replacements wait beside their old files, their bytes put on the
+// disk on a thread of their own once started, until they are finished:
+// then they go in place, and a rename that fails is listed; nothing is held
+// afterwards.
+TEST_F(Units_Test, HeldReplacementsWaitUntilTheyAreFinished) {
   const std::size_t before = Write_Failures().size();
   std::filesystem::create_directory(dir / "sub");
   for (const char* name : {"a.map", "sub/b.map", "c.map"}) {
@@ -271,11 +272,13 @@ TEST_F(Units_Test, HeldReplacementsGoInPlaceOnAThreadOfTheirOwn) {
     }
   }
   Start_Held_Replacements();
+  EXPECT_EQ(Bytes("a.map"), "old");
   const std::vector<std::string> kept = Finish_Replacements();
   EXPECT_EQ(Bytes("a.map"), "new a.map\n");
   EXPECT_EQ(Bytes("c.map"), "new c.map\n");
   EXPECT_EQ(Bytes("gone/b.map"), "old");
-  EXPECT_EQ(kept, std::vector<std::string>{Path("sub/b.map")});
+  // Its folder is gone: no file of its name kept anything.
+  EXPECT_TRUE(kept.empty());
   const std::vector<std::string> failed = Write_Failures();
   ASSERT_EQ(failed.size(), before + 1);
   EXPECT_EQ(failed.back().rfind(Path("sub/b.map") + ": ", 0), 0u) << failed.back();

@@ -606,32 +606,69 @@ TEST_F(Units_Test, AFailedRunKeepsTheFilesItHadNotFinished) {
 }
 
 // The outputs of a stage replace their files together or not at all: each
-// is in place once closed (read back as written), and when the stage's
-// outputs were not all written every old file comes back and a new one
-// goes; the listing stays as it was written.
+// waits once closed (read back as the run wrote it) with its old file in
+// place, and the release puts them all in place, the file held by name
+// last, or, when the stage's outputs were not all written, none of them
+// but the listing.
 TEST_F(Units_Test, TheOutputsOfAStageReplaceTheirFilesTogetherOrNotAtAll) {
   for (const bool made : {false, true}) {
     SCOPED_TRACE(made ? "all written" : "one not written");
     Make("a.out", "old a\n");
+    Make("run.lst", "old listing\n");
     std::filesystem::remove(Path("b.out"));
     Hold_Every_Replacement();
+    Hold_Replacement(Path("job.ctl"));
     ASSERT_EQ(Open(20, Path("run.lst"), Opts(S::Replace, A::Write)), Ok);
     Mark_Listing(20);
+    ASSERT_EQ(Write_Text_File(Path("job.ctl"), std::vector<std::string>{"new control"}), Ok);
     ASSERT_EQ(Write_Text_File(Path("a.out"), std::vector<std::string>{"new a"}), Ok);
+    // Written whole twice, it waits once.
+    ASSERT_EQ(Write_Text_File(Path("b.out"), std::vector<std::string>{"first b"}), Ok);
     ASSERT_EQ(Write_Text_File(Path("b.out"), std::vector<std::string>{"new b"}), Ok);
     std::vector<std::string> lines;
     ASSERT_EQ(Read_Text_Lines(Path("a.out"), lines), Ok);
     EXPECT_EQ(lines, std::vector<std::string>{"new a"});
+    EXPECT_EQ(Bytes("a.out"), "old a\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("b.out")));
     ASSERT_EQ(Write_Record(20, "the listing"), Ok);
     ASSERT_EQ(Close(20), Ok);
+    EXPECT_EQ(Bytes("run.lst"), "old listing\n");
+    EXPECT_EQ(Entries().size(), 6u);
     const std::vector<std::string> kept = Release_Held_Replacements(made);
     EXPECT_EQ(kept, made ? std::vector<std::string>{} : std::vector<std::string>{Path("a.out")});
     EXPECT_EQ(Bytes("a.out"), made ? "new a\n" : "old a\n");
     EXPECT_EQ(std::filesystem::exists(Path("b.out")), made);
+    EXPECT_EQ(made ? Bytes("b.out") : "new b\n", "new b\n");
+    EXPECT_EQ(std::filesystem::exists(Path("job.ctl")), made);
     EXPECT_EQ(Bytes("run.lst"), "the listing\n");
-    EXPECT_EQ(Entries(), made ? (std::vector<std::string>{"a.out", "b.out", "run.lst"})
+    EXPECT_EQ(Entries(), made ? (std::vector<std::string>{"a.out", "b.out", "job.ctl", "run.lst"})
                               : (std::vector<std::string>{"a.out", "run.lst"}));
+    std::filesystem::remove(Path("job.ctl"));
   }
+}
+
+// A failed run's listing ends with what the screen said since a listing
+// last took a record (what stopped the run), the other outputs closed
+// first; what the screen said before the listing's last record is not
+// written twice.
+TEST_F(Units_Test, AFailedRunsListingEndsWithWhatTheScreenSaid) {
+  ASSERT_EQ(Open(20, Path("run.lst"), Opts(S::Replace, A::Write)), Ok);
+  Mark_Listing(20);
+  ASSERT_EQ(Open(21, Path("data.out"), Opts(S::Replace, A::Write)), Ok);
+  Note_Screen_Line(" => Reading the data");
+  ASSERT_EQ(Write_Record(20, " the data read"), Ok);
+  Note_Screen_Line(" => data.dat, line 7: field 1, '197A', is not a number");
+  Note_Screen_Line(" =>  Program interrupted");
+  ASSERT_EQ(Write_Record(21, "half of the results"), Ok);
+  EXPECT_TRUE(Drop_Unfinished_Outputs().empty());
+  Close_All_But_Listings();
+  EXPECT_FALSE(std::filesystem::exists(Path("data.out")));
+  End_Listings();
+  Close_All();
+  EXPECT_EQ(
+      Bytes("run.lst"),
+      " the data read\n => data.dat, line 7: field 1, '197A', is not a number\n =>  Program interrupted\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"run.lst"});
 }
 
 TEST_F(Units_Test, RecordsAcrossTheReadBlocksComeWhole) {

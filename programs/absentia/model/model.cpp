@@ -789,6 +789,18 @@ int32_t Select_Space_Groups() {
                                         (reason.empty() ? "" : ": " + reason)});
     return -1;
   }
+  // The report is opened once its reflections are read: a run that stops
+  // on them leaves the last one as it was.
+  Reflections refl;
+  if (!Read_Reflections(lines, refl)) return -1;
+  if (refl.size() == 0) {
+    Messages.push_back({Box::Error, "The reflection file " + file + " holds no reflection" +
+                                        (std::all_of(lines.begin(), lines.end(),
+                                                     [](const std::string& l) { return Trim(l).empty(); })
+                                             ? ": it is empty"
+                                             : "")});
+    return -1;
+  }
   const int unit = vdl::strings::Get_Free_Unit();
   if (unit < 0 ||
       records::Open(unit, code + ".spg", {records::Open_Status::Replace, records::Open_Action::Write}) !=
@@ -800,11 +812,6 @@ int32_t Select_Space_Groups() {
     return -1;
   }
   auto report = [&](std::string_view text) { records::Write_Record(unit, text); };
-  Reflections refl;
-  if (!Read_Reflections(lines, refl)) {
-    Close_Report(unit);
-    return -1;
-  }
   const System_Range* range = nullptr;
   for (const auto& r : System_Ranges)
     if (r.letter == Settings.System) range = &r;
@@ -820,7 +827,8 @@ int32_t Select_Space_Groups() {
                         (Settings.Powder ? Format("(a,f8.4)", {"... diminish de value of DFW, now DFW= ",
                                                                Settings.N_Fwhm})
                                          : std::string("Humm..., re-measure your crystal! "))});
-    Close_Report(unit);
+    // No selection was made: the last report stays.
+    (void)records::Close(unit, true);
     return -1;
   }
 

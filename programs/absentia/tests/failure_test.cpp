@@ -1,5 +1,6 @@
-// A job file that is empty or cannot be read ends the run in error, said on
-// the screen as well as in its box.
+// A job file that is empty or cannot be read, and a run without
+// reflections, end the session in error, said on the screen as well as in
+// its box, and write no report.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -37,6 +38,14 @@ TEST(Absentia_Failures, EachIsSaidAndEndsInError) {
                                      {"thpp", "-scripted", "-script=run_thpp.txt"},
                                      1,
                                      "Bad Cell Parameters!",
+                                     {"thpp.spg"}},
+                                    {"empty reflections",
+                                     {"run_thpp.txt", "thpp.vdf"},
+                                     {{"thpp.hkl", ""}},
+                                     {},
+                                     {"thpp", "-scripted", "-script=run_thpp.txt"},
+                                     1,
+                                     "The reflection file thpp.hkl holds no reflection: it is empty",
                                      {"thpp.spg"}},
                                     {"missing reflections",
                                      {"run_thpp.txt", "thpp.vdf"},

@@ -118,8 +118,10 @@ TEST(Absentia_Session, DialogChecksAndTheirMessages) {
        sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK), sc::Close()});
   EXPECT_TRUE(Box_Shown("Bad Cell Parameters!"));
   EXPECT_TRUE(Box_Shown("Please, Check your Input Information. Try again!"));
-  // Too few good reflections: reported, and the dialog stays for the next Run.
+  // Too few good reflections: reported, and the dialog stays for the next
+  // Run; no selection is made, and no report of it written.
   EXPECT_TRUE(Box_Shown("Too few GOOD reflections!"));
+  EXPECT_FALSE(fs::exists(d / "p.spg"));
   EXPECT_EQ(std::count_if(t.begin(), t.end(),
                           [](const std::string& l) { return l.find("press 1028") != std::string::npos; }),
             4);

@@ -40,6 +40,9 @@ struct Program_State {
   // nothing, so that the line refused is neither kept in a file written
   // nor run elsewhere in it.
   std::string refused;
+  // The last Run could not be made, or modalis ended it in error: the
+  // session ends with status 1, as a shell that started it sees.
+  bool last_run_failed = false;
 };
 extern Program_State State;
 
@@ -72,8 +75,9 @@ void Show_Help();
 bool Do_Command(int command);
 bool Handle_Message(const kit::Message& m);
 void Run_Message_Loop();
-// The session between the start of the view and its stop.
-void Run_Session(const std::vector<std::string>& arguments);
+// The session between the start of the view and its stop: its status, 1
+// when its last Run failed.
+int Run_Session(const std::vector<std::string>& arguments);
 
 // The program on its command line: its usage and its session on the view.
 extern const kit::qt::Program Windowed_Program;

@@ -513,7 +513,10 @@ bool Do_Command(int command) {
         // The lines as the user read or last saved them, which modalis's
         // refusal names.
         const std::vector<std::string> as_read = State.file.lines;
-        if (Write_Job_File(Job_File("smb")) && Run_Modalis(as_read)) View_Job_File("bsr");
+        State.last_run_failed = !(Write_Job_File(Job_File("smb")) && Run_Modalis(as_read));
+        if (!State.last_run_failed) View_Job_File("bsr");
+      } else {
+        State.last_run_failed = true;
       }
       break;
     case Cmd_View_Bsr:
@@ -551,7 +554,7 @@ void Run_Message_Loop() {
   }
 }
 
-void Run_Session(const std::vector<std::string>& arguments) {
+int Run_Session(const std::vector<std::string>& arguments) {
   const std::string modalis = State.modalis;
   State = Program_State{};
   State.modalis = modalis.empty() ? Find_Modalis() : modalis;
@@ -567,13 +570,11 @@ void Run_Session(const std::vector<std::string>& arguments) {
   kit::WMessageEnable(kit::Field_Changed, true);
   Run_Message_Loop();
   kit::WMessageEnable(kit::Field_Changed, false);
+  return State.last_run_failed ? 1 : 0;
 }
 
 const kit::qt::Program Windowed_Program{
     "gmodalis", "usage: gmodalis [file.smb] [view options]\n       gmodalis -dialogue", 1,
-    [](const kit::qt::View_Start& start) {
-      Run_Session(start.arguments);
-      return 0;
-    }};
+    [](const kit::qt::View_Start& start) { return Run_Session(start.arguments); }};
 
 }  // namespace gmodalis::gui

@@ -380,9 +380,11 @@ TEST(Loaded_Job, ModalisReadsTheSavedJobAsTheOriginal) {
   const auto Listing = [&](const std::string& code, std::string& screen) {
     const int status = fixture::Run_Program(d, {QS_MODALIS, code}, screen);
     std::vector<std::string> out;
-    // A refusal names the file and its line, which the added title moves.
+    // A refusal names the file and its line, which the added title moves,
+    // and a failed run's listing ends naming the job's files it kept.
     for (const std::string& l : Read(d / (code + ".bsr")))
-      if (l.find("Title") == std::string::npos && l.find(code + ".smb") == std::string::npos)
+      if (l.find("Title") == std::string::npos && l.find(code + ".smb") == std::string::npos &&
+          l.find(code + ".qd") == std::string::npos)
         out.push_back(l);
     return std::make_pair(status, out);
   };

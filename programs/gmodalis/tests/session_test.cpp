@@ -42,6 +42,9 @@ fs::path Folder() {
   return fs::canonical(d);
 }
 
+// The status the last session ended with.
+int Session_Status = 0;
+
 // Runs a session with the acts (Exit appended unless exit is false) from
 // the folder start and the command line; the transcript.
 std::string Session(std::vector<sc::Act> acts, const fs::path& start,
@@ -56,7 +59,7 @@ std::string Session(std::vector<sc::Act> acts, const fs::path& start,
   const fs::path here = fs::current_path();
   fs::current_path(start);
   gui::State.modalis = modalis;
-  gui::Run_Session(args);
+  Session_Status = gui::Run_Session(args);
   if (qt)
     kit::qt::Stop();
   else
@@ -269,9 +272,12 @@ TEST(Session, RunStartsModalisWithTheCodeInTheWorkingDirectoryAndShowsItsResults
     EXPECT_TRUE(fs::exists(d / "work" / "mno.smb"));
     EXPECT_EQ(Edited(), std::vector<std::string>{"mno.bsr"});
     EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message;
+    EXPECT_EQ(Session_Status, 0);
   }
 }
 
+// Each run that fails is said in a box, shows no old results and ends the
+// session in error, as a shell that started it sees.
 TEST(Session, AFailedRunIsReportedAndNoOldResultsShown) {
   const fs::path d = Folder();
   std::ofstream(d / "mno.smb") << Job_File;
@@ -280,14 +286,17 @@ TEST(Session, AFailedRunIsReportedAndNoOldResultsShown) {
   EXPECT_EQ(Boxes(),
             std::vector<std::string>{"Modalis ended in error (exit status 3) on the input file mno.smb"});
   EXPECT_TRUE(Edited().empty());
+  EXPECT_EQ(Session_Status, 1);
   fs::last_write_time(d / "mno.bsr", fs::last_write_time(d / "mno.bsr") - std::chrono::hours(1));
   Session({sc::Menu(gui::Cmd_Run), sc::Answer_Box(kit::Button::OK)}, d, {"mno.smb"}, Stub(d, -1));
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Modalis wrote no results (mno.bsr)"});
+  EXPECT_EQ(Session_Status, 1);
   Session({sc::Menu(gui::Cmd_Run), sc::Answer_Box(kit::Button::OK)}, d, {"mno.smb"},
           (d / "no-such-modalis").string());
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Modalis could not be started (" +
                                               (d / "no-such-modalis").string() + ")"});
   EXPECT_TRUE(Edited().empty());
+  EXPECT_EQ(Session_Status, 1);
 }
 
 // A file refused when it was opened (full-width digits in its vector) is

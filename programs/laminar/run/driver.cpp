@@ -356,10 +356,8 @@ void Laminar_Main(const std::vector<std::string>& args) {
   const std::string job = Job_Name(input_name);
   // A refined input (job_new.lmnr) writes its results under the first job's
   // name: the first run's files are kept as backups.
-  if (vdl::strings::Split_File_Name(input_name).code.find("_new") != std::string::npos) {
+  if (vdl::strings::Split_File_Name(input_name).code.find("_new") != std::string::npos)
     records::Keep_Replaced_Files(true);
-    Say(" => The results of " + job + " this run replaces are kept as <name>.bak");
-  }
   bool ok = input::Read_Lmnr_File(input_name);
   if (ok) Refuse_A_Users_Job_As_Refined(job, input_name);
   const bool replace = input::model.calculation.replace_files;
@@ -473,6 +471,8 @@ void Laminar_Main(const std::vector<std::string>& args) {
   // Every output closed first: a file that could not be written is no
   // normal end.
   const int status = vdl::messages::Report_Write_Failures(ok && finished ? 0 : 1);
+  for (const auto& [file, backup] : records::Backups_Kept())
+    Say(" => The file " + file + " of the earlier run is kept as " + backup);
   Say(status == 0 ? " => LAMINAR ended normally...." : " => LAMINAR was terminated abnormally!");
   records::Write_Formatted(6, "(A,I4,A,F8.4,A)",
                            {" => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds"});

@@ -128,7 +128,7 @@ TEST(Laminar_Failures, EachIsSaidAndEndsInError) {
 // A refinement whose job is named as its refined job would be (x_new.lmnr)
 // writes its refined job over the job read only when that is a refined job
 // of an earlier run: a job of the user's own is refused before anything is
-// written, and keeps its bytes.
+// written, and keeps its bytes, and the screen says no file is kept.
 TEST(Laminar_Failures, AJobOfTheUsersOwnNamedAsItsRefinedJobIsLeftAsItIs) {
   namespace fs = std::filesystem;
   const std::string data = (fs::path(QS_SOURCE_DIR) / "data").string();
@@ -146,6 +146,8 @@ TEST(Laminar_Failures, AJobOfTheUsersOwnNamedAsItsRefinedJobIsLeftAsItIs) {
       std::string::npos)
       << screen;
   EXPECT_EQ(fixture::File_Bytes(dir / "zns_refine_new.lmnr"), job);
+  // Nothing was replaced: no file is said to be kept.
+  EXPECT_EQ(screen.find("kept as"), std::string::npos) << screen;
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());

@@ -25,9 +25,12 @@ namespace {
   Screen("");
   Screen(" => " + vdl::Trimmed(message, vdl::Trim::Trailing));
   Screen(last);
+  // The files first: a listing of a run that failed ends with why, not
+  // with the question.
+  const int status = vdl::messages::Report_Write_Failures(vdl::messages::Stop_Error);
   Screen("");
   Wait_For_Enter();
-  vdl::messages::Stop_Program(vdl::messages::Stop_Error);
+  vdl::messages::Stop_Program(status);
 }
 
 }  // namespace

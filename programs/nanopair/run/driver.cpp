@@ -128,6 +128,8 @@ int Finish(float t_start) {
   // Every output closed first: a file that could not be written fails the
   // run.
   const int status = vdl::messages::Report_Write_Failures(0);
+  for (const auto& [file, backup] : records::Backups_Kept())
+    Screen(" => The file " + file + " of the earlier run is kept as " + backup);
   Screen("");
   job::Wait_For_Enter();
   return status;
@@ -357,7 +359,6 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   if (records::Open(Listing, listing_file, o) != records::Ok)
     job::Stop_With_Message("Error opening the file: " + listing_file + ": " + records::Open_Failure_Reason());
   pdf::Write_Nanopair_Banner(Listing);
-  if (out != code) Both(" => The results of " + out + " this run replaces are kept as <name>.bak");
 
   job::Job_State jb;
   std::string message;
@@ -378,6 +379,12 @@ int Nanopair_Main(const std::vector<std::string>& args) {
           "The refined job " + refined +
           " would replace the job this run read, which is no "
           "refined job of nanopair: it is left as it is; give the job another name to refine it");
+  }
+  // The job is read and taken: the listing is the run's account from here
+  // on, which a run that fails ends with why (one refused before keeps the
+  // last run's).
+  records::Mark_Listing(Listing);
+  if (refinement_wanted && !jb.Refinement_Directive.empty()) {
     if (Run_Refinement(jb, kinds, code, out, new_job_wanted)) return Finish(t_start);
   }
   bool data_read = false;

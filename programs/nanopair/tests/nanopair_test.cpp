@@ -192,6 +192,11 @@ TEST_F(Nanopair_Test, AJobOfTheUsersOwnNamedAsItsRefinedJobIsLeftAsItIs) {
       std::string::npos)
       << screen;
   EXPECT_EQ(Bytes(dir / "ni_fit_new.vdf.bak"), refined);
+  // The results of the first run it replaced are named, each as kept.
+  EXPECT_NE(screen.find(" => The file ni_fit_pdf.out of the earlier run is kept as ni_fit_pdf.out.bak"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("<name>"), std::string::npos) << screen;
 }
 
 TEST_F(Nanopair_Test, ObservedColumnsAreComparedWithTheModel) {

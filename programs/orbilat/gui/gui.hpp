@@ -143,9 +143,10 @@ struct Dynamic_Cell_State {
 extern Dynamic_Cell_State Dynamic;
 void Show_About();
 
-// The session between the start of the kit's view and its stop: for tests
-// that start the view themselves.
-void Run_Session(const std::vector<std::string>& arguments);
+// The session between the start of the kit's view and its stop (for tests
+// that start the view themselves): its status, 1 when the last job opened
+// did not read or the last cell search could not be made.
+int Run_Session(const std::vector<std::string>& arguments);
 
 // The program on its command line: its usage and its session on the view.
 extern const kit::qt::Program Windowed_Program;

@@ -214,6 +214,14 @@ void Start_Plane_View() {
   Redraw_Plane();
 }
 
+namespace {
+
+// The last job opened did not read, or the last cell search could not be
+// made: the session ends with status 1, as a shell that started it sees.
+bool Last_Command_Failed = false;
+
+}  // namespace
+
 void Open_Job() {
   // A choice cancelled or a job that does not read leaves the job shown
   // before, its file and the name of its exports.
@@ -229,6 +237,7 @@ void Open_Job() {
   Job = job::Job_Data{};
   Job.input_file = previous.input_file;
   job::Read_Job_File(Job);
+  Last_Command_Failed = Job.input_error;
   if (Job.input_error) {
     std::string error = std::move(Job.error_text);
     Job = std::move(previous);
@@ -676,10 +685,13 @@ void Do_Menu_Command(int command) {
     case Cmd_ED_Angles: Open_ED_Angles_Dialog(); break;
     case Cmd_Dynamic: Open_Dynamic_Cell(); break;
     case Cmd_Find_Cell:
+      Last_Command_Failed = true;
       if (!Job.ed_read)
         Error_Box(" The unit cell is determined from electron-diffraction spots: this job has none ");
       else if (!cellsearch::Search_Cell(Job))
         Error_Box(" Problem! The unit cell has not been determined! ");
+      else
+        Last_Command_Failed = false;
       break;
     case Cmd_A: Direction(command, {0, 1, 0}, {0, 0, 1}, 1); break;
     case Cmd_B: Direction(command, {1, 0, 0}, {0, 0, 1}, 2); break;
@@ -808,7 +820,8 @@ void Run_Message_Loop() {
 
 // ---- the program ---------------------------------------------------------------------------------
 
-void Run_Session(const std::vector<std::string>& arguments) {
+int Run_Session(const std::vector<std::string>& arguments) {
+  Last_Command_Failed = false;
   job::Set_Error_Sink(Error_Box);
   Read_Settings();
   std::string note;
@@ -824,17 +837,16 @@ void Run_Session(const std::vector<std::string>& arguments) {
   Run_Message_Loop();
   Write_Settings();
   job::Set_Error_Sink(nullptr);
+  return Last_Command_Failed ? 1 : 0;
 }
 
-const kit::qt::Program Windowed_Program{"orbilat",
-                                        "usage: orbilat [working-folder] [view options]",
-                                        1,
-                                        [](const kit::qt::View_Start& start) {
-                                          Run_Session(start.arguments);
-                                          return 0;
-                                        },
-                                        /*saves_grab=*/false,
-                                        /*opengl=*/true,
-                                        /*scripted_picture=*/true};
+const kit::qt::Program Windowed_Program{
+    "orbilat",
+    "usage: orbilat [working-folder] [view options]",
+    1,
+    [](const kit::qt::View_Start& start) { return Run_Session(start.arguments); },
+    /*saves_grab=*/false,
+    /*opengl=*/true,
+    /*scripted_picture=*/true};
 
 }  // namespace orbilat::gui

@@ -75,6 +75,16 @@ std::string Qst_Line_Key(std::string_view line) {
 // changes left are written as read (its comments, words and digits); over
 // the file read, after another program changed it, the user chooses first.
 void Save(Studio& s, const std::string& file) {
+  // A session whose file could not be read has no scene: nothing of it is
+  // written over a file.
+  if (!s.scene_read) {
+    const std::string text = "No scene was read" +
+                             (s.load_failure.empty() ? std::string() : " (" + s.load_failure + ")") +
+                             ": nothing is saved in " + file;
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, text, "Error Message");
+    kit::Command_Not_Done(text);
+    return;
+  }
   if (s.editor_open && s.editor_file == file) {
     kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1,
                      " The file is being edited! Please close the file before saving!", "Error Message");
@@ -105,8 +115,9 @@ void Save_As(Studio& s) {
   const std::string name = Chosen_File("QdStudio Input File|*.qst;*.vdf|", kit::Save_Dialog, Qst_Name(s.file),
                                        "Save QdStudio files");
   if (name.empty()) return;
-  s.file = name;
-  Save(s, s.file);
+  // Without a scene the name stays no file of the view's.
+  if (s.scene_read) s.file = name;
+  Save(s, name);
   Show_Status(Status_Text(s));
 }
 

@@ -12,6 +12,9 @@ namespace qd_studio::gui {
 struct Studio {
   std::string file;          // the scene's file (blank: none)
   std::string load_failure;  // why the last file was not read
+  // A scene was read from the last file opened: a session whose file could
+  // not be read has nothing to save.
+  bool scene_read = false;
   int mouse_mode = 1;
   bool button_down = false;
   int last_x = 0, last_y = 0;

@@ -94,8 +94,10 @@ bool Load(Studio& s, bool new_view) {
     kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, why, "Error Message");
     s.file.clear();
     s.text = kit::Text_File{};
+    s.scene_read = false;
     return false;
   }
+  s.scene_read = true;
   if (new_view) v.matrix = vs::Quaternion_To_Matrix(v.quaternion);
   s.stamp = Stamp(s.file);
   Keep_Read_Text(s);

@@ -543,9 +543,10 @@ TEST(Screen_Test, ExportOntoAFileWithASecondNameWritesBothNames) {
 }
 
 // Export Graphics to a picture that cannot be written: under a file-size
-// limit (a full disk) the earlier file, its replacement agreed to, is kept
-// and a box says so; a name of another ending is refused by a box that
-// names the endings, and a name without one is saved as a BMP.
+// limit (a full disk) the earlier file, its replacement agreed to, is kept,
+// a box says so and the session ends in error; a name of another ending is
+// refused by a box that names the endings, and a name without one is saved
+// as a BMP.
 TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
   const std::string dir = Own_Folder() + "/qd_studio_export/";
@@ -567,7 +568,7 @@ TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
   int status = -1;
   fixture::Under_File_Size_Limit(
       1024, [&] { status = kit::qt::Run_View(qd_studio::gui::Windowed_Program, start); });
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   std::ifstream in(dir + "out.png");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
   EXPECT_EQ(boxes(), (std::vector<std::string>{
@@ -593,7 +594,8 @@ TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
 
 // Export Graphics by the rule of the saves, on a window: a picture there is
 // replaced only after Yes, a link is written through to its target (the
-// link stays), a read-only picture is refused in a box and kept.
+// link stays), a read-only picture is refused in a box and kept, and the
+// session then ends in error.
 TEST(Screen_Test, ExportAsksKeepsLinksAndRefusesAReadOnlyPicture) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
   namespace fs = std::filesystem;
@@ -624,7 +626,7 @@ TEST(Screen_Test, ExportAsksKeepsLinksAndRefusesAReadOnlyPicture) {
                               << "menu 40028\nfile " << (shots / "kept.png").string() << "\nbox no\n"
                               << "menu 40028\nfile " << (shots / "locked.png").string() << "\nbox ok\n";
   kit::headless::Reset();
-  EXPECT_EQ(kit::qt::Run_View(qd_studio::gui::Windowed_Program, start), 0);
+  EXPECT_EQ(kit::qt::Run_View(qd_studio::gui::Windowed_Program, start), 1);
   const std::vector<std::string> said = boxes();
   ASSERT_EQ(said.size(), 3u);
   EXPECT_NE(said[0].find("shot2.png (a link to " + (dir / "rogt" / "target2.png").string() +

@@ -58,14 +58,8 @@ void Convert(F&& f, std::int32_t code, std::string& message) {
 void Without_Frame(std::int32_t i) {
   mol::Molecule& m = Molecules[static_cast<std::size_t>(i - 1)];
   Say_List({" => No XYZ_Frame instruction has been given for molecule #", i});
-  // The frame line as read, then the message of its value at fault.
-  const std::string& kept = Xyz_Frame_Unread[static_cast<std::size_t>(i - 1)];
-  const std::string unread = kept.substr(0, kept.find('\n'));
-  Say(" => Molecule #" + std::to_string(i) + ": " +
-      (unread.empty() ? std::string("no xyz_frame line (xyz_frame x1 y1 z1 x2 y2 z2 x3 y3 z3)")
-                      : "its xyz_frame line needs nine numbers: " + unread) +
-      "; its rigid-body blocks are not written");
-  if (kept.find('\n') != std::string::npos) Say(kept.substr(kept.find('\n') + 1));
+  Say(" => Molecule #" + std::to_string(i) +
+      ": no xyz_frame line (xyz_frame x1 y1 z1 x2 y2 z2 x3 y3 z3); it has no rigid-body blocks");
   ++Molecules_Incomplete;
   if (Cell_Read) {
     Say_List({" => Transformation to Z-matrix of molecule #", i});
@@ -314,15 +308,17 @@ bool Read_Molecules(const std::string& input) {
           Xyz_Frame_Given[k] = true;
           break;
         }
-        // The value of the frame that does not read, named with its file,
-        // line and field.
-        if (Xyz_Frame_Unread[k].empty()) {
-          const std::vector<std::string> why = vdl::strings::Values_Message(input, lines_before, left, 9,
-                                                                            frame, "xyz_frame", 9);
-          Xyz_Frame_Unread[k] = left + " (line " + std::to_string(lines_before) + ")" +
-                                (why.empty() ? std::string() : "\n" + vdl::strings::Joined_Lines(why));
-        }
-      } else if (lower.rfind("mole", 0) == 0) {
+        // A value of the frame that does not read stops the run, named with
+        // its file, line and field, before anything is written.
+        Say(" => Molecule #" + std::to_string(n) + ": its xyz_frame line needs nine numbers: " + left +
+            " (line " + std::to_string(lines_before) + ")");
+        for (const std::string& l :
+             vdl::strings::Values_Message(input, lines_before, left, 9, frame, "xyz_frame", 9))
+          Say(l);
+        records::Close_All();
+        return false;
+      }
+      if (lower.rfind("mole", 0) == 0) {
         --lines_before;
         (void)records::Backspace(Input_Unit);
         break;
@@ -353,7 +349,6 @@ int Rigidize_Main(const std::vector<std::string>& args) {
   N_Molecules = 0;
   Cell_Read = false;
   Xyz_Frame_Given = {};
-  Xyz_Frame_Unread = {};
   Molecules_Incomplete = 0;
   if (!refused) {
     if (vdl::strings::Split_File_Name(input).extension.empty()) input += ".vdf";
@@ -432,15 +427,13 @@ int Rigidize_Main(const std::vector<std::string>& args) {
   }
   Convert_Molecules();
   if (!Cell_Read || Molecules_Incomplete > 0) {
-    // What could be converted stays in the file; the run did not do all it
-    // was asked.
+    // The run did not do all it was asked: it replaces no result (an
+    // earlier output stays as it was).
     if (Molecules_Incomplete > 0)
       Say(" => " + std::to_string(Molecules_Incomplete) + " of the " + std::to_string(N_Molecules) +
-          " molecules have no complete rigid-body blocks in " + std::string(vdl::Used(output)));
+          " molecules have no complete rigid-body blocks: " + std::string(vdl::Used(output)) +
+          " is not written");
     if (!Cell_Read) Say(" => No cell given! ... program interrupted!");
-    // The blocks converted are the file's whole content.
-    (void)records::Close(Output_Unit);
-    (void)msg::Report_Write_Failures(1);
     return 1;
   }
   // Every output closed first: a file that could not be written is no

@@ -24,8 +24,6 @@ inline std::array<bool, Max_Molecules> Xyz_Frame_Given{};
 inline std::array<vdl::molecules::Vec3R, Max_Molecules> Xyz_Frame_P1{}, Xyz_Frame_P2{}, Xyz_Frame_P3{};
 inline vdl::cell::Cell_Type Crystal_Cell;
 inline bool Cell_Read = false;
-// The xyz_frame line of a molecule that could not be read ("" when none).
-inline std::array<std::string, Max_Molecules> Xyz_Frame_Unread{};
 // Molecules whose rigid-body blocks could not all be written.
 inline std::int32_t Molecules_Incomplete = 0;
 

@@ -135,24 +135,20 @@ TEST_F(Rigidize_Test, NamesLimitsAndStops) {
   EXPECT_EQ(rigidize::convert::Output_Name("./mol.vdf", ""), "./mol.tpcr");
   EXPECT_EQ(rigidize::convert::Output_Name("data.old/mol", ""), "data.old/mol.tpcr");
   EXPECT_EQ(rigidize::convert::Output_Name("mol", ""), "mol.tpcr");
-  // Twelve molecules: ten are converted; a frame in capitals is taken, one
-  // of four numbers is not; no cell line.
+  // Twelve molecules: ten are read; a frame in capitals is taken; no cell
+  // line. The run did not do all it was asked: nothing is written.
   std::ofstream many(dir / "many.vdf");
   for (int m = 1; m <= 12; ++m) {
     many << "MOLE 3 m" << m << " Z\nO1 O 0 0 0 0 0 0\nH1 H 0.96 0 0 1 0 0\nH2 H 0.96 104.5 0 1 2 0\n";
     if (m == 1) many << "XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0\n";
-    if (m == 2) many << "xyz_frame 0 0 0.1 0.1\n";
   }
   many.close();
   std::string screen;
   ASSERT_EQ(Run({"many"}, screen), 1) << screen;
+  EXPECT_NE(screen.find(" => Molecule #2: no xyz_frame line"), std::string::npos);
   EXPECT_NE(
-      screen.find(" => Molecule #2: its xyz_frame line needs nine numbers: xyz_frame 0 0 0.1 0.1 (line 10);"),
-      std::string::npos)
-      << screen;
-  EXPECT_NE(screen.find(" => Molecule #3: no xyz_frame line"), std::string::npos);
-  EXPECT_NE(screen.find(" => 10 of the 10 molecules have no complete rigid-body blocks in many.tpcr"),
-            std::string::npos);
+      screen.find(" => 10 of the 10 molecules have no complete rigid-body blocks: many.tpcr is not written"),
+      std::string::npos);
   EXPECT_EQ(screen.find("Program finished"), std::string::npos);
   EXPECT_NE(screen.find(" => Number of molecules read: 10"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => No cell given! ... program interrupted!"), std::string::npos);
@@ -161,7 +157,17 @@ TEST_F(Rigidize_Test, NamesLimitsAndStops) {
   EXPECT_NE(screen.find(" => No XYZ_Frame instruction has been given for molecule #           2"),
             std::string::npos)
       << screen;
-  EXPECT_TRUE(fs::exists(dir / "many.tpcr"));
+  EXPECT_FALSE(fs::exists(dir / "many.tpcr"));
+  // A frame of four numbers stops the run at its line, naming the field.
+  std::ofstream(dir / "short.vdf")
+      << "MOLE 3 m1 Z\nO1 O 0 0 0 0 0 0\nH1 H 0.96 0 0 1 0 0\nH2 H 0.96 104.5 0 1 2 0\n"
+         "xyz_frame 0 0 0.1 0.1\n";
+  ASSERT_EQ(Run({"short"}, screen), 1) << screen;
+  EXPECT_NE(
+      screen.find(" => Molecule #1: its xyz_frame line needs nine numbers: xyz_frame 0 0 0.1 0.1 (line 5)"),
+      std::string::npos)
+      << screen;
+  EXPECT_FALSE(fs::exists(dir / "short.tpcr"));
   // No molecule: the stop, status 1; three arguments are refused.
   std::ofstream(dir / "empty.vdf") << "CELL 5 5 5 90 90 90\n";
   EXPECT_EQ(Run({"empty.vdf"}, screen), 1);
@@ -173,25 +179,33 @@ TEST_F(Rigidize_Test, NamesLimitsAndStops) {
   EXPECT_NE(screen.find(" =>  Input Data File (.vdf ): "), std::string::npos) << screen;
 }
 
-TEST_F(Rigidize_Test, CollinearFramePointsAreRefusedForThatMoleculeAlone) {
+// A frame of three points on one line is refused, naming its molecule:
+// the run did not do all it was asked, and writes nothing; the other
+// molecule alone is converted.
+TEST_F(Rigidize_Test, CollinearFramePointsAreRefusedNamingTheirMolecule) {
+  const std::string good =
+      "MOLE 3 good F\nO1 O 0 0 0\nH1 H 0.096 0 0\nH2 H -0.024 0.093 0\n"
+      "xyz_frame 0.096 0 0 -0.024 0.093 0 0 0 0\n";
   std::ofstream(dir / "line.vdf") << "CELL 10 10 10 90 90 90\n"
                                      "MOLE 3 bent F\nO1 O 0 0 0\nH1 H 0.096 0 0\nH2 H -0.024 0.093 0\n"
-                                     "xyz_frame 0.1 0 0 0.2 0 0 0 0 0\n"
-                                     "MOLE 3 good F\nO1 O 0 0 0\nH1 H 0.096 0 0\nH2 H -0.024 0.093 0\n"
-                                     "xyz_frame 0.096 0 0 -0.024 0.093 0 0 0 0\n";
+                                     "xyz_frame 0.1 0 0 0.2 0 0 0 0 0\n" +
+                                         good;
   std::string screen;
   ASSERT_EQ(Run({"line.vdf"}, screen), 1) << screen;
-  EXPECT_NE(screen.find(" => 1 of the 2 molecules have no complete rigid-body blocks in line.tpcr"),
-            std::string::npos);
+  EXPECT_NE(
+      screen.find(" => 1 of the 2 molecules have no complete rigid-body blocks: line.tpcr is not written"),
+      std::string::npos);
   EXPECT_NE(screen.find("Molecule #1: the three points of its frame coincide or lie on one line"),
             std::string::npos)
       << screen;
+  EXPECT_FALSE(fs::exists(dir / "line.tpcr"));
+  std::ofstream(dir / "good.vdf") << "CELL 10 10 10 90 90 90\n" + good;
+  ASSERT_EQ(Run({"good.vdf"}, screen), 0) << screen;
   const std::string out = [&] {
-    std::ifstream in(dir / "line.tpcr");
+    std::ifstream in(dir / "good.tpcr");
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
-  EXPECT_EQ(out.find(" => INPUT MOLECULE # 1"), std::string::npos);
-  EXPECT_NE(out.find(" => INPUT MOLECULE # 2"), std::string::npos);
+  EXPECT_NE(out.find(" => INPUT MOLECULE # 1"), std::string::npos);
   EXPECT_NE(out.find(" => Z-matrix type: distance - bond angle - torsion angle"), std::string::npos);
 }
 
@@ -250,9 +264,9 @@ TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
 }  // namespace
 
 // A run that stops on its input replaces no result of an earlier one: an
-// empty input, the control file of another program and a decimal comma in
-// a coordinate each end with status 1, and the last good caffeine.tpcr
-// keeps every byte.
+// empty input, the control file of another program, a decimal comma in a
+// coordinate and a letter glued to the last value of the frame each end
+// with status 1, and the last good caffeine.tpcr keeps every byte.
 TEST_F(Rigidize_Test, ARunThatStopsOnItsInputKeepsTheEarlierResult) {
   std::string screen;
   ASSERT_EQ(Run({"caffeine.vdf"}, screen), 0) << screen;
@@ -266,6 +280,10 @@ TEST_F(Rigidize_Test, ARunThatStopsOnItsInputKeepsTheEarlierResult) {
   const std::size_t at = comma.find("-0.066130");
   ASSERT_NE(at, std::string::npos);
   comma.replace(at, 9, "-0,066130");
+  std::string glued = good;
+  const std::size_t frame = glued.find('\n', glued.find("xyz_frame"));
+  ASSERT_NE(frame, std::string::npos);
+  glued.insert(frame, "A");
   const struct {
     const char* what;
     std::string text;
@@ -273,6 +291,7 @@ TEST_F(Rigidize_Test, ARunThatStopsOnItsInputKeepsTheEarlierResult) {
       {"an empty input", ""},
       {"another program's control file", bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr")},
       {"a decimal comma on line 5", comma},
+      {"a letter glued to the frame's last value", glued},
   };
   for (const auto& in : inputs) {
     SCOPED_TRACE(in.what);

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
@@ -141,8 +143,10 @@ void Write_Info_Line(std::size_t k, bool read_ok) {
 // its six digits; false (reported) when it cannot be made.
 bool Expand_Run(const std::string& compressed, const std::string& six) {
   if (ins::Expand_Compressed_File(compressed, six, true)) return true;
-  msg::Error_Message_Con("The Numor " + compressed + " could not be expanded into " + six +
-                         " of the working directory (the archiver failed, or a file of that name is there)");
+  const std::string why = "The Numor " + compressed + " could not be expanded into " + six +
+                          " of the working directory (the archiver failed, or a file of that name is there)";
+  Log(" => " + why);
+  msg::Error_Message_Con(why);
   return false;
 }
 
@@ -153,6 +157,14 @@ void Read_Runs(std::int32_t first, std::int32_t last) {
   const std::string code(Find_Instrument(Upper_Name()) ? Find_Instrument(Upper_Name())->code : Upper_Name());
   const std::int64_t visited = (std::int64_t{last} - first + o.step) / o.step;
   std::int32_t accepted = 0, selected = 0, wanted = 0;
+  // The runs that could not be read, each said on the screen and in the
+  // log as it is met.
+  std::vector<std::string> unread;
+  const auto refuse = [&unread](const std::string& path, const std::string& why) {
+    unread.push_back(path);
+    Log(" => " + why);
+    msg::Error_Message_Con(why);
+  };
   for (std::int64_t i = 0; i < visited; ++i) {
     const auto r = static_cast<std::int32_t>(first + i * o.step);
     if (!opt::Selected(r)) continue;
@@ -166,10 +178,13 @@ void Read_Runs(std::int32_t first, std::int32_t last) {
     bool expanded = false;
     if (!opt::Is_File(path)) {
       if (!opt::Is_File(path + ".Z")) {
-        msg::Error_Message_Con("The Numor " + path + " doesn't exist");
+        refuse(path, "The Numor " + path + " doesn't exist");
         continue;
       }
-      if (!Expand_Run(path + ".Z", six)) continue;
+      if (!Expand_Run(path + ".Z", six)) {
+        unread.push_back(path + ".Z");
+        continue;
+      }
       expanded = true;
       path = six;
     }
@@ -187,7 +202,7 @@ void Read_Runs(std::int32_t first, std::int32_t last) {
     // The record holds what it needs; the expanded copy goes, and only it.
     if (expanded && !local) (void)::unlink(six.c_str());
     if (failed) {
-      msg::Error_Message_Con(" " + path + ":" + ins::Err_Instrm_Data_Mess);
+      refuse(path, " " + path + ":" + ins::Err_Instrm_Data_Mess);
       continue;
     }
     ++accepted;
@@ -196,8 +211,10 @@ void Read_Runs(std::int32_t first, std::int32_t last) {
   Runs_Not_Read += wanted - accepted;
   // A sum over some of the runs asked for is no sum of the runs asked for.
   if (o.add && !o.info_only && accepted < wanted) {
+    std::string names;
+    for (const std::string& u : unread) names += (names.empty() ? "" : ", ") + u;
     const std::string text = std::to_string(wanted - accepted) + " of the " + std::to_string(wanted) +
-                             " runs to add are missing or unreadable: no sum is written";
+                             " runs to add are missing or unreadable (" + names + "): no sum is written";
     Log(" => " + text);
     msg::Error_Message_Con(text);
     msg::Wait_For_Enter(msg::Stop_Error);

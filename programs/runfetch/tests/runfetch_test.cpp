@@ -289,7 +289,7 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
        " => Message Error: Code not valid for Output Format! (0, 1 or 2)"},
       {{"-ins", "oak", "-dir", "data", "-num", "501"}, " => Message Error: Unknown instrument name: oak"},
       {{"-ins", "alder", "-dir", "data", "-num", "501", "504", "-add", "-cod", "part"},
-       "1 of the 4 runs to add are missing or unreadable: no sum is written"},
+       "1 of the 4 runs to add are missing or unreadable (data/000504): no sum is written"},
       // A skip modulus one past 32 bits, on the command line and on a
       // continuation line of an instruction file.
       {{"-ins", "alder", "-dir", "data", "-num", "501", "502", "-2147483648"},

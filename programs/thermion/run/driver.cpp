@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "thermion/run/costs.hpp"
@@ -75,14 +76,16 @@ void Screen(const std::string& text) { vdl::messages::Print_Text_Con(text); }
 // names are looked for there first.
 std::string Job_Folder;
 
-// The end of every run but the plain stops: a line from the keyboard, the
+// The end of every run but the plain stops: the files closed (the listing
+// of a run that failed ending with why), then a line from the keyboard, the
 // end of the input counting as Enter.
 int Wait_For_Enter(int status) {
+  status = vdl::messages::Report_Write_Failures(status);
   Screen("");
   Screen(" => Press <Enter> to finish ...");
   std::string answer;
   vdl::messages::Message_Sink_In_Use().read_line(answer);
-  return vdl::messages::Report_Write_Failures(status);
+  return status;
 }
 
 constexpr int Failed = 1;
@@ -349,6 +352,8 @@ bool Open_Listing(const std::string& code) {
     Screen(" => The listing " + code + ".out cannot be written: " + records::Open_Failure_Reason());
     return false;
   }
+  // The run's account: a run that fails ends it with why.
+  records::Mark_Listing(Listing);
   records::Write_Record(Listing, "");
   records::Write_Record(Listing, "");
   for (std::size_t i = 0; i < 6; ++i) records::Write_Record(Listing, Banner[i]);
@@ -425,13 +430,9 @@ bool Read_Structure_And_Costs(const std::string& job_file, vdl::structure_io::Fi
                                             nullptr, &lines);
   if (vdl::structure_io::Err_Formats) {
     Report_Structure_Error(job_file);
-    records::Close(Listing);
     return false;
   }
-  if (!Keywords_As_Written(job_file, lines)) {
-    records::Close(Listing);
-    return false;
-  }
+  if (!Keywords_As_Written(job_file, lines)) return false;
   vdl::cell::Write_Crystal_Cell(Job.Cell, Listing);
   vdl::symmetry::Write_SpaceGroup(Job.Group, Listing);
   vdl::atoms::Write_Atom_List(Job.Atoms, std::nullopt, Listing);
@@ -770,10 +771,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
   if (Any_Active({0, 1, 7, 10, 11})) {
     bool stop_now = false;
     if (!Set_Up_Observations(job_file, lines, stop_now)) {
-      if (stop_now) {
-        records::Close_All();
-        return 1;
-      }
+      if (stop_now) return vdl::messages::Report_Write_Failures(Failed);
       return Wait_For_Enter(Failed);
     }
   }

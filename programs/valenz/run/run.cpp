@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "valenz/run/run.hpp"
 #include "vdl/atoms/listings.hpp"
@@ -105,7 +106,7 @@ int Stop_In_Error(std::string_view message, bool listing) {
     Listing(message);
     Listing(Finished_In_Error);
   }
-  records::Close_All();
+  // The run's end keeps every file it had not finished.
   return 1;
 }
 
@@ -469,6 +470,8 @@ int Valenz_Main(const std::vector<std::string>& args) {
     Screen(" => The listing file " + r.code + ".bvs cannot be created");
     return 1;
   }
+  // The run's account: a run that fails ends it with why.
+  records::Mark_Listing(Listing_Unit);
   if (!Write_Input_Listing(r))
     return Stop_In_Error(
         " => The file " + r.folder + "VDF_file.vdf cannot be created: " + records::Open_Failure_Reason(),
@@ -481,10 +484,7 @@ int Valenz_Main(const std::vector<std::string>& args) {
                                              r.group, r.atoms))
     return Stop_In_Error(
         " => The file " + r.out + "_gen.cif cannot be written: " + records::Open_Failure_Reason(), true);
-  if (!Distances(r)) {
-    records::Close_All();
-    return 1;
-  }
+  if (!Distances(r)) return 1;
   if (j.vdist) Calc_Bond_Distributions(r.atoms, j.dmax, Listing_Unit);
   if (r.charges || j.vdist || Map_Asked(j)) {
     if (!Build_Species_List(r)) return 1;

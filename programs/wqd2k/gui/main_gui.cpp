@@ -384,7 +384,7 @@ void Mouse_Up(const kit::Message& m) {
   Draw_Live_Plot_Gui(true);
 }
 
-void Run_Once() { (void)run_job::Run_Pcr_Job(0, 1); }
+void Run_Once() { F.Last_Run_Failed = !run_job::Run_Pcr_Job(0, 1); }
 
 void Exit_Program() {
   Write_Dir_File();
@@ -556,7 +556,7 @@ int Refinement_Main_Gui(const std::vector<std::string>& words) {
   Start_Up_Gui(words);
   while (Serve_Message_Gui(kit::WMessage())) {
   }
-  return F.Job_Missing ? 1 : 0;
+  return F.Job_Missing || F.Last_Run_Failed ? 1 : 0;
 }
 
 }  // namespace wqd2k::gui

@@ -26,6 +26,9 @@ struct Front_End_Record {
   // The command line named a control file that is not there (and no job
   // has run since): the session ends in error.
   bool Job_Missing = false;
+  // The last job run could not write all its files (each said in a box):
+  // the session ends in error.
+  bool Last_Run_Failed = false;
   bool Dir_File_Open = false;  // the last-directory file may be rewritten
 };
 inline Front_End_Record Front_End_State;

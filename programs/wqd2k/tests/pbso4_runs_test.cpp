@@ -79,6 +79,33 @@ TEST_F(Pbso4_Runs_Test, SameSummaryAndProfileAsTheConsoleProgram) {
   fs::remove_all(windowed);
 }
 
+// A run whose profile file cannot be written (a folder in its place) says
+// so in a box, ends its listing with it, keeps the old files and ends the
+// session in error, as a shell that started it sees.
+TEST_F(Pbso4_Runs_Test, AnOutputNotWrittenIsSaidAndEndsTheSessionInError) {
+  const fs::path windowed = pbso4_job::Job_Folder("wqd2k-unwritten-");
+  fs::create_directory(windowed / "pbso4.prf");
+  const std::string control = Bytes(windowed / "pbso4.pcr");
+  int status = 0;
+  {
+    pbso4_job::Scoped_Place here(windowed);
+    kit::headless::Reset();
+    sc::Start({});
+    status = win::Refinement_Main_Gui({"pbso4", "neutron.dat"});
+  }
+  EXPECT_EQ(status, 1);
+  std::string boxes;
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes += c.text + "\n";
+  EXPECT_NE(boxes.find("The file pbso4.prf could not be written"), std::string::npos) << boxes;
+  const std::vector<std::string> listing = Lines(Bytes(windowed / "pbso4.out"));
+  ASSERT_FALSE(listing.empty());
+  EXPECT_EQ(listing.back().find(" => The file pbso4.prf could not be written"), 0u) << listing.back();
+  EXPECT_EQ(Bytes(windowed / "pbso4.pcr"), control);
+  EXPECT_TRUE(fs::is_directory(windowed / "pbso4.prf"));
+  fs::remove_all(windowed);
+}
+
 // A data file the control file names that lies only in the folder the
 // program started in, not beside the control file, is found there as qd2k
 // finds it: the run goes to its end, the results beside the control file.

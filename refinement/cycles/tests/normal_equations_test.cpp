@@ -174,8 +174,10 @@ TEST_F(Normal_Equations_Test, VanishingPivotEndsTheProgram) {
   Load({{1.0, 1.0}, {0.0, 1.0}}, {1.0, 1.0});
   EXPECT_THROW(cy::Solve_Normal_Equations(2, 1.0f, prev), msg::Recorded_Stop);
   const std::vector<std::string> out = Listing();
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0], " ==> Singular matrix!!, fix some parameters!");
+  // The listing's line, then what the screen said of the stop.
+  EXPECT_EQ(out, (std::vector<std::string>{" ==> Singular matrix!!, fix some parameters!",
+                                           " =>  Singular matrix!!, fix some parameters!",
+                                           " =>  Singular Matrix!!"}));
 }
 
 // The inversion alone, on full (non-symmetric) squares of sizes 1 to 50:
