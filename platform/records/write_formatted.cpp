@@ -338,6 +338,21 @@ std::string Same_Columns(T v, const Field_Place& p, bool joined, bool overflow) 
   return form;
 }
 
+// A real too large for an Fw.0 edit whose whole number fills the w columns
+// exactly, written without its point ("1033271" for 1033270.56 under
+// F7.0): the edit reads it back as that number, for a file read in its
+// columns only (a reader of free format would join it to the number
+// before it); empty otherwise.
+template <typename T>
+std::string Whole_Without_Point(T v, const Field_Place& p) {
+  if (p.edit != 'F' || p.d != 0 || !std::isfinite(v)) return {};
+  std::string out = One_Field("(f80.0)", v);
+  out = Without_Blanks(out);
+  if (!out.empty() && out.back() == '.') out.pop_back();
+  if (out.size() != p.width || out.find('*') != std::string::npos) return {};
+  return Holds_Digits(v, out) ? out : std::string();
+}
+
 // The replacement of the field of item k of a write, or empty when none
 // holds it: in its own columns, or, parted, a blank and the shortest text
 // of the value in columns of their own.
@@ -349,6 +364,7 @@ std::string Readable_Form(const Item& item, const Field_Place& p, bool joined, b
     return parted && i ? " " + std::to_string(*i) : std::string();
   }
   std::string form = f ? Same_Columns(*f, p, joined, overflow) : Same_Columns(*d, p, joined, overflow);
+  if (form.empty() && overflow && !parted) form = f ? Whole_Without_Point(*f, p) : Whole_Without_Point(*d, p);
   if (form.empty() && parted) {
     form = f ? Shortest_Holding(*f, p.d) : Shortest_Holding(*d, p.d);
     if (!form.empty()) form.insert(0, 1, ' ');

@@ -839,8 +839,9 @@ TEST_F(Units_Test, AReadableWriteKeepsEveryFieldReadable) {
 // A form that replaces a field holds every digit the value holds in its
 // type (six for a float): in its own columns when some form does, the
 // exponent form before fewer decimals; for a file read in free format
-// (parted) wider, after a blank, when none does; otherwise refused. A
-// two-digit " 1.3E+06" for 1253638.3 is never written.
+// (parted) wider, after a blank, when none does; for a file read in its
+// columns, a whole number that fills an Fw.0 field without its point;
+// otherwise refused. A two-digit " 1.3E+06" for 1253638.3 is never written.
 TEST(Readable_Records, EveryReplacedFieldKeepsTheDigitsOfItsType) {
   struct Case {
     const char* format;
@@ -852,6 +853,9 @@ TEST(Readable_Records, EveryReplacedFieldKeepsTheDigitsOfItsType) {
       {"(i4,f8.2)", {1, 123456.78f}, false, "   1 123457."},
       {"(i4,f8.2)", {1, 1.0e6f}, false, "   1 1.0E+06"},
       {"(i4,f8.2)", {1, 1234567.8f}, false, nullptr},
+      {"(f7.0,1x,f7.0)", {1033270.56f, 12.0f}, false, "1033271     12."},
+      {"(f7.0)", {12345678.0f}, false, nullptr},
+      {"(f7.0,1x,f7.0)", {12.0f, 1033270.56f}, true, "    12.  1033271."},
       {"(3f8.1)", {150044.8f, 1253638.3f, -3.2e15f}, true, "150044.8 1253638. -3.2E+15"},
       {"(3f8.1)", {123456.7f, 1253638.3f, 654321.2f}, true, "123456.7 1253638. 654321."},
       {"(3f15.5)", {40.0f, 3.57e10f, -1.0e9f}, true, "       40.00000 3.56999987E+10 -1.0000000E+09"},

@@ -108,7 +108,7 @@ TEST(Peak_Commands, PeaksAreDetectedFittedSavedAndReloaded) {
 
   // A .pik that cannot be written (a folder of its name) is said in a box
   // naming it and why, the folder kept, and the session ends 1.
-  fs::remove("pbso4-0352-0410.pik");
+  fs::rename("pbso4-0352-0410.pik", "fitted.pik");
   fs::create_directory("pbso4-0352-0410.pik");
   EXPECT_FALSE(s.unwritten);
   const std::size_t fitted = hl::Calls().size();
@@ -127,7 +127,7 @@ TEST(Peak_Commands, PeaksAreDetectedFittedSavedAndReloaded) {
   // A NUL inside a number is refused so too, the box showing it and the
   // line quoted after it.
   {
-    std::ifstream in("pbso4-0352-0410.pik");
+    std::ifstream in("fitted.pik");
     std::ofstream out("nul.pik");
     int n = 0;
     for (std::string line; std::getline(in, line);) {

@@ -233,16 +233,16 @@ TEST_P(Search_Values, StopTheSearchNamingWhatWasCalculatedAndItsFields) {
   EXPECT_NE(screen.find(" of the search a value it computed is not a number:"), std::string::npos) << screen;
   for (const char* n : c.named) EXPECT_NE(screen.find(n), std::string::npos) << n << "\n" << screen;
   // The control file as it was, and no file of the search or of the model
-  // beside the listing and the summary.
+  // beside the listing (a run that never reached its summary writes none).
   EXPECT_EQ(Bytes(dir / (code + ".pcr")), pcr);
   std::vector<std::string> files;
   for (const auto& f : fs::directory_iterator(dir)) files.push_back(f.path().filename().string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{code + ".int", code + ".out", code + ".pcr", code + ".sum",
-                                             "qd2k.input", "qd2k.screen"}));
+  EXPECT_EQ(files,
+            (std::vector<std::string>{code + ".int", code + ".out", code + ".pcr", "qd2k.input", "qd2k.screen"}));
   const std::string out = Bytes(dir / (code + ".out"));
   EXPECT_NE(out.find(c.named.front()), std::string::npos) << out;
-  std::string rest = out + Bytes(dir / (code + ".sum"));
+  std::string rest = out;
   for (std::size_t at; (at = rest.find(" => The ")) != std::string::npos;)
     rest.erase(at, rest.find('\n', at) - at);
   EXPECT_FALSE(std::regex_search(rest, std::regex("NaN|Infinity"))) << rest;

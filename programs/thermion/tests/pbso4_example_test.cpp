@@ -290,7 +290,7 @@ TEST(Pbso4Example, AJobInAnotherFolderFindsItsFilesBesideIt) {
 // A cost that is not a number stops the annealing where it is met, one
 // configuration or several: the screen names the cost, its term and the
 // field it comes from, the run ends in error and writes no solution,
-// structure or viewer file (nor, a failed run, its listing).
+// structure or viewer file; its listing ends with why it stopped.
 TEST(Pbso4Example, ACostThatIsNotANumberStopsTheSearch) {
   for (const bool several : {false, true}) {
     SCOPED_TRACE(several ? "four configurations" : "one configuration");
@@ -312,7 +312,11 @@ TEST(Pbso4Example, ACostThatIsNotANumberStopsTheSearch) {
     std::vector<std::string> files;
     for (const auto& f : fs::directory_iterator(dir)) files.push_back(f.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"keyboard", "pbso4.hkl", "pbso4.vdf", "screen"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"keyboard", "pbso4.hkl", "pbso4.out", "pbso4.vdf", "screen"}));
+    const std::string listing = Bytes(dir / "pbso4.out");
+    EXPECT_NE(listing.find("is not a number", listing.size() > 2000 ? listing.size() - 2000 : 0),
+              std::string::npos)
+        << listing;
   }
 }
 
