@@ -20,9 +20,11 @@ namespace {
 
 constexpr std::string_view Mess_No_Group = " Problems reading the Space Group symbol/number";
 
-std::string Lower_First(std::string_view line, std::size_t n) {
-  return vdl::Fit(strings::Lower_Copy(detail::Left_Adjust(line)), n);
-}
+std::string Lower_Left(std::string_view line) { return strings::Lower_Copy(detail::Left_Adjust(line)); }
+
+// The first n characters of the line, left-adjusted and lower-cased: the
+// keyword a line opens with.
+std::string Lower_First(std::string_view line, std::size_t n) { return vdl::Fit(Lower_Left(line), n); }
 
 // A group that the builder refused is reported here, with the builder's
 // message and the line of the group's symbol when it had one (0: built
@@ -151,7 +153,7 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     Set_Err_Formats(Mess_No_Group);
     std::vector<std::string> gens, symms;
     for (int32_t i = first; i <= last; ++i) {
-      const std::string low = Lower_First(all[static_cast<std::size_t>(i - 1)], 132);
+      const std::string low = Lower_Left(all[static_cast<std::size_t>(i - 1)]);
       const bool is_symm = low.substr(0, 4) == "symm", is_gen = low.substr(0, 3) == "gen";
       if (!is_symm && !is_gen) continue;
       auto& table = is_gen ? gens : symms;
@@ -159,8 +161,7 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
         Set_Err_Formats(" => Too many GEN or SYMM lines in this phase (more than 192)");
         return;
       }
-      table.push_back(
-          vdl::Fit(detail::Left_Adjust(low.substr(std::min<std::size_t>(low.size(), is_gen ? 4 : 5))), 40));
+      table.push_back(detail::Left_Adjust(low.substr(std::min<std::size_t>(low.size(), is_gen ? 4 : 5))));
     }
     if (!gens.empty()) {
       symmetry::Set_SpaceGroup("", group, gens, static_cast<int32_t>(gens.size()), "gen");
