@@ -43,9 +43,9 @@ bool Tag_Value(std::int32_t unit, const std::string& line, std::string_view open
 
 // Reads lines up to one that holds the tag; false with the error at the end.
 bool Find_Line(std::int32_t unit, std::string& line, std::string_view tag, std::string_view what) {
-  while (records::Read_Record(unit, line) == records::Ok)
+  while (Next_Line(unit, line) == records::Ok)
     if (Contains(line, tag)) return true;
-  Set_Err_Pattern(std::string(Mess_Head) + std::string(what));
+  Fail(std::string(Mess_Head) + std::string(what));
   return false;
 }
 
@@ -56,7 +56,7 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
   Zero_Conditions(pattern);
   std::string line;
   std::size_t scans = 0;
-  while (records::Read_Record(unit, line) == records::Ok && !Contains(line, "</xrdMeasurement>"))
+  while (Next_Line(unit, line) == records::Ok && !Contains(line, "</xrdMeasurement>"))
     if (Contains(line, Counts_Tag)) ++scans;
   records::Rewind(unit);
 
@@ -69,8 +69,8 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
                                        {"<ratioKAlpha2KAlpha1>", "</ratioKAlpha2KAlpha1>"}};
   const std::size_t slots[4] = {0, 1, 3, 2};
   for (std::size_t k = 0; k < 4;) {
-    if (records::Read_Record(unit, line) != records::Ok) {
-      Set_Err_Pattern(std::string(Mess_Head) + std::string(Wave));
+    if (Next_Line(unit, line) != records::Ok) {
+      Fail(std::string(Mess_Head) + std::string(Wave));
       return;
     }
     if (!Contains(line, tags[k][0])) {
@@ -94,7 +94,7 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::vector<std::string> lines;
   std::vector<std::size_t> lefts;
   bool opened = true;  // a scan's data points opened since the last counts
-  while (lines.size() < scans && records::Read_Record(unit, line) == records::Ok) {
+  while (lines.size() < scans && Next_Line(unit, line) == records::Ok) {
     if (Contains(line, "<dataPoints") || Contains(line, "<scan ") || Contains(line, "<scan>")) opened = true;
     if (!Contains(line, Counts_Tag)) continue;
     if (!opened) {

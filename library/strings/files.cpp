@@ -85,8 +85,8 @@ void Read_Text_File(std::string_view file_name, std::int32_t count, std::span<st
   for (std::size_t i = 0; i < n; ++i) {
     if (const int status = records::Read_Record(unit, record); status != records::Ok) {
       if (status == records::Err_Long_Record)
-        Set_Err_Strings("The file " + name + ": line " + std::to_string(i + 1) + " is longer than " +
-                        std::to_string(records::Max_Record_Length) + " characters, the most a line may hold");
+        Set_Err_Strings("The file " + name + ": " +
+                        records::Long_Line_Reason(static_cast<std::int64_t>(i) + 1));
       else if (status != records::End_Of_File)
         Set_Err_Strings("The file " + name + ": line " + std::to_string(i + 1) +
                         " cannot be read: " + std::string(records::Status_Text(status)));

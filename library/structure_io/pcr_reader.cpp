@@ -108,7 +108,7 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     const std::string l = Line(lines, k);
     const std::size_t at = l.find("<--Space");
     if (!detail::Pcr_Active(l) || at == std::string::npos) continue;
-    const std::string symbol = vdl::Fit(detail::Left_Adjust(l.substr(0, at)), 20);
+    const std::string symbol = vdl::Fit(strings::Single_Spaced(l.substr(0, at)), 20);
     if (symbol.empty()) {
       Set_Err_Formats(" => Problems reading Space group on PCR file ");
       return;

@@ -138,15 +138,16 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   Init_Err_Formats();
   std::string symbol;
   int32_t symbol_line = first;
-  strings::Find_Key_Text(all, symbol_line, last, "spgr", symbol, 20);
+  strings::Find_Key_Text(all, symbol_line, last, "spgr", symbol);
   if (symbol.empty()) {
     symbol_line = first;
-    strings::Find_Key_Text(all, symbol_line, last, "spaceg", symbol, 20);
+    strings::Find_Key_Text(all, symbol_line, last, "spaceg", symbol);
   }
   if (!symbol.empty()) {
     // A tab parts the symbol's words as a blank does, and several blanks
-    // as one, in the phase's symbol as in its group.
-    symbol = strings::Single_Spaced(symbol);
+    // as one, in the phase's symbol as in its group: the symbol is taken
+    // so from the whole line, then held in its 20 characters.
+    symbol = vdl::Fit(strings::Single_Spaced(symbol), 20);
     symmetry::Set_SpaceGroup(symbol, group);
     if (Group_Refused(group, symbol_line, symbol)) return;
   } else {

@@ -37,7 +37,8 @@ TEST(FileLines, LinesInOrderWholeAndCleaned) {
   Read_File_Lines(longest, f);
   EXPECT_TRUE(Err_Formats);
   EXPECT_EQ(Err_Formats_Mess,
-            "The file " + longest + " cannot be read: line 2 is longer than 1048576 characters");
+            "The file " + longest +
+                " cannot be read: line 2 is longer than 1048576 characters, the most a line may hold");
   EXPECT_EQ(f.N_Lines, 0);
   std::remove(path.c_str());
   std::remove(longest.c_str());
