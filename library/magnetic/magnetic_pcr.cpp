@@ -18,19 +18,18 @@ namespace vdl::magnetic {
 
 namespace {
 
-constexpr std::size_t Line_Length = 132;
 // Bounds of the explicit form's counts: a reduced set with its primed
 // copies, and the centring vectors a lattice can have.
 constexpr int32_t Max_Reduced_Ops = 192;
 constexpr int32_t Max_Translations = 191;
 
-// Line i (1-based) shifted left and cut; blank past the end of lines.
+// Line i (1-based) shifted left, whole; blank past the end of lines.
 std::string Line(std::span<const std::string> lines, int32_t i) {
   if (i < 1 || static_cast<std::size_t>(i) > lines.size()) return {};
   std::string_view s = lines[static_cast<std::size_t>(i - 1)];
   const std::size_t k = s.find_first_not_of(' ');
   if (k == std::string_view::npos) return {};
-  return vdl::Fit(s.substr(k), Line_Length);
+  return std::string(vdl::Used(s.substr(k)));
 }
 
 bool Has(std::string_view line, std::string_view key) { return line.find(key) != std::string_view::npos; }

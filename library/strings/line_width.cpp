@@ -15,9 +15,9 @@ std::vector<std::string> Past_Width_Message(std::string_view file, std::int32_t 
                                             std::string_view line, std::size_t width) {
   const std::size_t at = Past_Width(line, width);
   if (at == 0) return {};
-  return Field_Message(file, line_number, line, at,
-                       "text stands past column " + std::to_string(width) +
-                           ", the last a line of this file may use");
+  return Field_Message(
+      file, line_number, line, at,
+      "text stands past column " + std::to_string(width) + ", the last a line of this file may use");
 }
 
 std::string Long_Line_Message(std::string_view file, std::int64_t line_number) {

@@ -138,7 +138,7 @@ void Read_Startup_Directories() {
   const std::string tqd = In_Settings("tqd.set");
   if (fs::exists(tqd)) {
     for (std::string line : Settings_File_Lines(tqd)) {
-      line = vdl::Trimmed(vdl::Fit(line, 132), vdl::Trim::Leading);
+      line = vdl::Trimmed(line, vdl::Trim::Leading);
       if (line.empty() || line[0] == '!') continue;
       std::string key = line.substr(0, 5);
       for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
