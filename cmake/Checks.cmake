@@ -5,7 +5,8 @@
 # field of the run state the engine reads is set by it
 # (scripts/run_state_fields.py) with the scan's own cases, that the numbers
 # of the input are converted by one routine (scripts/number_conversions.py)
-# with the check's own cases, and how
+# with the check's own cases, that no call of std::filesystem can throw
+# (scripts/filesystem_calls.py) with the check's own cases, and how
 # tools/regenerate.py finds the generated files and their scripts; the
 # commands of the pages; the build's suite folder, the installed suite, and
 # the sweep of the numbers of the input files.
@@ -30,6 +31,11 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/number_conversions.py ${PROJECT_SOURCE_DIR})
   add_test(NAME SourceTree.NumberConversionCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/number_conversions_test.py)
+  # No call of std::filesystem that can throw: each takes an error_code.
+  add_test(NAME SourceTree.FilesystemCalls
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/filesystem_calls.py ${PROJECT_SOURCE_DIR})
+  add_test(NAME SourceTree.FilesystemCallCases
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/filesystem_calls_test.py)
   add_test(NAME SourceTree.RegenerateDiscoveryCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
   # The build's suite folder holds the suite's data and the help made.
@@ -55,9 +61,24 @@ if(QS_BUILD_TESTS)
     ${PROJECT_BINARY_DIR})
   set_tests_properties(Windows.EveryProgramRefusesAFileItCannotRead PROPERTIES LABELS gui
     ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
+  # The settings and last-folder files of the windowed programs take the
+  # place of a link (the file it led to kept) and remember a folder so that
+  # it reads back as the same folder, on the scripted view and on a window.
+  add_test(NAME Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolder
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/windows_settings_test.py ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR})
+  set_tests_properties(Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolder PROPERTIES LABELS gui
+    ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
   # Every windowed program ends when its script runs out, on a window (with
   # and without a window manager) and on the scripted view.
   if(QS_XVFB_RUN)
+    qs_xvfb_server(settings_server)
+    add_test(NAME Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolderOnAWindow
+      COMMAND ${QS_XVFB_RUN} -a -n ${settings_server} ${Python3_EXECUTABLE}
+        ${PROJECT_SOURCE_DIR}/scripts/tests/windows_settings_test.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+        --window)
+    set_tests_properties(Windows.SettingsFilesTakeTheirPlaceAndRememberTheFolderOnAWindow PROPERTIES LABELS gui
+      ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
     qs_xvfb_server(end_server)
     add_test(NAME Windows.EveryProgramEndsWhenItsScriptEnds
       COMMAND ${QS_XVFB_RUN} -a -n ${end_server} ${Python3_EXECUTABLE}
@@ -96,8 +117,8 @@ if(QS_BUILD_TESTS)
   # Every number and record of every input file of the examples and the
   # test fixtures written as a user or another program may write it, in each
   # program run that reads the file (scripts/sweep): one test a group of
-  # jobs, each running four programs at a time, the groups of the most runs
-  # started first. Under the sanitizers every 32nd run of each file a job
+  # jobs or a part of one, each running four programs at a time, those of
+  # the most runs started first. Under the sanitizers every 32nd run of each file a job
   # reads is made, and at least one (the offset moving on from file to file).
   set(sweep ${PROJECT_SOURCE_DIR}/scripts/sweep)
   # The sweep starts each program once and forks its runs from it
@@ -114,6 +135,9 @@ if(QS_BUILD_TESTS)
   add_test(NAME SourceTree.SweepCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/sweep_test.py ${PROJECT_BINARY_DIR})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sweep}/jobs.py ${sweep}/sweep.py)
+  # The examples' READMEs give the sweep's jobs: a new one is a new job.
+  file(GLOB sweep_readmes ${PROJECT_SOURCE_DIR}/examples/*/README.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sweep_readmes})
   execute_process(COMMAND ${Python3_EXECUTABLE} ${sweep}/sweep.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
     --print-groups OUTPUT_VARIABLE sweep_groups OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" sweep_groups "${sweep_groups}")
@@ -122,11 +146,14 @@ if(QS_BUILD_TESTS)
     set(sweep_every 32)
   endif()
   foreach(entry IN LISTS sweep_groups)
+    # A test: its name, its runs, its group and its part (N/M).
     string(REPLACE " " ";" entry "${entry}")
-    list(GET entry 0 group)
+    list(GET entry 0 name)
     list(GET entry 1 runs)
-    add_test(NAME Sweep.${group} COMMAND Python3::Interpreter ${sweep}/sweep.py ${PROJECT_SOURCE_DIR}
-      ${PROJECT_BINARY_DIR} --group ${group} --every ${sweep_every} --workers 4)
-    set_tests_properties(Sweep.${group} PROPERTIES PROCESSORS 4 TIMEOUT 600 COST ${runs})
+    list(GET entry 2 group)
+    list(GET entry 3 part)
+    add_test(NAME Sweep.${name} COMMAND Python3::Interpreter ${sweep}/sweep.py ${PROJECT_SOURCE_DIR}
+      ${PROJECT_BINARY_DIR} --group ${group} --part ${part} --every ${sweep_every} --workers 4)
+    set_tests_properties(Sweep.${name} PROPERTIES PROCESSORS 4 TIMEOUT 600 COST ${runs})
   endforeach()
 endif()

@@ -3,9 +3,10 @@
 
     make_help.py <docs folder> <suite folder>
 
-Each document of the table below is written from its Markdown source in
-docs/: a page <suite>/Html/<name>.html for the help viewer, a manual
-<suite>/Docs/<name>.pdf for the document opener. Only the Markdown the docs
+Each document of the table below is written from its Markdown sources in
+docs/, one after the other (a program's page, then the page of the window
+whose help opens it): a page <suite>/Html/<name>.html for the help viewer,
+a manual <suite>/Docs/<name>.pdf for the document opener. Only the Markdown the docs
 use is read: headings, paragraphs, lists ("- ", continued by indented
 lines), indented code blocks, tables (their rule row left out), `code` and
 **bold**.
@@ -16,14 +17,14 @@ import sys
 import textwrap
 from pathlib import Path
 
-# source in docs/ -> pages (Html/) and manuals (Docs/) made from it
+# sources in docs/ -> pages (Html/) and manuals (Docs/) made from them
 DOCUMENTS = {
-    "modalis.md": (["modalis.html"], ["modalis.pdf"]),
-    "redux.md": (["redux.html"], ["redux.pdf"]),
+    ("modalis.md", "gmodalis.md"): (["modalis.html"], ["modalis.pdf"]),
+    ("redux.md", "gredux.md"): (["redux.html"], ["redux.pdf"]),
     "absentia.md": (["absentia.html"], ["absentia.pdf"]),
     "valenz.md": (["valenz.html"], ["valenz.pdf"]),
     "nkadix.md": (["kadix.html"], ["kadix.pdf"]),
-    "densyn.md": (["densyn.html"], ["densyn.pdf"]),
+    ("densyn.md", "mapdens.md"): (["densyn.html"], ["densyn.pdf"]),
     "qd_studio.md": (["qdstudio.html"], ["Manual_QD_Studio.pdf"]),
     "qd2k.md": ([], ["Quandrel_Manual.pdf", "Flipping_Ratios_in_Quandrel.pdf", "TOF_Quandrel.pdf"]),
     "laminar.md": ([], ["laminar_Manual.pdf"]),
@@ -211,12 +212,14 @@ def main(argv):
         sys.stderr.write("usage: make_help.py <docs folder> <suite folder>\n")
         return 2
     docs, suite = Path(argv[1]), Path(argv[2])
-    for source, (pages, manuals) in DOCUMENTS.items():
-        try:
-            parts = blocks((docs / source).read_text(encoding="utf-8"))
-        except OSError as e:
-            sys.stderr.write("make_help.py: %s: %s\n" % (docs / source, e.strerror))
-            return 1
+    for sources, (pages, manuals) in DOCUMENTS.items():
+        parts = []
+        for source in (sources,) if isinstance(sources, str) else sources:
+            try:
+                parts += blocks((docs / source).read_text(encoding="utf-8"))
+            except OSError as e:
+                sys.stderr.write("make_help.py: %s: %s\n" % (docs / source, e.strerror))
+                return 1
         for page in pages:
             write(suite / "Html" / page, to_html(parts).encode("utf-8"))
         for manual in manuals:

@@ -458,7 +458,8 @@ bool Open_Document(const std::string& path, std::string& error) {
   Document_Open = false;
   std::error_code ec;
   const fs::path file = In_Document_Folder(path, ec);
-  if (ec || !fs::is_regular_file(file)) {
+  std::error_code file_ec;
+  if (ec || !fs::is_regular_file(file, file_ec)) {
     const std::string why = ec ? std::string() : kit::Unreadable_File(file.string());
     error = why.empty() ? " The control file " + path + " cannot be opened" : " " + why;
     return false;

@@ -114,11 +114,7 @@ std::string Fitted_Cell_Text(int grid, int column, int row, std::size_t width, s
   std::string text;
   kit::WGridGetCellString(grid, column, row, text);
   text = vdl::Trimmed(text, vdl::Trim::Both);
-  if (text.size() <= width) return text;
-  std::string kept = vdl::Trimmed(text.substr(0, width), vdl::Trim::Trailing);
-  Info_Box("The " + std::string(what) + ", \"" + text + "\", holds more than the " + std::to_string(width) +
-           " characters the control file keeps: it is cut to \"" + kept + "\"");
-  return kept;
+  return vdl::Trimmed(kit::Kept_Text(text, width, what, "the control file"), vdl::Trim::Trailing);
 }
 
 void Get_Atom_Names(int grid, int row, qd::Atom_Params& a) {

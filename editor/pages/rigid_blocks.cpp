@@ -213,9 +213,7 @@ struct Rigid_Page {
       int count = 0;
       kit::WClearError();
       kit::WGridGetCellInteger(Grid_Blocks, 2, j, count);
-      std::string name;
-      kit::WGridGetCellString(Grid_Blocks, 1, j, name);
-      name = vdl::Trimmed(vdl::Fit(vdl::Trimmed(name, vdl::Trim::Leading), 3), vdl::Trim::Trailing);
+      const std::string name = Fitted_Cell_Text(Grid_Blocks, 1, j, 3, "name of block " + std::to_string(j));
       std::array<float, 6> value{}, code{};
       if (j <= static_cast<int>(blocks.size())) {
         value = blocks[static_cast<std::size_t>(j - 1)].value;
@@ -241,8 +239,8 @@ struct Rigid_Page {
           a.Vek = block_atoms.back().Vek;
         }
         a.Atom_Label = name + std::to_string(k);
-        kit::WGridGetCellString(Grid_Block_Atoms, 1, row, a.Atom_Type);
-        a.Atom_Type = vdl::Trimmed(vdl::Fit(a.Atom_Type, qd::Atom_Type_Length), vdl::Trim::Both);
+        a.Atom_Type = Fitted_Cell_Text(Grid_Block_Atoms, 1, row, qd::Atom_Type_Length,
+                                       "type of atom " + std::to_string(row));
         // In the Z-matrix layout B and occupancy are not shown: the stored
         // ones are kept.
         const std::size_t cells = z ? 3 : Member_Slots.size();

@@ -102,10 +102,8 @@ struct Modes_Page {
       qd::Polarisation_Vector& v = vectors[i];
       const int row = static_cast<int>(i + 1);
       kit::WGridGetCellInteger(Grid_Vector_Modes, 1, row, v.Nm);
-      kit::WGridGetCellString(Grid_Vector_Modes, 2, row, v.Atm);
-      kit::WGridGetCellString(Grid_Vector_Modes, 3, row, v.Irrep);
-      v.Atm = vdl::Trimmed(vdl::Fit(v.Atm, 6), vdl::Trim::Both);
-      v.Irrep = vdl::Trimmed(vdl::Fit(v.Irrep, 12), vdl::Trim::Both);
+      v.Atm = Fitted_Cell_Text(Grid_Vector_Modes, 2, row, 6, "atom of mode " + std::to_string(row));
+      v.Irrep = Fitted_Cell_Text(Grid_Vector_Modes, 3, row, 12, "irrep of mode " + std::to_string(row));
       for (int k = 0; k < 3; ++k)
         kit::WGridGetCellReal(Grid_Vector_Modes, 4 + k, row, v.V[static_cast<std::size_t>(k)]);
       kit::WGridGetCellReal(Grid_Vector_Modes, 7, row, v.Coeff);

@@ -180,13 +180,8 @@ void Take_Title() {
   if (typed == vdl::Trimmed(stored, vdl::Trim::Trailing)) return;
   const std::string_view keyword = "COMM";
   if (stored.rfind(keyword, 0) == 0 && typed.rfind(keyword, 0) != 0) typed = "COMM " + typed;
-  std::string title = vdl::Trimmed(vdl::Fit(typed, qd::Title_Length), vdl::Trim::Trailing);
-  if (typed.size() > qd::Title_Length) {
-    Info_Box("The title holds " + std::to_string(typed.size()) + " characters: a control file keeps " +
-             std::to_string(qd::Title_Length) + ", and the title is cut after \"" +
-             title.substr(title.size() > 20 ? title.size() - 20 : 0) + "\"");
-  }
-  qd::Pcr.Pcr_Title = std::move(title);
+  qd::Pcr.Pcr_Title = vdl::Trimmed(kit::Kept_Text(typed, qd::Title_Length, "title", "a control file"),
+                                   vdl::Trim::Trailing);
   kit::WDialogPutString(Id_Title, qd::Pcr.Pcr_Title);
 }
 
@@ -291,8 +286,8 @@ bool Accept_Phase(int k, const Typed& t) {
   const std::string name = vdl::Trimmed(t.text, vdl::Trim::Trailing);
   if (name == vdl::Trimmed(qd::Phase(k).Phase_Name, vdl::Trim::Trailing)) return true;
   if (name.size() > qd::Phase_Name_Length)
-    Info_Box("The name of phase " + std::to_string(k) + " holds " + std::to_string(name.size()) +
-             " characters: the control file keeps its first " + std::to_string(qd::Phase_Name_Length));
+    (void)kit::Kept_Text(name, qd::Phase_Name_Length, "name of phase " + std::to_string(k),
+                         "the control file");
   else if (name.size() > Listed_Name_Length)
     Info_Box("The name of phase " + std::to_string(k) + " holds " + std::to_string(name.size()) +
              " characters: the refinement program lists its first " + std::to_string(Listed_Name_Length));

@@ -2,9 +2,9 @@
 """Every program's outputs, as the examples' jobs write them, against the
 ways a disk or a user makes writing them fail.
 
-The jobs are those of the sweep (scripts/sweep/jobs.py: every example's run
-of its program, console and windowed) and the few examples the sweep does
-not run. Each job is run once as it comes: its outputs are the files that
+The jobs are the examples' runs of their programs, console and windowed
+(qd2k_examples and program_examples below, as scripts/sweep/jobs.py's Job
+describes a run), and densyn's run of the PbSO4 Fourier example. Each job is run once as it comes: its outputs are the files that
 run makes or changes, and its folder then is the folder of the job "done".
 A second run from there gives each output as a run writes it whole. Then,
 each row from a copy of that folder:
@@ -83,6 +83,102 @@ LISTINGS = {"qd2k": re.compile(r"\.(?:out|sum)$"), "valenz": re.compile(r"\.bvs$
             "modalis": re.compile(r"\.bsr$"), "runfetch": re.compile(r"^runfetch\.log$"),
             "nanopair": re.compile(r"_pdf\.out$"), "densyn": re.compile(r"\.fout$")}
 RUN_TIMEOUT = 120
+
+
+# The jobs of the table: the runs of the examples, as each example runs its
+# program (the sweep finds its own in the examples' READMEs).
+def example(folder, *names):
+    return [f"examples/{folder}/{n}" for n in names]
+
+
+# The refinements of the examples: folder, control file, the data files
+# it reads and the data file named on the command line (None for the one
+# the control file names).
+QD2K_EXAMPLES = [
+    ("pbso4", "pbso4", ["neutron.dat"], "neutron.dat"),
+    ("pbso4", "pbso4_single", ["neutron.dat"], "neutron.dat"),
+    ("afm_domains_sxtal", "afm_domains", ["afm_domains.int"], None),
+    ("afm_domains_sxtal", "afm_domains", ["afm_domains_noisy.int"], "afm_domains_noisy.int"),
+    ("c60_tof", "c60", ["c60.dat"], None),
+    ("cimetidine_anneal", "cimetidine_fit", ["cimetidine_anneal.int"], "cimetidine_anneal.int"),
+    ("cu_quad_flipping", "cu_quad_flipping", ["cu_quad_flipping.int"], None),
+    ("cu_quad_flipping", "cu_quad_flipping", ["cu_quad_flipping_noisy.int"], "cu_quad_flipping_noisy.int"),
+    ("fe_flipping", "fe_flipping", ["fe_flipping.int"], None),
+    ("fe_flipping", "fe_flipping", ["fe_flipping_noisy.int"], "fe_flipping_noisy.int"),
+    ("mno_magnetic", "mno", ["mno.dat"], "mno.dat"),
+    ("mno_magnetic", "mno", ["mno_noisy.dat"], "mno_noisy.dat"),
+    ("modulated_third", "modulated", ["modulated.dat"], "modulated.dat"),
+    ("modulated_third", "modulated", ["modulated_noisy.dat"], "modulated_noisy.dat"),
+    ("pbso4_energy", "pbso4_energy5", ["energy5.dat"], None),
+    ("pbso4_energy", "pbso4_energy7", ["energy7.dat"], None),
+    ("pbso4_fourier", "pbso4", ["neutron.dat"], None),
+    ("pbso4_laue", "pbso4_laue", ["laue_a.hkl", "laue_b.hkl", "flux.dat"], None),
+    ("pbso4_laue", "pbso4_laue_hist", ["laue_hist_a.hkl", "laue_hist_b.hkl", "flux.dat"], None),
+    ("pbso4_resolution", "pbso4", ["neutron_res.dat", "instrument.irf"], "neutron_res.dat"),
+    ("pbso4_sxtal", "pbso4_sxtal", ["pbso4_sxtal.int"], None),
+    ("pbso4_sxtal", "pbso4_sxtal", ["pbso4_sxtal_noisy.int"], "pbso4_sxtal_noisy.int"),
+    ("pbso4_tof", "pbso4_tof", ["tof.dat", "pbso4_tof.irf"], "tof.dat"),
+    ("pbso4_xray_micro", "pbso4", ["xray_micro.dat", "species.txt"], "xray_micro.dat"),
+    ("perovskite_modes", "perovskite", ["perovskite.dat"], "perovskite.dat"),
+    ("perovskite_modes", "perovskite", ["perovskite_noisy.dat"], "perovskite_noisy.dat"),
+    ("rigid_body", "tls_so4", ["tls_so4.dat"], "tls_so4.dat"),
+    ("rigid_body", "cimetidine", ["cimetidine.dat"], "cimetidine.dat"),
+]
+
+
+def qd2k_examples(job_table):
+    out = []
+    named = {}
+    for folder, code, data, given in QD2K_EXAMPLES:
+        name = f"{folder}/{code}" + (f"+{given}" if given and given != data[0] else "")
+        name = name if name not in named else name + "+" + data[0]
+        named[name] = True
+        args = [code] + ([given] if given else [])
+        kind = "sxtal" if any(d.endswith((".int", ".hkl")) for d in data) else "powder"
+        out.append(job_table.Job(name, "qd2k", example(folder, code + ".pcr", *data), args, group="qd2k." + kind))
+    return out
+
+
+def program_examples(job_table):
+    j = []
+    j.append(job_table.Job("absentia/thpp", "absentia", example("absentia", "thpp.vdf", "thpp.hkl", "run_thpp.txt"),
+                 ["thpp", "-scripted", "-script=run_thpp.txt"], varying=["Date", "Time", "CPU"]))
+    j.append(job_table.Job("gmodalis/fe_pir", "gmodalis", example("gmodalis", "fe_pir.smb", "run_window.script"),
+                 ["-scripted", "-script=run_window.script", "fe_pir.smb"]))
+    j.append(job_table.Job("gyranto/pnma", "gyranto", example("gyranto", "run_pnma.txt"),
+                 ["-scripted", "-script=run_pnma.txt"]))
+    j.append(job_table.Job("importa/titania", "importa", example("importa", "titania.buf", "TiO2_rutile.cif",
+                                                       "TiO2_anatase.cif"), ["titania.buf"]))
+    for job in ["zns_powder", "zns_streak", "zns_sadp"]:
+        j.append(job_table.Job(f"laminar_zns/{job}", "laminar", example("laminar_zns", job + ".lmnr"), [job + ".lmnr"],
+                     env={"LAMINAR_SEED": "90"}))
+    j.append(job_table.Job("laminar_refine/zns_fault10", "laminar", example("laminar_refine", "zns_fault10.lmnr"),
+                 ["zns_fault10.lmnr"], env={"LAMINAR_SEED": "91"}))
+    j.append(job_table.Job("modalis/mno", "modalis", example("modalis", "mno.smb"), ["mno"]))
+    j.append(job_table.Job("modalis/nio_sites", "modalis", example("modalis", "nio_sites.vdf"), ["nio_sites.vdf"]))
+    j.append(job_table.Job("nanopair_ni/ni", "nanopair", example("nanopair_ni", "ni.vdf"), ["ni", "calcp"]))
+    j.append(job_table.Job("nanopair_refine/ni_fit", "nanopair", example("nanopair_refine", "ni_fit.vdf", "ni_gr.dat"),
+                 ["ni_fit"]))
+    j.append(job_table.Job("orbicon/session", "orbicon", example("orbicon", "session.txt"), [], stdin="session.txt"))
+    j.append(job_table.Job("orbilat/tilt_series", "orbilat", example("orbilat", "monoclinic.vdf", "monoclinic.eld",
+                                                           "find_cell.txt"),
+                 ["{work}/", "-scripted", "-script=find_cell.txt"]))
+    j.append(job_table.Job("redux/thpp", "redux", example("redux", "thpp.red", "thpp.hkl"), ["thpp"], fixed=["thpp.hkl"]))
+    j.append(job_table.Job("rigidize/caffeine", "rigidize", example("rigidize", "caffeine.vdf"), ["caffeine.vdf"]))
+    j.append(job_table.Job("runfetch/alder", "runfetch",
+                 example("runfetch", "run_alder") +
+                 [(f"examples/runfetch/data/00050{i}", f"data/00050{i}") for i in (1, 2, 3)],
+                 ["-fil", "run_alder"]))
+    j.append(job_table.Job("sigilor/keys", "sigilor", example("sigilor", "keys.txt"), [], stdin="keys.txt"))
+    j.append(job_table.Job("simugram/srtio3", "simugram", example("simugram", "SrTiO3_Template.vdf", "calculate.txt"),
+                 ["-scripted", "-script=calculate.txt"]))
+    j.append(job_table.Job("thermion/pbso4", "thermion", example("pbso4_thermion", "pbso4.vdf", "pbso4.hkl"), ["pbso4"],
+                 varying=["CPU-Time"]))
+    j.append(job_table.Job("valenz/rutile", "valenz", example("valenz", "rutile.vdf"), ["rutile"]))
+    j.append(job_table.Job("wavefind/satellites", "wavefind", example("wavefind", "satellites.sat"), ["satellites"]))
+    j.append(job_table.Job("qd_studio/pbso4", "qd_studio", example("qd_studio", "pbso4.qst", "rotate.txt"),
+                 ["pbso4", "-scripted", "-script=rotate.txt"]))
+    return j
 
 
 def extra_jobs(job_table):
@@ -240,8 +336,10 @@ def output_kept_or_whole(p, name, now, before):
     return f"is neither as it was nor whole ({size} bytes, whole {len(whole) if whole else '?'})"
 
 
-def check(p, folder, before, status, screen, row, named=None, refused=None, killed=False, kept=(), fails=True):
-    """The faults of a row: its status, its screen and what it left."""
+def check(p, folder, before, status, screen, row, named=None, refused=None, killed=False, kept=(), fails=True,
+          also=()):
+    """The faults of a row: its status, its screen and what it left (also:
+    files the row may make besides the job's outputs)."""
     job = p.job
     faults = []
     if killed:
@@ -276,7 +374,7 @@ def check(p, folder, before, status, screen, row, named=None, refused=None, kill
             continue
         if n in p.inputs or n in kept or what[0] == "folder":
             continue
-        if n not in p.outputs and before.get(n) != what:
+        if n not in p.outputs and n not in also and before.get(n) != what:
             faults.append(f"{n}, no output of the job, changed")
     for n in p.outputs:
         if (n in p.inputs and (fails or status != 0)) or n in kept:
@@ -305,6 +403,16 @@ def link_row(p, out, target):
     row = f"{out} a link to {target}"
     if out in STARTED.get(p.job.name, set()):
         return check(p, folder, before, status, screen, row, fails=False)
+    # A backup replaces no file: the link stays as it was, and the old file
+    # is kept under the next free name.
+    if out.endswith(".bak"):
+        faults = check(p, folder, before, status, screen, row, kept=[out], fails=False, also=[out + "2"])
+        old = before.get(out[:-len(".bak")])
+        if status != 0:
+            faults.append(f"{p.job.name}: {row}: status {status}")
+        if old is not None and contents(folder).get(out + "2") != old:
+            faults.append(f"{p.job.name}: {row}: the old file is not kept as {out}2")
+        return faults
     # A file of the job that it does not read (the Laue job's flux) is no
     # input of the run: the link is replaced by the output, the file kept.
     if status == 0 and not os.path.islink(path) and not p.job.windowed:
@@ -479,7 +587,7 @@ def main():
     import jobs as job_table
     import sweep
     CLOCK = sweep.CLOCK
-    table = job_table.qd2k_examples() + job_table.program_examples() + extra_jobs(job_table)
+    table = qd2k_examples(job_table) + program_examples(job_table) + extra_jobs(job_table)
     if args.print_programs:
         # Each program with the count of its jobs, and "gui" after one the
         # jobs play on the scripted view.

@@ -186,8 +186,9 @@ class Table {
     if (job_.inputs.empty()) return;
     std::size_t turn = 0;
     for (const std::string& out : outputs_) {
-      // A file the job reads and rewrites (a control file) is no link.
-      if (Is_Input(out)) continue;
+      // A file the job reads and rewrites (a control file) is no link; a
+      // backup replaces no file (Backups_Replace_Nothing).
+      if (Is_Input(out) || Is_Backup(out)) continue;
       const std::string& hard = job_.inputs[turn++ % job_.inputs.size()];
       for (const std::string& in : job_.inputs)
         for (const bool symbolic : {true, false}) {
@@ -211,7 +212,7 @@ class Table {
     for (const Named_Input& n : job_.named) {
       std::size_t turn = 0;
       for (const std::string& out : outputs_) {
-        if (Is_Input(out)) continue;
+        if (Is_Input(out) || Is_Backup(out)) continue;
         const std::string spellings[] = {out, "./" + out, "sub/../" + out};
         const std::string& spelled = spellings[n.field > 0 ? 0 : turn++ % 3];
         if (n.field > 0 && spelled.size() > n.field) continue;
@@ -237,7 +238,7 @@ class Table {
   void Outputs_As_One_File() {
     std::vector<std::string> outs;
     for (const std::string& out : outputs_)
-      if (!Is_Input(out)) outs.push_back(out);
+      if (!Is_Input(out) && !Is_Backup(out)) outs.push_back(out);
     for (std::size_t k = 1; k < outs.size(); ++k)
       for (const bool symbolic : {true, false}) {
         if (!symbolic && k > 1) continue;
@@ -260,6 +261,7 @@ class Table {
   void Outputs_Unwritable() {
     for (const std::string& out : outputs_)
       for (const bool folder : {true, false}) {
+        if (Is_Backup(out)) continue;
         SCOPED_TRACE(out + (folder ? " a folder" : " read-only"));
         Row(
             [&](const fs::path& dir) {
@@ -274,6 +276,47 @@ class Table {
             },
             job_.argv, out);
       }
+  }
+
+  // A backup replaces no file: whatever stands in its place (a symbolic
+  // link to each input, a hard link to one, a folder, a read-only file of
+  // the user's) stays as it was, the run ends well, and the file it keeps
+  // aside is kept under the next free name.
+  void Backups_Replace_Nothing() {
+    for (const std::string& out : outputs_) {
+      if (!Is_Backup(out)) continue;
+      const std::string file = out.substr(0, out.size() - 4), next = out + "2";
+      std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> places;
+      for (const std::string& in : job_.inputs)
+        places.emplace_back("a symbolic link to " + in, [&out, in](const fs::path& dir) {
+          fs::create_symlink(fs::relative(dir / in, (dir / out).parent_path()), dir / out);
+        });
+      if (!job_.inputs.empty())
+        places.emplace_back("a hard link to " + job_.inputs[0], [this, &out](const fs::path& dir) {
+          fs::create_hard_link(dir / job_.inputs[0], dir / out);
+        });
+      places.emplace_back("a folder",
+                          [&out](const fs::path& dir) { fs::create_directories(dir / out / "sub"); });
+      places.emplace_back("a read-only file of the user's", [&out](const fs::path& dir) {
+        std::ofstream(dir / out, std::ios::binary) << "the user's own backup\n";
+        fs::permissions(dir / out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      });
+      for (const auto& [what, make] : places) {
+        SCOPED_TRACE(out + " " + what);
+        const fs::path dir = root_ / "row";
+        Copy_Folder(root_ / "done", dir);
+        fs::remove(dir / out);
+        make(dir);
+        const auto before = Contents(dir);
+        std::string screen;
+        EXPECT_EQ(Run(dir, job_.argv, screen), 0) << screen;
+        const auto after = Contents(dir);
+        EXPECT_EQ(Entry(after, out), Entry(before, out));
+        EXPECT_EQ(Entry(after, next), Entry(before, file)) << screen;
+        for (const std::string& in : job_.inputs)
+          EXPECT_EQ(Entry(after, in), Entry(before, in)) << in << " changed";
+      }
+    }
   }
 
   void Inputs_Failing_Their_Reads() {
@@ -307,6 +350,9 @@ class Table {
 
   bool Is_Input(const std::string& file) const {
     return std::count(job_.inputs.begin(), job_.inputs.end(), file) != 0;
+  }
+  static bool Is_Backup(const std::string& file) {
+    return file.size() > 4 && file.compare(file.size() - 4, 4, ".bak") == 0;
   }
 
   std::vector<std::string> Words_With(const std::string& word, const std::string& by) const {
@@ -361,6 +407,7 @@ void Expect_Table(const Job& job) {
   t.Inputs_Named_As_Outputs();
   t.Outputs_As_One_File();
   t.Outputs_Unwritable();
+  t.Backups_Replace_Nothing();
   t.Inputs_Failing_Their_Reads();
 }
 

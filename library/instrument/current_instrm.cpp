@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/instrument/internal.hpp"
@@ -328,13 +329,23 @@ void Save_Instrument_UB(std::string_view file_name, const Matrix3& ub, float wav
     Set_Err_Instrm_Data("Error opening the file: " + name);
     return;
   }
+  // The backup never replaces a file: <name>.bak, or the next free name.
+  std::string why;
+  const std::string backup = records::Free_Backup_Name(name, &why);
+  if (backup.empty()) {
+    records::Close(in);
+    Set_Err_Instrm_Data("The instrument file " + name + " is not rewritten: " + why);
+    return;
+  }
   records::Open_Options out_options;
   out_options.status = records::Open_Status::Replace;
   out_options.action = records::Open_Action::Write;
+  records::Open_Options backup_options = out_options;
+  backup_options.status = records::Open_Status::New;
   const int bak = strings::Get_Free_Unit();
-  if (bak < 0 || records::Open(bak, name + ".bak", out_options) != records::Ok) {
+  if (bak < 0 || records::Open(bak, backup, backup_options) != records::Ok) {
     records::Close(in);
-    Set_Err_Instrm_Data("Error opening the backup file: " + name + ".bak");
+    Set_Err_Instrm_Data("Error opening the backup file: " + backup);
     return;
   }
   // Lines are kept whole: a long DET_ALPHAS line must come back unchanged.
@@ -357,7 +368,7 @@ void Save_Instrument_UB(std::string_view file_name, const Matrix3& ub, float wav
     return;
   }
   if (!copied) {
-    Set_Err_Instrm_Data("Error opening the backup file: " + name + ".bak");
+    Set_Err_Instrm_Data("Error opening the backup file: " + backup);
     return;
   }
   std::size_t wave_line = lines.size(), ub_line = lines.size();

@@ -75,7 +75,8 @@ void Set_Instrument_UB_Plain(float wave, const Matrix3& ub);
 void Set_Default_Instrm(std::optional<bool> laue = std::nullopt,
                         std::optional<std::array<float, 2>> wave_limits = std::nullopt);
 // Writes the wavelength and UB into the file's WAVE and UBMAT lines (the old
-// file kept as name + ".bak") and sets them as the orientation in use.
+// file kept as its backup, name + ".bak" or the next free name: no backup
+// is replaced) and sets them as the orientation in use.
 void Save_Instrument_UB(std::string_view file_name, const Matrix3& ub, float wave);
 
 }  // namespace vdl::instrument

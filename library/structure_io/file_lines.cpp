@@ -1,6 +1,11 @@
 #include "vdl/structure_io/file_lines.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -28,18 +33,21 @@ void Read_File_Lines(std::string_view file_name, File_Lines& lines) {
   const std::string name(vdl::Used(file_name));
   const bool exists = records::File_Exists(name);
   std::vector<std::string> read;
-  const std::string reason = exists ? records::Read_Text_Lines_Reason(name, read) : std::string();
+  struct stat st;
+  // A file that is not there, or could not be read (a folder, an output of
+  // the run, a line past the longest a line may be), is named with the
+  // reason; one that was read holds no line.
+  const std::string reason = ::stat(name.c_str(), &st) != 0 ? records::Reason_Text(errno)
+                             : exists                       ? records::Read_Text_Lines_Reason(name, read)
+                                                            : std::string();
   if (!reason.empty() || read.empty()) {
-    // A file that could not be read (a folder, an output of the run, a
-    // line past the longest a line may be) is named with the reason; one
-    // that was read holds no line.
     Set_Err_Formats("The file " + name +
                     (reason.empty() ? " contains nothing" : " cannot be read: " + reason));
     return;
   }
   // Every line whole, however long: a value at its end is never cut off.
   lines.Lines.reserve(read.size());
-  for (const std::string& l : read) lines.Lines.push_back(Clean_Line(l, false));
+  for (const std::string& l : read) lines.Lines.push_back(Clean_Line(l, lines.Lines.empty()));
   lines.N_Lines = static_cast<int32_t>(lines.Lines.size());
 }
 

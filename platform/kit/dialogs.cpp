@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/kit/backend.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/model.hpp"
 #include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
@@ -1235,17 +1236,68 @@ void WGridColourCell(int grid, int column, int row, int foreground, int backgrou
   }
 }
 
+std::string Kept_Text(std::string_view text, std::size_t width, std::string_view what,
+                      std::string_view keeper) {
+  if (text.size() <= width) return std::string(text);
+  std::string kept(text.substr(0, width));
+  constexpr std::size_t Last_Shown = 20;
+  std::string_view shown(kept);
+  while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+  if (shown.size() > Last_Shown) shown.remove_prefix(shown.size() - Last_Shown);
+  const std::string name(what);
+  WMessageBox(Buttons_OK, Icon_Information, 1,
+              "The " + name + " holds " + std::to_string(text.size()) +
+                  " characters: " + std::string(keeper) + " keeps " + std::to_string(width) + ", and the " +
+                  name + " is cut after \"" + std::string(shown) + "\"",
+              "Information Message");
+  return kept;
+}
+
+void WDialogGetKeptString(int field, std::string& text, std::size_t width, std::string_view what,
+                          std::string_view keeper) {
+  WDialogGetString(field, text);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.size() <= width) return;
+  text = Kept_Text(text, width, what, keeper);
+  WDialogPutString(field, text);
+}
+
 void WSelectFile(std::string_view filter, std::string& name, std::string_view title) {
   WSelectFile(filter, Load_Dialog, name, title);
 }
+
+namespace {
+
+// Whether the file chosen to be written may be replaced: one that is there
+// already is asked about, in the words and the buttons of a window's
+// chooser (No by default), on every view, so that a script answers what a
+// person answers.
+bool May_Replace(std::string_view title, const std::string& chosen) {
+  std::error_code ec;
+  const std::filesystem::path path(chosen);
+  if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return true;
+  constexpr int Default_No = 2;
+  WMessageBox(Buttons_Yes_No, Icon_Exclamation, Default_No,
+              path.filename().string() + " already exists.\nDo you want to replace it?", title);
+  return WInfoDialog(Dialog_Last_Answer) == Answer_Yes;
+}
+
+}  // namespace
 
 void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
   // The name given (a file or a folder) is where the chooser opens.
   std::string chosen = name;
   const auto select = Active_Backend().select_file;
-  chooser_flags = flags;
-  const bool ok = select && select(title, filter, (flags & Save_Dialog) != 0, chosen);
-  chooser_flags = 0;
+  const bool save = (flags & Save_Dialog) != 0;
+  bool ok = false;
+  // A file to write that is there already is replaced on Yes; No shows the
+  // chooser again on that name (a program that asks itself passes
+  // Asks_Overwrite).
+  do {
+    chooser_flags = flags;
+    ok = select && select(title, filter, save, chosen);
+    chooser_flags = 0;
+  } while (ok && save && (flags & Asks_Overwrite) == 0 && !May_Replace(title, chosen));
   common_end = ok ? Common_OK : Common_Cancel;
   name = ok ? chosen : std::string();
   if (ok && (flags & Dir_Change)) {

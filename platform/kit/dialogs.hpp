@@ -218,14 +218,29 @@ void WGridStateCell(int grid, int column, int row, int state);
 void WGridState(int grid, int column, int state);
 void WGridColourCell(int grid, int column, int row, int foreground, int background);
 
+// A text typed into a field or a grid cell that its file (or line) keeps
+// to width characters: the text when it fits, else its first width
+// characters, and then a box says so where the field is cut: what the text
+// is ("title"), how many characters it holds, what keeps it ("the control
+// file"), how many, and the last words kept.
+std::string Kept_Text(std::string_view text, std::size_t width, std::string_view what,
+                      std::string_view keeper);
+// WDialogGetString of a field of the current dialog whose text is kept so
+// (its trailing blanks off first): a text cut is said, and the field then
+// shows what is kept.
+void WDialogGetKeptString(int field, std::string& text, std::size_t width, std::string_view what,
+                          std::string_view keeper);
+
 // The common choosers. Each ends with OK or Cancel (WInfoCommonDialog); a
 // cancelled one leaves a blank name (the colour as it was).
 inline constexpr int Common_OK = 1;
 inline constexpr int Common_Cancel = 2;
 // filter: "text|pattern|text|pattern|...". flags: Save_Dialog for a file
-// to write; Dir_Change makes the chosen file's folder the current folder;
-// Asks_Overwrite: the program asks itself before it replaces the file
-// chosen, so the chooser does not ask too.
+// to write (one there already is replaced after Yes to the chooser's
+// question, on every view: No shows the chooser again); Dir_Change makes
+// the chosen file's folder the current folder; Asks_Overwrite: the program
+// asks itself before it replaces the file chosen, so the chooser does not
+// ask too.
 inline constexpr int Load_Dialog = 0;
 inline constexpr int Save_Dialog = 1;
 inline constexpr int Dir_Change = 2;

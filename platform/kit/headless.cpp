@@ -13,6 +13,7 @@
 #include "platform/kit/model.hpp"
 #include "platform/kit/saves.hpp"
 #include "platform/os/os.hpp"
+#include "platform/records/text_line.hpp"
 
 namespace kit::headless {
 
@@ -43,7 +44,9 @@ std::string Editor_Text_Of(std::string_view file) {
   // waited on, or read without end), nor is a folder.
   Text_File read;
   if (file.empty() || !Read_Text_File(file, read)) return {};
-  const std::string& bytes = read.bytes;
+  // A byte-order mark is the file's, kept by its save: no text to edit.
+  const std::string_view bytes =
+      std::string_view(read.bytes).substr(read.marked ? records::Byte_Order_Mark.size() : 0);
   std::string text;
   text.reserve(bytes.size() + bytes.size() / 32);
   for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -117,6 +117,8 @@ void Open_Document(std::string_view path) {
 void IOsVariable(std::string_view name, std::string& value) { value = os::Variable(name); }
 std::string Home_Folder(std::string* why) { return os::Home_Folder(why); }
 std::string Settings_Folder(std::string* why) { return os::Settings_Folder(why); }
+std::string Folder_Text(std::string_view folder, std::string* why) { return os::Folder_Text(folder, why); }
+std::string Remembered_Folder(std::string_view text) { return os::Remembered_Folder(text); }
 
 void IOsDirName(std::string& folder) {
   if (!os::Current_Folder(folder)) model::Set_Error(Err_Dir_Change);

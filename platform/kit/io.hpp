@@ -66,6 +66,11 @@ void IOsVariable(std::string_view name, std::string& value);  // blank when unse
 // settings in memory, reading and writing no file for them.
 std::string Home_Folder(std::string* why = nullptr);
 std::string Settings_Folder(std::string* why = nullptr);
+// A folder a settings file remembers, written on a line and read back as
+// the same folder (os::Folder_Text, os::Remembered_Folder): the one way
+// every window keeps its last folder.
+std::string Folder_Text(std::string_view folder, std::string* why = nullptr);
+std::string Remembered_Folder(std::string_view text);
 void IOsDirName(std::string& folder);  // the current folder
 // Changes the current folder; a folder that is not there sets Err_Dir_Change
 // and leaves the current folder as it was.

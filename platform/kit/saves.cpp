@@ -18,8 +18,10 @@
 #include <system_error>
 
 #include "platform/kit/message_box.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/text_line.hpp"
 
 namespace kit {
 
@@ -60,9 +62,12 @@ bool File_Bytes(const fs::path& file, std::string& bytes, bool report) {
   }
 }
 
+// The lines of the file; a byte-order mark before the first is the file's.
 void Split_Lines(const std::string& bytes, Text_File& text) {
   text.lines.clear();
-  std::size_t from = 0;
+  text.marked = bytes.compare(0, records::Byte_Order_Mark.size(), records::Byte_Order_Mark) == 0;
+  const std::size_t start = text.marked ? records::Byte_Order_Mark.size() : 0;
+  std::size_t from = start;
   while (from < bytes.size()) {
     const std::size_t end = bytes.find('\n', from);
     if (end == std::string::npos) {
@@ -72,7 +77,7 @@ void Split_Lines(const std::string& bytes, Text_File& text) {
     text.lines.push_back(bytes.substr(from, end - from));
     from = end + 1;
   }
-  text.ends_line = bytes.empty() || bytes.back() == '\n';
+  text.ends_line = bytes.size() == start || bytes.back() == '\n';
 }
 
 // The file's name from the root: a window may change its folder later.
@@ -853,11 +858,11 @@ namespace {
 
 // The bytes of the lines as a file: a line without its own end gets "\r"
 // when every line of the file read ended CR LF (a new file, or one of LF
-// ends, gets LF).
+// ends, gets LF), and the file's byte-order mark comes first.
 std::string File_Text(const Text_File& text, std::vector<std::string>& lines, bool& ends_line) {
   const bool crlf = text.read && Crlf_Ends(text);
   ends_line = !text.read || text.ends_line || lines.empty();
-  std::string bytes;
+  std::string bytes(text.read && text.marked ? records::Byte_Order_Mark : std::string_view());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool ends = i + 1 < lines.size() || ends_line;
     if (crlf && ends && (lines[i].empty() || lines[i].back() != '\r')) lines[i] += '\r';
@@ -867,10 +872,43 @@ std::string File_Text(const Text_File& text, std::vector<std::string>& lines, bo
   return bytes;
 }
 
+// What a program's own file (a settings file) has in its place: nothing
+// or a file of its own (Own), a symbolic link or a file with other names
+// (Parted: the write replaces that name alone, never the file it leads to
+// or shares), or a look the system refused (Unknown, errno set).
+enum class Place { Own, Parted, Unknown };
+Place Own_Place(const fs::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT ? Place::Own : Place::Unknown;
+  return S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1) ? Place::Parted : Place::Own;
+}
+
+// The bytes as a new file in the place of the name (a link or one name of
+// a file with others), through a temporary renamed over it: what the name
+// led to, or its other names, keep what they hold.
+bool Replace_Name(const fs::path& file, std::string_view bytes, std::string& reason) {
+  records::Temporary t;
+  if (!records::Make_Beside(file.string(), records::Temporary_Mark, 0, t)) {
+    reason = records::Temporary_Refusal(file.string(), errno);
+    return false;
+  }
+  if (!Write_All(t.fd, bytes) || !records::Rename_Over(t.temp, file.string())) {
+    const int e = errno;
+    records::Drop_Temporary(t);
+    reason = records::Reason_Text(e);
+    return false;
+  }
+  ::close(t.fd);
+  Sync_Folder(file.parent_path());
+  return true;
+}
+
 // Write_Text_File, with the outcome of a file that changed (Changed) kept
-// apart from the other failures.
+// apart from the other failures. A program's own file (own_place) is
+// written in its own place: a link there or a name of a file with other
+// names is replaced by the new file, never written through.
 Put Write_Checked(Text_File& text, std::string_view file, std::vector<std::string> lines,
-                  const Save_Words& words, std::string& error) {
+                  const Save_Words& words, std::string& error, bool own_place = false) {
   const std::string named = "The " + std::string(words.what) + " " + std::string(file);
   std::error_code ec;
   const fs::path given(file);
@@ -878,11 +916,36 @@ Put Write_Checked(Text_File& text, std::string_view file, std::vector<std::strin
     error = "No file to save to: " + std::string(file);
     return Put::Failed;
   }
+  const Place place = own_place ? Own_Place(given) : Place::Own;
+  if (place == Place::Unknown) {
+    const int e = errno;
+    error = named + " was not saved: " + records::Reason_Text(e);
+    return Put::Failed;
+  }
+  if (place == Place::Parted) {
+    bool ends_line = true;
+    Text_File fresh;
+    std::string bytes = File_Text(fresh, lines, ends_line), reason;
+    if (!Replace_Name(given, bytes, reason)) {
+      error = named + " was not saved: it cannot be written (" + reason + ")";
+      return Put::Failed;
+    }
+    text = Text_File{};
+    text.file = Absolute(file);
+    text.bytes = std::move(bytes);
+    text.lines = std::move(lines);
+    text.read = true;
+    return Put::Done;
+  }
   // A link is written through to its target, which keeps its permissions;
   // a file the user may not write is left alone.
-  const fs::path target = Save_Target(given, ec);
+  const fs::path target = own_place ? given : Save_Target(given, ec);
   std::error_code status_ec;
   const fs::file_status status = fs::status(target, status_ec);
+  if (status_ec && status.type() != fs::file_type::not_found) {
+    error = named + " was not saved: " + records::Reason_Text(status_ec.value());
+    return Put::Failed;
+  }
   if (ec || (fs::exists(status) && !fs::is_regular_file(status))) {
     error = named + " was not saved: it is not a regular file";
     return Put::Failed;
@@ -936,8 +999,11 @@ bool Write_Text_File(Text_File& text, std::string_view file, std::vector<std::st
   return put == Put::Done;
 }
 
-Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
-                 const Save_Words& words, std::string& error) {
+namespace {
+
+// Save_Lines, of a file in its own place or not (Write_Checked).
+Saved Save_Lines_To(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
+                    const Save_Words& words, std::string& error, bool own_place) {
   // A change between the question and the write asks again; each round
   // asks the user, who may end it.
   while (true) {
@@ -946,7 +1012,7 @@ Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::
       case On_Disk::Cancel: return Saved::Cancelled;
       default: break;
     }
-    switch (Write_Checked(text, file, lines, words, error)) {
+    switch (Write_Checked(text, file, lines, words, error, own_place)) {
       case Put::Done: return Saved::Written;
       case Put::Changed:
         if (Is_Read_File(text, file)) continue;
@@ -956,11 +1022,39 @@ Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::
   }
 }
 
+}  // namespace
+
+Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
+                 const Save_Words& words, std::string& error) {
+  return Save_Lines_To(text, file, lines, words, error, false);
+}
+
 Saved Save_Read_File(Text_File& text, std::string_view file, const std::vector<std::string>& edited,
                      const Save_Words& words, std::string& error, const Line_Rules& rules) {
   const bool keeps = text.read && !text.base.empty();
   const Saved saved = Save_Lines(
       text, file, keeps ? Keep_Unedited_Lines(text.lines, text.base, edited, rules) : edited, words, error);
+  if (saved == Saved::Written) text.base = edited;
+  return saved;
+}
+
+bool In_Own_Place(std::string_view file) { return Own_Place(fs::path(file)) != Place::Parted; }
+
+Saved Save_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& edited,
+                         const Save_Words& words, std::string& error, const Line_Rules& rules) {
+  // Through a link, or by a name of a file with others, the lines read are
+  // another file's: the settings take the place of that name alone, as
+  // the program's lines, and the file it led to stays as it is.
+  Saved saved = Saved::Failed;
+  if (Own_Place(fs::path(file)) == Place::Parted) {
+    saved = Write_Checked(text, file, edited, words, error, true) == Put::Done ? Saved::Written
+                                                                               : Saved::Failed;
+  } else {
+    const bool keeps = text.read && !text.base.empty() && Is_Read_File(text, file);
+    saved = Save_Lines_To(text, file,
+                          keeps ? Keep_Unedited_Lines(text.lines, text.base, edited, rules) : edited, words,
+                          error, true);
+  }
   if (saved == Saved::Written) text.base = edited;
   return saved;
 }
@@ -977,6 +1071,10 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
   const fs::path target = Save_Target(given, ec);
   std::error_code status_ec;
   const fs::file_status status = fs::status(target, status_ec);
+  // A name the system cannot look at (a loop of links on its way) is said
+  // with its reason, never taken for a file that is not there.
+  if (status_ec && status.type() != fs::file_type::not_found)
+    return refuse(named + " was not written: " + records::Reason_Text(status_ec.value()));
   if (ec || (fs::exists(status) && !fs::is_regular_file(status)))
     return refuse(named + " is not a regular file: it was not written");
   if (!fs::exists(status)) {
@@ -996,6 +1094,29 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
   return target.string();
 }
 
+namespace {
+
+// Writes the export apart from the file under the file's name and takes
+// its bytes: in a work folder of the run, else (none can be made) in a
+// temporary of this process beside the file.
+bool Write_Apart(const std::string& file, const std::function<bool(const std::string& path)>& write,
+                 std::string& bytes) {
+  bytes.clear();
+  if (const std::string folder = os::Make_Work_Folder("export"); !folder.empty()) {
+    const fs::path apart = fs::path(folder) / fs::path(file).filename();
+    const bool written = write(apart.string()) && File_Bytes(apart, bytes, false);
+    os::Remove_Work_Folder(folder);
+    return written;
+  }
+  records::Temporary aside;
+  if (!records::Make_Second_Name(file, aside)) return false;
+  const bool written = write(aside.temp) && File_Bytes(aside.temp, bytes, false);
+  records::Drop_Temporary(aside);
+  return written;
+}
+
+}  // namespace
+
 Exported Write_Export(std::string_view chosen, const Save_Words& words,
                       const std::function<bool(const std::string& path)>& write, std::string& file,
                       bool ask) {
@@ -1007,15 +1128,11 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
   struct stat old {};
   if (::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink < 2)
     return write(file) ? Exported::Written : Exported::Failed;
-  // A file with other names keeps them: the export is written beside it
-  // (in a temporary of this process, which its writer replaces through
-  // one of its own) and its bytes put in place.
-  records::Temporary aside;
-  if (!records::Make_Second_Name(file, aside)) return Exported::Failed;
+  // A file with other names keeps them: the export is written apart, under
+  // the file's own name (a writer may take its format from the name's
+  // ending), in a work folder of this run, and its bytes put in place.
   std::string bytes;
-  const bool written = write(aside.temp) && File_Bytes(aside.temp, bytes, false);
-  records::Drop_Temporary(aside);
-  if (!written) return Exported::Failed;
+  if (!Write_Apart(file, write, bytes)) return Exported::Failed;
   std::string reason, kept_at;
   const Put put = Put_Text(file, bytes, std::nullopt, reason, kept_at);
   if (put == Put::Cut)
@@ -1029,9 +1146,25 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
 std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                                 std::string_view what) {
   std::string error;
-  if (Write_Text_File(text, file, lines, {.what = what, .title = what, .why = ""}, error)) return {};
+  const Saved saved = Save_Settings_File(text, file, lines, {.what = what, .title = "Settings", .why = ""},
+                                         error);
+  if (saved == Saved::Written) return {};
+  if (saved != Saved::Failed)
+    error = "The " + std::string(what) + " " + std::string(file) + " was left as another program wrote it";
   WMessageBox(Buttons_OK, Icon_Exclamation, 1, error, "Settings");
   return error;
+}
+
+std::string Write_Folder_File(Text_File& text, std::string_view file, std::string_view folder,
+                              std::string_view what) {
+  std::string why;
+  const std::string line = os::Folder_Text(folder, &why);
+  if (!why.empty()) {
+    WMessageBox(Buttons_OK, Icon_Exclamation, 1, why + ": " + std::string(file) + " is left as it was",
+                "Settings");
+    return why;
+  }
+  return Write_Settings_File(text, file, {line}, what);
 }
 
 }  // namespace kit

@@ -35,7 +35,11 @@ struct Text_File {
   std::string bytes;               // its bytes then
   std::vector<std::string> lines;  // its lines, each without its new line (the "\r" of a CR LF end kept)
   bool ends_line = true;           // its last line ends with a new line
-  bool read = false;               // it was read (or saved)
+  // A UTF-8 byte-order mark stood before its first line: the mark is the
+  // file's, no part of that line (lines holds none), and a save writes it
+  // again before the first line.
+  bool marked = false;
+  bool read = false;  // it was read (or saved)
   // The program's writer's lines of the document as read or last saved.
   std::vector<std::string> base;
   // The file as it was when the user chose to write over an outside change
@@ -151,14 +155,35 @@ Saved Save_Read_File(Text_File& text, std::string_view file, const std::vector<s
                      const Save_Words& words, std::string& error, const Line_Rules& rules = {});
 
 // A program's settings file (its settings, its last folder, its recent
-// files), written whole when the program ends or moves on: by
-// Write_Text_File, in the line ends of the file as read when text holds it
-// (a blank Text_File otherwise), a link written through to its target. A
-// file that cannot be written (a folder or a read-only file in its place,
-// a folder that cannot be written into) is said in a box titled by what
-// the file is ("" when written, else the box's text); the old file stays.
+// files): the program's own file in its own place, saved as Save_Read_File
+// saves (the lines no edit touched kept, by rules, when text holds the
+// file as read there and its base; the question after an outside change),
+// through a temporary renamed over its name, so that a symbolic link in
+// its place is replaced by the file, never written through, and a name of
+// a file with other names (hard links) is parted from them: the file the
+// link leads to, or the other names, keep what they hold, and the lines
+// read through them are not written into the settings.
+// Whether a settings file's name is a file of its own, or nothing: false
+// for a symbolic link or a name of a file with other names, whose lines
+// are another file's (a save replaces that name alone).
+bool In_Own_Place(std::string_view file);
+Saved Save_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& edited,
+                         const Save_Words& words, std::string& error, const Line_Rules& rules = {});
+// The same, written whole when the program ends or moves on (text as read,
+// or a blank Text_File), with a box for a file that cannot be written (a
+// folder or a read-only file in its place, a folder that cannot be written
+// into or reached: a loop of links on its way) or that the user kept as
+// another program changed it: "" when written, else the box's text; the
+// old file stays.
 std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                                 std::string_view what);
+// A settings file that remembers one folder (the last working folder),
+// written by Write_Settings_File as os::Folder_Text keeps the name, which
+// os::Remembered_Folder reads back as the same folder; a name that no line
+// can hold (a line break in it) is said in a box and the file left as it
+// was.
+std::string Write_Folder_File(Text_File& text, std::string_view file, std::string_view folder,
+                              std::string_view what);
 
 // The file an export the user named is written to, by the rule of the
 // saves: the target of a symbolic link (the link stays), after the user
@@ -171,8 +196,9 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
 // Writes an export through write, which writes a whole file at the path it
 // is given (through a temporary and a rename, as the graphics and records
 // write): to the file Export_File gives, or, when that file has other names
-// (hard links), to a file beside it whose bytes then go in place, so that
-// its other names keep them. Declined: the user said No, or the file was
+// (hard links), to a file of the same name in a work folder of the run
+// (so that a writer that takes its format from the ending finds it), whose
+// bytes then go in place, so that its other names keep them. Declined: the user said No, or the file was
 // refused (and the box said why); Failed: write failed, or the bytes could
 // not be put in place (file names the file it was to write).
 enum class Exported { Written, Declined, Failed };

@@ -406,4 +406,25 @@ std::string Settings_Folder(std::string* why) {
   return home.empty() ? std::string() : (home == "/" ? "" : home) + "/.qds";
 }
 
+std::string Folder_Text(std::string_view folder, std::string* why) {
+  if (Has_Control_Character(folder)) {
+    if (why)
+      *why = "The folder " + Shown(folder) +
+             " is not remembered (its name holds a line break or another control character)";
+    return {};
+  }
+  if (folder.empty()) return {};
+  const bool quoted = folder.front() == ' ' || folder.back() == ' ' || folder.front() == '"';
+  return quoted ? "\"" + std::string(folder) + "\"" : std::string(folder);
+}
+
+std::string Remembered_Folder(std::string_view text) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  const std::size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  text = text.substr(b, text.find_last_not_of(' ') - b + 1);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return std::string(text);
+}
+
 }  // namespace os

@@ -145,6 +145,19 @@ std::string Home_Folder(std::string* why = nullptr);
 // Home_Folder is.
 std::string Settings_Folder(std::string* why = nullptr);
 
+// A folder a settings file remembers (the last working folder): the text
+// that keeps it on a line, written so that Remembered_Folder reads it back
+// as the same folder: the name as it is, or between double quotes when it
+// begins or ends with a blank or begins with a quote. Empty for no folder,
+// and when no line can hold the name (a line break or another control
+// character in it), *why when given then saying so: the folder is not
+// remembered.
+std::string Folder_Text(std::string_view folder, std::string* why = nullptr);
+// The folder that such a text names: the text without the blanks around it
+// (and a carriage return at its end), the quotes Folder_Text put around it
+// taken off.
+std::string Remembered_Folder(std::string_view text);
+
 // The operating system as the suite's settings name it ("LIN") and its path
 // separator.
 std::string System_Name();

@@ -292,22 +292,56 @@ int Write_Formatted(int unit, std::string_view format, std::span<const Item> ite
 // The write of a file another reader takes back (reflection lists, map
 // coefficients): as Write_Formatted, but a real too large for its field
 // (asterisks in its place) goes out in the exponent form of the same
-// columns, with a blank before it, that its edit reads back (1.23457E+08
-// for F14.6). A number no form of its columns holds (an integer too long,
-// a real not finite) is not written: nothing of the record is, the unit's
+// columns, with a blank before it, that its edit reads back (1.2345679E+08
+// for F14.6), or in fewer decimals, when that one would drop digits the
+// real holds. A number no form of its columns holds with its digits (an
+// integer too long, a real not finite, 1234567.8 under F8.2) is not
+// written: nothing of the record is, the unit's
 // output is refused (Refuse_Output) naming what, the value and its edit,
 // and the result is Err_Unreadable.
-int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what);
+// parted, for a file read in free format, as Readable_Records takes it.
+int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what,
+                   bool parted = false);
 // The records of such a write, for a writer that gathers its lines before
 // it writes them: Ok, or Err_Unreadable with no records and the refusal
-// (what, the value and its edit) said. parted, for a file read in free
-// format: a real that fills its columns right after a number goes out with
-// fewer decimals (else in the exponent form) and a blank before it.
+// (what, the value and its edit) said. A form that replaces a real holds
+// every decimal digit the real holds in its type (6 for a float, 15 for a
+// double: numeric_limits' digits10), or the value is refused: in its own
+// columns the exponent form of the most digits that leave a blank before
+// it, else, for an F edit, fewer decimals after a blank (123457. for
+// 123456.78 under F8.2). parted, for a file read in free format: a real
+// that fills its columns right after a number goes out with fewer decimals
+// (else in the exponent form) and a blank before it, and one its columns
+// cannot hold goes out wider, as Add_Readable_Lines says.
 int Readable_Records(std::string_view format, std::span<const Item> items, std::string_view what,
                      std::vector<std::string>& records, std::string& refusal, bool parted);
 inline int Write_Readable(int unit, std::string_view format, std::initializer_list<Item> items,
-                          std::string_view what) {
-  return Write_Readable(unit, format, std::span<const Item>(items.begin(), items.size()), what);
+                          std::string_view what, bool parted = false) {
+  return Write_Readable(unit, format, std::span<const Item>(items.begin(), items.size()), what, parted);
+}
+// The records of such a write for a file read in free format (parted),
+// without their trailing blanks, added to lines: true, or false with the
+// refusal (what, the value and its edit), lines left as they were. A real
+// its columns cannot hold with every digit it holds in its type is written
+// wider, after a blank, in the shortest form that does (1253638. for
+// 1253638.3 under F8.1), an integer too long for its field after a blank
+// too: only a number that is not finite is refused.
+bool Add_Readable_Lines(std::string_view format, std::span<const Item> items, std::string_view what,
+                        std::vector<std::string>& lines, std::string& refusal);
+inline bool Add_Readable_Lines(std::string_view format, std::initializer_list<Item> items,
+                               std::string_view what, std::vector<std::string>& lines, std::string& refusal) {
+  return Add_Readable_Lines(format, std::span<const Item>(items.begin(), items.size()), what, lines, refusal);
+}
+// The first record of such a write, for a writer that puts its lines
+// together one by one: parted as Add_Readable_Lines, or else in the
+// columns of the format (Readable_Records). A value no form holds gives
+// the empty text and sets refusal, unless refusal holds one already: the
+// first refusal of a file's lines stays.
+std::string Readable_Line(std::string_view format, std::span<const Item> items, std::string_view what,
+                          std::string& refusal, bool parted = true);
+inline std::string Readable_Line(std::string_view format, std::initializer_list<Item> items,
+                                 std::string_view what, std::string& refusal, bool parted = true) {
+  return Readable_Line(format, std::span<const Item>(items.begin(), items.size()), what, refusal, parted);
 }
 inline int Write_Formatted(int unit, std::string_view format, std::initializer_list<Item> items) {
   return Write_Formatted(unit, format, std::span<const Item>(items.begin(), items.size()));

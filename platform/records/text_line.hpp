@@ -19,4 +19,18 @@ inline std::string_view Text_Line(std::string_view line, bool first) {
   return line;
 }
 
+// The keyword of a line of a file of keyword lines, as the windows that
+// write such files back find it: its first word, the blanks and tabs
+// before it and a carriage return after it none of it; blank for a blank
+// line and for a comment (a first word that begins with "!" or "#"). A
+// byte-order mark is the file's, never a line's: a line read through
+// Text_Line (or a saved window's file, kit::Text_File) holds none.
+inline std::string_view Line_Keyword(std::string_view line) {
+  constexpr std::string_view Blanks = " \t\r";
+  const std::size_t first = line.find_first_not_of(Blanks);
+  if (first == std::string_view::npos || line[first] == '!' || line[first] == '#') return {};
+  const std::size_t end = line.find_first_of(Blanks, first);
+  return line.substr(first, end == std::string_view::npos ? std::string_view::npos : end - first);
+}
+
 }  // namespace records

@@ -214,55 +214,74 @@ std::vector<std::string>& Failed_Writes() {
   return failed;
 }
 
-// Whether a replaced file is first kept as <name>.bak, and the files kept
-// so far (each once: a second replacement in the same run keeps the first).
+// Whether a replaced file is first kept as a backup, and the backups made
+// so far (each file once: a second replacement in the same run keeps the
+// first backup).
 bool Keep_Replaced = false;
-// The files whose old content is kept whether or not keep is on.
-std::vector<std::string>& Paths_To_Keep() {
-  static std::vector<std::string> paths;
+struct Backup {
+  std::string path;    // the file kept (absolute, links followed)
+  std::string backup;  // the name of its backup beside it
+};
+// The files whose old content is kept whether or not keep is on, each
+// with the name its backup was given when asked (blank: none was free).
+std::vector<Backup>& Paths_To_Keep() {
+  static std::vector<Backup> paths;
   return paths;
 }
-std::vector<std::string>& Kept_Paths() {
-  static std::vector<std::string> kept;
+std::vector<Backup>& Kept_Paths() {
+  static std::vector<Backup> kept;
   return kept;
 }
+const Backup* Backup_Entry(const std::vector<Backup>& list, const std::string& path) {
+  const auto it = std::find_if(list.begin(), list.end(), [&path](const Backup& b) { return b.path == path; });
+  return it == list.end() ? nullptr : &*it;
+}
 
-// The old file kept as <name>.bak before its temporary takes its place: a
-// second name of it is made beside the backup and renamed over that, so
-// that the file itself is there until the temporary replaces it (where
-// the folder takes no second name, the file is moved to the backup). The
-// backup is an output of the run too. Why it cannot be kept ("" when it
-// is, or when there is nothing to keep).
+// Makes backup a second name of the file (which stays there until its
+// temporary replaces it), never over a file of that name (EEXIST); where
+// the folder takes no second name, the file moves to the backup.
+bool Place_Backup(const std::string& place, const std::string& backup) {
+  if (::link(place.c_str(), backup.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (::renameat2(AT_FDCWD, place.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // Nor that rename (a FAT folder): the move once the name is seen free.
+  struct stat st;
+  if (::lstat(backup.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(place.c_str(), backup.c_str()) == 0;
+}
+
+// The old file kept as its backup (Free_Backup_Name, or the name
+// Keep_Replaced_File gave) before its temporary takes its place, made a
+// second name of it. The backup is an output of the run too. Why it cannot
+// be kept ("" when it is, or when there is nothing to keep).
 std::string Keep_Old_File(const Unit& u) {
-  const bool asked = Keep_Replaced || std::find(Paths_To_Keep().begin(), Paths_To_Keep().end(), u.path) !=
-                                          Paths_To_Keep().end();
-  if (!asked || std::find(Kept_Paths().begin(), Kept_Paths().end(), u.path) != Kept_Paths().end()) return {};
-  const std::string backup = u.place + ".bak";
-  // The second names a killed run left beside the backup go, whether or
+  const Backup* named = Backup_Entry(Paths_To_Keep(), u.path);
+  if ((!Keep_Replaced && named == nullptr) || Backup_Entry(Kept_Paths(), u.path) != nullptr) return {};
+  // The second names killed runs left beside the backups go, whether or
   // not there is an old file to keep now.
-  Remove_Dead_Temporaries(backup);
+  Remove_Dead_Temporaries(u.place + ".bak");
   struct stat st;
   if (::lstat(u.place.c_str(), &st) != 0) return {};
-  const std::string refused = Output_Refusal(backup);
-  const auto not_kept = [&](const std::string& why) {
-    return "its old content cannot be kept as " + (u.name.empty() ? u.path : u.name) + ".bak: " + why;
+  const std::string shown = u.name.empty() ? u.path : u.name;
+  std::string why;
+  const std::string backup = named != nullptr ? named->backup : Free_Backup_Name(u.place, &why);
+  if (backup.empty())
+    return "its old content cannot be kept: " + (why.empty() ? Free_Backup_Refusal(u.place) : why);
+  const std::string backup_shown = shown + backup.substr(std::min(u.place.size(), backup.size()));
+  const auto not_kept = [&](const std::string& reason) {
+    return "its old content cannot be kept as " + backup_shown + ": " + reason;
   };
-  if (!refused.empty()) return not_kept(refused);
-  if (Protected_File(backup)) return not_kept(Reason_Text(EACCES));
+  if (const std::string refused = Output_Refusal(backup); !refused.empty()) return not_kept(refused);
   Note_Output(backup);
-  Temporary second;
-  bool kept = false;
-  if (Make_Second_Name(backup, second)) {
-    ::unlink(second.temp.c_str());
-    kept = ::link(u.place.c_str(), second.temp.c_str()) == 0;
-    if (kept && std::rename(second.temp.c_str(), backup.c_str()) != 0) {
-      ::unlink(second.temp.c_str());
-      kept = false;
-    }
-    ::close(second.fd);
+  if (!Place_Backup(u.place, backup)) {
+    const int e = errno;
+    return not_kept(e == EEXIST ? "a file of that name is there, which is kept" : Reason_Text(e));
   }
-  if (!kept && std::rename(u.place.c_str(), backup.c_str()) != 0) return not_kept(Reason_Text(errno));
-  Kept_Paths().push_back(u.path);
+  Kept_Paths().push_back({u.path, backup});
   return {};
 }
 
@@ -891,10 +910,47 @@ void Mark_Listing(int unit) {
 
 void Keep_Replaced_Files(bool keep) { Keep_Replaced = keep; }
 
-void Keep_Replaced_File(std::string_view file) {
-  const std::string path = Absolute_Path(Trim_Name(file));
-  if (std::find(Paths_To_Keep().begin(), Paths_To_Keep().end(), path) == Paths_To_Keep().end())
-    Paths_To_Keep().push_back(path);
+std::string Keep_Replaced_File(std::string_view file) {
+  const std::string name = Trim_Name(file);
+  const std::string path = Absolute_Path(name), place = Own_Place(name);
+  std::string backup;
+  if (const Backup* kept = Backup_Entry(Kept_Paths(), path)) {
+    backup = kept->backup;
+  } else if (const Backup* named = Backup_Entry(Paths_To_Keep(), path)) {
+    backup = named->backup;
+  } else {
+    backup = Free_Backup_Name(place);
+    Paths_To_Keep().push_back({path, backup});
+  }
+  return backup.empty() ? std::string() : name + backup.substr(std::min(place.size(), backup.size()));
+}
+
+std::string Backup_Of(std::string_view file) {
+  const std::string name = Trim_Name(file), place = Own_Place(name);
+  const Backup* kept = Backup_Entry(Kept_Paths(), Absolute_Path(name));
+  return kept == nullptr ? std::string()
+                         : name + kept->backup.substr(std::min(place.size(), kept->backup.size()));
+}
+
+std::string Free_Backup_Name(std::string_view file, std::string* why) {
+  const std::string name = Trim_Name(file);
+  for (int k = 1; k <= Most_Backups; ++k) {
+    const std::string backup = name + ".bak" + (k == 1 ? std::string() : std::to_string(k));
+    struct stat st;
+    if (::lstat(backup.c_str(), &st) == 0) continue;
+    const int e = errno;
+    if (e == ENOENT) return backup;
+    if (why) *why = backup + ": " + Reason_Text(e);
+    return {};
+  }
+  if (why) *why = Free_Backup_Refusal(name);
+  return {};
+}
+
+std::string Free_Backup_Refusal(std::string_view file) {
+  const std::string name = Trim_Name(file);
+  return "the names " + name + ".bak to " + name + ".bak" + std::to_string(Most_Backups) +
+         " are all taken, and none is replaced";
 }
 
 bool Protected_File(std::string_view file) {

@@ -1,7 +1,9 @@
 // Formatted writes: the items are converted by the edits of a parsed format
 // into records held in memory or sent to a unit as they are finished.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -246,36 +248,123 @@ std::vector<std::string> Write_Formatted_Records(std::string_view format, std::s
 // built and leaves the finished ones in the file.
 namespace {
 
-// A finite real that its field of w columns cannot hold in its own edit, in
-// the exponent form of the most digits that leaves a blank before it (a
-// reader of free format would take a full field with the number before
-// it); empty when none does.
-// A real under Fw.d in fewer decimals with a blank before it; empty when
-// no count of decimals leaves one.
+// The text of one item under an edit ("(f8.0)"), as a record keeps it.
+template <typename T>
+std::string One_Field(std::string_view edit, T v) {
+  const std::vector<std::string> out = Write_Formatted_Records(edit, std::vector<Item>{Item(v)}, nullptr,
+                                                               false);
+  return out.size() == 1 ? out[0] : std::string();
+}
+
+// Whether text, read back as a value of v's type, holds every decimal
+// digit v holds in that type (numeric_limits' digits10: 6 for a float, 15
+// for a double): it lies no farther from v than v rounded to those digits.
+template <typename T>
+bool Holds_Digits(T v, std::string_view text) {
+  constexpr int digits = std::numeric_limits<T>::digits10;
+  T back{}, rounded{};
+  if (text.find('*') != std::string_view::npos || Read_List(text, {back}) != Ok) return false;
+  const std::string shortened = One_Field("(es40." + std::to_string(digits - 1) + "e3)", v);
+  if (Read_List(shortened, {rounded}) != Ok) return false;
+  const auto off = [v](T w) { return std::fabs(static_cast<double>(w) - static_cast<double>(v)); };
+  return off(back) <= off(rounded);
+}
+
+// A real under Fw.d in fewer decimals with a blank before it that holds
+// its digits; empty when no count of decimals does.
 template <typename T>
 std::string Fewer_Decimals(T v, const Field_Place& p) {
   for (int d = p.d - 1; d >= 0; --d) {
-    const std::string edit = "(f" + std::to_string(p.width) + "." + std::to_string(d) + ")";
-    const std::vector<std::string> out = Write_Formatted_Records(edit, std::vector<Item>{Item(v)}, nullptr,
-                                                                 false);
-    if (out.size() == 1 && out[0].size() == p.width && out[0][0] == ' ' &&
-        out[0].find('*') == std::string::npos)
-      return out[0];
+    const std::string out = One_Field("(f" + std::to_string(p.width) + "." + std::to_string(d) + ")", v);
+    if (out.size() == p.width && out[0] == ' ' && out.find('*') == std::string::npos)
+      return Holds_Digits(v, out) ? out : std::string();
   }
   return {};
 }
 
+// A finite real that its field of w columns cannot hold in its own edit, in
+// the exponent form of the most digits that leaves a blank before it (a
+// reader of free format would take a full field with the number before
+// it), when that holds its digits; empty otherwise.
 template <typename T>
 std::string Exponent_Form(T v, std::size_t w) {
   if (!std::isfinite(v)) return {};
   for (int d = static_cast<int>(w) - 7; d >= 0; --d) {
-    const std::string edit = "(es" + std::to_string(w) + "." + std::to_string(d) + "e2)";
-    const std::vector<std::string> out = Write_Formatted_Records(edit, std::vector<Item>{Item(v)}, nullptr,
-                                                                 false);
-    if (out.size() == 1 && out[0].size() == w && out[0][0] == ' ' && out[0].find('*') == std::string::npos)
-      return out[0];
+    const std::string out = One_Field("(es" + std::to_string(w) + "." + std::to_string(d) + "e2)", v);
+    if (out.size() == w && out[0] == ' ' && out.find('*') == std::string::npos)
+      return Holds_Digits(v, out) ? out : std::string();
   }
   return {};
+}
+
+std::string Without_Blanks(std::string text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string()
+                                    : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// For a file read in free format: the shortest text of a finite real that
+// holds its digits, in fixed form of at most the edit's decimals or in the
+// exponent form (the fixed one when both are as short); empty when none.
+template <typename T>
+std::string Shortest_Holding(T v, std::int32_t decimals) {
+  if (!std::isfinite(v)) return {};
+  std::string fixed, exponent;
+  for (int d = 0; d <= std::max(decimals, 0) && fixed.empty(); ++d) {
+    const std::string text = Without_Blanks(One_Field("(f80." + std::to_string(d) + ")", v));
+    if (Holds_Digits(v, text)) fixed = text;
+  }
+  const double a = std::fabs(static_cast<double>(v));
+  const char* e = a != 0 && (a >= 1e99 || a < 1e-99) ? "e3)" : "e2)";
+  for (int d = 0; d < std::numeric_limits<T>::digits10 + 3 && exponent.empty(); ++d) {
+    const std::string text = Without_Blanks(One_Field("(es40." + std::to_string(d) + e, v));
+    if (Holds_Digits(v, text)) exponent = text;
+  }
+  if (fixed.empty() || (!exponent.empty() && exponent.size() < fixed.size())) return exponent;
+  return fixed;
+}
+
+// The form in the same columns of a field that a reader would not take
+// back as written (too large for its edit, or, in a file read in free
+// format, filling its columns right after a number): the same edit with
+// fewer decimals, or an exponent form, each with a blank before it and
+// every digit the value holds; empty when none.
+template <typename T>
+std::string Same_Columns(T v, const Field_Place& p, bool joined, bool overflow) {
+  std::string form;
+  if (joined && !overflow && p.edit == 'F') form = Fewer_Decimals(v, p);
+  if (form.empty()) form = Exponent_Form(v, p.width);
+  if (form.empty() && overflow && p.edit == 'F') form = Fewer_Decimals(v, p);
+  return form;
+}
+
+// The replacement of the field of item k of a write, or empty when none
+// holds it: in its own columns, or, parted, a blank and the shortest text
+// of the value in columns of their own.
+std::string Readable_Form(const Item& item, const Field_Place& p, bool joined, bool overflow, bool parted) {
+  const auto* f = std::get_if<float>(&item.value);
+  const auto* d = std::get_if<double>(&item.value);
+  if (!f && !d) {
+    const auto* i = std::get_if<std::int32_t>(&item.value);
+    return parted && i ? " " + std::to_string(*i) : std::string();
+  }
+  std::string form = f ? Same_Columns(*f, p, joined, overflow) : Same_Columns(*d, p, joined, overflow);
+  if (form.empty() && parted) {
+    form = f ? Shortest_Holding(*f, p.d) : Shortest_Holding(*d, p.d);
+    if (!form.empty()) form.insert(0, 1, ' ');
+  }
+  return form;
+}
+
+std::string Refusal_Text(const Item& item, const Field_Place& p, std::string_view what) {
+  const std::vector<std::string> value = Write_Formatted_Records("(g0)", std::span<const Item>(&item, 1),
+                                                                 nullptr, true);
+  std::string edit(1, p.edit);
+  if (p.edit == 'S' || p.edit == 'N') edit = std::string("E") + p.edit;
+  edit += std::to_string(p.width);
+  if (p.d >= 0) edit += "." + std::to_string(p.d);
+  return std::string(what) + ": " + (value.empty() ? std::string("a value") : value[0]) +
+         " does not fit its field " + edit + ", where no reader would take it back";
 }
 
 }  // namespace
@@ -286,7 +375,9 @@ int Readable_Records(std::string_view format, std::span<const Item> items, std::
   std::vector<Field_Place> places;
   records = Write_Formatted_Records(format, items, &status, false, places);
   if (status != Ok) return status;
-  for (std::size_t k = 0; k < places.size() && k < items.size(); ++k) {
+  // From the last field back, so that a field written wider moves only
+  // the columns of those already settled after it.
+  for (std::size_t k = std::min(places.size(), items.size()); k-- > 0;) {
     const Field_Place& p = places[k];
     if (p.edit == 'A' || p.edit == 'L' || p.width == 0 || p.record >= records.size()) continue;
     std::string& record = records[p.record];
@@ -296,44 +387,61 @@ int Readable_Records(std::string_view format, std::span<const Item> items, std::
     const bool finite = f ? std::isfinite(*f) : d ? std::isfinite(*d) : true;
     const bool overflow = record.compare(p.column, p.width, std::string(p.width, '*')) == 0;
     // For a reader of free format, a real that fills its columns right
-    // after a number is read with it.
-    const bool joined = parted && (f || d) && p.column > 0 && record[p.column - 1] != ' ' &&
+    // after a number (its last digit or point, or the field of one not
+    // yet written again) is read with it.
+    const char before = p.column > 0 ? record[p.column - 1] : ' ';
+    const bool joined = parted && (f || d) &&
+                        (std::isdigit(static_cast<unsigned char>(before)) || before == '.' ||
+                         before == '*') &&
                         record[p.column] != ' ';
     if (finite && !overflow && !joined) continue;
-    // Joined: the same edit with fewer decimals and a blank before it; too
-    // large for its edit (or joined still): the same columns in an
-    // exponent form, which reads back through the field's own edit too.
-    std::string form;
-    if (finite && joined && !overflow && p.edit == 'F')
-      form = f ? Fewer_Decimals(*f, p) : Fewer_Decimals(*d, p);
-    if (form.empty()) form = f ? Exponent_Form(*f, p.width) : d ? Exponent_Form(*d, p.width) : std::string();
+    const std::string form = finite ? Readable_Form(items[k], p, joined, overflow, parted) : std::string();
     if (!form.empty()) {
       record.replace(p.column, p.width, form);
       continue;
     }
-    const std::vector<std::string> value = Write_Formatted_Records("(g0)", items.subspan(k, 1), nullptr,
-                                                                   true);
-    std::string edit(1, p.edit);
-    if (p.edit == 'S' || p.edit == 'N') edit = std::string("E") + p.edit;
-    edit += std::to_string(p.width);
-    if (p.d >= 0) edit += "." + std::to_string(p.d);
-    refusal = std::string(what) + ": " + (value.empty() ? std::string("a value") : value[0]) +
-              " does not fit its field " + edit + ", where no reader would take it back";
+    refusal = Refusal_Text(items[k], p, what);
     records.clear();
     return Err_Unreadable;
   }
   return Ok;
 }
 
-int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what) {
+int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what,
+                   bool parted) {
   std::vector<std::string> out;
   std::string refusal;
-  const int status = Readable_Records(format, items, what, out, refusal, false);
+  const int status = Readable_Records(format, items, what, out, refusal, parted);
   if (status == Err_Unreadable) Refuse_Output(unit, refusal);
   if (status != Ok) return status;
   for (const std::string& record : out)
     if (const int st = Write_Record(unit, record); st != Ok) return st;
   return Ok;
+}
+
+bool Add_Readable_Lines(std::string_view format, std::span<const Item> items, std::string_view what,
+                        std::vector<std::string>& lines, std::string& refusal) {
+  std::vector<std::string> out;
+  if (Readable_Records(format, items, what, out, refusal, true) != Ok) return false;
+  for (std::string& r : out) {
+    r.erase(r.find_last_not_of(' ') + 1);
+    lines.push_back(std::move(r));
+  }
+  return true;
+}
+
+std::string Readable_Line(std::string_view format, std::span<const Item> items, std::string_view what,
+                          std::string& refusal, bool parted) {
+  std::vector<std::string> out;
+  std::string why;
+  const int status = Readable_Records(format, items, what, out, why, parted);
+  if (status != Ok || out.empty()) {
+    if (refusal.empty())
+      refusal = why.empty() ? std::string(what) + ": " + std::string(Status_Text(status)) : why;
+    return {};
+  }
+  out[0].erase(out[0].find_last_not_of(' ') + 1);
+  return out[0];
 }
 
 int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {

@@ -200,7 +200,8 @@ int Read_Seq_File(const std::string& file, bool reread) {
   g.plot_type = type == 2 ? "histo" : type == 3 ? "polar" : "polyl";
   for (auto [field, text] :
        {std::pair{1635, &g.graph_title}, std::pair{1636, &g.legend_x}, std::pair{1637, &g.legend_y}}) {
-    kit::WDialogGetString(field, *text);
+    kit::WDialogGetKeptString(field, *text, Gdf_Line_Length, field == 1635 ? "graph title" : "legend",
+                              "the graph file");
     *text = vdl::Fit(*text, Gdf_Line_Length);
   }
   // The X quantity is the first one ticked (temperature when none is).

@@ -136,7 +136,8 @@ void Read_Startup_Directories() {
   if (c.suite_folder.empty() || c.settings_folder.empty()) return;
 
   const std::string tqd = In_Settings("tqd.set");
-  if (fs::exists(tqd)) {
+  std::error_code ec;
+  if (fs::exists(tqd, ec)) {
     for (std::string line : Settings_File_Lines(tqd)) {
       line = vdl::Trimmed(line, vdl::Trim::Leading);
       if (line.empty() || line[0] == '!') continue;
@@ -144,14 +145,14 @@ void Read_Startup_Directories() {
       for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       if (key != "LASTD") continue;
       const std::size_t eq = line.find('=');
-      if (eq != std::string::npos) c.last_directory = vdl::Trimmed(line.substr(eq + 1), vdl::Trim::Both);
+      if (eq != std::string::npos) c.last_directory = kit::Remembered_Folder(line.substr(eq + 1));
       Change_To(c.last_directory);
       break;
     }
   } else {
     std::string first;
     if (First_Lines(In_Settings("spectrel.dir"), first)) {
-      c.last_directory = vdl::Trimmed(vdl::Fit(first, 512), vdl::Trim::Both);
+      c.last_directory = kit::Remembered_Folder(first);
       Change_To(c.last_directory);
     }
   }
@@ -164,7 +165,7 @@ void Read_Startup_Directories() {
     else if (second.find(c.path_separator) != std::string::npos)
       c.last_job = second;
     else
-      c.last_job = vdl::Trimmed(first, vdl::Trim::Both) + second;
+      c.last_job = kit::Remembered_Folder(first) + second;
   }
 }
 
@@ -261,9 +262,7 @@ bool Write_Last_Directory(const std::string& folder) {
   const std::string file = In_Settings("spectrel.dir");
   kit::Text_File as_read;
   (void)kit::Read_Text_File(file, as_read);
-  return kit::Write_Settings_File(as_read, file, {vdl::Trimmed(folder, vdl::Trim::Both)},
-                                  "last-directory file")
-      .empty();
+  return kit::Write_Folder_File(as_read, file, folder, "last-directory file").empty();
 }
 
 void Say_Saved(std::string_view file) {

@@ -183,15 +183,18 @@ std::vector<std::string> Preferences_Lines(const Plot_Preferences& p) {
 }
 
 bool Write_Preferences_To(const std::string& path, std::string& message) {
-  // As every settings file: through a temporary and a rename, a link
-  // written through to its target, the line ends of the file as it was.
+  // As every settings file: through a temporary and a rename, a link in
+  // its place replaced (never written through), the line ends of the file
+  // as it was.
   kit::Text_File as_read;
   (void)kit::Read_Text_File(path, as_read);
   std::string error;
-  if (kit::Write_Text_File(as_read, path, Preferences_Lines(Preferences()),
-                           {.what = "preferences file", .title = "Preferences", .why = ""}, error))
-    return true;
-  message = "Unable to write setting file: " + error;
+  const kit::Saved saved = kit::Save_Settings_File(
+      as_read, path, Preferences_Lines(Preferences()),
+      {.what = "preferences file", .title = "Preferences", .why = ""}, error);
+  if (saved == kit::Saved::Written) return true;
+  message = "Unable to write setting file: " +
+            (saved == kit::Saved::Failed ? error : path + " was left as another program wrote it");
   return false;
 }
 

@@ -19,21 +19,6 @@ int Dat_Decimals(float largest) {
   return 1;
 }
 
-namespace {
-
-// The records of a format and its items as a reader takes them back: a
-// number too large for its field in another form of its columns; false
-// with refusal naming a number no form holds (one not finite).
-bool Readable(std::string_view format, std::span<const records::Item> items, std::string_view what,
-              std::vector<std::string>& lines, std::string& refusal) {
-  std::vector<std::string> records;
-  if (records::Readable_Records(format, items, what, records, refusal, true) != records::Ok) return false;
-  for (std::string& r : records) lines.push_back(std::move(r));
-  return true;
-}
-
-}  // namespace
-
 bool Dat_Lines(const profiles::Plot_Profile& p, std::vector<std::string>& lines, std::string& refusal) {
   const std::int32_t n = std::min<std::int32_t>(p.n_points,
                                                 static_cast<std::int32_t>(std::min(p.x.size(), p.y.size())));
@@ -50,10 +35,11 @@ bool Dat_Lines(const profiles::Plot_Profile& p, std::vector<std::string>& lines,
   lines.clear();
   refusal.clear();
   const records::Item head[] = {p.x_min, step, p.x_max, vdl::Trimmed(p.title, vdl::Trim::Trailing)};
-  if (!Readable("(3(1X,F14.6),2X,A)", head, "the range of the points", lines, refusal)) return false;
+  if (!records::Add_Readable_Lines("(3(1X,F14.6),2X,A)", head, "the range of the points", lines, refusal))
+    return false;
   const std::string format = "(10F8." + std::to_string(Dat_Decimals(largest)) + ")";
   const std::vector<records::Item> items(v.begin(), v.end());
-  return Readable(format, items, "an intensity", lines, refusal);
+  return records::Add_Readable_Lines(format, items, "an intensity", lines, refusal);
 }
 
 bool Xys_Lines(const profiles::Plot_Profile& p, const std::string& file_name, float xlow, float xhigh,
@@ -72,7 +58,8 @@ bool Xys_Lines(const profiles::Plot_Profile& p, const std::string& file_name, fl
     if (x < xlow || x > xhigh) continue;
     const float variance = i < p.sigma.size() ? p.sigma[i] : 0.0f;
     const records::Item point[] = {x, p.y[i] - (a * x + b), std::sqrt(variance)};
-    if (!Readable("(F14.4,2X,2F16.4)", point, "the point " + std::to_string(i + 1), lines, refusal))
+    if (!records::Add_Readable_Lines("(F14.4,2X,2F16.4)", point, "the point " + std::to_string(i + 1), lines,
+                                     refusal))
       return false;
   }
   return true;

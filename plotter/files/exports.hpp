@@ -23,8 +23,9 @@ bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p,
                        float a, float b, std::string& message);
 
 // The lines of the exports of a profile, written so that the suite's
-// readers take them back: a number too large for its field in another form
-// of its columns, never asterisks. A number no form holds (one not finite)
+// readers take them back with every digit a value holds: a number too large
+// for its field in another form of its columns, or wider after a blank
+// (records::Add_Readable_Lines), never asterisks. A number not finite
 // refuses them: false, refusal naming it (the files are then not written).
 // The free format resamples onto npts equal steps from xmin to xmax; false
 // when fewer than two points (refusal empty).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/files/internal.hpp"
@@ -201,7 +202,8 @@ void Split_Selection(std::string selection, std::string& dir, std::vector<std::s
   } else {
     const std::size_t sep = selection.find_last_of(Separator());
     if (sep == std::string::npos) {
-      dir = std::filesystem::current_path().string();
+      std::error_code ec;
+      dir = std::filesystem::current_path(ec).string();
       names.push_back(selection);
     } else {
       dir = selection.substr(0, sep);
@@ -215,7 +217,7 @@ bool Load_Buffer_Names(const std::string& name, std::string_view mode, int entry
   const std::size_t last_sep = name.find_last_of(Separator());
   const std::string buffer_dir = last_sep == std::string::npos ? "" : name.substr(0, last_sep);
   std::vector<std::string> lines;
-  if (!std::filesystem::is_regular_file(name) || !Read_Lines(name, lines)) {
+  if (std::error_code ec; !std::filesystem::is_regular_file(name, ec) || !Read_Lines(name, lines)) {
     errors.push_back({"Unable to read buffer file ", name});
     return false;
   }
@@ -286,8 +288,11 @@ bool Load_Raw_ORX_File(const std::string& name, Read_Errors& errors) {
 bool Read_Raw_ORX_File(const std::string& given, int detectors, Plot_Profile_List& list,
                        std::string& message) {
   const std::string name = Trail(given);
-  if (!std::filesystem::exists(name)) {
-    message = "ERROR 00: File not found";
+  if (std::error_code ec; !std::filesystem::exists(name, ec)) {
+    // Missing, or a name the system could not look at (a loop of links).
+    message = ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory
+                  ? "ERROR 00: " + name + ": " + records::Reason_Text(ec.value())
+                  : "ERROR 00: File not found";
     return false;
   }
   std::vector<std::string> lines;

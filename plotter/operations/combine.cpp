@@ -66,12 +66,19 @@ Totals& T() {
 }
 
 // Writes the totals of every list position as the efficiency file's
-// layout, through a temporary renamed over it.
+// layout, through a temporary renamed over it; a total not finite is said
+// in a box and nothing written.
 void Save_Totals() {
   std::vector<std::string> lines;
-  for (int i = 1; i <= pr::List().nperfiles; ++i)
-    lines.push_back(records::Formatted_Text("(i5,2f14.5)", {i, T().shift[static_cast<std::size_t>(i)],
-                                                            1.0f / T().factor[static_cast<std::size_t>(i)]}));
+  std::string refusal;
+  for (int i = 1; i <= pr::List().nperfiles; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!records::Add_Readable_Lines("(i5,2f14.5)", {i, T().shift[k], 1.0f / T().factor[k]},
+                                     "the totals of profile " + std::to_string(i), lines, refusal)) {
+      detail::Error_Box("The efficiency file is not written: " + refusal);
+      return;
+    }
+  }
   (void)records::Write_Text_File(Efficiency_File, lines);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
@@ -166,11 +167,8 @@ void Fill_Graph2D() {
 void Apply_Graph2D() {
   auto& g = en::Preferences().graph2d;
   kit::WDialogSelect(Page_2D);
-  std::string text;
-  kit::WDialogGetString(1301, text);
-  g.single_title = text.substr(0, 50);
-  kit::WDialogGetString(1283, text);
-  g.multi_title = text.substr(0, 50);
+  kit::WDialogGetKeptString(1301, g.single_title, 50, "title of a single pattern", "the preferences file");
+  kit::WDialogGetKeptString(1283, g.multi_title, 50, "title of several patterns", "the preferences file");
   g.background = work.graph2d[0], g.foreground = work.graph2d[1];
   const auto get = [](const Text_Fields_2D& f, std::int32_t& position, std::int32_t& font,
                       std::int32_t& style, std::int32_t& size) {
@@ -482,22 +480,18 @@ void Fill_Plot_Pages() {
 void Apply_Plot_Pages() {
   en::Plot_Preferences& p = en::Preferences();
   auto& c = p.contour;
-  std::string text;
   kit::WDialogSelect(112);
-  kit::WDialogGetString(1284, text);
-  p.graph3d.title = text.substr(0, 50);
+  kit::WDialogGetKeptString(1284, p.graph3d.title, 50, "title of the 3D graph", "the preferences file");
   p.graph3d.background = work.background_3d;
   kit::WDialogSelect(125);
-  kit::WDialogGetString(1286, text);
-  c.title = text.substr(0, 120);
+  kit::WDialogGetKeptString(1286, c.title, 120, "title of the contour map", "the preferences file");
   c.background = work.contour[0], c.foreground = work.contour[1];
   c.min_z_colour = work.contour[2], c.max_z_colour = work.contour[3];
   c.type = work.contour_type, c.bands = work.bands, c.custom_colours = work.custom;
   kit::WDialogGetInteger(1484, c.granularity);
   kit::WDialogSelect(114);
-  kit::WDialogGetString(1287, text);
   auto& sf = p.surface3d;
-  sf.title = text.substr(0, 50);
+  kit::WDialogGetKeptString(1287, sf.title, 50, "title of the 3D surface", "the preferences file");
   sf.background = work.surface[0], sf.lattice = work.surface[1];
   sf.min_z_colour = work.surface[2], sf.max_z_colour = work.surface[3];
   sf.type = work.surface_type;
@@ -571,6 +565,21 @@ std::string& Environment_Text(int field) {
   }
 }
 
+// What the field names, for the box of a text cut to its width.
+const char* Environment_Name(int field) {
+  switch (field) {
+    case 1232: return "suite folder";
+    case 1563: return "refinement program";
+    case 1233: return "text editor";
+    case 1234: return "web browser";
+    case 1387: return "PDF reader";
+    case 1389: return "CIF viewer";
+    case 1391: return "PostScript viewer";
+    case 1645: return "compression program";
+    default: return "console prefix";
+  }
+}
+
 int Width(int field) { return field == 1232 ? 512 : field == 1563 || field == 1576 ? 30 : 200; }
 
 constexpr int Text_Fields[] = {1232, 1563, 1233, 1234, 1387, 1389, 1391, 1645, 1576};
@@ -596,9 +605,8 @@ void Apply() {
   Apply_Plot_Pages();
   kit::WDialogSelect(Environment);
   for (const int f : Text_Fields) {
-    std::string text;
-    kit::WDialogGetString(f, text);
-    Environment_Text(f) = text.substr(0, static_cast<std::size_t>(Width(f)));
+    kit::WDialogGetKeptString(f, Environment_Text(f), static_cast<std::size_t>(Width(f)), Environment_Name(f),
+                              "the preferences file");
   }
   kit::WDialogSelect(en::Dialog_Preferences);
   if (!en::In_Mode("graph_2dcontour")) {
@@ -620,11 +628,16 @@ void Choose_Program(int field, const char* filter, const char* title) {
 }
 
 void Load_Local() {
-  const std::string path = vdl::Trimmed(std::filesystem::current_path().string(), vdl::Trim::Both) +
+  std::error_code ec;
+  const std::string path = vdl::Trimmed(std::filesystem::current_path(ec).string(), vdl::Trim::Both) +
                            en::Config().path_separator +
                            vdl::Trimmed(en::Config().preferences_file_name, vdl::Trim::Both);
-  if (!std::filesystem::exists(path)) {
-    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, "ERROR: Local preferences file not found",
+  if (!std::filesystem::exists(path, ec)) {
+    // Missing, or a name the system could not look at (a loop of links).
+    const bool missing = std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found;
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1,
+                     missing ? std::string("ERROR: Local preferences file not found")
+                             : "ERROR: " + kit::Unreadable_File(path),
                      "Loading preferences file");
   } else {
     std::string message;

@@ -46,14 +46,20 @@ int New_Smoothed_Copy() {
 }
 
 // Writes raw / smoothed of each point of profile 1 (1 where the smoothed
-// value is not positive), through a temporary renamed over the file.
+// value is not positive), through a temporary renamed over the file; a
+// ratio not finite is said in a box and nothing written.
 void Write_Efficiency(const pr::Plot_Profile& raw, const pr::Plot_Profile& smoothed) {
   const std::size_t n = std::min(raw.y.size(), static_cast<std::size_t>(std::max(raw.n_points, 0)));
   std::vector<std::string> lines;
+  std::string refusal;
   for (std::size_t i = 0; i < n; ++i) {
     const float s = i < smoothed.y.size() ? smoothed.y[i] : 0.0f;
     const float r = s > 0.0f ? raw.y[i] / s : 1.0f;
-    lines.push_back(records::Formatted_Text("(i5,2f14.5)", {static_cast<int>(i + 1), 0.0f, r}));
+    if (!records::Add_Readable_Lines("(i5,2f14.5)", {static_cast<int>(i + 1), 0.0f, r},
+                                     "the efficiency of point " + std::to_string(i + 1), lines, refusal)) {
+      detail::Error_Box("The efficiency file is not written: " + refusal);
+      return;
+    }
   }
   (void)records::Write_Text_File(Efficiency_File, lines);
 }

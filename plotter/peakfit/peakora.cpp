@@ -324,7 +324,8 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
 
   if (opt.create_irf) {
     const std::string irf = base + "_pf.irf";
-    const bool exists = std::filesystem::exists(irf);
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(irf, ec);
     if (Open_Unit(Irf_Unit, irf, exists ? records::Open_Status::Old : records::Open_Status::New, exists) &&
         !exists) {
       Put(Irf_Unit, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");

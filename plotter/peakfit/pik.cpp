@@ -94,26 +94,30 @@ struct Reader {
 float Value(int k) { return State().values[static_cast<std::size_t>(k - 1)]; }
 std::int32_t Code(int k) { return State().codes[static_cast<std::size_t>(k - 1)]; }
 
-std::string Value_Line(const char* range_format) {
+std::string Value_Line(const char* range_format, std::string& refusal) {
   const en::Profile_Fit_State& f = en::State().fit;
   const vdl::least_squares::LSQ_Conditions& c = Conditions();
   const auto percent = static_cast<std::int32_t>(std::lround(static_cast<double>(c.box_percent)));
-  return records::Formatted_Text(range_format, {f.line1.x, f.line2.x, f.nbac, f.npeaks, c.max_calls, 0, 0, 0,
-                                                c.weighting, c.corrmax, c.box_constraints ? 1 : 0, percent});
+  return records::Readable_Line(range_format,
+                                {f.line1.x, f.line2.x, f.nbac, f.npeaks, c.max_calls, 0, 0, 0, c.weighting,
+                                 c.corrmax, c.box_constraints ? 1 : 0, percent},
+                                "the fit range", refusal);
 }
 
-void Background_Lines(int first, std::vector<std::string>& lines) {
+void Background_Lines(int first, std::vector<std::string>& lines, std::string& refusal) {
   const en::Profile_Fit_State& f = en::State().fit;
   const std::vector<en::Point>& b = en::State().background_points;
   for (int i = 1; i <= f.nbac; ++i) {
     const float x = static_cast<std::size_t>(i) <= b.size() ? b[static_cast<std::size_t>(i - 1)].x : 0.0f;
-    lines.push_back(records::Formatted_Text("(2F14.4,I6)", {x, Value(first + i), Code(first + i)}));
+    lines.push_back(records::Readable_Line("(2F14.4,I6)", {x, Value(first + i), Code(first + i)},
+                                           "the background point " + std::to_string(i), refusal));
   }
 }
 
 // The peak lines: peaks of the fit from the parameter list, the others
 // from the table with the in-use mark 0.
-void Peak_Lines(int first, int per_peak, const char* format, std::vector<std::string>& lines) {
+void Peak_Lines(int first, int per_peak, const char* format, std::vector<std::string>& lines,
+                std::string& refusal) {
   const en::Profile_Fit_State& f = en::State().fit;
   int k = 0;
   for (int r = 0; r < std::min(f.npeaks, en::Max_Fit_Peaks); ++r) {
@@ -123,7 +127,7 @@ void Peak_Lines(int first, int per_peak, const char* format, std::vector<std::st
       const int j = first + per_peak * k++;
       for (int q = 0; q < per_peak; ++q) items.emplace_back(Value(j + q));
       for (int q = 0; q < per_peak; ++q) items.emplace_back(Code(j + q));
-      lines.push_back(records::Formatted_Text(format, items));
+      lines.push_back(records::Readable_Line(format, items, "the peak " + std::to_string(r + 1), refusal));
       continue;
     }
     items = {p.position, p.height, p.shf_width};
@@ -133,7 +137,8 @@ void Peak_Lines(int first, int per_peak, const char* format, std::vector<std::st
     }
     items.emplace_back(p.shf_eta);
     for (int q = 0; q < per_peak; ++q) items.emplace_back(p.flags[static_cast<std::size_t>(q)]);
-    lines.push_back(records::Formatted_Text(format, items) + records::Formatted_Text("(I3)", {0}));
+    lines.push_back(records::Readable_Line(format, items, "the peak " + std::to_string(r + 1), refusal) +
+                    records::Formatted_Text("(I3)", {0}));
   }
 }
 
@@ -280,18 +285,22 @@ std::string Pik_Name_CW(const std::string& file_name) {
 std::string Pik_Name_TOF(const std::string& file_name) {
   const std::string base = Base_Name(file_name);
   std::string name = base + ".pik";
-  for (int k = 1; std::filesystem::exists(name); ++k)
+  // A name taken by anything, a link (to nothing, or in a loop) too.
+  std::error_code ec;
+  for (int k = 1; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++k)
     name = base + "_" + (k < 10 ? "0" : "") + std::to_string(k) + ".pik";
   return name;
 }
 
-std::vector<std::string> Pik_Lines_CW(float chi2, const std::string& title) {
+std::vector<std::string> Pik_Lines_CW(float chi2, const std::string& title, std::string* refused) {
   const en::Profile_Fit_State& f = en::State().fit;
+  std::string refusal;
   std::vector<std::string> lines = {
       vdl::Trimmed(title, vdl::Trim::Trailing),
       "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent",
-      Value_Line("(2F10.4,10I6)"),
-      records::Formatted_Text("(2F12.6,A)", {f.lambda[0], f.lambda[1], "  <=  Lambda1 & Lambda2"}),
+      Value_Line("(2F10.4,10I6)", refusal),
+      records::Readable_Line("(2F12.6,A)", {f.lambda[0], f.lambda[1], "  <=  Lambda1 & Lambda2"},
+                             "the wavelengths", refusal),
       "!  Global Profile Parameters:"};
   const char* texts[9] = {" <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ",
                           " <= Asymmetry-2(D_L)     &    '  ", " <= Parameter  U         &    '  ",
@@ -299,49 +308,59 @@ std::vector<std::string> Pik_Lines_CW(float chi2, const std::string& title) {
                           " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ",
                           " <= Parameter  X         &    '  "};
   for (int k = 1; k <= 9; ++k)
-    lines.push_back(records::Formatted_Text("(F14.6,4X,I2,5X,A)", {Value(k), Code(k), texts[k - 1]}));
+    lines.push_back(records::Readable_Line("(F14.6,4X,I2,5X,A)", {Value(k), Code(k), texts[k - 1]},
+                                           "the profile parameter " + std::to_string(k), refusal));
   lines.emplace_back("!  Background Parameters:");
   lines.emplace_back("!     2Theta        Background   Flag ");
-  Background_Lines(9, lines);
+  Background_Lines(9, lines, refusal);
   lines.emplace_back("!  Reflection Parameters:");
   lines.emplace_back("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ");
-  Peak_Lines(10 + f.nbac, 4, "(F14.6,F14.3,2F14.6,4I3)", lines);
-  lines.push_back(records::Formatted_Text("(A,F14.6)", {"!  Chi2 = ", chi2}));
+  Peak_Lines(10 + f.nbac, 4, "(F14.6,F14.3,2F14.6,4I3)", lines, refusal);
+  lines.push_back(records::Readable_Line("(A,F14.6)", {"!  Chi2 = ", chi2}, "the chi2", refusal));
+  if (refused) *refused = refusal;
   return lines;
 }
 
-std::vector<std::string> Pik_Lines_TOF(float chi2, const std::string& title) {
+std::vector<std::string> Pik_Lines_TOF(float chi2, const std::string& title, std::string* refused) {
   const en::Profile_Fit_State& f = en::State().fit;
+  std::string refusal;
   std::vector<std::string> lines = {
       vdl::Trimmed(title, vdl::Trim::Trailing),
       "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent ",
-      Value_Line("(2F15.4,10I6)"),
-      records::Formatted_Text("(F14.6,A)", {f.d_to_tof, "  <=  d to T.O.F. coefficient"}),
+      Value_Line("(2F15.4,10I6)", refusal),
+      records::Readable_Line("(F14.6,A)", {f.d_to_tof, "  <=  d to T.O.F. coefficient"},
+                             "the d to TOF coefficient", refusal),
       "!  Global Profile Parameters:"};
   const char* texts[6] = {" <= Global-Alpha &  Flag ", " <= Global-Beta  &       ",
                           " <= Sig-2        &       ", " <= Sig-1        &       ",
                           " <= Sig-0        &       ", " <= Eta          &       "};
   for (int k = 1; k <= 6; ++k)
-    lines.push_back(records::Formatted_Text("(F14.4,4X,I2,5X,A)", {Value(k), Code(k), texts[k - 1]}));
+    lines.push_back(records::Readable_Line("(F14.4,4X,I2,5X,A)", {Value(k), Code(k), texts[k - 1]},
+                                           "the profile parameter " + std::to_string(k), refusal));
   lines.emplace_back("!  Background Parameters:");
   lines.emplace_back("!       TOF        Background   Flag ");
-  Background_Lines(6, lines);
+  Background_Lines(6, lines, refusal);
   lines.emplace_back("!  Reflection Parameters:");
   lines.emplace_back(
       "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags");
-  Peak_Lines(7 + f.nbac, 6, "(6F14.4,2X,6I2)", lines);
-  lines.push_back(records::Formatted_Text("(A,G14.6)", {"!  Chi2 = ", chi2}));
+  Peak_Lines(7 + f.nbac, 6, "(6F14.4,2X,6I2)", lines, refusal);
+  lines.push_back(records::Readable_Line("(A,G14.6)", {"!  Chi2 = ", chi2}, "the chi2", refusal));
+  if (refused) *refused = refusal;
   return lines;
 }
 
 std::string Write_Pik_File_CW(float chi2, const std::string& file_name, const std::string& title) {
   const std::string name = Pik_Name_CW(file_name);
-  return records::Write_Text_File(name, Pik_Lines_CW(chi2, title)) == records::Ok ? name : "";
+  std::string refusal;
+  const std::vector<std::string> lines = Pik_Lines_CW(chi2, title, &refusal);
+  return refusal.empty() && records::Write_Text_File(name, lines) == records::Ok ? name : "";
 }
 
 std::string Write_Pik_File_TOF(float chi2, const std::string& file_name, const std::string& title) {
   const std::string name = Pik_Name_TOF(file_name);
-  return records::Write_Text_File(name, Pik_Lines_TOF(chi2, title)) == records::Ok ? name : "";
+  std::string refusal;
+  const std::vector<std::string> lines = Pik_Lines_TOF(chi2, title, &refusal);
+  return refusal.empty() && records::Write_Text_File(name, lines) == records::Ok ? name : "";
 }
 
 }  // namespace plotter::peakfit

@@ -24,10 +24,13 @@ bool Read_Pik_File(const std::string& file_name, std::string& message);
 // The names the writers use for a fitted profile's file name.
 std::string Pik_Name_CW(const std::string& file_name);
 std::string Pik_Name_TOF(const std::string& file_name);
-// The lines of the two variants from the present state.
-std::vector<std::string> Pik_Lines_CW(float chi2, const std::string& title);
-std::vector<std::string> Pik_Lines_TOF(float chi2, const std::string& title);
-// Write the file; the name written, blank when it could not be.
+// The lines of the two variants from the present state, each value read
+// back with every digit it holds (wider than its columns when they cannot
+// hold them); a value not finite is named in *refused (else empty).
+std::vector<std::string> Pik_Lines_CW(float chi2, const std::string& title, std::string* refused = nullptr);
+std::vector<std::string> Pik_Lines_TOF(float chi2, const std::string& title, std::string* refused = nullptr);
+// Write the file; the name written, blank when it could not be (a value
+// not finite writes nothing).
 std::string Write_Pik_File_CW(float chi2, const std::string& file_name, const std::string& title);
 std::string Write_Pik_File_TOF(float chi2, const std::string& file_name, const std::string& title);
 

@@ -279,19 +279,23 @@ void Detect_Fit_Peaks() {
 
 namespace {
 
-// The file's three comment lines of profile 1, then one line a point.
-std::vector<std::string> File_Lines(const char* columns, const std::vector<std::vector<float>>& rows,
-                                    const char* format) {
+// The file's three comment lines of profile 1, then one line a point,
+// each value read back with its digits (a point no form holds, one not
+// finite, refuses the lines: false, refusal naming it).
+bool File_Lines(const char* columns, const std::vector<std::vector<float>>& rows, const char* format,
+                std::vector<std::string>& lines, std::string& refusal) {
   const pr::Plot_Profile_List& list = pr::List();
   const auto Trail = [](const std::string& t) { return vdl::Trimmed(t, vdl::Trim::Trailing); };
-  std::vector<std::string> lines = {"! Data file : " + Trail(list.files[1].directory) +
-                                        en::Config().path_separator + Trail(list.files[1].file_name),
-                                    "! Format    : " + Trail(list.profiles[1].format_tag), columns};
-  for (const std::vector<float>& r : rows) {
-    std::vector<records::Item> items(r.begin(), r.end());
-    lines.push_back(records::Formatted_Text(format, items));
+  lines = {"! Data file : " + Trail(list.files[1].directory) + en::Config().path_separator +
+               Trail(list.files[1].file_name),
+           "! Format    : " + Trail(list.profiles[1].format_tag), columns};
+  refusal.clear();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const std::vector<records::Item> items(rows[k].begin(), rows[k].end());
+    if (!records::Add_Readable_Lines(format, items, "the point " + std::to_string(k + 1), lines, refusal))
+      return false;
   }
-  return lines;
+  return true;
 }
 
 // Asks for the file (proposed name, filter, title) and writes the lines;
@@ -333,10 +337,10 @@ bool Save_Lines(const char* proposed, const char* filter, const char* title,
 
 }  // namespace
 
-std::vector<std::string> Background_File_Lines() {
+bool Background_File_Lines(std::vector<std::string>& lines, std::string& refusal) {
   std::vector<std::vector<float>> rows;
   for (const en::Point& b : en::State().background_points) rows.push_back({b.x, b.y});
-  return File_Lines("! Position      Background_value", rows, "(2F15.5)");
+  return File_Lines("! Position      Background_value", rows, "(2F15.5)", lines, refusal);
 }
 
 bool Write_Background_File(std::string& message) {
@@ -344,15 +348,20 @@ bool Write_Background_File(std::string& message) {
     message = "No background points has been selected";
     return false;
   }
+  std::vector<std::string> lines;
+  if (std::string refusal; !Background_File_Lines(lines, refusal)) {
+    message = "The background points are not written: " + refusal;
+    return false;
+  }
   return Save_Lines("background.bgr", "Background points data file (*.bgr)|*.bgr|",
-                    "Save Background Points Data File", Background_File_Lines(),
-                    "Unable to write background points data file!", message);
+                    "Save Background Points Data File", lines, "Unable to write background points data file!",
+                    message);
 }
 
-std::vector<std::string> Peak_File_Lines() {
+bool Peak_File_Lines(std::vector<std::string>& lines, std::string& refusal) {
   std::vector<std::vector<float>> rows;
   for (const en::Detected_Peak& p : en::State().peaks) rows.push_back({p.x, p.height, p.third});
-  return File_Lines("! peak_position   peak_intensity    peak_background", rows, "(3F15.5)");
+  return File_Lines("! peak_position   peak_intensity    peak_background", rows, "(3F15.5)", lines, refusal);
 }
 
 bool Write_Peaks_Free_Format(std::string& message) {
@@ -360,7 +369,12 @@ bool Write_Peaks_Free_Format(std::string& message) {
     message = "No peaks has been selected";
     return false;
   }
-  return Save_Lines("peak.aps", "Peaks data file (*.*)|*.*|", "Save Peaks Data File", Peak_File_Lines(),
+  std::vector<std::string> lines;
+  if (std::string refusal; !Peak_File_Lines(lines, refusal)) {
+    message = "The peaks are not written: " + refusal;
+    return false;
+  }
+  return Save_Lines("peak.aps", "Peaks data file (*.*)|*.*|", "Save Peaks Data File", lines,
                     "Unable to write peaks data file!", message);
 }
 
@@ -402,11 +416,22 @@ std::string With_Extension(const char* extension) {
   return name + extension;
 }
 
-std::vector<std::string> Source_Lines() {
+std::string Wave_Line(std::string& refusal) {
   const Waves w = Peak_Waves(false);
+  return records::Readable_Line("(A,3(1X,F8.5))", {std::string("! WAVE: "), w.w1, w.w2, w.ratio},
+                                "the wavelengths", refusal);
+}
+
+std::vector<std::string> Source_Lines(std::string& refusal) {
   return {"! DATA FILE: " + Trail(pr::List().files[1].file_name),
-          "! INSTRM: " + Trail(pr::List().profiles[1].format_tag),
-          records::Formatted_Text("(A,3(1X,F8.5))", {std::string("! WAVE: "), w.w1, w.w2, w.ratio})};
+          "! INSTRM: " + Trail(pr::List().profiles[1].format_tag), Wave_Line(refusal)};
+}
+
+// The position, intensity and background of the k-th selected peak (from 0).
+std::string Peak_Line(const char* format, std::size_t k, std::string& refusal) {
+  const en::Detected_Peak& pk = en::State().peaks[k];
+  return records::Readable_Line(format, {pk.x, pk.height, pk.third}, "the peak " + std::to_string(k + 1),
+                                refusal);
 }
 
 // Shows a filled dialog modally: false (unloaded) when cancelled.
@@ -434,7 +459,7 @@ std::string Text(int field, std::size_t width) {
   return Trail(t.substr(0, std::min(width, t.size())));
 }
 
-bool Dicvol_Lines(std::vector<std::string>& lines) {
+bool Dicvol_Lines(std::vector<std::string>& lines, std::string& refusal) {
   const pr::Plot_Profile& p = pr::List().profiles[1];
   const int n_peaks = static_cast<int>(en::State().peaks.size());
   kit::WDialogLoad(en::Dialog_Dicvol);
@@ -462,32 +487,37 @@ bool Dicvol_Lines(std::vector<std::string>& lines) {
   std::vector<records::Item> line7 = {std::min(used, n_peaks), itype};
   for (int k = 0; k < 6; ++k) line7.emplace_back(Ticked(1360 + k));
   line7.emplace_back(std::string("! N,ITYPE,JC,JT,JH,JO,JM,JTR"));
-  const Waves w = Peak_Waves(false);
-  lines = {
-      "# Input file for WDICVOL06",
-      "# created by Spectrel-2006:" + Date_Text(),
-      "! DATA FILE: " + Trail(pr::List().files[1].file_name),
-      "! INSTRM: " + Trail(p.format_tag),
-      records::Formatted_Text("(A,3(1X,F8.5))", {std::string("! WAVE: "), w.w1, w.w2, w.ratio}),
-      " " + title,
-      records::Formatted_Text("(8(1X,I3),22X,A)", line7),
-      records::Formatted_Text("(3F6.1,2F9.1,2F6.1,6X,A)",
-                              {Real(1366), Real(1367), Real(1368), Real(1371), Real(1372), Real(1369),
-                               Real(1370), std::string("! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX")}),
-      records::Formatted_Text("(1X,F8.5,3(1X,F8.3),18X,A)", {Real(1373), Real(1374), Real(1375), Real(1376),
-                                                             std::string("! WAVE,POIMOL,DENS,DELDEN")}),
-      records::Formatted_Text(
-          "(2(1X,F8.3),5I4,16X,A)",
-          {Real(1377), Real(1378), impurities, Ticked(1380), Ticked(1381), Ticked(1593), 2,
-           std::string("! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP")})};
+  lines = {"# Input file for WDICVOL06",
+           "# created by Spectrel-2006:" + Date_Text(),
+           "! DATA FILE: " + Trail(pr::List().files[1].file_name),
+           "! INSTRM: " + Trail(p.format_tag),
+           Wave_Line(refusal),
+           " " + title,
+           records::Readable_Line("(8(1X,I3),22X,A)", line7, "the counts", refusal),
+           records::Readable_Line("(3F6.1,2F9.1,2F6.1,6X,A)",
+                                  {Real(1366), Real(1367), Real(1368), Real(1371), Real(1372), Real(1369),
+                                   Real(1370), std::string("! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX")},
+                                  "the cell limits", refusal),
+           records::Readable_Line(
+               "(1X,F8.5,3(1X,F8.3),18X,A)",
+               {Real(1373), Real(1374), Real(1375), Real(1376), std::string("! WAVE,POIMOL,DENS,DELDEN")},
+               "the wavelength and density", refusal),
+           records::Readable_Line(
+               "(2(1X,F8.3),5I4,16X,A)",
+               {Real(1377), Real(1378), impurities, Ticked(1380), Ticked(1381), Ticked(1593), 2,
+                std::string("! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP")},
+               "the error and figure of merit", refusal)};
   if (Number_Refused(en::Dialog_Dicvol)) return false;
   kit::WDialogUnload(en::Dialog_Dicvol);
-  for (const en::Detected_Peak& pk : en::State().peaks)
-    lines.push_back(records::Formatted_Text("(F14.5,2F16.3)", {pk.x, pk.height, pk.third}));
+  for (std::size_t k = 0; k < en::State().peaks.size(); ++k)
+    lines.push_back(Peak_Line("(F14.5,2F16.3)", k, refusal));
   return true;
 }
 
-bool Ito_Lines(std::vector<std::string>& lines) {
+// Its control and zero-shift lines and the positions keep the columns of
+// their edits (a value too large for them in another form of them, else
+// refused).
+bool Ito_Lines(std::vector<std::string>& lines, std::string& refusal) {
   kit::WDialogLoad(en::Dialog_Ito);
   kit::WDialogPutString(1594, pr::Shown_Title(pr::List().profiles[1].title));
   kit::WDialogPutReal(1598, Peak_Waves(true).field);
@@ -500,19 +530,22 @@ bool Ito_Lines(std::vector<std::string>& lines) {
   kit::WDialogUnload(en::Dialog_Ito);
   // The control line stops after its eighteenth item.
   const std::string control = wave < 0.001f ? "9"
-                                            : records::Formatted_Text(
+                                            : records::Readable_Line(
                                                   "(I1,2A1,I1,3I2,2F5.2,F10.5,I2,2I1,8I2,2F10.5,F8.4,I2)",
                                                   {0, std::string("0"), std::string(" "), 4, 0, 0, 0, 3.0f,
-                                                   4.5f, wave, 0, 0, 0, 3, 6, 6, 6, 0});
-  lines = {title, control, records::Formatted_Text("(4F10.5)", {zero, 4.0f, 14.0f, 0.0f})};
-  for (const en::Detected_Peak& pk : en::State().peaks)
-    lines.push_back(records::Formatted_Text("(F10.5)", {pk.x}));
+                                                   4.5f, wave, 0, 0, 0, 3, 6, 6, 6, 0},
+                                                  "the wavelength", refusal, false);
+  lines = {title, control,
+           records::Readable_Line("(4F10.5)", {zero, 4.0f, 14.0f, 0.0f}, "the zero shift", refusal, false)};
+  for (std::size_t k = 0; k < en::State().peaks.size(); ++k)
+    lines.push_back(records::Readable_Line("(F10.5)", {en::State().peaks[k].x},
+                                           "the peak " + std::to_string(k + 1), refusal, false));
   lines.push_back("0.0 ");
   lines.push_back("END");
   return true;
 }
 
-bool Treor_Lines(std::vector<std::string>& lines) {
+bool Treor_Lines(std::vector<std::string>& lines, std::string& refusal) {
   kit::WDialogLoad(en::Dialog_Treor);
   kit::WDialogPutString(1603, pr::Shown_Title(pr::List().profiles[1].title));
   kit::WDialogPutRadioButton(1605);
@@ -530,25 +563,26 @@ bool Treor_Lines(std::vector<std::string>& lines) {
   if (cem <= 0.001f) cem = 20.0f;
   if (Number_Refused(en::Dialog_Treor)) return false;
   kit::WDialogUnload(en::Dialog_Treor);
-  lines = Source_Lines();
+  lines = Source_Lines(refusal);
   lines.push_back(title);
-  for (const en::Detected_Peak& pk : en::State().peaks)
-    lines.push_back(records::Formatted_Text("(3(2X,F12.5))", {pk.x, pk.height, pk.third}));
+  for (std::size_t k = 0; k < en::State().peaks.size(); ++k)
+    lines.push_back(Peak_Line("(3(2X,F12.5))", k, refusal));
   lines.push_back(" ");
-  lines.push_back(records::Formatted_Text("(2X,A,I1,A)", {std::string("CHOICE="), choice, std::string(",")}));
-  lines.push_back(records::Formatted_Text("(2X,A,F8.5,A)", {std::string("WAVE="), wave, std::string(",")}));
-  if (mono > 0)
-    lines.push_back(records::Formatted_Text("(2X,A,F6.2,A)", {std::string("MONO="), mono, std::string(",")}));
-  lines.push_back(records::Formatted_Text("(2X,A,F7.0,A)", {std::string("VOL="), vol, std::string(",")}));
-  lines.push_back(records::Formatted_Text("(2X,A,F5.0,A)", {std::string("CEM="), cem, std::string(",")}));
-  if (merit > 0.001f)
-    lines.push_back(
-        records::Formatted_Text("(2X,A,F5.0,A)", {std::string("MERIT="), merit, std::string(",")}));
+  const auto keyword = [&lines, &refusal](const char* format, const char* word, records::Item value) {
+    lines.push_back(records::Readable_Line(format, {std::string(word), std::move(value), std::string(",")},
+                                           word, refusal));
+  };
+  keyword("(2X,A,I1,A)", "CHOICE=", choice);
+  keyword("(2X,A,F8.5,A)", "WAVE=", wave);
+  if (mono > 0) keyword("(2X,A,F6.2,A)", "MONO=", mono);
+  keyword("(2X,A,F7.0,A)", "VOL=", vol);
+  keyword("(2X,A,F5.0,A)", "CEM=", cem);
+  if (merit > 0.001f) keyword("(2X,A,F5.0,A)", "MERIT=", merit);
   lines.push_back("  END*");
   return true;
 }
 
-bool Wavefind_Lines(std::vector<std::string>& lines) {
+bool Wavefind_Lines(std::vector<std::string>& lines, std::string& refusal) {
   const pr::Plot_Profile& p = pr::List().profiles[1];
   const std::string title = vdl::Padded(vdl::Fit(p.title, 200), 200);
   const std::size_t s = title.find("SPGR:"), c = title.find("CELL:");
@@ -605,8 +639,8 @@ bool Wavefind_Lines(std::vector<std::string>& lines) {
   if (keyword)
     lines.push_back(records::Formatted_Text(
         "(A,I5)", {std::string(keyword), static_cast<std::int32_t>(en::State().peaks.size())}));
-  for (const en::Detected_Peak& pk : en::State().peaks)
-    lines.push_back(records::Formatted_Text("(3F15.5)", {pk.x, pk.height, pk.third}));
+  for (std::size_t k = 0; k < en::State().peaks.size(); ++k)
+    lines.push_back(Peak_Line("(3F15.5)", k, refusal));
   return true;
 }
 
@@ -621,23 +655,24 @@ bool Export_Peaks(std::string_view format, std::string& message, std::string* ou
     return false;
   }
   std::vector<std::string> lines;
+  std::string refusal;
   bool filled = false;
   std::string proposed;
   const char *filter = nullptr, *title = nullptr, *unable = "Unable to write peaks data file!";
   if (word == "DicvolFormat") {
-    filled = Dicvol_Lines(lines);
+    filled = Dicvol_Lines(lines, refusal);
     proposed = With_Extension(".dic");
     filter = "DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", title = "DicVol06 Data File";
   } else if (word == "ItoFormat") {
-    filled = Ito_Lines(lines);
+    filled = Ito_Lines(lines, refusal);
     proposed = With_Extension(".ito");
     filter = "Ito 15 data file (*.ito)|*.ito|", title = "Ito15 Data File";
   } else if (word == "TreorFormat") {
-    filled = Treor_Lines(lines);
+    filled = Treor_Lines(lines, refusal);
     proposed = With_Extension(".inp");
     filter = "Treor90 data file (*.inp)|*.inp|", title = "Treor90 Data File";
   } else if (word == "wavefindFormat") {
-    filled = Wavefind_Lines(lines);
+    filled = Wavefind_Lines(lines, refusal);
     proposed = "wavefind.sat";
     filter = "wavefind data file (*.sat)|*.sat|", title = "Save Satellites Data File";
     unable = "Unable to write Satellites data file!";
@@ -647,6 +682,10 @@ bool Export_Peaks(std::string_view format, std::string& message, std::string* ou
   }
   if (!filled) {
     message = Cancelled;
+    return false;
+  }
+  if (!refusal.empty()) {
+    message = "The peaks are not written: " + refusal;
     return false;
   }
   if (!Save_Lines(proposed.c_str(), filter, title, lines, unable, message)) return false;

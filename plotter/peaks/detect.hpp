@@ -32,8 +32,10 @@ void Take_Fit_Peaks(float low, float high);
 // Writes the background points to a file the user names; true with the
 // file's name in message, else false with the reason ("Cancelled" too).
 bool Write_Background_File(std::string& message);
-// The lines of that file for profile 1.
-std::vector<std::string> Background_File_Lines();
+// The lines of that file for profile 1, each value read back with every
+// digit it holds (wider than its columns when they cannot hold them): false
+// with refusal naming a point not finite.
+bool Background_File_Lines(std::vector<std::string>& lines, std::string& refusal);
 
 // Writes the selected peaks as a free list (position, intensity and
 // background under three comment lines) to a file the user names; true
@@ -43,10 +45,11 @@ bool Write_Peaks_Free_Format(std::string& message);
 // program, after its dialog: format "DicvolFormat", "ItoFormat",
 // "TreorFormat" or "wavefindFormat" (or "FreeFormat"). True with the file's
 // name in message (and in output_name for the program formats); false with
-// the reason ("Cancelled" when the user cancelled).
+// the reason ("Cancelled" when the user cancelled; a value no form of the
+// file holds named, nothing written).
 bool Export_Peaks(std::string_view format, std::string& message, std::string* output_name = nullptr);
-// The lines of that file for profile 1.
-std::vector<std::string> Peak_File_Lines();
+// The lines of that file for profile 1, as those of the background points.
+bool Peak_File_Lines(std::vector<std::string>& lines, std::string& refusal);
 
 // Exchange sort of keys(1..n) ascending; the companions follow their keys
 // (two equal keys are never exchanged, though others can pass them).

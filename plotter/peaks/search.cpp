@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "platform/records/records.hpp"
@@ -47,6 +48,16 @@ bool Open_Out(const char* name) {
 }
 
 bool Put(const std::string& line) { return records::Write_Record(Unit, line) == records::Ok; }
+
+// Closes the file after its points; a point no form holds (a value not
+// finite) refuses it, its old content kept: false with the reason.
+bool Close_Points(const char* file, const std::string& refusal, std::string& message) {
+  if (!refusal.empty()) records::Refuse_Output(Unit, refusal);
+  records::Close(Unit);
+  if (refusal.empty()) return true;
+  message = std::string(" Problem writing in the '") + file + "' file: " + refusal;
+  return false;
+}
 
 bool Write_Headers(const profiles::Plot_Profile& p, const char* columns) {
   bool ok = Put("! Data file: " + vdl::Trimmed(p.file_name, vdl::Trim::Trailing));
@@ -304,8 +315,10 @@ bool Search_Peaks_Background(const profiles::Plot_Profile& profile, float x_low,
       message = " Problem writing in the 'background.xy' file: please check file properties ! ";
       return false;
     }
-    for (std::size_t k = 0; k < bx.size(); ++k) Put(records::Formatted_Text("(3F15.5)", {bx[k], by[k]}));
-    records::Close(Unit);
+    std::string refusal;
+    for (std::size_t k = 0; k < bx.size(); ++k)
+      Put(records::Readable_Line("(3F15.5)", {bx[k], by[k]}, "the point " + std::to_string(k + 1), refusal));
+    if (!Close_Points("background.xy", refusal, message)) return false;
     result.count = static_cast<std::int32_t>(bx.size());
     result.position = std::move(bx);
     result.intensity = std::move(by);
@@ -333,9 +346,11 @@ bool Search_Peaks_Background(const profiles::Plot_Profile& profile, float x_low,
     message = " Problem writing in the 'peak.aps' file: please check the file properties. ";
     return false;
   }
+  std::string refusal;
   for (std::size_t k = 0; k < cand.x.size(); ++k)
-    Put(records::Formatted_Text("(3F15.5)", {cand.x[k], cand.y[k], cand.b[k]}));
-  records::Close(Unit);
+    Put(records::Readable_Line("(3F15.5)", {cand.x[k], cand.y[k], cand.b[k]},
+                               "the peak " + std::to_string(k + 1), refusal));
+  if (!Close_Points("peak.aps", refusal, message)) return false;
   result.count = static_cast<std::int32_t>(cand.x.size());
   result.position = std::move(cand.x);
   result.intensity = std::move(cand.y);

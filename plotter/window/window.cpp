@@ -840,7 +840,8 @@ bool Start_Up(const std::vector<std::string>& arguments) {
   en::Read_Startup_Directories();
   en::Set_Default_Preferences();
   const std::string path = en::Startup_Preferences_Path();
-  const bool found = !en::Config().settings_folder.empty() && std::filesystem::exists(path);
+  std::error_code path_ec;
+  const bool found = !en::Config().settings_folder.empty() && std::filesystem::exists(path, path_ec);
   std::string message;
   bool failed = false;
   if (found) {

@@ -93,8 +93,8 @@ bool Write_Calc_File(int32_t p, float ymax) {
                                         : "(8(f9.0,1x))";
     put("! Calculated Pattern for " + code);
     put("! TITLE: " + title);
-    ok = records::Write_Formatted(Calc_Unit, "(3f15.6,a,f10.3)",
-                                  {x1, pat.Step, x2, "   TSAMP ", pat.TSAMP}) == 0 &&
+    ok = records::Write_Readable(Calc_Unit, "(3f15.6,a,f10.3)", {x1, pat.Step, x2, "   TSAMP ", pat.TSAMP},
+                                 "the range of the points", true) == 0 &&
          ok;
     // The plot range, kept within the measured points.
     const int32_t i0 = std::max(detail::Truncated((static_cast<double>(x1) - pat.Thmin) / pat.Step + 1.05),
@@ -103,7 +103,8 @@ bool Write_Calc_File(int32_t p, float ymax) {
                                 n);
     std::vector<records::Item> values;
     for (int32_t i = i0; i <= i1; ++i) values.emplace_back(Arr.YC(i, p));
-    if (!values.empty()) ok = records::Write_Formatted(Calc_Unit, format, values) == 0 && ok;
+    if (!values.empty())
+      ok = records::Write_Readable(Calc_Unit, format, values, "a calculated count", true) == 0 && ok;
   } else {
     const std::span<const float> x(&Arr.TXV(1, p), static_cast<std::size_t>(std::max(n, 0)));
     const int32_t i0 = std::max(vdl::numerics::Bisect_Index_R(x, n, x1), 1);
@@ -113,9 +114,13 @@ bool Write_Calc_File(int32_t p, float ymax) {
     put("! Calculated pattern using PCR file: " + vdl::Trimmed(Pcr.File_Names[0], vdl::Trim::Trailing));
     put("! Step size is not constant");
     put("! TITLE: " + title);
-    ok = records::Write_Formatted(Calc_Unit, "(a,f10.3)", {"TEMP  ", pat.TSAMP}) == 0 && ok;
+    ok = records::Write_Readable(Calc_Unit, "(a,f10.3)", {"TEMP  ", pat.TSAMP}, "the temperature", true) ==
+             0 &&
+         ok;
     for (int32_t i = i0; i <= i1; ++i)
-      ok = records::Write_Formatted(Calc_Unit, "(2f14.4)", {Arr.TXV(i, p), Arr.YC(i, p)}) == 0 && ok;
+      ok = records::Write_Readable(Calc_Unit, "(2f14.4)", {Arr.TXV(i, p), Arr.YC(i, p)},
+                                   "the point " + std::to_string(i), true) == 0 &&
+           ok;
   }
   return detail::Close_Output(Calc_Unit, name, ok);
 }

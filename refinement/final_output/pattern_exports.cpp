@@ -82,25 +82,27 @@ bool Write_Background_File(int32_t p) {
     put(records::Write_Record(Bac_Unit, "XYDATA"));
     put(records::Write_Formatted(Bac_Unit, "(a,a)",
                                  {"Zero-corrected difference pattern + background of:", code}));
-    put(records::Write_Formatted(Bac_Unit, "(a,f14.6)", {"INTER   1.0  1.0  0", pat.Step}));
-    put(records::Write_Formatted(Bac_Unit, "(a,f12.4)", {"TEMP  ", pat.TSAMP}));
+    put(records::Write_Readable(Bac_Unit, "(a,f14.6)", {"INTER   1.0  1.0  0", pat.Step}, "the step", true));
+    put(records::Write_Readable(Bac_Unit, "(a,f12.4)", {"TEMP  ", pat.TSAMP}, "the temperature", true));
     put(records::Write_Record(Bac_Unit, "2Theta/TOF/E(KeV)     Intensity         Sigma"));
     put(records::Write_Record(Bac_Unit, std::string(45, '-')));
     for (int32_t i = 1; i <= n; ++i)
-      put(records::Write_Formatted(
-          Bac_Unit, "(f17.4,2f14.2)",
-          {Arr.TXV(i, p) - z, Arr.Y(i, p) - Arr.YC(i, p), std::sqrt(Arr.VAR(i, p))}));
+      put(records::Write_Readable(Bac_Unit, "(f17.4,2f14.2)",
+                                  {Arr.TXV(i, p) - z, Arr.Y(i, p) - Arr.YC(i, p), std::sqrt(Arr.VAR(i, p))},
+                                  "the point " + std::to_string(i), true));
   } else if (pat.Equal_Step == 1) {
-    put(records::Write_Formatted(Bac_Unit, "(3f16.6,a,a)",
-                                 {pat.Thmin - z, pat.Step, pat.Thmax - z,
-                                  ipl == 2 ? "  Background of: " : "  Difference of: ", code}));
-    if (n > 0) put(records::Write_Formatted(Bac_Unit, "(10i8)", Rounded(value)));
+    put(records::Write_Readable(
+        Bac_Unit, "(3f16.6,a,a)",
+        {pat.Thmin - z, pat.Step, pat.Thmax - z, ipl == 2 ? "  Background of: " : "  Difference of: ", code},
+        "the range of the points", true));
+    if (n > 0) put(records::Write_Readable(Bac_Unit, "(10i8)", Rounded(value), "a count", true));
   } else {
     put(records::Write_Formatted(Bac_Unit, "(a,a)",
                                  {ipl == 2 ? "!  Background of: " : "!  Difference pattern for : ", code}));
     for (int32_t i = 1; i <= n; ++i)
-      put(records::Write_Formatted(Bac_Unit, "(2f14.4)",
-                                   {Arr.TXV(i, p) - z, value[static_cast<std::size_t>(i - 1)]}));
+      put(records::Write_Readable(Bac_Unit, "(2f14.4)",
+                                  {Arr.TXV(i, p) - z, value[static_cast<std::size_t>(i - 1)]},
+                                  "the point " + std::to_string(i), true));
   }
   return detail::Close_Output(Bac_Unit, name, status == 0);
 }
@@ -120,9 +122,11 @@ bool Write_Simulated_Pattern(int32_t p) {
   if (!Open_Job_File(14, p)) return false;
   const std::string name = console::Open_File_Name;
   const Pattern_Params& pat = Pattern(p);
-  int status = records::Write_Formatted(Sim_Unit, "(3f16.6,2x,a)",
-                                        {pat.Thmin, pat.Step, pat.Thmax, Title_Without_Keyword()});
-  if (n > 0 && status == 0) status = records::Write_Formatted(Sim_Unit, "(8i10)", Rounded(noisy));
+  int status = records::Write_Readable(Sim_Unit, "(3f16.6,2x,a)",
+                                       {pat.Thmin, pat.Step, pat.Thmax, Title_Without_Keyword()},
+                                       "the range of the points", true);
+  if (n > 0 && status == 0)
+    status = records::Write_Readable(Sim_Unit, "(8i10)", Rounded(noisy), "a count", true);
   return detail::Close_Output(Sim_Unit, name, status == 0);
 }
 

@@ -95,7 +95,7 @@ void Cell_Box_Lines(const Phase_Control& pc, int unit, bool trim_info) {
   const auto& ang = pc.Cell.Cell_Angles;
   (void)records::Write_Readable(unit, "(a,3f12.6,3f9.4,2x,a)",
                                 {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2], tail},
-                                "the cell of the viewer file");
+                                "the cell of the viewer file", true);
   records::Write_Record(unit, box_line);
 }
 
@@ -144,7 +144,7 @@ void Atom_Line(const Atom_Params& a, const std::string& element, float x, float 
   (void)records::Write_Readable(unit, "(a,a,2x,a,2x,3f9.5,a,a)",
                                 {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), element, x, y, z, "  ",
                                  vdl::Trimmed(display, vdl::Trim::Trailing)},
-                                "atom " + std::string(vdl::Used(a.Atom_Label)) + " of the viewer file");
+                                "atom " + std::string(vdl::Used(a.Atom_Label)) + " of the viewer file", true);
 }
 
 std::string Crystal_Element(const std::string& species) { return Element_Field(species); }

@@ -83,9 +83,11 @@ bool Holds_Banner(const std::string& file_name, std::string_view banner) {
 void Keep_A_File_Of_Another(const std::string& file_name, std::string_view banner) {
   if (!records::File_Exists(file_name) || !records::Input_Named(file_name).empty()) return;
   if (Holds_Banner(file_name, banner)) return;
-  records::Keep_Replaced_File(file_name);
-  console::Print_Message_Con(" => " + file_name + " is no report of Quandrel: it is kept as " + file_name +
-                             ".bak");
+  const std::string backup = records::Keep_Replaced_File(file_name);
+  console::Print_Message_Con(" => " + file_name + " is no report of Quandrel: " +
+                             (backup.empty()
+                                  ? "no name is free for a backup of it, and the report does not replace it"
+                                  : "it is kept as " + backup));
 }
 
 bool Write_Lines_File(const std::string& file_name, const std::vector<std::string>& lines) {

@@ -57,8 +57,9 @@ float Ueq_Of_Betas(int32_t a, const vdl::cell::Cell_Type& cell, float& sigma);
 bool Write_Lines_File(const std::string& file_name, const std::vector<std::string>& lines);
 
 // A file of a report's name that this program did not write (a user's
-// CIF, as the one a job was imported from) is kept as <name>.bak when the
-// report replaces it, and the screen says so. A report is told by its
+// CIF, as the one a job was imported from) is kept as its backup (<name>.bak,
+// or the next free name: records::Keep_Replaced_File) when the report
+// replaces it, and the screen says so. A report is told by its
 // banner, a line among its first four; a file read as an input of the run
 // is left to the guard, which refuses the report. (A report of the program
 // that a user edited keeping the banner is taken for one.)

@@ -213,9 +213,12 @@ std::string Read_Profile_Table(const std::string& file, std::span<const std::str
   std::size_t got = 0;
   bool ended = false;
   const str::Values_Read r = str::Read_List_Line(lines[1], counts, got, ended);
-  if (r.status != records::Ok || got < 2)
+  if (r.status != records::Ok)
     return str::Joined_Lines(
         str::Values_Message(file, 2, lines[1], 0, r, "the counts of points and columns", 2));
+  if (got < 2)
+    return str::Joined_Lines(str::Field_Message(
+        file, 2, lines[1], 0, "the counts of points and columns take 2 values and the line holds fewer"));
   too_many = n > Max_Num_Prof_Points || m > Max_Num_Prof_Columns;
   if (n > Max_Num_Prof_Points) return " => Too many points in numerical profile!";
   if (m > Max_Num_Prof_Columns) return " => Too many columns in numerical profile (at most 25)!";

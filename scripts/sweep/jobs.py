@@ -1,8 +1,14 @@
 """The jobs of the sweep (sweep.py): how each program reads the input files
-of the examples and the test fixtures, as its example runs it."""
+of the examples and the test fixtures. The examples' jobs are found in
+their READMEs (example_jobs), each as the README runs it; the fixtures'
+jobs are made by rule, each file of a kind read by the program that reads
+that kind."""
 import glob
 import os
 import re
+import shlex
+import subprocess
+import tempfile
 
 
 # The extensions of the files of measured reflections.
@@ -17,14 +23,23 @@ class Job:
     (a program's own clock). Files the job writes itself (a kit script of
     the sweep's) are given as written {name: text}, never swept; edits
     {name: function of the text} change a file of the tree as the job
-    runs it (a copy of a control file reading another layout)."""
+    runs it (a copy of a control file reading another layout); shell_edits
+    are commands (argument vectors, a README's "sed -i ...") run in the
+    folder before the job. A job found in an example's README (found) has
+    its files swept where its clean run opens them to read, and the program
+    lines before it (steps) are run before it when its run on its files
+    alone fails or reads none of them; seconds is the time its README gives
+    it ("# about 15 s"), by which a slow job's runs are sampled."""
 
     def __init__(self, name, program, files, args=(), stdin=None, env=None, swept=None, fixed=(),
-                 varying=(), group=None, timeout=60, written=None, edits=None):
+                 varying=(), group=None, timeout=60, written=None, edits=None, shell_edits=()):
         self.name, self.program = name, program
         self.files = [f if isinstance(f, tuple) else (f, os.path.basename(f)) for f in files]
         self.written = dict(written or {})
         self.edits = dict(edits or {})
+        self.shell_edits = [list(e) for e in shell_edits]
+        self.found = False
+        self.steps = []
         # The files that are lists of measured reflections, where a line
         # written twice is a reflection measured twice.
         self.lists = {d for _, d in self.files if os.path.splitext(d)[1].lower() in REFLECTION_LISTS}
@@ -34,6 +49,8 @@ class Job:
         self.varying_bytes = [re.compile(v.encode()) for v in varying]
         self.group = group or program
         self.timeout = timeout
+        # The seconds a run takes, where its README says so ("# about 30 s").
+        self.seconds = None
         self.optional = False
         # Played by a kit script on the scripted view: a refusal is a box.
         self.windowed = "-scripted" in self.args
@@ -53,101 +70,185 @@ class Job:
             out[dest] = data
         for dest, text in self.written.items():
             out[dest] = text.encode()
+        if self.shell_edits:
+            out = edited(out, self.shell_edits)
         return out
 
 
-def example(folder, *names):
-    return [f"examples/{folder}/{n}" for n in names]
+def edited(files, commands):
+    """The files {name: bytes} after the commands run in a folder of them."""
+    with tempfile.TemporaryDirectory(prefix="qs-sweep-edit-") as work:
+        for dest, data in files.items():
+            os.makedirs(os.path.dirname(os.path.join(work, dest)), exist_ok=True)
+            with open(os.path.join(work, dest), "wb") as f:
+                f.write(data)
+        for argv in commands:
+            subprocess.run(argv, cwd=work, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        out = {}
+        for dest in files:
+            with open(os.path.join(work, dest), "rb") as f:
+                out[dest] = f.read()
+        return out
 
 
-# The refinements of the examples: folder, control file, the data files
-# it reads and the data file named on the command line (None for the one
-# the control file names).
-QD2K_EXAMPLES = [
-    ("pbso4", "pbso4", ["neutron.dat"], "neutron.dat"),
-    ("pbso4", "pbso4_single", ["neutron.dat"], "neutron.dat"),
-    ("afm_domains_sxtal", "afm_domains", ["afm_domains.int"], None),
-    ("afm_domains_sxtal", "afm_domains", ["afm_domains_noisy.int"], "afm_domains_noisy.int"),
-    ("c60_tof", "c60", ["c60.dat"], None),
-    ("cimetidine_anneal", "cimetidine_fit", ["cimetidine_anneal.int"], "cimetidine_anneal.int"),
-    ("cu_quad_flipping", "cu_quad_flipping", ["cu_quad_flipping.int"], None),
-    ("cu_quad_flipping", "cu_quad_flipping", ["cu_quad_flipping_noisy.int"], "cu_quad_flipping_noisy.int"),
-    ("fe_flipping", "fe_flipping", ["fe_flipping.int"], None),
-    ("fe_flipping", "fe_flipping", ["fe_flipping_noisy.int"], "fe_flipping_noisy.int"),
-    ("mno_magnetic", "mno", ["mno.dat"], "mno.dat"),
-    ("mno_magnetic", "mno", ["mno_noisy.dat"], "mno_noisy.dat"),
-    ("modulated_third", "modulated", ["modulated.dat"], "modulated.dat"),
-    ("modulated_third", "modulated", ["modulated_noisy.dat"], "modulated_noisy.dat"),
-    ("pbso4_energy", "pbso4_energy5", ["energy5.dat"], None),
-    ("pbso4_energy", "pbso4_energy7", ["energy7.dat"], None),
-    ("pbso4_fourier", "pbso4", ["neutron.dat"], None),
-    ("pbso4_laue", "pbso4_laue", ["laue_a.hkl", "laue_b.hkl", "flux.dat"], None),
-    ("pbso4_laue", "pbso4_laue_hist", ["laue_hist_a.hkl", "laue_hist_b.hkl", "flux.dat"], None),
-    ("pbso4_resolution", "pbso4", ["neutron_res.dat", "instrument.irf"], "neutron_res.dat"),
-    ("pbso4_sxtal", "pbso4_sxtal", ["pbso4_sxtal.int"], None),
-    ("pbso4_sxtal", "pbso4_sxtal", ["pbso4_sxtal_noisy.int"], "pbso4_sxtal_noisy.int"),
-    ("pbso4_tof", "pbso4_tof", ["tof.dat", "pbso4_tof.irf"], "tof.dat"),
-    ("pbso4_xray_micro", "pbso4", ["xray_micro.dat", "species.txt"], "xray_micro.dat"),
-    ("perovskite_modes", "perovskite", ["perovskite.dat"], "perovskite.dat"),
-    ("perovskite_modes", "perovskite", ["perovskite_noisy.dat"], "perovskite_noisy.dat"),
-    ("rigid_body", "tls_so4", ["tls_so4.dat"], "tls_so4.dat"),
-    ("rigid_body", "cimetidine", ["cimetidine.dat"], "cimetidine.dat"),
-]
+# The files of an example's folder that are no input of its runs.
+NOT_INPUTS = {"README.md", "SOURCE.md", "CMakeLists.txt"}
+NOT_INPUT_EXTENSIONS = (".cpp", ".sh", ".py")
+# The script a windowed program's line without one of its own is played
+# with on the scripted view: none (the program opens its job and ends).
+EMPTY_SCRIPT = "sweep_no_acts.txt"
+# The kinds of file read in fixed columns, by the programs that read them
+# so: the reflections of SHELX's HKLF layout (3I4, 2F8.2).
+FIXED_COLUMNS = {".hkl": {"redux", "gredux", "absentia"}}
+# The README lines of shell commands run in the folder before the lines
+# after them (a copy's edit); the others (cp, cd, ls, cat) set the folder
+# or show it.
+EDITS = {"sed"}
 
 
-def qd2k_examples():
-    out = []
-    named = {}
-    for folder, code, data, given in QD2K_EXAMPLES:
-        name = f"{folder}/{code}" + (f"+{given}" if given and given != data[0] else "")
-        name = name if name not in named else name + "+" + data[0]
-        named[name] = True
-        args = [code] + ([given] if given else [])
-        kind = "sxtal" if any(d.endswith((".int", ".hkl")) for d in data) else "powder"
-        out.append(Job(name, "qd2k", example(folder, code + ".pcr", *data), args, group="qd2k." + kind))
+def program_kinds(source):
+    """The programs of the tree: {name: windowed}, a program being windowed
+    when its qs_program call in programs/<name>/CMakeLists.txt says GUI or
+    links the kit's Qt view."""
+    out = {}
+    for path in sorted(glob.glob(os.path.join(source, "programs", "*", "CMakeLists.txt"))):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for m in re.finditer(r"\bqs_program\(\s*([\w-]+)([^)]*)\)", text):
+            out[m.group(1)] = re.search(r"\bGUI\b|\bplatform_kit_qt\b", m.group(2)) is not None
     return out
 
 
-def program_examples():
-    j = []
-    j.append(Job("absentia/thpp", "absentia", example("absentia", "thpp.vdf", "thpp.hkl", "run_thpp.txt"),
-                 ["thpp", "-scripted", "-script=run_thpp.txt"], varying=["Date", "Time", "CPU"]))
-    j.append(Job("gmodalis/fe_pir", "gmodalis", example("gmodalis", "fe_pir.smb", "run_window.script"),
-                 ["-scripted", "-script=run_window.script", "fe_pir.smb"]))
-    j.append(Job("gyranto/pnma", "gyranto", example("gyranto", "run_pnma.txt"),
-                 ["-scripted", "-script=run_pnma.txt"]))
-    j.append(Job("importa/titania", "importa", example("importa", "titania.buf", "TiO2_rutile.cif",
-                                                       "TiO2_anatase.cif"), ["titania.buf"]))
-    for job in ["zns_powder", "zns_streak", "zns_sadp"]:
-        j.append(Job(f"laminar_zns/{job}", "laminar", example("laminar_zns", job + ".lmnr"), [job + ".lmnr"],
-                     env={"LAMINAR_SEED": "90"}))
-    j.append(Job("laminar_refine/zns_fault10", "laminar", example("laminar_refine", "zns_fault10.lmnr"),
-                 ["zns_fault10.lmnr"], env={"LAMINAR_SEED": "91"}))
-    j.append(Job("modalis/mno", "modalis", example("modalis", "mno.smb"), ["mno"]))
-    j.append(Job("modalis/nio_sites", "modalis", example("modalis", "nio_sites.vdf"), ["nio_sites.vdf"]))
-    j.append(Job("nanopair_ni/ni", "nanopair", example("nanopair_ni", "ni.vdf"), ["ni", "calcp"]))
-    j.append(Job("nanopair_refine/ni_fit", "nanopair", example("nanopair_refine", "ni_fit.vdf", "ni_gr.dat"),
-                 ["ni_fit"]))
-    j.append(Job("orbicon/session", "orbicon", example("orbicon", "session.txt"), [], stdin="session.txt"))
-    j.append(Job("orbilat/tilt_series", "orbilat", example("orbilat", "monoclinic.vdf", "monoclinic.eld",
-                                                           "find_cell.txt"),
-                 ["{work}/", "-scripted", "-script=find_cell.txt"]))
-    j.append(Job("redux/thpp", "redux", example("redux", "thpp.red", "thpp.hkl"), ["thpp"], fixed=["thpp.hkl"]))
-    j.append(Job("rigidize/caffeine", "rigidize", example("rigidize", "caffeine.vdf"), ["caffeine.vdf"]))
-    j.append(Job("runfetch/alder", "runfetch",
-                 example("runfetch", "run_alder") +
-                 [(f"examples/runfetch/data/00050{i}", f"data/00050{i}") for i in (1, 2, 3)],
-                 ["-fil", "run_alder"]))
-    j.append(Job("sigilor/keys", "sigilor", example("sigilor", "keys.txt"), [], stdin="keys.txt"))
-    j.append(Job("simugram/srtio3", "simugram", example("simugram", "SrTiO3_Template.vdf", "calculate.txt"),
-                 ["-scripted", "-script=calculate.txt"]))
-    j.append(Job("thermion/pbso4", "thermion", example("pbso4_thermion", "pbso4.vdf", "pbso4.hkl"), ["pbso4"],
-                 varying=["CPU-Time"]))
-    j.append(Job("valenz/rutile", "valenz", example("valenz", "rutile.vdf"), ["rutile"]))
-    j.append(Job("wavefind/satellites", "wavefind", example("wavefind", "satellites.sat"), ["satellites"]))
-    j.append(Job("qd_studio/pbso4", "qd_studio", example("qd_studio", "pbso4.qst", "rotate.txt"),
-                 ["pbso4", "-scripted", "-script=rotate.txt"]))
-    return j
+def code_lines(text):
+    """The lines of a README's indented code blocks, in order (the README
+    commands test reads them so too)."""
+    lines, previous_blank, in_block = [], True, False
+    for line in text.splitlines():
+        if line.startswith("    ") and line.strip() and (in_block or previous_blank):
+            in_block = True
+            lines.append(line.strip())
+        elif line.strip():
+            in_block = False
+        previous_blank = not line.strip()
+    return lines
+
+
+def folder_files(source, folder):
+    """The input files of an example's folder, its subfolders' too:
+    [(source path, name in the work folder)]."""
+    root = os.path.join(source, folder)
+    out = []
+    for here, dirs, names in os.walk(root):
+        dirs.sort()
+        for n in sorted(names):
+            if n in NOT_INPUTS or n.endswith(NOT_INPUT_EXTENSIONS):
+                continue
+            path = os.path.join(here, n)
+            out.append((os.path.relpath(path, source), os.path.relpath(path, root)))
+    return out
+
+
+class Line:
+    """A program line of a README: its program, arguments, keyboard file
+    and environment."""
+
+    def __init__(self, program, args, stdin, env):
+        self.program, self.args, self.stdin, self.env = program, args, stdin, env
+
+
+def readme_line(words, kinds, copy_of, extra):
+    """The program line of a README's command (its words, the environment
+    assignments and xvfb-run before it taken off), its paths below the
+    example's folder given as the work folder's names (a file of another
+    example's folder is copied in: extra), a windowed program on the
+    scripted view; None when the words are no program's."""
+    env = {}
+    while words and re.fullmatch(r"[A-Z_][A-Z0-9_]*=\S*", words[0]):
+        k, v = words.pop(0).split("=", 1)
+        env[k] = v
+    if words and words[0] == "xvfb-run":
+        words = words[1:]
+        while words and words[0].startswith("-"):
+            words = words[1:]
+    if not words or words[0] not in kinds:
+        return None
+    program, args, stdin = words[0], [], None
+    rest = iter(words[1:])
+    for w in rest:
+        if w == "<":
+            stdin = next(rest, None)
+            continue
+        if w.startswith("-grab="):
+            continue  # a picture of the screen, no input
+        key, eq, value = w.partition("=") if w.startswith("-") else ("", "", w)
+        prefix = f"examples/{copy_of}/"
+        if value.startswith(prefix) or value.rstrip("/") == prefix.rstrip("/"):
+            value = value[len(prefix):] or "{work}/"
+        elif value.startswith("examples/") and "/" in value[len("examples/"):]:
+            extra.append((value, os.path.basename(value)))
+            value = os.path.basename(value)
+        args.append(key + eq + value)
+    if kinds[program]:
+        if not any(a.startswith("-script=") for a in args):
+            args += ["-script=" + EMPTY_SCRIPT]
+        if "-scripted" not in args:
+            args = ["-scripted"] + args
+    return Line(program, args, stdin, env)
+
+
+def readme_jobs(source, readme, kinds):
+    """The jobs of an example: each program line of its README's code blocks,
+    run on a copy of the folder it names (its own, or the one a line
+    "cp -r examples/<folder> ..." copies), after the edits of the lines
+    before it. The program lines before a job are run before it only when
+    it needs what they write: a job whose run on the copy fails, or reads
+    none of its files, is run after them (its steps, sweep.py)."""
+    example = os.path.basename(os.path.dirname(readme))
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    copy_of, edits, before, out = example, [], [], []
+    for raw in code_lines(text):
+        line = re.sub(r"\s+#\s.*$", "", raw)
+        said = re.search(r"#.*\babout (\d+) s\b|#.*\babout a (minute)\b", raw)
+        for part in line.split("&&"):
+            try:
+                words = shlex.split(part)
+            except ValueError:
+                continue
+            if not words:
+                continue
+            if words[:2] == ["cp", "-r"] and len(words) == 4 and words[2].startswith("examples/"):
+                copy_of, edits, before = words[2][len("examples/"):].strip("/"), [], []
+                continue
+            if words[0] in EDITS:
+                edits.append(words)
+                continue
+            extra = []
+            found = readme_line(words, kinds, copy_of, extra)
+            if found is None:
+                continue
+            name = f"{example}/{found.program}({','.join(found.args)})"
+            files = folder_files(source, "examples/" + copy_of) + extra
+            written = {EMPTY_SCRIPT: ""} if any(a == "-script=" + EMPTY_SCRIPT for a in found.args) else {}
+            fixed = [d for _, d in files if found.program in FIXED_COLUMNS.get(os.path.splitext(d)[1].lower(), ())]
+            job = Job(name, found.program, files, found.args, stdin=found.stdin, env=found.env, group=found.program,
+                      written=written, shell_edits=list(edits), fixed=fixed)
+            job.found = True
+            job.steps = list(before)
+            if said:
+                job.seconds = 60 if said.group(2) else int(said.group(1))
+            before.append(found)
+            out.append(job)
+    return out
+
+
+def example_jobs(source):
+    """The jobs of every example, found in their READMEs, in a fixed order."""
+    kinds = program_kinds(source)
+    out = []
+    for readme in sorted(glob.glob(os.path.join(source, "examples", "*", "README.md"))):
+        out.extend(readme_jobs(source, readme, kinds))
+    return out
 
 
 # The plotter's commands and dialogs that its jobs' scripts play: open a
@@ -395,5 +496,5 @@ def fixture_jobs(source):
 
 def jobs(source):
     """Every job."""
-    return qd2k_examples() + program_examples() + plotter_examples() + layout_jobs(source) + \
+    return example_jobs(source) + plotter_examples() + layout_jobs(source) + \
         fixture_jobs(source) + plotter_fixtures(source)

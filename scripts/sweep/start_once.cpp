@@ -16,16 +16,27 @@
 // What the statics of a program take from its start (its environment, its
 // folder) is that of the server's start, not of the request: the sweep
 // starts a server with the environment of its runs.
+//
+// With QS_SWEEP_OPENED=<file> in the environment (of a run, or of a program
+// started without QS_SWEEP_SERVE), each file the program opens to read
+// (open, openat and fopen, their 64-bit forms and the checked forms the C
+// library's headers call: a mode that reads or updates and does not
+// truncate) is added to <file> as a line of its path, made absolute from
+// the folder of the run: the files a run reads, found by running it.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -129,7 +140,132 @@ int Main_Or_Serve(int argc, char** argv, char** envp) {
   Serve(static_cast<int>(in), static_cast<int>(out));
 }
 
+// The record of the files read: a line of each path opened to read, written
+// through the system call itself (no open of ours to record).
+void Note_Read(int dir, const char* path, bool missing) {
+  const char* record = std::getenv("QS_SWEEP_OPENED");
+  if (record == nullptr || *record == '\0' || path == nullptr) return;
+  const int was = errno;
+  std::string line = missing ? "?" : "";
+  if (path[0] != '/') {
+    char here[4096];
+    if (dir == AT_FDCWD) {
+      if (::getcwd(here, sizeof here) == nullptr) return;
+    } else {
+      const std::string link = "/proc/self/fd/" + std::to_string(dir);
+      const ssize_t n = ::readlink(link.c_str(), here, sizeof here - 1);
+      if (n <= 0) return;
+      here[n] = '\0';
+    }
+    line += std::string(here) + "/";
+  }
+  line += path;
+  line += '\n';
+  const int fd = static_cast<int>(
+      ::syscall(SYS_openat, AT_FDCWD, record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (fd < 0) return;
+  // One write of a line with O_APPEND: the lines of programs a run starts
+  // do not mix.
+  (void)Write_All(fd, line.data(), line.size());
+  ::syscall(SYS_close, fd);
+  errno = was;
+}
+
+bool Reads(int flags) { return (flags & O_ACCMODE) != O_WRONLY && (flags & O_TRUNC) == 0; }
+
+bool Reads(const char* mode) {
+  return mode != nullptr && (mode[0] == 'r' || (mode[0] == 'a' && std::strchr(mode, '+') != nullptr));
+}
+
+template <typename F>
+F Next(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+int Mode_Of(int flags, va_list args) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, int) : 0;
+}
+
+using Open_At = int (*)(int, const char*, int, ...);
+using Open = int (*)(const char*, int, ...);
+using Checked_Open = int (*)(const char*, int);
+using Checked_Open_At = int (*)(int, const char*, int);
+using Fopen = FILE* (*)(const char*, const char*);
+
+// The descriptor (or stream) an open gave, its file recorded when it reads.
+// A file looked for and not there is recorded too, marked "?".
+int Noted(int fd, int dir, const char* path, int flags) {
+  if ((fd >= 0 || errno == ENOENT) && Reads(flags)) Note_Read(dir, path, fd < 0);
+  return fd;
+}
+
+FILE* Noted(FILE* f, const char* path, const char* mode) {
+  if ((f != nullptr || errno == ENOENT) && Reads(mode)) Note_Read(AT_FDCWD, path, f == nullptr);
+  return f;
+}
+
 }  // namespace
+
+// The opens of the program, each recorded when it reads (Note_Read).
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl51-cpp,cppcoreguidelines-pro-type-vararg): the C library's
+// entries taken over
+extern "C" int open(const char* path, int flags, ...) {
+  static const auto next = Next<Open>("open");
+  va_list args;
+  va_start(args, flags);
+  const int mode = Mode_Of(flags, args);
+  va_end(args);
+  return Noted(next(path, flags, mode), AT_FDCWD, path, flags);
+}
+extern "C" int open64(const char* path, int flags, ...) {
+  static const auto next = Next<Open>("open64");
+  va_list args;
+  va_start(args, flags);
+  const int mode = Mode_Of(flags, args);
+  va_end(args);
+  return Noted(next(path, flags, mode), AT_FDCWD, path, flags);
+}
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  static const auto next = Next<Open_At>("openat");
+  va_list args;
+  va_start(args, flags);
+  const int mode = Mode_Of(flags, args);
+  va_end(args);
+  return Noted(next(dir, path, flags, mode), dir, path, flags);
+}
+extern "C" int openat64(int dir, const char* path, int flags, ...) {
+  static const auto next = Next<Open_At>("openat64");
+  va_list args;
+  va_start(args, flags);
+  const int mode = Mode_Of(flags, args);
+  va_end(args);
+  return Noted(next(dir, path, flags, mode), dir, path, flags);
+}
+extern "C" int __open_2(const char* path, int flags) {
+  static const auto next = Next<Checked_Open>("__open_2");
+  return Noted(next(path, flags), AT_FDCWD, path, flags);
+}
+extern "C" int __open64_2(const char* path, int flags) {
+  static const auto next = Next<Checked_Open>("__open64_2");
+  return Noted(next(path, flags), AT_FDCWD, path, flags);
+}
+extern "C" int __openat_2(int dir, const char* path, int flags) {
+  static const auto next = Next<Checked_Open_At>("__openat_2");
+  return Noted(next(dir, path, flags), dir, path, flags);
+}
+extern "C" int __openat64_2(int dir, const char* path, int flags) {
+  static const auto next = Next<Checked_Open_At>("__openat64_2");
+  return Noted(next(dir, path, flags), dir, path, flags);
+}
+extern "C" FILE* fopen(const char* path, const char* mode) {
+  static const auto next = Next<Fopen>("fopen");
+  return Noted(next(path, mode), path, mode);
+}
+extern "C" FILE* fopen64(const char* path, const char* mode) {
+  static const auto next = Next<Fopen>("fopen64");
+  return Noted(next(path, mode), path, mode);
+}
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl51-cpp,cppcoreguidelines-pro-type-vararg)
 
 // The C library's start of a program, which calls main once the statics are
 // built: here it calls Main_Or_Serve in main's place.

@@ -3,9 +3,17 @@
 the test fixtures, written as a user or another program may write it,
 tried on each program run that reads the file.
 
-For each job of jobs.py (a program, the files it reads, its arguments and
-keyboard, as its example runs it) the clean run is made once. A job reads
-a file when a change of the file changes its run: each file of a job is
+The jobs (jobs.py) are found, not written: each program line of the code
+blocks of every example's README is a job (a windowed program on the
+scripted view, with the example's kit script or with none), run on a copy
+of the example's folder as the README runs it; the test fixtures make jobs
+by rule, each file of a kind read by the program that reads that kind. The
+clean run of each job is made once, its program preloaded with
+start_once.so, which records every file the run (and each program it
+starts) opens to read: those files of the job's folder are the ones its
+runs try, so that a new example, program or file kind enters without an
+edit (--inventory lists the kinds of file each program read). A job reads
+a file when a change of the file changes its run: each file it opened is
 first run once with every number of it written "abc" (the probe), and the
 files whose probe runs as the clean run did are not the job's to try. In
 each file a job reads, each line tried is then written in turn:
@@ -15,29 +23,57 @@ each file a job reads, each line tried is then written in turn:
   as "00.38" or "0.380";
 - a whole number also with a fraction (".4" after it) and past the range
   of a 32-bit integer;
+- a number with a fraction and no exponent written with one, its digits
+  and so its value kept ("0.05" as "5E-02"; in fixed columns with its
+  point, "5.E-02", where a mantissa without one takes the digits the
+  field's edit implies), over the blanks before it where they leave one
+  (the columns of the words after it kept), else only where nothing but
+  a comment follows it;
+- a comment character glued to a number ("0.45!" on a line of odd number,
+  "0.45#9" on one of even number), and a NUL inside a number;
 - a record (a line holding a number) with a blank line before it, written
   twice, with a tab after the blanks before its numbers and a comma after
-  them; in a file of fixed columns, its numbers separated by one blank; a
-  blank line after the last record;
+  them, with one plain tab for each run of blanks between its words, and (a
+  line of two numbers or more that ends with its last) made longer than 500
+  characters by blanks before its last number; in a file of fixed columns
+  (where the last three do not apply), its numbers separated by one blank;
+  a blank line after the last record;
 - an H-M symbol with a sign before its first symbol after the lattice.
 
 Each run must either stop with a non-zero exit and a message on its screen
 naming the file, the line and the field (a caret under the field of the
 quoted line, the value quoted or shown after a colon, or the field, column
-or word by its number; a blank or repeated line has no field), or end with
-exit 0 and write exactly what the clean run wrote, dates and times aside,
-and lines that echo the changed line as written. A windowed program
-(played by a kit script on the scripted view) says a refusal in a message
-box, printed on its screen, and goes on: there the box naming file, line
-and field is the refusal, whatever the exit. An answer of a session (the
-keyboard's file) is refused when the screen names it: it is said and
-asked again. Four forms have rules of their own: "1e-400" may also be
-read as the nearest value when the run says so (naming file, line and the
-value); a whole number past the range may be read where the field is a
-real one (its run changes); a fraction ends as the clean run did only
-where the field does not change the run (the whole number one more,
-written there, ends so too), else it was taken as a whole number; a line
-of a list of measured reflections may stand twice.
+or word by its number; a blank or repeated line, and a line too long, have
+no field), or end with exit 0 and write exactly what the clean run wrote,
+dates and times aside, and lines that echo the changed line as written. A
+windowed program (played by a kit script on the scripted view) says a
+refusal in a message box, printed on its screen, and goes on: there the box
+naming file, line and field is the refusal, whatever the exit. An answer of
+a session (the keyboard's file) is refused when the screen names it (the
+value, or the text typed into its field): it is said and asked again. Some
+forms have rules of their own: "1e-400" may also be read as the nearest
+value when the run says so (naming file, line and the value); a whole
+number past the range may be read where the field is a real one (its run
+changes); a fraction ends as the clean run did only where the field does
+not change the run (the whole number one more, written there, ends so too),
+else it was taken as a whole number; a number written with an exponent is
+the same number, so its run must be the clean run (a refusal of it is a
+fault), but for what the reader's own arithmetic makes of the other digits
+(its results may differ in their last printed digits, EXPONENT_DIGITS units
+of them or EXPONENT_RELATIVE of the value at most); a comment character
+glued to a number begins the comment, as anywhere on a line, so the number
+reads as written and the run is the clean run, unless values stood after it on the line (then they
+are cut off with the comment, and the line is refused naming what is
+missing, or the run is the clean run); a NUL inside a number ends as the
+clean run did only where the field does not change the run (another value
+written there, a 1 before its digits, ends so too), else the number was
+read without what follows it; a line of a list of measured reflections may
+stand twice.
+
+A file of an example that an earlier job of the same program in the same
+example has tried, byte for byte and of the same kind (the control file of
+a refinement of the exact and of the noisy data, the copies of one pattern
+that a sequential run reads), is not tried again.
 
 Lines are sampled by a fixed rule, so that every kind of line of every
 file is tried in every job reading it: of each kind of line of a file (its
@@ -47,25 +83,52 @@ last are changed, and the blanks between them; the first RECORDS_OF_KIND
 records of a kind and its last get the blank line and are written twice.
 Of a line of more than WORDS_KEPT numbers the first and the last ones are
 changed; the first and the last number of a line take every change, each
-between them one, in turn. A job whose program, arguments and files are
-another's is run once; every run draws from a fixed seed.
+between them one, in turn. What the sampling leaves out: the lines of a
+kind between its first and its last (a row of a table is tried in its
+first and last row), the numbers of a long line between its first
+WORDS_KEPT - 2 and its last two, and all but one change of each number
+between the first and the last of its line. A job whose program,
+arguments and files are another's is run once; every run draws from a
+fixed seed.
+
+Each group of jobs is one test (Sweep.<group>); a group of PARTS is cut
+into its parts (Sweep.<group>.<n>), the jobs dealt in order of their runs
+and a job of many runs cut into shares (every n-th of its runs, each share
+making the job's clean run and probes again), so that each test stays
+within its time: the parts together make every run of the group. Under the
+sanitizers (--every K) every K-th run of each file a job reads is made, and
+at least one (the offset moving on from file to file): that leaves out the
+others. A job whose README says it takes SLOW_SECONDS or more (a search, a
+sequential refinement: "# about 15 s" after its line) has every k-th run of
+each file made, and at least one, the same way, k chosen so that its runs
+take about JOB_SECONDS: it leaves out the others. A job said to take more
+than LONGEST_SECONDS (the annealing of cimetidine and the placement after
+it) is left out whole: its files are tried in the other jobs that read them
+(the reflections of cimetidine_anneal in the fit of its README), its own
+control file is not. A job whose clean run writes an output of more than
+BIG_OUTPUT bytes (the pair list of a 500-atom model) has every HEAVY_EVERY-
+th run of each file made, and at least one: that leaves out the others;
+such an output is compared by its digest, whole.
 
 Each program is started once (a server, start_once.cpp preloaded) and its
 runs are forked from it, unless the build lacks sweep/start_once.so or
-QS_SWEEP_AFRESH is set: then each run starts it afresh.
+QS_SWEEP_AFRESH is set: then each run starts it afresh (still preloaded
+with start_once.so, for its record of the files read, when the build has
+it; without it every file of a job is probed).
 
-The faults of known_faults.txt (a program, a job, a file and a form with
-the reason
-its reader is not yet mended) are counted and shown but do not fail the
-run; --strict fails on them too.
+The entries of known_faults.txt (a program, a job, a file and a form with
+the reason) are verdicts that are not faults, each saying why, and the
+faults found that are still to be mended, each marked so: those are counted
+and shown but do not fail the run; --strict fails on them too.
 
 Usage: sweep.py <source tree> <build folder> [--group G]... [--job NAME]...
-                [--every K] [--workers N] [--list] [--pairs] [--strict]
-                [--known FILE] [--faults FILE]
+                [--part N/M] [--every K] [--workers N] [--list] [--pairs]
+                [--inventory] [--strict] [--known FILE] [--faults FILE]
 """
 import argparse
 import concurrent.futures
 import fnmatch
+import hashlib
 import multiprocessing
 import multiprocessing.util
 import os
@@ -113,7 +176,7 @@ WHOLE = re.compile(r"[+-]?\d+")
 CLOCK = re.compile(rb"\d\d?:\d\d:\d\d|\b\d\d?[/-]\d\d?[/-]\d\d(?:\d\d)?\b|\b(?:19|20)\d\d-\d\d-\d\d\b|"
                    rb"\b\d\d?\.\d\d?\.(?:19|20)\d\d\b|"
                    rb"\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]* +\d\d?\b|"
-                   rb"CPU[ -]?(?:[Tt]ime|seconds|minutes|hours)|[Ee]lapsed|\d+(?:\.\d+)? *(?:seconds|minutes)\b")
+                   rb"[Cc][Pp][Uu][ -]?(?:[Tt]ime|seconds|minutes|hours)|[Ee]lapsed|\d+(?:\.\d+)? *(?:seconds|minutes)\b")
 # Where a line gives an H-M symbol: after a keyword of the space group, a
 # CIF item of the H-M symbol (quoted or not), or before the control file's
 # mark.
@@ -124,19 +187,48 @@ SYMBOL_SITES = [
     re.compile(r"^\s*(?P<s>[PABCFIRH](?: \S+)*?)\s+<--Space group symbol\s*$"),
 ]
 SCREEN = "qs-sweep-screen.txt"
+# The bytes of an output past which it is compared by its digest alone; a
+# job whose clean run writes one has every HEAVY_EVERY-th run of each file
+# made (and at least one).
+BIG_OUTPUT, HEAVY_EVERY = 8 << 20, 4
 SHOWN = 100
 
 # The forms of a changed line. A word form writes a value over a numeric
 # word; a line form writes the line otherwise (or a line more).
 WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM = "word", "underflow", "range", "fraction", "tab"
 BLANK_FORM, REPEAT_FORM, COMMA_FORM, SEPARATED_FORM, SYMBOL_FORM = "blank", "repeat", "commas", "separated", "symbol"
+EXPONENT_FORM, COMMENT_FORM, NUL_FORM, PLAIN_TAB_FORM, LONG_FORM = "exponent", "comment", "nul", "plain-tab", "long"
 FORMS = (WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM, BLANK_FORM, REPEAT_FORM, COMMA_FORM,
-         SEPARATED_FORM, SYMBOL_FORM)
-# The faults found and not yet mended, each with its reason: counted and
-# shown, but a run that finds only these passes (--strict fails on them).
+         SEPARATED_FORM, SYMBOL_FORM, EXPONENT_FORM, COMMENT_FORM, NUL_FORM, PLAIN_TAB_FORM, LONG_FORM)
+# The comment characters glued to a value: alone, and with a digit after
+# (on lines of odd and even numbers).
+GLUED_COMMENTS = ("!", "#9")
+# A line made longer than this by blanks before its last value.
+LONG_LINE = 500
+# The verdicts that are no fault and the faults found and not yet mended,
+# each with its reason: counted and shown, but a run that finds only these
+# passes (--strict fails on them). A reason begins with one of KNOWN_KINDS.
 KNOWN_FAULTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "known_faults.txt")
+KNOWN_KINDS = ("not a fault:", "fault to mend:")
 # The line forms whose refusal names no field.
 FIELDLESS = {BLANK_FORM, REPEAT_FORM}
+# The forms whose refusal names the line alone: a line too long is no
+# field's fault.
+LINE_ONLY = FIELDLESS | {LONG_FORM}
+# The forms that a reader reads as the value it was, where the field is
+# read: exit 0 with the clean run's results is a fault there, unless another
+# value written in the field ends so too (the field changes nothing).
+READ_AS_WAS = {NUL_FORM}
+# The units of their last printed digit by which the results of a number
+# written with an exponent may differ from the clean run's: the reader sums
+# the digits of "4.5E-01" otherwise than those of "0.45", and the last bit
+# of the value may differ (a refinement from it may move a last digit or
+# two of what it prints).
+EXPONENT_DIGITS = 2
+# Or by this part of their value: a real read in single precision is
+# printed with more digits than it holds (120.000008 for 1.20000E+02, whose
+# mantissa 1.2 holds no exact float).
+EXPONENT_RELATIVE = 1e-6
 
 
 class Token:
@@ -168,8 +260,10 @@ class Mutant:
         what = {BLANK_FORM: "a blank line before it", REPEAT_FORM: "written twice"}.get(self.form)
         if self.form == BLANK_FORM and self.new[0].strip():
             what = "a blank line after it"
+        if self.form == LONG_FORM:
+            what = f"made {len(self.new[0].rstrip())} characters long by blanks before its last value"
         if what is None:
-            what = f"'{self.was}' written '{self.value}'"
+            what = f"'{self.was}' written '{self.value}'".replace("\0", "\\0").replace("\t", "\\t")
         return f"{job.name}: {self.name} line {self.line} {what}"
 
 
@@ -313,19 +407,98 @@ def signed_symbol(line):
     return None
 
 
+def with_exponent(text, point=False):
+    """The number written with an exponent, its digits and value kept:
+    "0.05" as "5E-02" ("5.E-02" with point: in fixed columns, where a
+    mantissa without a point would take the digits its edit implies),
+    "12.50" as "1.250E+01"; None for a whole number, a number with an
+    exponent or an uncertainty already."""
+    if WHOLE.fullmatch(text) or re.search(r"[eEdD(]", text):
+        return None
+    sign = text[0] if text[0] in "+-" else ""
+    digits = text.lstrip("+-")
+    whole, _, fraction = digits.partition(".")
+    both = whole + fraction
+    first = next((i for i, c in enumerate(both) if c != "0"), None)
+    if first is None:
+        return None
+    exponent = len(whole) - first - 1
+    mantissa = both[first] + ("." + both[first + 1:] if both[first + 1:] or point else "")
+    return f"{sign}{mantissa}E{exponent:+03d}"
+
+
+def with_nul(text):
+    """The number with a NUL inside it, after its first half; None for one
+    of a single character."""
+    if len(text) < 2:
+        return None
+    k = len(text) // 2
+    return text[:k] + "\0" + text[k:]
+
+
+def other_value(text):
+    """Another value of the field: a whole number one more, a real with a
+    digit 1 before its digits."""
+    if WHOLE.fullmatch(text):
+        return one_more(text)
+    sign = text[0] if text[0] in "+-" else ""
+    return sign + "1" + text[len(sign):]
+
+
 def word_changes(line, t, fixed):
     """The changes of the numeric word t of the line: (form, value, the
     line changed, the column of the value)."""
     out = [(WORD_FORM, v, with_word(line, t.start, t.end, v), t.start) for v in NOT_NUMBERS]
     out.append((UNDERFLOW_FORM, UNDERFLOW, with_word(line, t.start, t.end, UNDERFLOW), t.start))
+    wide = []
     if WHOLE.fullmatch(t.text):
-        for form, value in ((FRACTION_FORM, t.text + FRACTION), (RANGE_FORM, PAST_INTEGERS)):
-            written = over_blanks(line, t, value) if fixed else (with_word(line, t.start, t.end, value), t.start)
-            if written is not None:
-                out.append((form, value) + written)
+        wide += [(FRACTION_FORM, t.text + FRACTION), (RANGE_FORM, PAST_INTEGERS)]
+    exponent = with_exponent(t.text, fixed)
+    if exponent:
+        wide.append((EXPONENT_FORM, exponent))
+    wide.append((COMMENT_FORM, t.text + GLUED_COMMENTS[t.line % 2]))
+    nul = with_nul(t.text)
+    if nul:
+        wide.append((NUL_FORM, nul))
+    for form, value in wide:
+        written = over_blanks(line, t, value) if fixed else (with_word(line, t.start, t.end, value), t.start)
+        if form == EXPONENT_FORM and not fixed:
+            # Over the blanks before it where they leave one, so that the
+            # columns of the words after it stay (a file of fixed columns
+            # not known as one reads it in its field); without the room,
+            # only where no word but a comment follows it.
+            kept = over_blanks(line, t, " " + value)
+            rest = line[t.end:].strip()
+            written = (kept[0], kept[1] + 1) if kept is not None else \
+                written if not rest or rest[0] in "!#" else None
+        if written is not None:
+            out.append((form, value) + written)
     if fixed:
         out.extend((WORD_FORM, value, new_line, start) for value, new_line, start in wider(line, t))
     return out
+
+
+def with_plain_tabs(line):
+    """The line with one tab for each run of blanks between its words (the
+    blanks before the first kept); None when it has none."""
+    body = line.lstrip(" ")
+    out = line[:len(line) - len(body)] + re.sub(r"[ \t]+(?=\S)", "\t", body)
+    return None if out == line else out
+
+
+def lengthened(line, words):
+    """The line made longer than LONG_LINE by blanks before its last value;
+    None unless it holds two numbers or more, its last one the last word
+    but for a comment ("!" or "#" after it): a line of values, not a title
+    or a symbol whose text the blanks would change."""
+    if len(words) < 2:
+        return None
+    last = words[-1]
+    rest = line[last.end:].strip()
+    if rest and rest[0] not in "!#" or line[last.start - 1:last.start] not in (" ", "\t"):
+        return None
+    pad = LONG_LINE + 10 - len(line)
+    return line[:last.start] + " " * max(pad, 1) + line[last.start:]
 
 
 def mutants_of(job, name, text):
@@ -373,6 +546,12 @@ def mutants_of(job, name, text):
         tabbed = with_tabs(line, words, fixed)
         if tabbed is not None:
             out.append(Mutant(name, TAB_FORM, n, [tabbed + end], tabbed.strip(), line.strip(), 0, [n]))
+        plain = with_plain_tabs(line) if not fixed else None
+        if plain is not None:
+            out.append(Mutant(name, PLAIN_TAB_FORM, n, [plain + end], plain.strip(), line.strip(), 0, [n]))
+        long = lengthened(line, words) if not fixed else None
+        if long is not None:
+            out.append(Mutant(name, LONG_FORM, n, [long + end], long.strip(), line.strip(), 0, [n]))
         if len(words) >= 2:
             commas = with_commas(line, words)
             if commas is not None:
@@ -404,6 +583,11 @@ class Outcome:
         self.status, self.screen, self.outputs = status, screen, outputs
         self.kept = {}
         self.cpu = 0.0  # the run's processor seconds
+        # The files of the folder the run opened to read (None: no record),
+        # and for a clean run the files it was given after the steps of its
+        # README (None: its own).
+        self.read, self.missing, self.prepared = None, None, None
+        self.big = False  # an output past BIG_OUTPUT
 
     def kept_of(self, job, name):
         """The lines of an output compared (cached)."""
@@ -531,29 +715,56 @@ def start(ctx, job, argv, work, keyboard, screen_path, env):
         return wait_for(p, job.timeout)
 
 
+def write_folder(work, files):
+    for dest, data in files.items():
+        target = os.path.join(work, dest)
+        if os.sep in dest:
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "wb") as f:
+            f.write(data)
+
+
+def files_read(record, work):
+    """The names in the folder work of the files a run's record says it
+    opened to read, and of those it looked for and did not find; (None,
+    None) when there is no record."""
+    if record is None:
+        return None, None
+    try:
+        with open(record, "rb") as f:
+            paths = f.read().decode("utf-8", "surrogateescape").split("\n")
+    except FileNotFoundError:
+        return set(), set()
+    read, missing = set(), set()
+    for p in paths:
+        rel = os.path.relpath(os.path.normpath(p.lstrip("?")), work) if p else ".."
+        if not rel.startswith(".."):
+            (missing if p.startswith("?") else read).add(rel)
+    return read, missing
+
+
 def run(index, ctx, changed=None):
     """Job index in a fresh folder, changed = (name, text) replacing a file."""
     job = ctx.table[index]
     work = tempfile.mkdtemp(prefix="run-", dir=ctx.scratch)
+    record = work + ".read" if ctx.start_once or ctx.record_only else None
     try:
         written = dict(ctx.inputs(index))
         if changed:
             written[changed[0]] = changed[1].encode("utf-8", "surrogateescape")
-        for dest, data in written.items():
-            target = os.path.join(work, dest)
-            if os.sep in dest:
-                os.makedirs(os.path.dirname(target), exist_ok=True)
-            with open(target, "wb") as f:
-                f.write(data)
+        write_folder(work, written)
         env = dict(ctx.env, HOME=work)
         env.update(job.env)
+        if record:
+            # The files the run and the programs it starts open to read.
+            env.update(QS_SWEEP_OPENED=record, LD_PRELOAD=ctx.record_only or ctx.start_once)
         argv = [ctx.program(job.program)] + [a.replace("{work}", work) for a in job.args]
         keyboard = os.path.join(work, job.stdin) if job.stdin else os.devnull
         screen_path = os.path.join(work, SCREEN)
         status, cpu = start(ctx, job, argv, work, keyboard, screen_path, env)
         with open(screen_path, "rb") as f:
             screen = f.read()
-        outputs = {}
+        outputs, big = {}, False
         for root, _, names in os.walk(work) if status == 0 else []:
             for n in names:
                 p = os.path.join(root, n)
@@ -565,11 +776,48 @@ def run(index, ctx, changed=None):
                 if written.get(rel) != data:
                     # A file that names the folder of the run (a program's
                     # settings) names the same folder in every run.
-                    outputs[rel] = data.replace(work.encode(), b"{work}")
+                    data = data.replace(work.encode(), b"{work}")
+                    # A large output (a list of pairs) is kept as its
+                    # digest: compared whole, its lines are not.
+                    big = big or len(data) > BIG_OUTPUT
+                    outputs[rel] = data if len(data) <= BIG_OUTPUT else \
+                        b"digest " + hashlib.blake2b(data).hexdigest().encode()
         outputs[SCREEN] = screen
         o = Outcome(status, screen.decode("utf-8", "replace"), outputs)
         o.cpu = cpu
+        o.read, o.missing = files_read(record, work)
+        o.big = big
+        if o.read is not None and job.stdin:
+            # The keyboard's file, opened for the run before it starts.
+            o.read.add(job.stdin)
         return o
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        if record and os.path.exists(record):
+            os.remove(record)
+
+
+def after_steps(index, ctx):
+    """The files of job index after the program lines of its README before
+    it have run in its folder: {name: bytes}."""
+    job = ctx.table[index]
+    work = tempfile.mkdtemp(prefix="steps-", dir=ctx.scratch)
+    try:
+        write_folder(work, ctx.inputs(index))
+        for step in job.steps:
+            env = dict(ctx.env, HOME=work, **step.env)
+            keyboard = os.path.join(work, step.stdin) if step.stdin else os.devnull
+            with open(keyboard, "rb") as stdin:
+                subprocess.run([ctx.program(step.program)] + [a.replace("{work}", work) for a in step.args], cwd=work,
+                               stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+                               timeout=job.timeout)
+        out = {}
+        for root, _, names in os.walk(work):
+            for n in names:
+                p = os.path.join(root, n)
+                with open(p, "rb") as f:
+                    out[os.path.relpath(p, work)] = f.read()
+        return out
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -585,6 +833,11 @@ def kept_lines(job, data):
 
 def squashed(line):
     return b" ".join(line.split())
+
+
+def shown(line):
+    """The start of a line of a result as text, its control bytes as "?"."""
+    return re.sub(r"[\x00-\x1f\x7f]", "?", line.decode(errors="replace").strip()[:100])
 
 
 def first_difference(job, clean, outcome, mutant=None):
@@ -615,8 +868,54 @@ def first_difference(job, clean, outcome, mutant=None):
             return f"{name}: {len(lb)} lines, the clean run {len(la)}"
         for x, y in zip(la, lb):
             if x != y and not (mutant and echoes(x, y, value, token, mutant.form)):
-                return f"{name}: '{y.decode(errors='replace').strip()[:100]}' for " \
-                       f"'{x.decode(errors='replace').strip()[:100]}'"
+                return f"{name}: '{shown(y)}' for '{shown(x)}'"
+    return None
+
+
+PRINTED_NUMBER = re.compile(rb"[-+]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][-+]?\d+)?")
+
+
+def close_numbers(x, y):
+    """Whether the lines x and y are the same but for numbers that differ by
+    EXPONENT_DIGITS units of their last printed digit, or EXPONENT_RELATIVE
+    of their value, at most."""
+    px, py = PRINTED_NUMBER.split(x), PRINTED_NUMBER.split(y)
+    nx, ny = PRINTED_NUMBER.findall(x), PRINTED_NUMBER.findall(y)
+    if len(nx) != len(ny) or [p.strip() for p in px] != [p.strip() for p in py]:
+        return False
+    for a, b in zip(nx, ny):
+        if a == b:
+            continue
+        mantissa = re.split(rb"[EeDd]", a)[0]
+        decimals = len(mantissa.split(b".")[1]) if b"." in mantissa else 0
+        exponent = int(re.split(rb"[EeDd]", a)[1]) if re.search(rb"[EeDd]", a) else 0
+        unit = 10.0 ** (exponent - decimals)
+        try:
+            va, vb = float(a.replace(b"D", b"E").replace(b"d", b"e")), float(b.replace(b"D", b"E").replace(b"d", b"e"))
+        except ValueError:
+            return False
+        if abs(va - vb) > max(EXPONENT_DIGITS * unit, EXPONENT_RELATIVE * abs(va)) * (1 + 1e-9):
+            return False
+    return True
+
+
+def digits_apart(job, clean, outcome):
+    """Where the run's results differ from the clean run's by more than
+    their last printed digits (close_numbers), None when they do not."""
+    for name in sorted(set(clean.outputs) | set(outcome.outputs)):
+        a, b = clean.outputs.get(name), outcome.outputs.get(name)
+        if a is None or b is None:
+            return f"{name} {'written' if a is None else 'not written'}"
+        if a == b or b"\0" in a:
+            # A binary file (a map) holds the same values as the listing
+            # that prints them, which is compared.
+            continue
+        la, lb = clean.kept_of(job, name), outcome.kept_of(job, name)
+        if len(la) != len(lb):
+            return f"{name}: {len(lb)} lines, the clean run {len(la)}"
+        for x, y in zip(la, lb):
+            if x != y and not close_numbers(x, y):
+                return f"{name}: '{shown(y)}' for '{shown(x)}'"
     return None
 
 
@@ -701,6 +1000,11 @@ def names_field(screen, mutant, row, clean_screen):
                 return True
         return caret_under(screen, changed, 0, len(changed))
     v = mutant.value
+    if mutant.form == NUL_FORM:
+        # Shown with the NUL (within a quote of its line), or up to it.
+        head = v.split("\0")[0]
+        if v in screen or (len(head) >= 2 and said(clean_screen, screen, head, changed.split("\0")[0])):
+            return True
     # The value as a word of a message of the run (the symbol it stands in).
     if said(clean_screen, screen, v, changed):
         return True
@@ -718,16 +1022,21 @@ def refusal(job, clean, mutant, o, text):
     None when it names them."""
     answer = mutant.name in job.answers
     # An answer typed at the keyboard, or a value a kit script types, has no
-    # file or line of its own: it is said and asked again.
-    if answer and said(clean.screen, o.screen, mutant.value) and ("=>" in o.screen or o.status != 0):
-        return None
+    # file or line of its own: it is said and asked again (the value, or the
+    # text typed into its field, "0,0,1,5").
+    if answer and mutant.form not in FIELDLESS:
+        row = lines_of(text)[mutant.line - 1]
+        typed = re.search(r"[^\s;=]*$", row[:mutant.start]).group() + re.match(r"[^\s;=]*", row[mutant.start:]).group()
+        if any(said(clean.screen, o.screen, v) for v in {mutant.value, typed} if v) and \
+                ("=>" in o.screen or o.status != 0):
+            return None
     lacking = []
     if os.path.basename(mutant.name) not in o.screen and not answer:
         lacking.append("file")
     if not answer and not names_line(o.screen, mutant.lines):
         lacking.append("line")
     row = lines_of(text)[mutant.line - 1].rstrip("\r") if mutant.form != BLANK_FORM else ""
-    if mutant.form not in FIELDLESS and not names_field(o.screen, mutant, row, clean.screen):
+    if mutant.form not in LINE_ONLY and not names_field(o.screen, mutant, row, clean.screen):
         lacking.append("field")
     return lacking or None
 
@@ -743,6 +1052,16 @@ def verdict(job, clean, mutant, o, text, again):
     if o.status == 0:
         diff = first_difference(job, clean, o, mutant)
         if diff is None:
+            if mutant.form in READ_AS_WAS:
+                # Read as the value without what is glued to it, unless the
+                # field changes nothing at all.
+                value = other_value(mutant.was)
+                other = again(value)
+                echoed = Mutant(mutant.name, WORD_FORM, mutant.line, mutant.new, value, mutant.was, mutant.start,
+                                mutant.lines)
+                if other is not None and (other.status != clean.status or first_difference(job, clean, other, echoed)):
+                    return f"exit 0 and the results of '{mutant.was}': it was read as '{mutant.was}'"
+                return None
             if mutant.form == FRACTION_FORM:
                 # The fraction changed nothing: the field is a whole number
                 # read without it, unless the field changes nothing at all.
@@ -756,6 +1075,12 @@ def verdict(job, clean, mutant, o, text, again):
         if mutant.form in (RANGE_FORM, FRACTION_FORM):
             # A real field reads it; only a crash or a hang is a fault.
             return None
+        if mutant.form == EXPONENT_FORM:
+            # The same value, written otherwise: the same run, but for the
+            # last bit the reader's arithmetic may give it.
+            if digits_apart(job, clean, o) is None:
+                return None
+            return "exit 0 and " + diff
         if mutant.form == REPEAT_FORM and mutant.name in job.lists:
             # A record of a list of measurements measured again.
             return None
@@ -767,13 +1092,86 @@ def verdict(job, clean, mutant, o, text, again):
         # says a refused answer and asks again.
         if not job.windowed and mutant.name not in job.answers:
             return "exit 0 and " + diff
+    tail = " | ".join(line.strip() for line in o.screen.strip().split("\n")[-4:])[:300]
+    if mutant.form == EXPONENT_FORM:
+        return f"exit {o.status}: the same value with an exponent refused: {tail}"
     lacking = refusal(job, clean, mutant, o, text)
     if not lacking:
         return None
-    tail = " | ".join(line.strip() for line in o.screen.strip().split("\n")[-4:])[:300]
     if o.status == 0:
         return f"exit 0, the results changed, and no box naming the {', '.join(lacking)}: {tail}"
     return f"exit {o.status} without naming the {', '.join(lacking)}: {tail}"
+
+
+# The groups cut into parts, each a test, and the count of their parts:
+# measured so that each part's runs take less than a minute at four at a
+# time on a machine whose other cores are busy.
+PARTS = {"qd2k": 8, "fixtures.qd2k": 12, "fixtures.cif": 3, "fixtures.programs": 4, "fixtures.plotter": 2}
+# A job its README says takes SLOW_SECONDS or more ("# about 15 s") has its
+# runs sampled so that they take about JOB_SECONDS in all; one that takes
+# more than LONGEST_SECONDS is left out (its clean run and one run more
+# would not end within a test's time).
+SLOW_SECONDS, JOB_SECONDS, LONGEST_SECONDS = 5, 60, 20
+# The seconds of a run of a job its README gives no time: the measure of
+# the slow jobs' runs in the count by which groups are cut.
+RUN_SECONDS = 0.2
+
+
+def job_estimate(job, source):
+    """The count of a job's runs were every file it carries read (the
+    measure by which groups are cut and tests ordered)."""
+    n = sum(len(mutants_of(job, name, text)) for name, text in swept_files(job, job.inputs(source)))
+    runs = max(1, n // slow_sample(job, n))
+    if job.seconds is None:
+        return runs
+    # The runs of a job its README gives a time, its clean run and its
+    # probes, in runs of RUN_SECONDS.
+    return int((runs + 3) * job.seconds / RUN_SECONDS)
+
+
+def too_long(job):
+    return job.seconds is not None and job.seconds > LONGEST_SECONDS
+
+
+def slow_sample(job, runs):
+    """The k of every k-th run of a slow job of that many runs (1: all)."""
+    if job.seconds is None or job.seconds < SLOW_SECONDS:
+        return 1
+    return max(1, -(-runs * job.seconds // JOB_SECONDS))
+
+
+SHARE_RUNS = 50
+
+
+def parts(table, source):
+    """The tests of the table: {group: [(runs, [(job name, share, shares)])
+    of each part]}, a group of PARTS cut into its parts, the jobs of an
+    example's program kept together (a file they share is tried once),
+    each such unit dealt, those of most runs first, to the part of fewest
+    runs. A unit of more runs than a quarter of a part's mean (and
+    SHARE_RUNS) is cut into shares (its runs of each share-th number),
+    dealt as units are, so that no part waits on one job: the count of runs
+    tells little of their time, and a share costs one clean run and the
+    probes more."""
+    units, out = {}, {}
+    for job in table:
+        unit = job.name.split("/")[0] + "/" + job.program if job.found else job.name
+        units.setdefault(job.group, {}).setdefault(unit, []).append((job_estimate(job, source), job.name))
+    for group, members in units.items():
+        count = min(PARTS.get(group, 1), len(members))
+        mean = sum(n for jobs in members.values() for n, _ in jobs) / count
+        items = []
+        for unit, jobs in members.items():
+            n = sum(r for r, _ in jobs)
+            shares = 1 if count == 1 else min(count, -(-n // int(max(SHARE_RUNS, mean / 4))))
+            items += [(n // shares, unit, k, shares) for k in range(1, shares + 1)]
+        dealt = [[0, []] for _ in range(count)]
+        for n, unit, k, shares in sorted(items, key=lambda x: (-x[0], x[1], x[2])):
+            least = min(dealt, key=lambda d: d[0])
+            least[0] += n
+            least[1].extend((name, k, shares) for _, name in members[unit])
+        out[group] = [(n, names) for n, names in dealt]
+    return out
 
 
 def every_kth(runs, k, pair):
@@ -804,6 +1202,9 @@ class Context:
         self._inputs = {}
         library = os.path.join(build, "sweep", "start_once.so")
         self.start_once = library if os.path.isfile(library) and not os.environ.get("QS_SWEEP_AFRESH") else None
+        # Started afresh, each run is still preloaded with it, for its
+        # record of the files read.
+        self.record_only = library if os.path.isfile(library) and not self.start_once else None
         self.servers = {}
         # The faults of the known-faults list found: {entry: [faults]}.
         self.known_found = {}
@@ -818,12 +1219,15 @@ class Context:
         return self._inputs[index]
 
 
-def swept_files(job, source):
-    """The files of the job whose lines are tried: (name, text); a file
-    holding a NUL is no text."""
+def swept_files(job, inputs, read=None):
+    """The files of the job whose lines are tried: (name, text), of its
+    files {name: bytes} those its clean run opened to read (read, when the
+    run's record was kept; every file of a job found in a README, those the
+    lines before it wrote too); a file holding a NUL is no text."""
     out = []
-    for dest, data in job.inputs(source).items():
-        if dest in job.swept and dest not in job.written and b"\0" not in data:
+    for dest, data in inputs.items():
+        if (dest in job.swept or job.found) and dest not in job.written and b"\0" not in data and \
+                (read is None or dest in read):
             out.append((dest, data.decode("utf-8", "surrogateescape")))
     return out
 
@@ -853,33 +1257,53 @@ def main():
     ap.add_argument("--job", action="append", default=[])
     ap.add_argument("--every", type=int, default=1)
     ap.add_argument("--form", action="append", default=[],
-                    help="only the changes of this form (word, underflow, range, fraction, tab, blank, repeat, "
-                         "commas, separated, symbol)")
+                    help="only the changes of this form (" + ", ".join(FORMS) + ")")
     ap.add_argument("--workers", type=int, default=int(os.environ.get("QS_SWEEP_WORKERS", "4")))
     ap.add_argument("--list", action="store_true", help="each job's clean run and the count of its runs")
     ap.add_argument("--pairs", action="store_true",
                     help="each job and file it carries: whether the job reads it, and the runs tried")
-    ap.add_argument("--print-groups", action="store_true", help="the groups of jobs, one a line")
+    ap.add_argument("--print-groups", action="store_true",
+                    help="the tests: name, runs, group and part (N/M), one a line")
+    ap.add_argument("--part", help="N/M: the N-th of the M parts of the group (--print-groups)")
+    ap.add_argument("--inventory", action="store_true",
+                    help="the kinds of file each program's jobs open to read, and whether they read them")
     ap.add_argument("--known", default=KNOWN_FAULTS, help="the list of known faults (known_faults.txt)")
     ap.add_argument("--strict", action="store_true", help="the known faults fail the run too")
     ap.add_argument("--faults", help="a file for every fault found (the screen shows the first ones)")
     args = ap.parse_args()
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
+    everything = [j for j in without_twins(job_table.jobs(source), source)[0] if not too_long(j)]
     if args.print_groups:
-        # Each group with the count of its runs were every file read, by
-        # which the tests are started, the longest first.
-        runs = {}
-        for job in without_twins(job_table.jobs(source), source)[0]:
-            runs.setdefault(job.group, 0)
-            runs[job.group] += sum(len(mutants_of(job, n, t)) for n, t in swept_files(job, source))
-        print("\n".join(f"{g} {n}" for g, n in sorted(runs.items())))
+        # Each test: its name, the count of its runs were every file read
+        # (by which the tests are started, the longest first), its group
+        # and its part.
+        for group, cut in sorted(parts(everything, source).items()):
+            for k, (n, _) in enumerate(cut, 1):
+                name = group if len(cut) == 1 else f"{group}.{k}"
+                print(f"{name} {n} {group} {k}/{len(cut)}")
         return 0
+    chosen = None
+    if args.part:
+        k, count = (int(x) for x in args.part.split("/"))
+        cut = {g: c for g, c in parts(everything, source).items() if not args.group or g in args.group}
+        chosen = {}
+        for c in cut.values():
+            for name, share, shares in c[k - 1][1] if len(c) == count else ():
+                chosen.setdefault(name, []).append((share, shares))
     table = [j for j in job_table.jobs(source)
-             if (not args.group or j.group in args.group) and (not args.job or j.name in args.job)]
+             if (not args.group or j.group in args.group) and (not args.job or j.name in args.job) and
+             (chosen is None or j.name in chosen)]
+    for j in table:
+        j.shares = chosen.get(j.name) if chosen is not None else None
     if not table:
         print("sweep: no job chosen")
         return 1
     table, twins = without_twins(table, source)
+    slowest = [j.name for j in table if too_long(j)]
+    if slowest:
+        print(f"sweep: {len(slowest)} jobs take more than {LONGEST_SECONDS} s by their READMEs, left out: "
+              + " ".join(slowest))
+        table = [j for j in table if not too_long(j)]
     if twins:
         print(f"sweep: {len(twins)} jobs are the runs of another (the same program, arguments and files), not run "
               "again: " + " ".join(f"{a} (as {b})" for a, b in twins))
@@ -895,7 +1319,9 @@ def main():
           f"{sum(len(v) for v in known.values())} known ones, {time.time() - began:.0f} s")
     if known:
         entries = known_faults(args.known)
-        print(f"sweep: the known faults ({os.path.basename(args.known)}), which do not fail the run:")
+        mend = sum(len(v) for k, v in known.items() if entries[k][4].startswith(KNOWN_KINDS[1]))
+        print(f"sweep: the known verdicts ({os.path.basename(args.known)}), which do not fail the run; {mend} of "
+              "them are faults to mend:")
         for k, found in sorted(known.items()):
             program, job_pattern, file_pattern, form, reason = entries[k]
             print(f"  {len(found):6d} of {program} {job_pattern} {file_pattern} {form} ({reason}), as "
@@ -932,9 +1358,10 @@ def known_faults(path):
             if not line or line.startswith("#"):
                 continue
             parts = line.split(None, 4)
-            if len(parts) < 5 or (parts[3] != "*" and parts[3] not in FORMS):
+            if len(parts) < 5 or (parts[3] != "*" and parts[3] not in FORMS) or \
+                    not parts[4].startswith(KNOWN_KINDS):
                 raise SystemExit(f"{path}, line {n}: not a program, a job, a file, a form of {' '.join(FORMS)} "
-                                 f"or *, and a reason: {line}")
+                                 f"or *, and a reason beginning {' or '.join(KNOWN_KINDS)}: {line}")
             out.append(tuple(parts))
     return out
 
@@ -954,9 +1381,44 @@ def pool(workers):
                                                   mp_context=multiprocessing.get_context("fork"))
 
 
+def kind_of(name):
+    """The kind of a file: its extension, or its name with its digits as #
+    where it has none."""
+    ext = os.path.splitext(name)[1].lower()
+    return ext if ext else re.sub(r"\d", "#", os.path.basename(name))
+
+
+def inventory(table, carried, read):
+    """Each program with the kinds of file its jobs opened to read: for each
+    kind its files, and whether the probe found the job reads them."""
+    kinds = {}
+    for index, name in carried:
+        state = "read" if read.get((index, name)) else "no number" if (index, name) not in read else "not read"
+        kinds.setdefault(table[index].program, {}).setdefault(kind_of(name), []).append(
+            f"{table[index].name}: {name} ({state})")
+    for job in table:
+        kinds.setdefault(job.program, {})
+    for program in sorted(kinds):
+        print(f"{program}: {', '.join(sorted(kinds[program])) or 'no file of its folder'}")
+        for kind in sorted(kinds[program]):
+            for line in kinds[program][kind]:
+                print(f"  {kind} {line}")
+
+
 def timed_clean(index):
+    """The clean run of job index; a job of a README whose run on its files
+    alone fails, looks for a file of its folder that is not there or reads
+    none of them, is run again after the program lines before it (the files it then had are
+    in the outcome, as prepared)."""
+    ctx = SHARED["ctx"]
     began = time.time()
-    outcome = run(index, SHARED["ctx"])
+    outcome = run(index, ctx)
+    outcome.prepared = None
+    job = ctx.table[index]
+    if job.steps and (outcome.status != 0 or outcome.missing or outcome.read == set()):
+        ctx._inputs[index] = after_steps(index, ctx)
+        outcome = run(index, ctx)
+        outcome.prepared = ctx._inputs[index]
     outcome.seconds = time.time() - began
     return outcome
 
@@ -999,7 +1461,9 @@ def try_mutant(item):
 
     fault = verdict(job, SHARED["cleans"][index], mutant, outcome, text, again)
     known = known_entry(SHARED["known"], job, mutant) if fault else None
-    return (f"{mutant.where(job)}: {fault}" if fault else None), known, outcome.cpu + again.cpu
+    if fault:
+        fault = re.sub(r"[\x00-\x1f\x7f]", "?", f"{mutant.where(job)} [{mutant.form}]: {fault}")
+    return fault, known, outcome.cpu + again.cpu
 
 
 def sweep(ctx, args):
@@ -1009,6 +1473,10 @@ def sweep(ctx, args):
     with pool(args.workers) as workers:
         cleans = list(workers.map(timed_clean, range(len(table))))
     SHARED["cleans"] = cleans
+    tried, again = set(), 0
+    for index, clean in enumerate(cleans):
+        if clean.prepared is not None:
+            ctx._inputs[index] = clean.prepared
     carried = []
     for index, job in enumerate(table):
         clean = cleans[index]
@@ -1019,7 +1487,17 @@ def sweep(ctx, args):
             failures.append(f"{job.name}: the clean run ends with {clean.status}: "
                             f"{clean.screen.strip()[-300:]}")
             continue
-        for name, text in swept_files(job, ctx.source):
+        for name, text in swept_files(job, ctx.inputs(index), clean.read):
+            if job.found:
+                # A file of an example that a job of the same program has
+                # tried already, byte for byte (the control file of the
+                # exact and the noisy data, the copies of one pattern of a
+                # sequential run), is not tried again.
+                key = (job.program, job.name.split("/")[0], os.path.splitext(name)[1].lower(), text)
+                if key in tried:
+                    again += 1
+                    continue
+                tried.add(key)
             SHARED["texts"][(index, name)] = text
             carried.append((index, name))
     # The probes: a file is tried in the jobs whose runs it changes (a file
@@ -1028,14 +1506,26 @@ def sweep(ctx, args):
     with pool(args.workers) as workers:
         read = dict(zip(probed, workers.map(reads, probed)))
     plan, lines = [], 0
-    per_pair = {}
+    per_pair, pending, slow = {}, [], {}
     for index, name in carried:
         mutants = mutants_of(table[index], name, SHARED["texts"][(index, name)])
         per_pair[(index, name)] = mutants
         if read.get((index, name)):
             lines += len({m.line for m in mutants})
             chosen = [m for m in mutants if not args.form or m.form in args.form]
-            plan.extend((index, m) for m in every_kth(chosen, args.every, len(per_pair)))
+            slow[index] = slow.get(index, 0) + len(chosen)
+            pending.append((index, chosen))
+    ordinal = {}
+    for pair, (index, chosen) in enumerate(pending, 1):
+        k = args.every * slow_sample(table[index], slow[index]) * (HEAVY_EVERY if cleans[index].big else 1)
+        shares = getattr(table[index], "shares", None)
+        for m in every_kth(chosen, k, pair):
+            # A job cut into shares: the runs of this part's shares.
+            n = ordinal[index] = ordinal.get(index, -1) + 1
+            if not shares or any(n % count == share - 1 for share, count in shares):
+                plan.append((index, m))
+    if again:
+        print(f"sweep: {again} files of the examples are tried in a job of the same program and example already")
     if refused:
         print(f"sweep: {len(refused)} fixtures refused as they stand (fixtures of refusals), not swept: "
               + " ".join(refused))
@@ -1046,6 +1536,9 @@ def sweep(ctx, args):
             n = len(per_pair[(index, name)]) if read.get((index, name)) else 0
             print(f"{table[index].name} {name}: {state}, {n} runs")
         return failures, counts
+    if args.inventory:
+        inventory(table, carried, read)
+        return failures, counts
     if args.list:
         for index, job in enumerate(table):
             n = sum(1 for p in plan if p[0] == index)
@@ -1053,7 +1546,7 @@ def sweep(ctx, args):
         return failures, counts
     cpu = {}
     with pool(args.workers) as workers:
-        for (fault, known, seconds), (_, m) in zip(workers.map(try_mutant, plan, chunksize=8), plan):
+        for (fault, known, seconds), (_, m) in zip(workers.map(try_mutant, plan), plan):
             cpu[m.form] = cpu.get(m.form, 0.0) + seconds
             if fault and known is not None:
                 ctx.known_found.setdefault(known, []).append(fault)

@@ -119,7 +119,8 @@ def readme_commands(example, text, programs, windowed, places, build=None):
         if None in values:
             commands.append((None, span + ": unknown placeholder"))
             continue
-        path = os.path.join("examples", example, os.path.basename(script))
+        # From wherever the README's lines before it moved the shell.
+        path = os.path.join(places["root"], "examples", example, os.path.basename(script))
         commands.append((" ".join([path] + ["'%s'" % v for v in values]), None))
     return commands
 

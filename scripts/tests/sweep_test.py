@@ -105,6 +105,32 @@ class Every_Kth(unittest.TestCase):
                 self.assertEqual(sweep.every_kth(runs, k, pair), want)
 
 
+class Parts(unittest.TestCase):
+    def test_a_group_is_cut_into_parts_that_make_every_run(self):
+        with tempfile.TemporaryDirectory() as root:
+            table = []
+            for name, lines, seconds in (("big", 40, 1), ("a", 4, None), ("b", 3, None), ("c", 2, None)):
+                with open(os.path.join(root, name + ".dat"), "w") as f:
+                    f.write("".join(f"{i} {i}.5 x{i}\n" for i in range(lines)))
+                j = jobs.Job(name, "p", [name + ".dat"], group="g")
+                j.seconds = seconds
+                table.append(j)
+            sweep.PARTS["g"] = 3
+            try:
+                cut = sweep.parts(table, root)["g"]
+            finally:
+                del sweep.PARTS["g"]
+            self.assertEqual(len(cut), 3)
+            shares = sorted(item for _, items in cut for item in items)
+            # The job of a time of its own, the most runs by far, is cut
+            # into shares of different parts; the others go whole.
+            big = [s for s in shares if s[0] == "big"]
+            self.assertGreater(len(big), 1)
+            self.assertEqual(big, [("big", k, len(big)) for k in range(1, len(big) + 1)])
+            self.assertEqual([s for s in shares if s[0] != "big"], [("a", 1, 1), ("b", 1, 1), ("c", 1, 1)])
+            self.assertTrue(all(len([i for i in items if i[0] == "big"]) <= 1 for _, items in cut))
+
+
 class Verdicts(unittest.TestCase):
     CLEAN = outcome(0, "done\n", {"r.out": b"x 1\ny 2\n"})
 
@@ -165,8 +191,8 @@ class Verdicts(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             path = os.path.join(root, "known.txt")
             with open(path, "w") as f:
-                f.write("# a comment\n\ngmodalis gmodalis/* *.smb repeat the dialogue reader\n"
-                        "qd2k qd2k/a a.pcr * the pcr reader\n")
+                f.write("# a comment\n\ngmodalis gmodalis/* *.smb repeat fault to mend: the dialogue reader\n"
+                        "qd2k qd2k/a a.pcr * not a fault: the pcr reader\n")
             known = sweep.known_faults(path)
             cases = [("gmodalis", "gmodalis/fe", "fe.smb", sweep.REPEAT_FORM, 0),
                      ("gmodalis", "gmodalis/fe", "fe.smb", sweep.BLANK_FORM, None),
@@ -178,13 +204,78 @@ class Verdicts(unittest.TestCase):
                     m = sweep.Mutant(file, form, 1, ["x"], "x", "1", 0, [1])
                     self.assertEqual(sweep.known_entry(known, jobs.Job(name, program, []), m), want)
             # An entry without its reason, or of a form the sweep has not.
-            for bad in ("qd2k qd2k/a a.pcr tab\n", "qd2k qd2k/a a.pcr wrong a reason\n"):
+            for bad in ("qd2k qd2k/a a.pcr tab\n", "qd2k qd2k/a a.pcr wrong a reason\n",
+                        "qd2k qd2k/a a.pcr tab a reason of no kind\n"):
                 with open(path, "w") as f:
                     f.write(bad)
                 with self.assertRaises(SystemExit):
                     sweep.known_faults(path)
         # The committed list reads.
         sweep.known_faults(sweep.KNOWN_FAULTS)
+
+
+class Found_Jobs(unittest.TestCase):
+    """A new example's README line is a job, and the files its run opens to
+    read are those it tries: a new program and file kind enter without an
+    edit of the sweep."""
+
+    def tree(self, root):
+        for name, text in {
+                "programs/tabler/CMakeLists.txt": "qs_program(tabler DEPS vdl_strings TEST_LIBS platform_records)\n",
+                "programs/viewer/CMakeLists.txt": "qs_program(viewer GUI DEPS platform_kit_qt)\n",
+                "examples/tables/README.md": "# Tables\n\n    cp -r examples/tables /tmp/t && cd /tmp/t\n"
+                                             "    tabler cells.tbl    # about 1 s\n    viewer cells.tbl\n"
+                                             "    sed -i s/1.5/2.5/ cells.tbl\n    QS_SEED=3 tabler cells.tbl < keys.txt\n",
+                "examples/tables/cells.tbl": "cell 1.5 2.0\n",
+                "examples/tables/keys.txt": "y\n",
+                "examples/tables/unread.tbl": "cell 7 8\n"}.items():
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+            with open(os.path.join(root, name), "w") as f:
+                f.write(text)
+
+    def test_each_program_line_of_a_readme_is_a_job(self):
+        with tempfile.TemporaryDirectory() as root:
+            self.tree(root)
+            found = jobs.example_jobs(root)
+            self.assertEqual([(j.program, j.args, j.stdin, j.env) for j in found], [
+                ("tabler", ["cells.tbl"], None, {}),
+                ("viewer", ["-scripted", "cells.tbl", "-script=" + jobs.EMPTY_SCRIPT], None, {}),
+                ("tabler", ["cells.tbl"], "keys.txt", {"QS_SEED": "3"})])
+            self.assertEqual(found[0].seconds, 1)
+            self.assertEqual(sorted(d for _, d in found[0].files), ["cells.tbl", "keys.txt", "unread.tbl"])
+            # The edit of the lines before it, and those lines as its steps.
+            self.assertEqual(found[2].inputs(root)["cells.tbl"], b"cell 2.5 2.0\n")
+            self.assertEqual([s.program for s in found[2].steps], ["tabler", "viewer"])
+
+    def test_the_files_a_run_opens_to_read_are_tried(self):
+        if not BUILD:
+            self.skipTest("needs the build folder")
+        with tempfile.TemporaryDirectory() as root:
+            self.tree(root)
+            build = os.path.join(root, "build")
+            program = os.path.join(build, "programs", "tabler", "tabler")
+            os.makedirs(os.path.dirname(program))
+            with open(program, "w") as f:
+                f.write("#!/bin/sh\nread word < cells.tbl; echo \"$word\"; echo seen > seen.txt\n")
+            os.chmod(program, 0o755)
+            os.makedirs(os.path.join(build, "sweep"))
+            os.symlink(os.path.join(os.path.abspath(BUILD), "sweep", "start_once.so"),
+                       os.path.join(build, "sweep", "start_once.so"))
+            table = jobs.example_jobs(root)[:1]
+            # A script is started afresh (a server forks a program's main),
+            # preloaded for its record all the same.
+            os.environ["QS_SWEEP_AFRESH"] = "1"
+            with tempfile.TemporaryDirectory() as scratch:
+                ctx = sweep.Context(root, build, scratch, table)
+                del os.environ["QS_SWEEP_AFRESH"]
+                sweep.SHARED["ctx"] = ctx
+                try:
+                    clean = sweep.timed_clean(0)
+                finally:
+                    sweep.close_servers(ctx)
+            self.assertEqual(clean.status, 0)
+            self.assertEqual(clean.read & {"cells.tbl", "unread.tbl", "keys.txt"}, {"cells.tbl"})
+            self.assertEqual([n for n, _ in sweep.swept_files(table[0], ctx.inputs(0), clean.read)], ["cells.tbl"])
 
 
 class Start_Once(unittest.TestCase):

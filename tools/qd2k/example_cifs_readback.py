@@ -3,7 +3,8 @@
 python3-pycifrw.
 
 Each control file of examples/ is run as programs/qd2k/tests/example_runs.hpp
-runs it (a fresh folder with its example's data, job code "job", nothing
+runs it (a fresh folder with its example's data, the files named by its
+code also under the code "job", job code "job", nothing
 refined: count of refined parameters 0 and Aut 0; a global search for one
 cycle), with Rpa -1, the flag that asks for the CIF reports; the PbSO4
 example once more with its distances and angles (qd2k_job::Add_Distances,
@@ -129,9 +130,15 @@ def data_argument(pcr):
 
 def run(program, pcr_path, folder, distances=False):
     example = os.path.dirname(pcr_path)
-    for f in os.listdir(example):
-        if not f.endswith(".pcr"):
-            shutil.copy(os.path.join(example, f), folder)
+    code = os.path.splitext(os.path.basename(pcr_path))[0]
+    for f in sorted(os.listdir(example)):
+        if f.endswith(".pcr"):
+            continue
+        shutil.copy(os.path.join(example, f), folder)
+        stem, ext = os.path.splitext(f)
+        as_job = os.path.join(folder, "job" + ext)
+        if stem == code and ext != ".int" and not os.path.exists(as_job):
+            shutil.copy(os.path.join(example, f), as_job)
     ints = sorted(f for f in os.listdir(folder) if f.endswith(".int"))
     own = os.path.splitext(os.path.basename(pcr_path))[0] + ".int"
     if ints:

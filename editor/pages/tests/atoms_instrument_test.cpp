@@ -79,9 +79,13 @@ TEST_F(Atoms_Page, ALabelLongerThanItsFieldIsCutWithAWord) {
   EXPECT_EQ(qd::Atom(2).Atom_Type, "S");
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_NE(boxes[0].find("label of atom 2, \"Sulfur12\", holds more than the 6"), std::string::npos)
+  EXPECT_NE(
+      boxes[0].find("The label of atom 2 holds 8 characters: the control file keeps 6, and the label of "
+                    "atom 2 is cut after \"Sulfur\""),
+      std::string::npos)
       << boxes[0];
-  EXPECT_NE(boxes[1].find("cut to \"S\""), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[1].find("type of atom 2 holds 9 characters"), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[1].find("cut after \"S\""), std::string::npos) << boxes[1];
 }
 
 // A failed OK shows its message and stores nothing; the page stays open

@@ -217,19 +217,22 @@ TEST_F(Copy_And_Save_As, SaveAsCopiesTheFilesAJobFindsByItsOwnName) {
   EXPECT_EQ(editor::testing::File_Bytes(dir / "elsewhere/renamed1.int"), reflections);
   EXPECT_EQ(saved.fault, "");
 
-  // Another file of the copy's name there: No keeps it, Yes replaces it.
+  // Another file of the copy's name there: No keeps it, Yes replaces it
+  // (the job saved over the one saved before, after its question).
   for (const kit::Button answer : {kit::Button::No, kit::Button::Yes}) {
     const fs::path other = dir / "elsewhere/renamed1.int";
     { std::ofstream(other) << "not these reflections\n"; }
     kit::headless::Reset();
     sc::Start({sc::Menu(pg::Cmd_Save_As), sc::Answer_File((dir / "elsewhere/renamed.pcr").string()),
-               sc::Answer_Box(kit::Button::Yes), sc::Answer_Box(answer), sc::Menu(pg::Cmd_Exit)});
+               sc::Answer_Box(kit::Button::Yes), sc::Answer_Box(kit::Button::Yes), sc::Answer_Box(answer),
+               sc::Menu(pg::Cmd_Exit)});
     qd::Fresh_Run_State();
     sh::Run_Editor(job.string());
     sc::Stop();
     const std::vector<std::string> boxes = Box_Texts();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1], "The file " + other.string() + " is there already.\nReplace it with a copy of " +
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "renamed.pcr already exists.\nDo you want to replace it?");
+    EXPECT_EQ(boxes[2], "The file " + other.string() + " is there already.\nReplace it with a copy of " +
                             (dir / "pbso4_sxtal1.int").string() + "?");
     EXPECT_EQ(editor::testing::File_Bytes(other),
               answer == kit::Button::Yes ? reflections : std::string("not these reflections\n"));

@@ -126,6 +126,12 @@ TEST(CurrentInstrument, SaveUbKeepsEveryLineWhole) {
   Save_Instrument_UB(file.string(), ub, 1.25f);
   ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
   EXPECT_EQ(Read(file.string() + ".bak"), old);
+  // A second save keeps the first backup and makes another beside it.
+  const std::string saved = Read(file);
+  Save_Instrument_UB(file.string(), ub, 1.25f);
+  ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+  EXPECT_EQ(Read(file.string() + ".bak"), old);
+  EXPECT_EQ(Read(file.string() + ".bak2"), saved);
   const auto lines = fixture::Lines_Of(file.string());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "WAVE    1.25000"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "   0.0000000   0.0100000   0.0500000"), lines.end());

@@ -44,16 +44,20 @@ TEST(FileLines, LinesInOrderWholeAndCleaned) {
   std::remove(longest.c_str());
 }
 
+// An empty file contains nothing; one that is not there says so, never
+// that it contains nothing.
 TEST(FileLines, MissingAndEmptyFilesGiveNothing) {
   const std::string empty = Temp_File("empty.txt", "");
-  for (const std::string& name :
-       {empty, ::testing::TempDir() + std::to_string(::getpid()) + "_no_such_file.cif"}) {
+  const std::string missing = ::testing::TempDir() + std::to_string(::getpid()) + "_no_such_file.cif";
+  for (const auto& [name, said] :
+       {std::pair{empty, std::string(" contains nothing")},
+        std::pair{missing, std::string(" cannot be read: no such file or directory")}}) {
     File_Lines f = Text_To_File_Lines("a\nb\n");
     ASSERT_EQ(f.N_Lines, 2);
     Init_Err_Formats();
     Read_File_Lines(name + "  ", f);
     EXPECT_TRUE(Err_Formats);
-    EXPECT_EQ(Err_Formats_Mess, "The file " + name + " contains nothing");
+    EXPECT_EQ(Err_Formats_Mess, "The file " + name + said);
     EXPECT_EQ(f.N_Lines, 0);
     EXPECT_TRUE(f.Lines.empty());
   }

@@ -42,7 +42,7 @@ TEST(ReadCrystalStructure, KindsChooseTheReader) {
   Read_Crystal_Structure(Data + "/cif/gemmi_rutile.cif", s.cell, s.group, s.atoms, "cif", std::nullopt, &job);
   EXPECT_TRUE(job.Title.empty());  // reset, filled only from a VDF file
   Read_Crystal_Structure(Data + "/none.cif   ", s.cell, s.group, s.atoms, "cif");
-  EXPECT_EQ(Err_Formats_Mess, "The file " + Data + "/none.cif contains nothing");
+  EXPECT_EQ(Err_Formats_Mess, "The file " + Data + "/none.cif cannot be read: no such file or directory");
 }
 
 TEST(ReadCrystalStructure, LinesKeptByTheCaller) {

@@ -88,10 +88,18 @@ std::string Picture_Refusal(const std::string& file) {
   std::error_code ec;
   const fs::path path(file);
   if (!graphics::Image_Ending(file)) return "-grab=" + file + ": a picture is saved as .png, .bmp or .pcx";
+  // A name the system cannot look at (a loop of links on its way) is said
+  // with its reason, never taken for one that is not there.
+  const auto unknown = [&ec](const fs::file_status& s) { return ec && s.type() != fs::file_type::not_found; };
   const fs::path folder = path.parent_path();
-  if (!folder.empty() && !fs::is_directory(folder, ec))
-    return "-grab=" + file + ": the folder " + folder.string() + " does not exist";
+  if (!folder.empty()) {
+    const fs::file_status in = fs::status(folder, ec);
+    if (unknown(in))
+      return "-grab=" + file + ": the folder " + folder.string() + ": " + records::Reason_Text(ec.value());
+    if (!fs::is_directory(in)) return "-grab=" + file + ": the folder " + folder.string() + " does not exist";
+  }
   const fs::file_status status = fs::status(path, ec);
+  if (unknown(status)) return "-grab=" + file + ": " + records::Reason_Text(ec.value());
   if (!fs::exists(status)) return {};
   if (fs::is_directory(status)) return "-grab=" + file + " names a folder";
   const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;

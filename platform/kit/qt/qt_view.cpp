@@ -1410,8 +1410,9 @@ bool Select_File(std::string_view title, std::string_view filter_text, bool save
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  // A program that asks before it replaces a file is not asked for twice.
-  if (Chooser_Flags() & Asks_Overwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+  // The question before a file there is replaced is the kit's (WSelectFile),
+  // asked once on every view.
+  dlg.setOption(QFileDialog::DontConfirmOverwrite);
   // It opens in the folder of the name given (or in that folder itself),
   // the name of a file proposed in its name field.
   const Chooser_Start start = Chooser_Start_Of(name);

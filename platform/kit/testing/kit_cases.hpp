@@ -19,6 +19,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/editor.hpp"
+#include "platform/kit/headless.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/resources.hpp"
@@ -485,6 +486,49 @@ inline void Save_Dialog_Changes_Folder(Start_View start, const std::filesystem::
   EXPECT_EQ(name, (dir / "out" / "new.pcr").string());
   EXPECT_EQ(std::filesystem::current_path(), dir / "out");
   EXPECT_EQ(sc::Transcript(), (std::vector<std::string>{"file \"Save as\": \"" + name + "\""}));
+}
+
+// A save chooser on a file that is there asks, as a window's chooser asks,
+// before the program replaces it: Yes takes the file, No shows the chooser
+// again (another name, or none: cancelled); a program that asks itself
+// (Asks_Overwrite) is not asked for, nor is a new file.
+inline void Save_Dialog_Asks_Before_Replacing(Start_View start, const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  const std::string there = (dir / "there.red").string(), other = (dir / "other.red").string();
+  std::ofstream(there) << "TITLE x\n";
+  struct Case {
+    const char* what;
+    std::vector<sc::Act> acts;
+    int flags;
+    std::string chosen;  // blank: cancelled
+    int boxes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Yes", {sc::Answer_File(there), sc::Answer_Box(Button::Yes)}, Save_Dialog, there, 1},
+           {"No, then another name",
+            {sc::Answer_File(there), sc::Answer_Box(Button::No), sc::Answer_File(other)},
+            Save_Dialog,
+            other,
+            1},
+           {"No, then none", {sc::Answer_File(there), sc::Answer_Box(Button::No)}, Save_Dialog, "", 1},
+           {"a new file", {sc::Answer_File(other)}, Save_Dialog, other, 0},
+           {"the program asks", {sc::Answer_File(there)}, Save_Dialog | Asks_Overwrite, there, 0},
+           {"a file to read", {sc::Answer_File(there)}, Load_Dialog, there, 0}}) {
+    SCOPED_TRACE(c.what);
+    headless::Reset();
+    start(c.acts);
+    std::string name;
+    WSelectFile("Redux Input Files (*.red)|*.red|", c.flags, name, "Save Redux Files");
+    EXPECT_EQ(name, c.chosen);
+    EXPECT_EQ(WInfoCommonDialog(), c.chosen.empty() ? Common_Cancel : Common_OK);
+    std::vector<std::string> boxes;
+    for (const headless::Call& call : headless::Calls())
+      if (call.kind == headless::Call_Kind::Message_Box) boxes.push_back(call.title + ": " + call.text);
+    ASSERT_EQ(static_cast<int>(boxes.size()), c.boxes);
+    if (c.boxes > 0) {
+      EXPECT_EQ(boxes[0], "Save Redux Files: there.red already exists.\nDo you want to replace it?");
+    }
+  }
 }
 
 // A save chooser opens in the folder of the name given and proposes the

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,7 +45,18 @@ struct Program {
   int lead = 0;
   // The acts of a save with nothing typed (chooser answers among them).
   std::vector<scripted::Act> save;
+  // The save's chooser proposes the file read, and so asks before it is
+  // replaced (a window's chooser asks of every file there): Yes follows
+  // the save's acts wherever the file is there.
+  bool replace_question = false;
 };
+
+// The acts of a save over the file read, its chooser's question answered.
+inline std::vector<scripted::Act> Save_Over(const Program& p) {
+  std::vector<scripted::Act> acts = p.save;
+  if (p.replace_question) acts.push_back(scripted::Answer_Box(Button::Yes));
+  return acts;
+}
 
 inline std::string Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -67,6 +79,14 @@ inline std::vector<std::string> Boxes() {
   std::vector<std::string> out;
   for (const headless::Call& c : headless::Calls())
     if (c.kind == headless::Call_Kind::Message_Box) out.push_back(c.text);
+  return out;
+}
+
+// The boxes less the chooser's question before a file there is replaced.
+inline std::vector<std::string> Save_Boxes() {
+  std::vector<std::string> out;
+  for (const std::string& b : Boxes())
+    if (b.find("already exists.\nDo you want to replace it?") == std::string::npos) out.push_back(b);
   return out;
 }
 
@@ -140,10 +160,10 @@ inline void Expect_Saves_Keep_The_File(const Program& p, const fs::path& file) {
   SCOPED_TRACE(p.name + " on " + file.string());
   const std::string read = Bytes(file);
   ASSERT_FALSE(read.empty());
-  EXPECT_EQ(Saved(p, file, read, p.save), read) << "saved with nothing changed\n" << Joined(Boxes());
-  EXPECT_TRUE(Boxes().empty()) << Joined(Boxes());
+  EXPECT_EQ(Saved(p, file, read, Save_Over(p)), read) << "saved with nothing changed\n" << Joined(Boxes());
+  EXPECT_TRUE(Save_Boxes().empty()) << Joined(Boxes());
   const std::string crlf = With_Crlf(read);
-  EXPECT_EQ(Saved(p, file, crlf, p.save), crlf) << "saved with CR LF ends\n" << Joined(Boxes());
+  EXPECT_EQ(Saved(p, file, crlf, Save_Over(p)), crlf) << "saved with CR LF ends\n" << Joined(Boxes());
   // Another program appends a line before the save.
   const std::string outside = "! a line another program wrote\n", changed = read + outside;
   struct Answer {
@@ -152,11 +172,11 @@ inline void Expect_Saves_Keep_The_File(const Program& p, const fs::path& file) {
   };
   for (const Answer& a :
        {Answer{Button::Cancel, changed}, Answer{Button::No, read}, Answer{Button::Yes, changed}}) {
-    std::vector<scripted::Act> acts = p.save;
+    std::vector<scripted::Act> acts = Save_Over(p);
     acts.push_back(scripted::Answer_Box(a.button));
     EXPECT_EQ(Saved(p, file, read, acts, outside) == a.file, true)
         << "the answer " << static_cast<int>(a.button);
-    const std::vector<std::string> boxes = Boxes();
+    const std::vector<std::string> boxes = Save_Boxes();
     ASSERT_FALSE(boxes.empty()) << "no question before writing over the outside change\n" << Joined(boxes);
     EXPECT_NE(boxes.front().find("was changed on disk since it was read"), std::string::npos)
         << boxes.front();
@@ -197,7 +217,7 @@ inline void Expect_A_Cut_Save_Is_Finished(const Program& p, const fs::path& file
   fs::create_hard_link(copy, other);
   const fs::path saved = folder / ("." + file.filename().string() + ".quandrel-saved.Kx3q9Z");
   std::ofstream(saved, std::ios::binary) << read;
-  Session_In(p, folder, file.filename().string(), p.save);
+  Session_In(p, folder, file.filename().string(), Save_Over(p));
   EXPECT_EQ(Bytes(copy), read) << Joined(Boxes());
   EXPECT_EQ(Bytes(other), read);
   EXPECT_FALSE(fs::exists(saved));
@@ -246,11 +266,14 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
     fs::path lands;    // where it is to land
     bool replaces;     // a file is there already
   };
+  const fs::path second = root / "rogt" / ("second" + w.ending);
   for (const Case& c :
        {Case{"into another folder", (root / "elsewhere" / chosen).string(), root / "elsewhere" / chosen,
              false},
         Case{"by a relative name", "../up" + w.ending, root / ("up" + w.ending), false},
-        Case{"onto a link", "link" + w.ending, root / "rogt" / ("target" + w.ending), true}}) {
+        Case{"onto a link", "link" + w.ending, root / "rogt" / ("target" + w.ending), true},
+        Case{"onto a file with a second name", (root / "rogt" / ("target" + w.ending)).string(),
+             root / "rogt" / ("target" + w.ending), true}}) {
     SCOPED_TRACE(c.what);
     fs::remove_all(root);
     for (const char* f : {"work", "elsewhere", "rogt"}) fs::create_directories(root / f);
@@ -259,11 +282,14 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
       if (e.is_regular_file()) fs::copy_file(e.path(), root / "work" / e.path().filename(), ec);
     std::ofstream(root / "work" / chosen, std::ios::binary) << "a file of the working folder\n";
     std::ofstream(root / "rogt" / ("target" + w.ending), std::ios::binary) << target_text;
+    fs::create_hard_link(root / "rogt" / ("target" + w.ending), second);
     fs::create_symlink("../rogt/target" + w.ending, root / "work" / ("link" + w.ending));
     const std::map<std::string, std::string> before = Folder_Files(root / "work");
     Session_In(p, root / "work", file.filename().string(), w.acts(c.name, c.replaces));
     const std::string landed = fs::exists(c.lands) ? Bytes(c.lands) : std::string();
     EXPECT_FALSE(landed.empty() || landed == target_text) << c.lands << " not written\n" << Joined(Boxes());
+    // A file with other names keeps them, each holding what was written.
+    EXPECT_TRUE(fs::equivalent(root / "rogt" / ("target" + w.ending), second, ec)) << Joined(Boxes());
     // The session's own outputs (a calculation's) may come beside them.
     const std::map<std::string, std::string> after = Folder_Files(root / "work");
     for (const auto& [name, bytes] : before) {
@@ -273,7 +299,48 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
           << Joined(Boxes());
     }
   }
+  // A file there is replaced only after Yes: the question not answered, it
+  // stays as it was.
+  {
+    SCOPED_TRACE("onto a file there, the question not answered");
+    fs::remove_all(root);
+    fs::create_directories(root / "work");
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
+      if (e.is_regular_file()) fs::copy_file(e.path(), root / "work" / e.path().filename(), ec);
+    std::ofstream(root / "work" / chosen, std::ios::binary) << "a file of the working folder\n";
+    Session_In(p, root / "work", file.filename().string(), w.acts(chosen, false));
+    EXPECT_EQ(Bytes(root / "work" / chosen), "a file of the working folder\n") << Joined(Boxes());
+    const std::vector<std::string> boxes = Boxes();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                            [](const std::string& b) {
+                              return b.find("already exists.\nDo you want to replace it?") !=
+                                         std::string::npos ||
+                                     b.find("is there already.\nReplace it?") != std::string::npos;
+                            }))
+        << "no question before the file there is replaced\n"
+        << Joined(boxes);
+  }
   fs::remove_all(root);
+}
+
+// A UTF-8 byte-order mark before the file's first line, that line edited
+// (edit: the acts of the edit, once the file is open): the mark is the
+// file's, so the save is the mark and the save of the file without it, a
+// keyword line still written once; a save with nothing changed writes the
+// marked file back byte for byte.
+inline void Expect_The_Mark_Is_The_Files(const Program& p, const fs::path& file,
+                                         const std::vector<scripted::Act>& edit) {
+  SCOPED_TRACE(p.name + " on " + file.string() + " with a byte-order mark");
+  const std::string mark = "\xEF\xBB\xBF", read = Bytes(file);
+  EXPECT_EQ(Saved(p, file, mark + read, Save_Over(p)), mark + read) << Joined(Boxes());
+  std::vector<scripted::Act> acts = edit;
+  const std::vector<scripted::Act> save = Save_Over(p);
+  acts.insert(acts.end(), save.begin(), save.end());
+  const std::string plain = Saved(p, file, read, acts);
+  ASSERT_NE(plain, read) << "the edit changed nothing\n" << Joined(Boxes());
+  EXPECT_EQ(Saved(p, file, mark + read, acts), mark + plain) << Joined(Boxes());
+  EXPECT_TRUE(Save_Boxes().empty()) << Joined(Boxes());
 }
 
 }  // namespace kit::save_cases

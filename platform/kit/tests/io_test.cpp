@@ -33,6 +33,9 @@ TEST_F(Io_Test, CommandPassesWordsUnchanged) { cases::Command_Passes_Words_Uncha
 TEST_F(Io_Test, HelpFileReachesTheDesktop) { cases::Help_File_Reaches_The_Desktop(Start_Headless, dir); }
 
 TEST_F(Io_Test, SaveDialogChangesFolder) { cases::Save_Dialog_Changes_Folder(kit::scripted::Start, dir); }
+TEST_F(Io_Test, SaveDialogAsksBeforeReplacing) {
+  cases::Save_Dialog_Asks_Before_Replacing(kit::scripted::Start, dir);
+}
 TEST_F(Io_Test, SaveDialogProposesTheName) {
   cases::Save_Dialog_Proposes_The_Name(kit::scripted::Start, dir,
                                        [] { return kit::scripted::Choosers().back().proposed; });

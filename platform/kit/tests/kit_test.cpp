@@ -310,3 +310,30 @@ TEST_F(Kit_Test, NumberFieldsReadTheirTextWholeOrRefuseIt) {
   WDialogUnload();
   WDialogUnload();
 }
+
+// A text longer than its file keeps is cut there and said: how long it is,
+// what keeps how many, the last words kept; the field then shows what is
+// kept. One that fits passes without a word, its trailing blanks off.
+TEST_F(Kit_Test, ATextCutToItsFieldIsSaid) {
+  WDialogLoad(4711);
+  std::string typed(10001, 'x');
+  typed.replace(60, 20, "all of this is kept.");
+  WDialogPutString(5, typed);
+  std::string text;
+  WDialogGetKeptString(5, text, 80, "title", "the control file");
+  EXPECT_EQ(text, typed.substr(0, 80));
+  ASSERT_EQ(hl::Calls().size(), 1u);
+  EXPECT_EQ(hl::Calls()[0].text,
+            "The title holds 10001 characters: the control file keeps 80, and the title is cut after "
+            "\"all of this is kept.\"");
+  std::string shown;
+  WDialogGetString(5, shown);
+  EXPECT_EQ(shown, text);
+  hl::Reset();
+  WDialogLoad(4711);
+  WDialogPutString(5, "Thiophene powder data   ");
+  WDialogGetKeptString(5, text, 80, "title", "the control file");
+  EXPECT_EQ(text, "Thiophene powder data");
+  EXPECT_EQ(Kept_Text("Sulfur", 6, "label of atom 2", "the control file"), "Sulfur");
+  EXPECT_TRUE(hl::Calls().empty());
+}

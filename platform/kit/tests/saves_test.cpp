@@ -16,6 +16,7 @@
 
 #include "platform/kit/backend.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/records/run_files.hpp"
 
 namespace {
@@ -211,6 +212,55 @@ TEST_F(Kit_Save_Files, AnOutsideChangeAsksBeforeTheSave) {
 
 namespace {
 
+// A UTF-8 byte-order mark is the file's, not its first line's: the lines
+// read hold none, and a save writes it again before them, whether the
+// writer's lines pair by key, by text or not at all (an edit of the first
+// line, a file with nothing kept, an unedited save byte for byte).
+TEST_F(Kit_Save_Files, AByteOrderMarkIsTheFilesNotItsFirstLines) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const kit::Line_Rules keyed{.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &First_Word};
+  struct Case {
+    const char* what;
+    std::string read;
+    V base, edited;
+    kit::Line_Rules rules;
+    std::string saved;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"keyed, its first line edited",
+                          mark + "TITLE thpp\r\nINPFIL thpp.hkl\r\n",
+                          {"TITLE thpp", "INPFIL thpp.hkl"},
+                          {"TITLE Edited title", "INPFIL thpp.hkl"},
+                          keyed,
+                          mark + "TITLE Edited title\r\nINPFIL thpp.hkl\r\n"},
+                         {"by text, its first line edited",
+                          mark + "BOX 1 1 1\nCELL 2\n",
+                          {"BOX 1 1 1", "CELL 2"},
+                          {"BOX 3 3 3", "CELL 2"},
+                          {},
+                          mark + "BOX 3 3 3\nCELL 2\n"},
+                         {"nothing edited",
+                          mark + "Title  x\n! note\n",
+                          {"Title  x"},
+                          {"Title  x"},
+                          keyed,
+                          mark + "Title  x\n! note\n"},
+                         {"the mark alone", mark, {}, {"Title  y"}, keyed, mark + "Title  y\n"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = dir / "marked.red";
+    Put(file, c.read);
+    kit::Text_File text;
+    ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+    EXPECT_TRUE(text.marked);
+    EXPECT_TRUE(text.lines.empty() || text.lines.front().rfind(mark, 0) == std::string::npos);
+    text.base = c.base;
+    std::string error;
+    ASSERT_EQ(kit::Save_Read_File(text, file.string(), c.edited, {}, error, c.rules), kit::Saved::Written)
+        << error;
+    EXPECT_EQ(Bytes(file), c.saved);
+  }
+}
+
 // A file of mixed line ends keeps each line's own end: the edited line
 // takes the end of the line it replaces, and no other line changes.
 TEST_F(Kit_Save_Files, EachLineKeepsItsOwnEnd) {
@@ -395,12 +445,16 @@ TEST_F(Kit_Save_Files, AnExportAsksKeepsLinksAndRefusesWhatItMayNotWrite) {
   Put(dir / "kept.png", "old");
   fs::permissions(dir / "kept.png", fs::perms::owner_read);
   fs::create_directories(dir / "folder.png");
+  // Links in a loop: said as such, never taken for a file not there.
+  fs::create_symlink("loop2", dir / "loop");
+  fs::create_symlink("loop", dir / "loop2");
+  fs::create_symlink("loop/x.png", dir / "into_loop.png");
   struct Case {
     std::string chosen;
     kit::Button answer;
     kit::Exported exported;
     std::string written;  // the file that holds the new bytes; blank: none
-    const char* box;      // the start of the box's text's part that matters
+    std::string box;      // the start of the box's text's part that matters
   };
   for (const Case& c : std::vector<Case>{
            {"new.png", kit::Button::None, kit::Exported::Written, "new.png", ""},
@@ -409,19 +463,30 @@ TEST_F(Kit_Save_Files, AnExportAsksKeepsLinksAndRefusesWhatItMayNotWrite) {
            {"link.png", kit::Button::Yes, kit::Exported::Written, "target.png", "(a link to "},
            {"linked.png", kit::Button::Yes, kit::Exported::Written, "second.png", "Replace it?"},
            {"folder.png", kit::Button::None, kit::Exported::Declined, "", "is not a regular file"},
-           {"none/x.png", kit::Button::None, kit::Exported::Declined, "", "the folder"}}) {
+           {"none/x.png", kit::Button::None, kit::Exported::Declined, "", "the folder"},
+           {"loop/x.png", kit::Button::None, kit::Exported::Declined, "",
+            "was not written: too many levels of symbolic links"},
+           {"into_loop.png", kit::Button::None, kit::Exported::Declined, "",
+            "was not written: too many levels of symbolic links"}}) {
     SCOPED_TRACE(c.chosen);
     kit::headless::Reset();
     if (c.answer != kit::Button::None) kit::headless::Queue_Answer(c.answer);
-    std::string file;
-    const kit::Exported exported = kit::Write_Export(
-        (dir / c.chosen).string(), {.what = "picture", .title = "Export", .why = ""},
-        [](const std::string& path) { return records::Replace_File(path, "new"); }, file);
+    std::string file, given;
+    const kit::Exported exported = kit::Write_Export((dir / c.chosen).string(),
+                                                     {.what = "picture", .title = "Export", .why = ""},
+                                                     [&given](const std::string& path) {
+                                                       given = path;
+                                                       return records::Replace_File(path, "new");
+                                                     },
+                                                     file);
     EXPECT_EQ(exported, c.exported);
     if (!c.written.empty()) {
       EXPECT_EQ(Bytes(dir / c.written), "new");
+      // A writer that takes its format from the name's ending finds it, a
+      // file with other names written apart under its own name.
+      EXPECT_EQ(fs::path(given).filename(), fs::path(file).filename()) << given;
     }
-    if (std::string(c.box).empty()) {
+    if (c.box.empty()) {
       EXPECT_TRUE(kit::headless::Calls().empty());
     } else {
       ASSERT_EQ(kit::headless::Calls().size(), 1u);
@@ -431,6 +496,11 @@ TEST_F(Kit_Save_Files, AnExportAsksKeepsLinksAndRefusesWhatItMayNotWrite) {
   }
   EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
   EXPECT_TRUE(fs::equivalent(dir / "linked.png", dir / "second.png"));
+  // A save through the loop says it too.
+  kit::Text_File none;
+  std::string error;
+  EXPECT_EQ(kit::Save_Lines(none, (dir / "into_loop.png").string(), {"x"}, {}, error), kit::Saved::Failed);
+  EXPECT_NE(error.find("was not saved: too many levels of symbolic links"), std::string::npos) << error;
   kit::headless::Reset();
   std::string file;
   EXPECT_EQ(kit::Write_Export((dir / "kept.png").string(), {}, [](const std::string&) { return true; }, file),
@@ -438,6 +508,83 @@ TEST_F(Kit_Save_Files, AnExportAsksKeepsLinksAndRefusesWhatItMayNotWrite) {
   EXPECT_EQ(Bytes(dir / "kept.png"), "old");
   ASSERT_EQ(kit::headless::Calls().size(), 1u);
   EXPECT_NE(kit::headless::Calls()[0].text.find("is read-only: it was not written"), std::string::npos);
+}
+
+// A settings file is the program's own in its own place: a symbolic link
+// there (to a user's file, a read-only one, to nothing, to itself) or a
+// name of a file with other names is replaced by the settings, never
+// written through, and what it led to keeps its bytes; the lines read
+// through it are not written into the settings. A loop of links on the way
+// to its folder is said with its reason, the file left as it was.
+TEST_F(Kit_Save_Files, ASettingsFileTakesTheLinksPlaceAndKeepsWhatItLedTo) {
+  Put(dir / "user.txt", "! the user's own\nLastDirectory = /mine\n");
+  Put(dir / "read_only.txt", "kept\n");
+  fs::permissions(dir / "read_only.txt", fs::perms::owner_read);
+  Put(dir / "shared.txt", "shared\n");
+  fs::create_hard_link(dir / "shared.txt", dir / "hard.set");
+  fs::create_symlink(dir / "user.txt", dir / "link.set");
+  fs::create_symlink("read_only.txt", dir / "protected.set");
+  fs::create_symlink("nothing.txt", dir / "dangling.set");
+  fs::create_symlink("self.set", dir / "self.set");
+  const auto key = [](std::string_view line) {
+    return std::string(line.find("LastDirectory") == std::string_view::npos ? "" : "lastd");
+  };
+  const kit::Line_Rules rules{.own_line = nullptr, .same_written = nullptr, .tag = "", .key = +key};
+  for (const char* name : {"link.set", "protected.set", "dangling.set", "self.set", "hard.set"}) {
+    SCOPED_TRACE(name);
+    kit::headless::Reset();
+    kit::Text_File text;
+    (void)kit::Read_Text_File((dir / name).string(), text);
+    text.base = {"LastDirectory = /mine"};
+    std::string error;
+    EXPECT_EQ(
+        kit::Save_Settings_File(text, (dir / name).string(), {"LastDirectory = /here"},
+                                {.what = "settings file", .title = "Settings", .why = ""}, error, rules),
+        kit::Saved::Written)
+        << error;
+    EXPECT_FALSE(fs::is_symlink(dir / name));
+    EXPECT_EQ(Bytes(dir / name), "LastDirectory = /here\n");
+    EXPECT_EQ(fs::hard_link_count(dir / name), 1u);
+    EXPECT_TRUE(kit::headless::Calls().empty());
+  }
+  EXPECT_EQ(Bytes(dir / "user.txt"), "! the user's own\nLastDirectory = /mine\n");
+  EXPECT_EQ(Bytes(dir / "read_only.txt"), "kept\n");
+  EXPECT_EQ(Bytes(dir / "shared.txt"), "shared\n");
+  EXPECT_FALSE(fs::exists(dir / "nothing.txt"));
+  // The file now in its place is read and saved as any of its own.
+  kit::Text_File text;
+  ASSERT_TRUE(kit::Read_Text_File((dir / "link.set").string(), text));
+  EXPECT_EQ(kit::Write_Settings_File(text, (dir / "link.set").string(), {"LastDirectory = /there"},
+                                     "settings file"),
+            "");
+  EXPECT_EQ(Bytes(dir / "link.set"), "LastDirectory = /there\n");
+
+  fs::create_symlink("loop2", dir / "loop");
+  fs::create_symlink("loop", dir / "loop2");
+  kit::headless::Reset();
+  kit::Text_File none;
+  const std::string said = kit::Write_Settings_File(none, (dir / "loop/x.set").string(), {"a"},
+                                                    "settings file");
+  EXPECT_NE(said.find("was not saved: too many levels of symbolic links"), std::string::npos) << said;
+  ASSERT_EQ(kit::headless::Calls().size(), 1u);
+  EXPECT_EQ(kit::headless::Calls()[0].text, said);
+}
+
+// A remembered folder whose name no line can hold is said and not written;
+// one that ends in a blank is written so that it reads back as itself.
+TEST_F(Kit_Save_Files, AFolderFileRemembersTheFolderAsItIsOrSaysWhyNot) {
+  const fs::path file = dir / "last.dir";
+  Put(file, "/before\n");
+  kit::Text_File text;
+  ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+  const std::string said = kit::Write_Folder_File(text, file.string(), "/a/job\nx", "last-directory file");
+  EXPECT_NE(said.find("The folder /a/job?x is not remembered"), std::string::npos) << said;
+  EXPECT_EQ(Bytes(file), "/before\n");
+  ASSERT_EQ(kit::headless::Calls().size(), 1u);
+  EXPECT_EQ(kit::Write_Folder_File(text, file.string(), "/a/job ", "last-directory file"), "");
+  EXPECT_EQ(Bytes(file), "\"/a/job \"\n");
+  ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+  EXPECT_EQ(kit::Remembered_Folder(kit::Plain_Lines(text)[0]), "/a/job ");
 }
 
 }  // namespace

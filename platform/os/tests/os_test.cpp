@@ -324,3 +324,41 @@ TEST(Os, OnlyAHomeFolderFromTheRootHoldsTheSettings) {
   ::setenv("HOME", old_home.c_str(), 1);
   fs::remove_all(dir);
 }
+
+// A remembered folder reads back as the same folder: blanks at its ends
+// are kept by quotes, a name with a line break is not written at all.
+TEST(Os, ARememberedFolderReadsBackAsTheSameFolder) {
+  struct Case {
+    std::string folder, text;  // text blank: none written
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"/home/u/job", "/home/u/job", false},
+      {"/home/u/job ", "\"/home/u/job \"", false},
+      {"/home/u/ job/", "/home/u/ job/", false},
+      {" x", "\" x\"", false},
+      {"\"q\"", "\"\"q\"\"", false},
+      {"/home/u/a \"b\"", "/home/u/a \"b\"", false},
+      {"", "", false},
+      {"/home/u/job\nx", "", true},
+      {"/home/u/job\rx", "", true},
+      {"/home/u/job\tx", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::string why;
+    const std::string text = os::Folder_Text(c.folder, &why);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(!why.empty(), c.refused) << why;
+    if (c.refused) {
+      EXPECT_NE(why.find("is not remembered"), std::string::npos) << why;
+      continue;
+    }
+    // Read back as written, and with the blanks and the carriage return a
+    // line may get around it.
+    EXPECT_EQ(os::Remembered_Folder(text), c.folder);
+    EXPECT_EQ(os::Remembered_Folder("   " + text + "  \r"), c.folder);
+  }
+  // A name as older files hold it, unquoted with blanks around.
+  EXPECT_EQ(os::Remembered_Folder("  /home/u/job  "), "/home/u/job");
+}

@@ -180,10 +180,12 @@ TEST_F(Units_Test, ReplacedFilesAreKeptOnceWhileAsked) {
   EXPECT_EQ(Entries().size(), 3u);
 }
 
-// The backup is an output too: a folder, a protected file or an input in
-// its place keeps the old file where it is, the reason said; the second
-// name of a backup that a killed run left goes, old file or not.
-TEST_F(Units_Test, ABackupThatCannotBeMadeKeepsTheOldFile) {
+// A backup replaces no file: a folder, a protected file or a link (to an
+// input of the run) of its name stays, and the old file is kept under the
+// next free name; where none is free, or the folder takes no new name, the
+// old file stays where it is, both named. The second name of a backup that
+// a killed run left goes, old file or not.
+TEST_F(Units_Test, ABackupReplacesNoFileAndOneThatCannotBeMadeKeepsTheOldFile) {
   records::Guard_Inputs(true);
   records::Keep_Replaced_Files(true);
   Make("data.dat", "the data\n");
@@ -193,25 +195,52 @@ TEST_F(Units_Test, ABackupThatCannotBeMadeKeepsTheOldFile) {
   Make("b.out.bak", "protected\n");
   std::filesystem::permissions(Path("b.out.bak"), std::filesystem::perms::owner_read);
   std::filesystem::create_symlink(Path("data.dat"), Path("c.out.bak"));
+  Make("c.out.bak2", "the user's second backup\n");
   const std::string mark(records::Temporary_Mark);
   Make(".d.out.bak" + mark + "Ab12Cd", "a killed run's second name\n");
-  for (const std::string name : {"a.out", "b.out", "c.out"}) {
+  for (const auto& [name, backup] : std::vector<std::pair<std::string, std::string>>{
+           {"a.out", "a.out.bak2"}, {"b.out", "b.out.bak2"}, {"c.out", "c.out.bak3"}}) {
     SCOPED_TRACE(name);
     Make(name, "the old " + name + "\n");
-    Write_Failures(true);
-    EXPECT_NE(Write_Text_File(Path(name), std::vector<std::string>{"new"}), Ok);
-    EXPECT_EQ(Bytes(name), "the old " + name + "\n");
-    const std::vector<std::string> failed = Write_Failures(true);
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_NE(failed[0].find(": its old content cannot be kept as " + Path(name) + ".bak: "),
-              std::string::npos)
-        << failed[0];
+    EXPECT_EQ(Write_Text_File(Path(name), std::vector<std::string>{"new"}), Ok);
+    EXPECT_EQ(Bytes(name), "new\n");
+    EXPECT_EQ(Bytes(backup), "the old " + name + "\n");
+    EXPECT_EQ(records::Backup_Of(Path(name)), Path(backup));
   }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "a.out.bak"));
   EXPECT_EQ(Bytes("b.out.bak"), "protected\n");
+  EXPECT_EQ(Bytes("c.out.bak2"), "the user's second backup\n");
   EXPECT_EQ(Bytes("data.dat"), "the data\n");
   EXPECT_EQ(Write_Text_File(Path("d.out"), std::vector<std::string>{"new"}), Ok);
   EXPECT_FALSE(std::filesystem::exists(Path(".d.out.bak" + mark + "Ab12Cd")));
+  // Every name taken: refused, the file and the names named.
+  Make("e.out", "the old e.out\n");
+  Make("e.out.bak", "1\n");
+  for (int k = 2; k <= records::Most_Backups; ++k) Make("e.out.bak" + std::to_string(k), "k\n");
+  Write_Failures(true);
+  EXPECT_NE(Write_Text_File(Path("e.out"), std::vector<std::string>{"new"}), Ok);
+  EXPECT_EQ(Bytes("e.out"), "the old e.out\n");
+  std::vector<std::string> failed = Write_Failures(true);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].find(": its old content cannot be kept: the names " + Path("e.out") + ".bak to " +
+                           Path("e.out") + ".bak99 are all taken"),
+            std::string::npos)
+      << failed[0];
   records::Keep_Replaced_Files(false);
+  // A name given ahead (the screen says it first) that another program
+  // takes meanwhile is refused, never replaced.
+  Make("f.out", "the old f.out\n");
+  EXPECT_EQ(records::Keep_Replaced_File(Path("f.out")), Path("f.out.bak"));
+  Make("f.out.bak", "taken meanwhile\n");
+  EXPECT_NE(Write_Text_File(Path("f.out"), std::vector<std::string>{"new"}), Ok);
+  EXPECT_EQ(Bytes("f.out"), "the old f.out\n");
+  EXPECT_EQ(Bytes("f.out.bak"), "taken meanwhile\n");
+  failed = Write_Failures(true);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].find(": its old content cannot be kept as " + Path("f.out") +
+                           ".bak: a file of that name is there, which is kept"),
+            std::string::npos)
+      << failed[0];
   records::Guard_Inputs(false);
 }
 
@@ -766,6 +795,54 @@ TEST_F(Units_Test, AReadableWriteKeepsEveryFieldReadable) {
       ASSERT_EQ(failed.size(), before + 1);
       EXPECT_EQ(failed.back().rfind(Path("job.fou") + ": reflection 1 0 0: ", 0), 0u) << failed.back();
       EXPECT_NE(failed.back().find("does not fit its field"), std::string::npos) << failed.back();
+    }
+  }
+}
+
+// A form that replaces a field holds every digit the value holds in its
+// type (six for a float): in its own columns when some form does, the
+// exponent form before fewer decimals; for a file read in free format
+// (parted) wider, after a blank, when none does; otherwise refused. A
+// two-digit " 1.3E+06" for 1253638.3 is never written.
+TEST(Readable_Records, EveryReplacedFieldKeepsTheDigitsOfItsType) {
+  struct Case {
+    const char* format;
+    std::vector<Item> items;
+    bool parted;
+    const char* written;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"(i4,f8.2)", {1, 123456.78f}, false, "   1 123457."},
+      {"(i4,f8.2)", {1, 1.0e6f}, false, "   1 1.0E+06"},
+      {"(i4,f8.2)", {1, 1234567.8f}, false, nullptr},
+      {"(3f8.1)", {150044.8f, 1253638.3f, -3.2e15f}, true, "150044.8 1253638. -3.2E+15"},
+      {"(3f8.1)", {123456.7f, 1253638.3f, 654321.2f}, true, "123456.7 1253638. 654321."},
+      {"(3f15.5)", {40.0f, 3.57e10f, -1.0e9f}, true, "       40.00000 3.56999987E+10 -1.0000000E+09"},
+      {"(i3,f8.1)", {12345, 1.5f}, true, " 12345     1.5"},
+      {"(f8.1,f8.1)", {1.0f, NAN}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    std::vector<std::string> lines;
+    std::string refusal;
+    const int st = Readable_Records(c.format, c.items, "a point", lines, refusal, c.parted);
+    if (!c.written) {
+      EXPECT_EQ(st, Err_Unreadable);
+      EXPECT_TRUE(lines.empty());
+      EXPECT_EQ(refusal.rfind("a point: ", 0), 0u) << refusal;
+      continue;
+    }
+    ASSERT_EQ(st, Ok) << refusal;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], c.written);
+    // Read back in free format, every real is its value to six digits.
+    std::vector<float> back(c.items.size());
+    std::vector<Target> targets(back.begin(), back.end());
+    ASSERT_EQ(Read_List(lines[0], targets), Ok);
+    for (std::size_t k = 0; k < c.items.size(); ++k) {
+      if (const auto* f = std::get_if<float>(&c.items[k].value)) {
+        EXPECT_NEAR(back[k], *f, 5e-6 * std::fabs(*f)) << k;
+      }
     }
   }
 }

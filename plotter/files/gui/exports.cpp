@@ -33,7 +33,9 @@ std::string Ask_Save_Name(const std::string& filter, const std::string& extensio
   name = vdl::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)), vdl::Trim::Trailing);
   if (name.empty()) return "";
   if (vdl::strings::Split_File_Name(name).extension.empty()) name += extension;
-  if (std::filesystem::exists(name)) {
+  // A name the system cannot look at (a loop of links) is refused with its
+  // reason by the export itself.
+  if (std::error_code ec; std::filesystem::exists(name, ec)) {
     kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 2, "The file exist,\rDo you want overwrite it?",
                      overwrite_title);
     if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) return "";

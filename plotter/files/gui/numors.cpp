@@ -10,6 +10,7 @@
 #include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
@@ -41,8 +42,7 @@ Runfetch_Options Runfetch_From_Dialog(const Numor_Range& range) {
   kit::WDialogGetRadioButton(1669, which);
   o.xy_sigma = which != 2;
   kit::WDialogGetCheckBox(1675, o.code_file);
-  kit::WDialogGetString(1676, o.code_name);
-  o.code_name = o.code_name.substr(0, std::min<std::size_t>(o.code_name.size(), 20));
+  kit::WDialogGetKeptString(1676, o.code_name, 20, "code of the files", "the instruction file");
   kit::WDialogGetCheckBox(1677, o.label_temperature);
   kit::WDialogGetRadioButton(1673, o.add_kind);
   kit::WDialogGetInteger(1671, o.block);
@@ -53,13 +53,20 @@ Runfetch_Options Runfetch_From_Dialog(const Numor_Range& range) {
 void Write_Runfetch_Input(const Numor_Range& range, const std::string& save_dir) {
   const std::string line = Runfetch_Line(Runfetch_From_Dialog(range));
   std::string file;
-  kit::WDialogGetString(1670, file);
-  file = vdl::Trimmed(file.substr(0, std::min<std::size_t>(file.size(), 40)), vdl::Trim::Both);
+  kit::WDialogGetKeptString(1670, file, 40, "name of the instruction file", "the dialog");
+  file = vdl::Trimmed(file, vdl::Trim::Both);
   const std::string path = Runfetch_File_Path(save_dir, file);
-  std::string message;
-  if (!Write_Runfetch_File(path, line, message)) {
-    Error_Box("The Runfetch file " + path + " could not be written" + CR + message);
-    return;
+  // A file the user names, by the rule of the saves: one there is replaced
+  // only after Yes, a link written through, other names (hard links) kept.
+  std::string message, written;
+  switch (kit::Write_Export(
+      path, {.what = "instruction file", .title = "Runfetch", .why = ""},
+      [&](const std::string& to) { return Write_Runfetch_File(to, line, message); }, written)) {
+    case kit::Exported::Written: break;
+    case kit::Exported::Declined: return;
+    case kit::Exported::Failed:
+      Error_Box("The Runfetch file " + path + " could not be written" + CR + message);
+      return;
   }
   std::string text = "Input File for Runfetch: " + file + " has been created " + CR;
   if (!vdl::Used(save_dir).empty())

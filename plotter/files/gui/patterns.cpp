@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/saves.hpp"
 #include "plotter/engine/config.hpp"
@@ -104,7 +105,7 @@ void Write_Buffer_File() {
                    "Save Buffer Data File");
   if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Used(name).empty()) return;
   name = Trail(name);
-  if (std::filesystem::exists(name)) {
+  if (std::error_code ec; std::filesystem::exists(name, ec)) {
     kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 2,
                      "The file exist," + CR + "Do you want overwrite it?", "Over Write BUF file?");
     if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) return;
@@ -127,8 +128,11 @@ void Load_Buffer_File(std::string_view given) {
     if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Used(name).empty()) return;
     name = Trail(name);
   }
-  if (!std::filesystem::exists(name)) {
-    kit::WMessageBox(kit::Buttons_OK_Cancel, kit::Icon_Exclamation, 2, "File doesn't exist...",
+  if (std::error_code ec; !std::filesystem::exists(name, ec)) {
+    // Missing, or a name the system could not look at (a loop of links).
+    const bool missing = std::filesystem::status(name, ec).type() == std::filesystem::file_type::not_found;
+    kit::WMessageBox(kit::Buttons_OK_Cancel, kit::Icon_Exclamation, 2,
+                     missing ? std::string("File doesn't exist...") : kit::Unreadable_File(name),
                      "File doesn't exist");
     if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) return;
   }

@@ -73,21 +73,25 @@ TEST_F(Preferences_Dialog, TheEnvironmentPageAppliesItsTextsAndActsOnItsBoxesAtO
       {sc::Type(1234, "navigator-x"), sc::Type(1576, std::string(40, 'x')), sc::Press(1), sc::Press(2)});
   operations::Edit_Preferences();
   EXPECT_EQ(e.web_navigator, "navigator-x");
-  EXPECT_EQ(e.console_prefix, std::string(30, 'x'));  // held to its width
+  EXPECT_EQ(e.console_prefix, std::string(30, 'x'));  // held to its width, and the cut said
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes().front().find("The console prefix holds 40 characters: the preferences file keeps 30"),
+            std::string::npos)
+      << Boxes().front();
   // Load local without a file in the working folder says so; "Save local
   // pref." writes the settings folder's (as on Linux the global one), which
   // copied here then loads without a word.
   sc::Start({sc::Press(1393), sc::Answer_Box(kit::Button::OK), sc::Press(1321), sc::Press(2)});
   operations::Edit_Preferences();
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes().front(), "ERROR: Local preferences file not found");
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes().back(), "ERROR: Local preferences file not found");
   const fs::path saved = home / ".qds" / en::Config().preferences_file_name;
   ASSERT_TRUE(fs::exists(saved));
   fs::copy_file(saved, home / en::Config().preferences_file_name);
   e.web_navigator = "other";
   sc::Start({sc::Press(1393), sc::Press(2)});
   operations::Edit_Preferences();
-  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(e.web_navigator, "navigator-x");
 }
 

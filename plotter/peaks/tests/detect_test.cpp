@@ -132,7 +132,9 @@ TEST_F(Detect_Test, BackgroundPointsAreFoundAndSavedForTheLibrarysReader) {
   sc::Start({sc::Answer_File("background.bgr")});
   ASSERT_TRUE(peaks::Write_Background_File(message)) << message;
   EXPECT_EQ(message, "background.bgr");
-  const std::vector<std::string> lines = peaks::Background_File_Lines();
+  std::vector<std::string> lines;
+  std::string refusal;
+  ASSERT_TRUE(peaks::Background_File_Lines(lines, refusal)) << refusal;
   EXPECT_EQ(lines[0], "! Data file : /two.dat");
   EXPECT_EQ(lines[1], "! Format    : XYSIGMA");
   EXPECT_EQ(lines.size(), points.size() + 3);
@@ -153,7 +155,9 @@ TEST_F(Detect_Test, BackgroundPointsAreFoundAndSavedForTheLibrarysReader) {
 TEST_F(Detect_Test, BackgroundLinesKeepTheListsOrder) {
   Load();
   engine::State().background_points = {{20.5f, 133.25f}, {10, 1}};
-  const std::vector<std::string> lines = peaks::Background_File_Lines();
+  std::vector<std::string> lines;
+  std::string refusal;
+  ASSERT_TRUE(peaks::Background_File_Lines(lines, refusal)) << refusal;
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[2], "! Position      Background_value");
   EXPECT_EQ(lines[3], "       20.50000      133.25000");
@@ -228,7 +232,9 @@ TEST_F(Detect_Test, SelectedPeaksAreSavedAsAFreeList) {
   ASSERT_TRUE(plotter::peaks::Write_Peaks_Free_Format(message)) << message;
   sc::Stop();
   EXPECT_EQ(message, "peaks.txt");
-  const std::vector<std::string> lines = plotter::peaks::Peak_File_Lines();
+  std::vector<std::string> lines;
+  std::string refusal;
+  ASSERT_TRUE(plotter::peaks::Peak_File_Lines(lines, refusal)) << refusal;
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[2], "! peak_position   peak_intensity    peak_background");
   EXPECT_EQ(lines[4], "       50.00000      500.00000      101.50000");

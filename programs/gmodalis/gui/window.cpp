@@ -183,7 +183,7 @@ std::string Find_Modalis() {
     const fs::path me(std::string(self, static_cast<std::size_t>(n)));
     for (const fs::path& p :
          {me.parent_path() / "modalis", me.parent_path().parent_path() / "modalis" / "modalis"})
-      if (fs::exists(p)) return p.string();
+      if (std::error_code ec; fs::exists(p, ec)) return p.string();
   }
   return "modalis";
 }
@@ -283,10 +283,10 @@ void Read_Main_Dialog() {
   Job.working_directory = Trim(text);
   if (!Job.working_directory.empty()) kit::IOsDirChange(Job.working_directory);
   kit::WClearError();
-  kit::WDialogGetString(Fld_Title, text);
+  kit::WDialogGetKeptString(Fld_Title, text, job::Title_Width, "title", "the input file");
   Job.title = vdl::Fit(Trim(text), job::Title_Width);
   kit::WClearError();
-  kit::WDialogGetString(Fld_Space_Group, text);
+  kit::WDialogGetKeptString(Fld_Space_Group, text, job::Group_Width, "space group", "the input file");
   if (kit::WInfoError() != kit::Err_None) Error("Space Group isn't defined");
   Job.space_group = vdl::Fit(Trim(text), job::Group_Width);
   // A value that does not read keeps the record's, and the message names

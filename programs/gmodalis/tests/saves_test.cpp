@@ -111,10 +111,29 @@ TEST(Gmodalis_Saves, SaveAsLandsWhereChosen) {
   cases::Expect_Writes_Land_Where_Chosen(
       Gmodalis, fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb",
       {"Save As",
-       [](const std::string& name, bool) {
-         return std::vector<sc::Act>{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         return acts;
        },
        ".smb"});
+}
+
+// The title line marked by a byte-order mark: the edit writes that line
+// once, the mark stays the file's. A title typed longer than the input
+// file keeps is cut to its 132 characters, and said.
+TEST(Gmodalis_Saves, AMarkedTitleIsWrittenOnceAndALongOneIsCutAndSaid) {
+  setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb";
+  cases::Expect_The_Mark_Is_The_Files(Gmodalis, file, {sc::Type(gui::Fld_Title, "an edited title")});
+  const std::string saved = cases::Saved(
+      Gmodalis, file, cases::Bytes(file),
+      {sc::Type(gui::Fld_Title, std::string(10001, 'g')), sc::Menu(gui::Cmd_Save)});
+  EXPECT_NE(saved.find("TITLE " + std::string(132, 'g') + "\n"), std::string::npos) << saved;
+  const std::vector<std::string> boxes = cases::Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << cases::Joined(boxes);
+  EXPECT_NE(boxes[0].find("The title holds 10001 characters: the input file keeps 132"), std::string::npos)
+      << boxes[0];
 }
 
 // A save writes the file read: opened from another folder by a relative

@@ -17,6 +17,7 @@
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -85,8 +86,10 @@ bool Take_Path(const std::string& path) {
 std::string Code_File(const std::string& code, const char* extension) { return Trim(code) + extension; }
 
 void View_Text_File(const std::string& name) {
-  if (!fs::exists(name)) {
-    Box("The file " + Trim(name) + " does not exist!", false);
+  if (std::error_code ec; !fs::exists(name, ec)) {
+    // Missing, or a name the system could not look at (a loop of links).
+    const bool missing = fs::status(name, ec).type() == fs::file_type::not_found;
+    Box(missing ? "The file " + Trim(name) + " does not exist!" : kit::Unreadable_File(name), false);
     return;
   }
   kit::Child_Options o;
@@ -177,7 +180,7 @@ std::string Find_Redux() {
   if (n > 0) {
     const fs::path me(std::string(self, static_cast<std::size_t>(n)));
     for (const fs::path& p : {me.parent_path() / "redux", me.parent_path().parent_path() / "redux" / "redux"})
-      if (fs::exists(p)) return p.string();
+      if (std::error_code ec; fs::exists(p, ec)) return p.string();
   }
   return "redux";
 }
@@ -215,10 +218,7 @@ const kit::Save_Words Red_Words{.what = "control file", .title = "Save Redux Fil
 // characters of its keyword in capitals (eight of a TWIN_ keyword); blank
 // for a comment or a blank line.
 std::string Red_Line_Key(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string_view::npos || line[first] == '!') return {};
-  std::string key(line.substr(first, line.find(' ', first) - first));
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string key = vdl::strings::Upper_Copy(records::Line_Keyword(line));
   constexpr std::size_t Key_Length = 5, Twin_Key_Length = 8;
   return key.substr(0, key.rfind("TWIN_", 0) == 0 ? Twin_Key_Length : Key_Length);
 }
@@ -384,14 +384,20 @@ void Put_Control_Dialog() {
   Twin_Controls_State(s.twin);
 }
 
+// A field's text as the control file keeps it: a longer one is cut to the
+// file's width, and the user told so.
+std::string Kept(int field, std::size_t width, std::string_view what) {
+  std::string text;
+  kit::WDialogGetKeptString(field, text, width, what, "the control file");
+  return vdl::Fit(Trim(text), width);
+}
+
 bool Get_Control_Dialog() {
   gc::Red_File& s = gc::State;
   kit::WDialogSelect(Dlg_Control);
   std::string text;
-  kit::WDialogGetString(Fld_Job_Code, text);
-  s.job_code = vdl::Fit(Trim(text), 40);
-  kit::WDialogGetString(Fld_Title, text);
-  s.title = vdl::Fit(Trim(text), 80);
+  s.job_code = Kept(Fld_Job_Code, 40, "job code");
+  s.title = Kept(Fld_Title, 80, "title");
   kit::WDialogGetCheckBox(Fld_Powder, s.powder);
   kit::WDialogGetString(Fld_Cell, text);
   std::vector<float> v;
@@ -402,11 +408,9 @@ bool Get_Control_Dialog() {
   }
   for (std::size_t i = 0; i < 6; ++i) s.cell[i] = v[i];
   s.cell_given = true;
-  kit::WDialogGetString(Fld_Space_Group, text);
-  s.space_group = vdl::Fit(Trim(text), 60);
+  s.space_group = Kept(Fld_Space_Group, 60, "space group");
   if (!Take_Real(Fld_Wave, "wavelength", s.wave, s.wave_given)) return false;
-  kit::WDialogGetString(Fld_Reflections, text);
-  s.reflection_file = vdl::Fit(Trim(text), 256);
+  s.reflection_file = Kept(Fld_Reflections, 256, "name of the reflection file");
   int option = 1;
   kit::WDialogGetMenu(Fld_Layout, option);
   s.hkl_t = std::max(option, 1) - 1;
@@ -425,12 +429,9 @@ bool Get_Control_Dialog() {
     s.twin = false;
     return true;
   }
-  kit::WDialogGetString(Fld_Twin_Name, text);
-  s.twin_name = vdl::Fit(Trim(text), 80);
-  kit::WDialogGetString(Fld_Diffractometer, text);
-  s.diffractometer = vdl::Fit(Trim(text), 20);
-  kit::WDialogGetString(Fld_Twin_Spg, text);
-  s.twin_spg = vdl::Fit(Trim(text), 40);
+  s.twin_name = Kept(Fld_Twin_Name, 80, "twin name");
+  s.diffractometer = Kept(Fld_Diffractometer, 20, "diffractometer");
+  s.twin_spg = Kept(Fld_Twin_Spg, 40, "twin space group");
   s.twin_spg_given = !s.twin_spg.empty();
   kit::WDialogGetMenu(Fld_Twin_Type, s.twin_type);
   int n = 0;

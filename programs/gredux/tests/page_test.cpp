@@ -18,7 +18,7 @@ namespace {
 
 namespace gc = gredux::control;
 
-const std::filesystem::path Page = std::filesystem::path(QS_SOURCE_DIR) / "docs/redux.md";
+const std::filesystem::path Page = std::filesystem::path(QS_SOURCE_DIR) / "docs/gredux.md";
 
 // A keyword as redux knows it: its first five letters.
 std::string Key(std::string_view word) { return std::string(word.substr(0, 5)); }
@@ -49,7 +49,7 @@ std::vector<std::string> Words_Written() {
 TEST(Gredux_Page, ShowsWhatItWritesAndReduxTakesIt) {
   std::vector<std::string_view> table(gc::Control_Keywords().begin(), gc::Control_Keywords().end());
   table.insert(table.end(), gc::Twin_Items().begin(), gc::Twin_Items().end());
-  fixture::Expect_Page_Shows_Keywords(Page, "### The control file gredux writes", table);
+  fixture::Expect_Page_Shows_Keywords(Page, "## The control file gredux writes", table);
   EXPECT_EQ(Words_Written(), std::vector<std::string>(table.begin(), table.end()));
 
   std::set<std::string> redux_keys, redux_items;

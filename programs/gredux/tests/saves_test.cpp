@@ -27,7 +27,8 @@ TEST(Gredux_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
           gui::Run_Session({name});
         },
         0,
-        {sc::Menu(gui::Cmd_Save), sc::Answer_File(file.filename().string())}};
+        {sc::Menu(gui::Cmd_Save), sc::Answer_File(file.filename().string())},
+        true};
     kit::save_cases::Expect_Saves_Keep_The_File(gredux, file);
   }
 }
@@ -44,7 +45,8 @@ const kit::save_cases::Program Gredux{
       gui::Run_Session({name});
     },
     0,
-    {sc::Menu(gui::Cmd_Save), sc::Answer_File("thpp.red")}};
+    {sc::Menu(gui::Cmd_Save), sc::Answer_File("thpp.red")},
+    true};
 
 // A file removed from outside is said to be gone before a save; what a
 // save of a file with a second name left when it was killed is put in
@@ -64,10 +66,34 @@ TEST(Gredux_Saves, SaveLandsWhereChosen) {
   kit::save_cases::Expect_Writes_Land_Where_Chosen(
       Gredux, fs::path(QS_SOURCE_DIR) / "examples/redux/thpp.red",
       {"Save",
-       [](const std::string& name, bool) {
-         return std::vector<sc::Act>{sc::Menu(gui::Cmd_Save), sc::Answer_File(name)};
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(gui::Cmd_Save), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         return acts;
        },
        ".red"});
+}
+
+}  // namespace
+
+namespace {
+
+// The title line marked by a byte-order mark, as some editors save a file:
+// the edit rewrites that line once (redux reads the file saved), the mark
+// stays the file's. A title typed longer than the control file keeps is
+// cut to its 80 characters, and the box says so.
+TEST(Gredux_Saves, AMarkedTitleIsWrittenOnceAndALongOneIsCutAndSaid) {
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/redux/thpp.red";
+  kit::save_cases::Expect_The_Mark_Is_The_Files(Gredux, file, {sc::Type(gui::Fld_Title, "Edited title")});
+  std::vector<sc::Act> acts{sc::Type(gui::Fld_Title, std::string(9980, 'x') + " and its last words")};
+  const std::vector<sc::Act> save = kit::save_cases::Save_Over(Gredux);
+  acts.insert(acts.end(), save.begin(), save.end());
+  const std::string saved = kit::save_cases::Saved(Gredux, file, kit::save_cases::Bytes(file), acts);
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "TITLE " + std::string(80, 'x')) << saved;
+  const std::vector<std::string> boxes = kit::save_cases::Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes[0].find("The title holds 9999 characters: the control file keeps 80"), std::string::npos)
+      << kit::save_cases::Joined(boxes);
 }
 
 }  // namespace

@@ -213,6 +213,7 @@ TEST(Session, EveryNumberFieldIsReadAsTypedOrRefused) {
     }
     SCOPED_TRACE(f.refusal + " typed +1.5");
     std::ofstream(d / "job.red") << file;
+    fs::remove(d / "saved.red");
     gui::State.last_message.clear();
     Session({sc::Type(f.field, f.before + "+1.5" + f.after), sc::Menu(gui::Cmd_Save),
              sc::Answer_File((d / "saved.red").string())},

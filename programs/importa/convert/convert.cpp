@@ -1,6 +1,8 @@
 // Importa's phases and its run.
 #include "importa/convert/convert.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -325,16 +327,23 @@ int Importa_Main(const std::vector<std::string>& args) {
     }
     overflow = overflow || Atoms_Overflow;
   }
-  if (overflow) {
+  // A run that read nothing (no file it names is there to be read) writes
+  // nothing.
+  const bool none_there = std::none_of(names.begin(), names.end(), [](const std::string& name) {
+    struct stat st;
+    const std::string path(vdl::Used(name));
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  });
+  if (overflow || none_there) {
     Say(" => ERROR: no control file is written");
     return 1;
   }
   Profile_Values(irf_type);
   // The new control file is written through a temporary; an existing one
-  // is kept as <name>.bak just before the temporary takes its place, so
-  // that a control file is there whatever becomes of the run.
+  // is kept as its backup (<name>.bak, or the next free name: no backup is
+  // replaced) just before the temporary takes its place, so that a control
+  // file is there whatever becomes of the run.
   const std::string pcr = job + ".pcr";
-  const bool existed = records::File_Exists(pcr);
   records::Keep_Replaced_Files(true);
   const bool written = qd::pcr_writer::Write_Pcr();
   records::Keep_Replaced_Files(false);
@@ -343,7 +352,8 @@ int Importa_Main(const std::vector<std::string>& args) {
       Say(vdl::strings::FindFMT_Message.lines[static_cast<std::size_t>(k)]);
     return 1;
   }
-  if (existed) Say(" => The existing " + pcr + " is kept as " + pcr + ".bak");
+  if (const std::string kept = records::Backup_Of(pcr); !kept.empty())
+    Say(" => The existing " + pcr + " is kept as " + kept);
   if (unread > 0) {
     // The phases that failed stay in the file, empty, for the user to fill.
     Say(" => ERROR: " + std::to_string(unread) + " of the " + std::to_string(n) +

@@ -165,7 +165,9 @@ TEST_F(Importa_Test, PhasesThatCannotBeReadAreReportedAndTheOthersWritten) {
       << screen;
   EXPECT_NE(screen.find(" => ERROR: Impossible to detect the type of atoms data"), std::string::npos)
       << screen;
-  EXPECT_NE(screen.find(" => ERROR: The file none.cif contains nothing"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => ERROR: The file none.cif cannot be read: no such file or directory"),
+            std::string::npos)
+      << screen;
   // The phases that failed have no atoms and no group: the file names them
   // for the user to fill in.
   std::istringstream pcr(Bytes(dir / "odd.pcr"));
@@ -226,6 +228,26 @@ TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
   EXPECT_EQ(Bytes(dir / "set.pcr.bak"), "first\n");
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  // A backup replaces no file: with the user's own set.pcr.bak there, each
+  // import keeps the control file it replaces under the next free name, and
+  // says which.
+  ASSERT_EQ(Run({"in.d/set.buf"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => The existing set.pcr is kept as set.pcr.bak2\n"), std::string::npos) << screen;
+  EXPECT_TRUE(Bytes(dir / "set.pcr.bak2") == kept);
+  ASSERT_EQ(Run({"in.d/set.buf"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => The existing set.pcr is kept as set.pcr.bak3\n"), std::string::npos) << screen;
+  EXPECT_EQ(Bytes(dir / "set.pcr.bak"), "first\n");
+  EXPECT_TRUE(Bytes(dir / "set.pcr.bak2") == kept);
+  // A structure file that is not there is said so, and nothing is written:
+  // the control file of that name and its backups stay as they are.
+  const std::string before = Bytes(dir / "set.pcr");
+  EXPECT_EQ(Run({"set.cif"}, screen), 1);
+  EXPECT_NE(screen.find(" => ERROR: The file set.cif cannot be read: no such file or directory"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" => ERROR: no control file is written"), std::string::npos) << screen;
+  EXPECT_TRUE(Bytes(dir / "set.pcr") == before);
+  EXPECT_FALSE(fs::exists(dir / "set.pcr.bak4"));
   // A byte-order mark is no part of the first name of a buffer file.
   std::ofstream(dir / "in.d" / "mark.buf") << "\xEF\xBB\xBFr.cif\n";
   ASSERT_EQ(Run({"in.d/mark.buf"}, screen), 0) << screen;

@@ -238,8 +238,10 @@ bool Write_New_Input(const std::string& name, const std::string& input_name) {
   // A refined job run again writes its refined job over itself, on purpose:
   // said first, the job read kept aside.
   if (!records::Input_Named(name).empty() && Read_A_Refined_Job()) {
-    Say(" => The refined job replaces " + name + ", the job this run read: that job is kept as " + name +
-        ".bak");
+    const std::string backup = records::Keep_Replaced_File(name);
+    Say(" => The refined job replaces " + name + ", the job this run read: " +
+        (backup.empty() ? "no name is free for a backup of it, and it is not replaced"
+                        : "that job is kept as " + backup));
     records::Forget_Input(name);
   }
   if (!Open_Output(Unit, name)) return false;

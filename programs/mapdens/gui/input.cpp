@@ -302,7 +302,9 @@ std::string Atoms_Read() {
     vdl::atoms::Atom& a = c.Atoms.Atoms[static_cast<std::size_t>(r - 1)];
     std::string label;
     kit::WGridGetCellString(Atom_Grid, 1, r, label);
-    a.Label = vdl::Fit(vdl::Trimmed(label, vdl::Trim::Both), 20);
+    a.Label = vdl::Fit(kit::Kept_Text(vdl::Trimmed(label, vdl::Trim::Both), 20,
+                                      "label of atom " + std::to_string(r), "the input file"),
+                       20);
     float values[5] = {};
     for (int col = 0; col < 5; ++col) kit::WGridGetCellReal(Atom_Grid, col + 2, r, values[col]);
     a.Coords = {values[0], values[1], values[2]};
@@ -440,7 +442,9 @@ bool Input_Data_Dialog(int tab) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Push_Button && m.value1 == 1) {
       Select(Input_Dialog);
-      s.control.Title = vdl::Fit(Get_Text(Title_Field), 80);
+      std::string title;
+      kit::WDialogGetKeptString(Title_Field, title, 80, "title", "the input file");
+      s.control.Title = vdl::Fit(vdl::Trimmed(title, vdl::Trim::Both), 80);
       s.control.Has_Title = 1;
       std::string message;
       for (auto read : {Files_Read, Cell_Read, Group_Read, Fourier_Read, Atoms_Read, Reflections_Read,

@@ -103,8 +103,8 @@ void Print_Text_File() {
   kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Load_Dialog, name, "Print Fourier Files");
   name = vdl::Trimmed(name, vdl::Trim::Both);
   if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty() || !graphics::WHardcopyOptionsText()) return;
-  if (!fs::is_regular_file(name)) {
-    Error_Box("The file " + name + " cannot be read");
+  if (const std::string why = kit::Unreadable_File(name); !why.empty()) {
+    Error_Box(why);
     return;
   }
   if (graphics::IGrHardcopyTextFile(name)) return;
@@ -141,19 +141,22 @@ void Read_Settings(Mapdens_State& s) {
   s.browser = set.Browser;
 }
 
-// Every line of a text file, cut to 150 characters: none of one that
-// cannot be read (a pipe or a device is not waited on).
+// Every line of a text file, whole (a folder it names is read back as
+// written): none of one that cannot be read (a pipe or a device is not
+// waited on).
 std::vector<std::string> Lines_Of(const std::string& file) {
   kit::Text_File text;
   std::vector<std::string> lines;
   if (!kit::Read_Text_File(file, text)) return lines;
   for (const std::string& line : kit::Plain_Lines(text))
-    lines.push_back(vdl::Fit(records::Text_Line(line, lines.empty()), 150));
+    lines.emplace_back(records::Text_Line(line, lines.empty()));
   return lines;
 }
 
 bool Change_To(const std::string& folder) {
-  if (folder.empty() || !records::Directory_Exists(folder)) return false;
+  // The name as it is: a folder whose name ends in a blank is that folder.
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return false;
   kit::WClearError();
   kit::IOsDirChange(folder);
   if (kit::WInfoError() != kit::Err_None) return false;
@@ -172,13 +175,12 @@ const kit::Save_Words Control_Words{.what = "input file", .title = "Save Input D
 // capitals, with the kind of a File line or the label of an Atom line;
 // blank for a comment or a blank line.
 std::string Control_Line_Key(std::string_view line) {
-  std::istringstream words{std::string(line)};
-  std::string key, second;
-  if (!(words >> key) || key[0] == '!') return {};
   constexpr std::size_t Key_Letters = 4;
-  key = vdl::strings::Upper_Copy(key.substr(0, Key_Letters));
+  const std::string key = vdl::strings::Upper_Copy(records::Line_Keyword(line).substr(0, Key_Letters));
   if (key != "ATOM" && key != "FILE") return key;
-  words >> second;
+  std::istringstream words{std::string(line)};
+  std::string second;
+  words >> second >> second;
   return key + " " + vdl::strings::Upper_Copy(second);
 }
 
@@ -285,9 +287,10 @@ std::string Listing_Error(const std::string& listing) {
 // the one chosen; shown in the output window.
 void View_Output_File(Mapdens_State& s) {
   std::string listing;
+  std::error_code ec;
   for (const char* ext : {"fout", "out"})
     if (listing.empty() && !s.control_file.empty() &&
-        fs::is_regular_file(With_Extension(s.control_file, ext)))
+        fs::is_regular_file(With_Extension(s.control_file, ext), ec))
       listing = With_Extension(s.control_file, ext);
   if (listing.empty()) {
     kit::WSelectFile("Fourier Output |*.out;*.fout|", kit::Load_Dialog, listing, "Load Output Fourier File");
@@ -458,9 +461,9 @@ bool Open_File(const std::string& path) {
     s.binary_file = With_Extension(name, "bin");
     if (kind == 3) {
       // The binary map of the text map goes beside it; an earlier file of
-      // that name is kept as <name>.bak, and the user told.
+      // that name is kept as its backup (<name>.bak, or the next free name),
+      // and the user told.
       std::string message;
-      const bool existed = records::File_Exists(s.binary_file);
       records::Keep_Replaced_Files(true);
       const bool imported = maps::view::Import_Map_File(name, s.binary_file, mf::Fourier_Control{}, message);
       records::Keep_Replaced_Files(false);
@@ -469,9 +472,9 @@ bool Open_File(const std::string& path) {
         s.error_flag = true;
         return false;
       }
-      if (existed)
+      if (const std::string kept = records::Backup_Of(s.binary_file); !kept.empty())
         Info_Box("The map " + name + " is converted into " + s.binary_file + "; the existing " +
-                 s.binary_file + " is kept as " + s.binary_file + ".bak");
+                 s.binary_file + " is kept as " + kept);
     }
   }
   if (!Load_Binary(s)) return false;
@@ -520,12 +523,12 @@ std::string Read_Last_Directory() {
   for (const std::string& line : Lines_Of(home + "/.qds/tqd.set")) {
     const std::size_t eq = line.find('=');
     if (line.find("LastD") == std::string::npos || eq == std::string::npos) continue;
-    const std::string folder = vdl::Trimmed(line.substr(eq + 1), vdl::Trim::Both);
+    const std::string folder = kit::Remembered_Folder(line.substr(eq + 1));
     if (Change_To(folder)) return folder;
   }
   const std::vector<std::string> lines = Lines_Of(home + "/.mapdens_dir");
   if (lines.empty()) return "";
-  const std::string folder = vdl::Trimmed(lines.front(), vdl::Trim::Both);
+  const std::string folder = kit::Remembered_Folder(lines.front());
   return Change_To(folder) ? folder : std::string();
 }
 
@@ -534,20 +537,19 @@ bool Write_Last_Directory() {
   if (home.empty()) return false;
   std::string folder;
   kit::IOsDirName(folder);
-  // Through a temporary and a rename, a link written through; a file that
-  // cannot be written is said.
+  // Through a temporary and a rename, a link in its place replaced; a file
+  // that cannot be written, or a folder no line can name, is said.
   kit::Text_File as_read;
   const std::string file = home + "/.mapdens_dir";
   (void)kit::Read_Text_File(file, as_read);
-  return kit::Write_Settings_File(as_read, file, {vdl::Trimmed(folder, vdl::Trim::Both)},
-                                  "last-directory file")
-      .empty();
+  return kit::Write_Folder_File(as_read, file, folder, "last-directory file").empty();
 }
 
 int Run_Session(const kit::qt::View_Start& start) {
   const std::string file = start.arguments.empty() ? "" : vdl::Trimmed(start.arguments[0], vdl::Trim::Both);
   // The paths of the command line hold from the folder the program started in.
-  const fs::path here = fs::current_path();
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
   auto absolute = [&here](const std::string& p) {
     return p.empty() ? p : (here / p).lexically_normal().string();
   };
@@ -573,9 +575,9 @@ int Run_Session(const kit::qt::View_Start& start) {
     s.program = std::string(self, static_cast<std::size_t>(n));
     const fs::path beside = fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / "densyn";
     const fs::path sibling = beside.parent_path().parent_path() / "densyn" / "densyn";
-    if (fs::exists(beside))
+    if (fs::exists(beside, ec))
       s.densyn = beside.string();
-    else if (fs::exists(sibling))
+    else if (fs::exists(sibling, ec))
       s.densyn = sibling.string();
   }
   Open_Main_Window();

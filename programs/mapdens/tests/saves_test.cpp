@@ -41,7 +41,8 @@ const kit::save_cases::Program Mapdens{
       Run_Mapdens(name, std::move(acts), false);
     },
     1,
-    {sc::Menu(md::Cmd_Save), sc::Answer_File("pbso4.inp")}};
+    {sc::Menu(md::Cmd_Save), sc::Answer_File("pbso4.inp")},
+    true};
 
 TEST(Mapdens_Saves, TheControlFileIsSavedAsReadAndAnOutsideChangeAsks) {
   const fs::path dir = pbso4_map::Folder("saves", false);
@@ -61,8 +62,10 @@ TEST(Mapdens_Saves, TheSaveAndTheExportsLandWhereChosen) {
   kit::save_cases::Expect_Writes_Land_Where_Chosen(
       Mapdens, file,
       {"Save",
-       [](const std::string& name, bool) {
-         return std::vector<sc::Act>{sc::Menu(md::Cmd_Save), sc::Answer_File(name)};
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(md::Cmd_Save), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         return acts;
        },
        ".inp"});
   const kit::save_cases::Program map{"mapdens_map",

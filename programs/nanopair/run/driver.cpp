@@ -277,8 +277,10 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   // A refined job run again writes its refined job over itself, on purpose:
   // said first, the job read kept aside.
   if (refined == code + ".vdf") {
-    Both(" => The refined job replaces " + refined + ", the job this run read: that job is kept as " +
-         refined + ".bak");
+    const std::string backup = records::Keep_Replaced_File(refined);
+    Both(" => The refined job replaces " + refined + ", the job this run read: " +
+         (backup.empty() ? "no name is free for a backup of it, and it is not replaced"
+                         : "that job is kept as " + backup));
     records::Forget_Input(refined);
   }
   if (!fit::Write_Refined_Job(jb, table, refined, result.chi2, message)) job::Stop_With_Message(message);

@@ -64,11 +64,22 @@ TEST(Nkadix_Saves, SaveAsLandsWhereChosen) {
   kit::save_cases::Expect_Writes_Land_Where_Chosen(
       Nkadix, fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr",
       {"Save As",
-       [](const std::string& name, bool) {
-         return std::vector<sc::Act>{sc::Menu(editor::pages::Cmd_Save_As), sc::Answer_File(name),
-                                     sc::Answer_Box(kit::Button::Yes)};
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(editor::pages::Cmd_Save_As), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         // Yes to naming the data files as found from another folder.
+         if (replaces || name.find('/') != std::string::npos)
+           acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         return acts;
        },
        ".pcr"});
+}
+
+// The title line marked by a byte-order mark: the edit writes that line
+// once, the mark stays the file's.
+TEST(Nkadix_Saves, AMarkedTitleIsWrittenOnce) {
+  kit::save_cases::Expect_The_Mark_Is_The_Files(Nkadix, fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr",
+                                                {sc::Type(editor::pages::Id_Title, "COMM PbSO4 edited")});
 }
 
 // A file of mixed line ends (its first 20 lines CR LF, the others LF) with

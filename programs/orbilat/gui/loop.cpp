@@ -21,6 +21,7 @@
 #include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "platform/records/text_line.hpp"
 
 namespace orbilat::gui {
@@ -509,15 +510,17 @@ kit::Text_File Settings_Read;
 
 const kit::Save_Words Settings_Words{.what = "settings file", .title = "Orbilat settings", .why = ""};
 
-// The writer's lines for a last directory.
+// The writer's lines for a last directory, kept so that it reads back as
+// the same folder (one no line can hold is not remembered: the line as it
+// was read stays).
 std::vector<std::string> Settings_Lines(const std::string& last_directory) {
-  return {"! Last Working Directory ", "  LastDirectory = " + Trim(last_directory), "   "};
+  return {"! Last Working Directory ", "  LastDirectory = " + kit::Folder_Text(last_directory), "   "};
 }
 
 // The key of a line: "lastd" for the lines of the last directory, as the
 // reader knows them; blank for the others.
 std::string Settings_Key(std::string_view line) {
-  std::string key = Trim(std::string(line)).substr(0, 5);
+  std::string key(records::Line_Keyword(line).substr(0, 5));
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return key == "lastd" ? key : std::string();
 }
@@ -535,14 +538,14 @@ void Read_Settings() {
   if (path.empty() || !fs::is_regular_file(path, e) || !kit::Read_Text_File(path, Settings_Read)) return;
   bool first = true;
   for (std::string line : kit::Plain_Lines(Settings_Read)) {
-    line = Trim(std::string(records::Text_Line(line, first)).substr(0, 80));
+    line = Trim(std::string(records::Text_Line(line, first)));
     first = false;
     if (line.empty() || line[0] == '!') continue;
     std::string key = line.substr(0, 5);
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (key != "lastd") continue;
     const auto eq = line.find('=');
-    Settings.Last_Directory = Trim(eq == std::string::npos ? line : line.substr(eq + 1)).substr(0, 150);
+    Settings.Last_Directory = kit::Remembered_Folder(eq == std::string::npos ? line : line.substr(eq + 1));
     Change_Directory(Settings.Last_Directory);
   }
   Settings_Read.base = Settings_Lines(Settings.Last_Directory);
@@ -562,6 +565,9 @@ std::string Take_Argument(const std::vector<std::string>& arguments) {
   // A pipe or a device names no working folder; nor does a name (of a job)
   // in a folder that is not there.
   const std::filesystem::file_status status = std::filesystem::status(Trim(arg), ec);
+  // A name the system cannot look at (a loop of links) is said as it is.
+  if (ec && status.type() != std::filesystem::file_type::not_found)
+    return Trim(arguments[0]) + ": " + records::Reason_Text(ec.value());
   if (std::filesystem::exists(status) && !std::filesystem::is_directory(status) &&
       !std::filesystem::is_regular_file(status))
     return Trim(arguments[0]) + " is no folder (a pipe or a device)";
@@ -600,12 +606,18 @@ void Open_Main_Window() {
 
 void Write_Settings() {
   const std::string path = Settings_Path(true);
-  Settings.Last_Directory = Current_Directory();
+  // A folder no line can name is not remembered: the one read stays.
+  std::string why;
+  (void)kit::Folder_Text(Current_Directory(), &why);
+  if (why.empty())
+    Settings.Last_Directory = Current_Directory();
+  else if (!path.empty())
+    Error_Box(" " + why);
   if (!path.empty()) {
     std::error_code e;
     fs::create_directories(fs::path(path).parent_path(), e);
     std::string error;
-    if (kit::Save_Read_File(
+    if (kit::Save_Settings_File(
             Settings_Read, path, Settings_Lines(Settings.Last_Directory), Settings_Words, error,
             {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &Settings_Key}) ==
         kit::Saved::Failed)

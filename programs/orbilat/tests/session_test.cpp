@@ -469,6 +469,11 @@ TEST(Settings, LastDirectoryArgumentAndFileWritten) {
   gui::Take_Argument({"nofolder.vdf"});
   EXPECT_EQ(fs::current_path(), arg);
   EXPECT_EQ(gui::Settings.Job_Name, "nofolder.vdf");
+  // A loop of links is said as such, never taken for a job's name.
+  fs::create_symlink("lB", arg / "lA");
+  fs::create_symlink("lA", arg / "lB");
+  EXPECT_EQ(gui::Take_Argument({"lA"}), "lA: too many levels of symbolic links");
+  EXPECT_EQ(fs::current_path(), arg);
   struct Case {
     std::string argument;
     fs::path folder;

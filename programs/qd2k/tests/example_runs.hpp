@@ -162,12 +162,20 @@ inline std::string Nothing_Refined(const std::string& pcr) {
       "Aut", 0);
 }
 
-// A fresh folder with the data of the control file; a single-crystal job
-// reads the intensities of its job code, job.int.
+// A fresh folder with the data of the control file; the files named by its
+// code (pbso4_cor.cor beside pbso4_cor.pcr) are also there under the code
+// job, and a single-crystal job reads the intensities of its job code,
+// job.int.
 inline fs::path Folder_For(const Control& c, const std::string& prefix) {
   const fs::path dir = qd2k_job::Fresh_Folder(prefix);
-  for (const auto& f : fs::directory_iterator(Source / c.data))
-    if (f.path().extension() != ".pcr") fs::copy_file(f.path(), dir / f.path().filename());
+  const fs::path code = fs::path(c.pcr).stem();
+  for (const auto& f : fs::directory_iterator(Source / c.data)) {
+    if (f.path().extension() == ".pcr") continue;
+    fs::copy_file(f.path(), dir / f.path().filename());
+    const fs::path as_job = dir / ("job" + f.path().extension().string());
+    if (f.path().stem() == code && f.path().extension() != ".int" && !fs::exists(as_job))
+      fs::copy_file(f.path(), as_job);
+  }
   for (const auto& [from, to] : c.copies) fs::copy_file(Source / c.data / from, dir / to);
   const fs::path own = dir / (fs::path(c.pcr).stem().string() + ".int");
   for (const auto& f : fs::directory_iterator(dir))

@@ -329,21 +329,30 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 // A CIF of the report's name that the run did not write (the CIF the job
-// was imported from) is kept as <name>.bak, and the screen says so; a
-// later run replaces its own report, and the kept CIF stays.
+// was imported from) is kept as its backup, and the screen says so: as
+// <name>.bak, or, where the user's own backup has that name, as the next
+// free name (a backup replaces no file); a later run replaces its own
+// report, and the kept CIF stays.
 TEST(PbSO4_Cif_Report, AUsersCifOfItsNameIsKeptAside) {
   const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-cif-kept-");
   fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat", dir / "neutron.dat");
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << Control_Of("neutron", dir);
   const std::string users = Bytes(fs::path(QS_SOURCE_DIR) / "examples/importa/TiO2_rutile.cif");
-  std::ofstream(dir / "pbso4.cif", std::ios::binary) << users;
-  const std::string kept = " => pbso4.cif is no report of Quandrel: it is kept as pbso4.cif.bak";
-  ASSERT_EQ(qd2k_job::Run(dir, "pbso4 neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
-  EXPECT_NE(Bytes(dir / "qd2k.screen").find(kept), std::string::npos) << Bytes(dir / "qd2k.screen");
-  EXPECT_EQ(Bytes(dir / "pbso4.cif.bak"), users);
-  EXPECT_NE(Bytes(dir / "pbso4.cif").find("Quandrel-generated CIF output file"), std::string::npos);
-  ASSERT_EQ(qd2k_job::Run(dir, "pbso4 neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
-  EXPECT_EQ(Bytes(dir / "qd2k.screen").find(kept), std::string::npos);
-  EXPECT_EQ(Bytes(dir / "pbso4.cif.bak"), users);
+  for (const char* backup : {"pbso4.cif.bak", "pbso4.cif.bak2"}) {
+    SCOPED_TRACE(backup);
+    std::ofstream(dir / "pbso4.cif", std::ios::binary) << users;
+    const std::string kept = std::string(" => pbso4.cif is no report of Quandrel: it is kept as ") + backup +
+                             "\n";
+    ASSERT_EQ(qd2k_job::Run(dir, "pbso4 neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
+    EXPECT_NE(Bytes(dir / "qd2k.screen").find(kept), std::string::npos) << Bytes(dir / "qd2k.screen");
+    EXPECT_EQ(Bytes(dir / backup), users);
+    EXPECT_NE(Bytes(dir / "pbso4.cif").find("Quandrel-generated CIF output file"), std::string::npos);
+    ASSERT_EQ(qd2k_job::Run(dir, "pbso4 neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
+    EXPECT_EQ(Bytes(dir / "qd2k.screen").find("is no report of Quandrel"), std::string::npos);
+    EXPECT_EQ(Bytes(dir / backup), users);
+    // The user's own backup of that name, the next time.
+    std::ofstream(dir / "pbso4.cif.bak", std::ios::binary) << "my backup\n";
+  }
+  EXPECT_EQ(Bytes(dir / "pbso4.cif.bak"), "my backup\n");
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }

@@ -16,6 +16,7 @@
 #include "platform/kit/windows.hpp"
 #include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "qd_studio/gui/state.hpp"
 #include "qd_studio/gui/studio.hpp"
 #include "viewer/scene/load.hpp"
@@ -61,12 +62,12 @@ const kit::Save_Words Qst_Words{.what = "file", .title = "Save QdStudio files", 
 // The key of a .qst line: its keyword, with the label of an atom; blank for
 // a comment or a blank line.
 std::string Qst_Line_Key(std::string_view line) {
-  std::istringstream words{std::string(line)};
-  std::string keyword, label;
-  if (!(words >> keyword) || keyword[0] == '!' || keyword[0] == '#') return {};
+  std::string keyword(records::Line_Keyword(line));
   for (char& c : keyword) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (keyword != "ATOM") return keyword;
-  words >> label;
+  std::istringstream words{std::string(line)};
+  std::string label;
+  words >> label >> label;
   return keyword + " " + label;
 }
 

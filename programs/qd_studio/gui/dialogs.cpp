@@ -380,7 +380,7 @@ void Apply_Dialog(int dialog) {
     kit::WDialogFieldState(1011, which == 1 ? kit::Field_Disabled : kit::Field_Enabled);
     std::string symbol;
     kit::WDialogGetString(1008, symbol);
-    symbol = Trimmed(symbol).substr(0, 80);
+    symbol = kit::Kept_Text(Trimmed(symbol), 80, "space group", "the file");
     if (!symbol.empty()) {
       const std::string message = vs::Set_Scene_Space_Group(symbol);
       Symmetry_Fill();

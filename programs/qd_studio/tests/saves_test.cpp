@@ -4,7 +4,11 @@
 // first, and an edit keeps the lines it left.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/kit/qt/program.hpp"
@@ -82,10 +86,34 @@ TEST(Qd_Studio_Saves, SaveAsLandsWhereChosen) {
   cases::Expect_Writes_Land_Where_Chosen(
       Studio, fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst",
       {"Save As",
-       [](const std::string& name, bool) {
-         return std::vector<sc::Act>{sc::Menu(gui::Save_As_Command), sc::Answer_File(name)};
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(gui::Save_As_Command), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         return acts;
        },
        ".qst"});
+}
+
+// A scene file whose first line, its CELL line, is marked by a byte-order
+// mark: the hidden cell writes that line once, the mark stays the file's.
+fs::path Cell_First_File() {
+  const fs::path folder = fs::temp_directory_path() / ("cell_first_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "pbso4.qst";
+  std::string cell, rest;
+  std::istringstream in(cases::Bytes(fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("!", 0) == 0) continue;
+    (line.rfind("CELL", 0) == 0 ? cell : rest) += line + "\n";
+  }
+  std::ofstream(file, std::ios::binary) << cell << rest;
+  return file;
+}
+
+TEST(Qd_Studio_Saves, AMarkedCellLineIsWrittenOnce) {
+  const fs::path file = Cell_First_File();
+  cases::Expect_The_Mark_Is_The_Files(Studio, file, {sc::Menu(gui::Hide_Cell_Tool)});
+  fs::remove_all(file.parent_path());
 }
 
 // A file of mixed line ends (3 CR LF, the rest LF) with its cell hidden:
@@ -132,6 +160,14 @@ namespace {
 TEST(Saves_Screen_Test, AGoneFileIsSaidGone) {
   const kit::qt::testing::On_A_Window window;
   cases::Expect_A_Gone_File_Is_Said_Gone(Studio, fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst");
+}
+
+// On a window: a marked CELL line is written once when the cell is hidden.
+TEST(Saves_Screen_Test, AMarkedCellLineIsWrittenOnce) {
+  const kit::qt::testing::On_A_Window window;
+  const fs::path file = Cell_First_File();
+  cases::Expect_The_Mark_Is_The_Files(Studio, file, {sc::Menu(gui::Hide_Cell_Tool)});
+  fs::remove_all(file.parent_path());
 }
 
 }  // namespace

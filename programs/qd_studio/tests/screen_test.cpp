@@ -513,6 +513,35 @@ TEST(Screen_Test, ToolbarButtonsClickedHideAndShowTheMoments) {
   kit::qt::Stop();
 }
 
+// Export Graphics onto a PNG with a second name (a hard link): the
+// picture is written in place, so that both names hold it, and nothing is
+// left beside them.
+TEST(Screen_Test, ExportOntoAFileWithASecondNameWritesBothNames) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  const std::string dir = Own_Folder() + "/qd_studio_linked/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "out.png") << "the earlier picture\n";
+  std::filesystem::create_hard_link(dir + "out.png", dir + "second.png");
+  kit::qt::View_Start start;
+  start.arguments = {QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst"};
+  start.script = Own_Folder() + "/linked_export.txt";
+  std::ofstream(start.script) << "menu 40028\nfile " << dir << "out.png\nbox yes\n";
+  kit::headless::Reset();
+  EXPECT_EQ(kit::qt::Run_View(qd_studio::gui::Windowed_Program, start), 0);
+  const QImage picture(QString::fromStdString(dir + "second.png"));
+  EXPECT_EQ(picture.width(), 600);
+  EXPECT_EQ(picture.height(), 480);
+  EXPECT_TRUE(std::filesystem::equivalent(dir + "out.png", dir + "second.png"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+            2);
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    EXPECT_TRUE(c.kind != kit::headless::Call_Kind::Message_Box ||
+                c.text.find("Replace it?") != std::string::npos)
+        << c.text;
+  std::filesystem::remove_all(dir);
+}
+
 // Export Graphics to a picture that cannot be written: under a file-size
 // limit (a full disk) the earlier file, its replacement agreed to, is kept
 // and a box says so; a name of another ending is refused by a box that

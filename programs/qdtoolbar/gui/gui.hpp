@@ -67,16 +67,17 @@ bool Execute_Menu_Command(int command);
 void Toolbar_Event_Loop();
 // The settings (qdtoolbar/toolbar/toolbar.hpp) read at the start, and the
 // file written back, recording the current directory as the last one,
-// through the kit's save of a file read (platform/kit/saves.hpp): the file
-// read keeps the lines the settings did not change and the user's own
+// through the kit's save of a settings file (platform/kit/saves.hpp): the
+// file read keeps the lines the settings did not change and the user's own
 // (comments, lines of keys the toolbar does not know) in their places,
 // its line ends too, and when another program changed it since it was
 // read the user chooses first (Yes reads it again, No writes over it,
-// Cancel leaves it); through a temporary and a rename. Write_Settings
-// writes the settings file of the settings (its folder made when
-// missing). Each returns an empty text, or why the settings were not
-// written (the file named, or why there is no settings folder: then none
-// is read or written, and the settings stay in memory).
+// Cancel leaves it); through a temporary and a rename, a link in its place
+// replaced, never written through. Write_Settings writes the settings file
+// of the settings (its folder made when missing). Each returns an empty
+// text, or why the settings were not written (the file named, or why there
+// is no settings folder: then none is read or written, and the settings
+// stay in memory), or why the current directory was not remembered.
 void Read_Settings();
 std::string Write_Settings_File(const std::string& path);
 std::string Write_Settings();

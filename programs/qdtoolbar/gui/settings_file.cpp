@@ -31,12 +31,12 @@ void Read_Settings() {
 }
 
 std::string Write_Settings_File(const std::string& path) {
-  tb::Note_Last_Directory();
+  const std::string not_noted = tb::Note_Last_Directory();
   std::string error;
-  switch (kit::Save_Read_File(
+  switch (kit::Save_Settings_File(
       Settings_Read, path, tb::Settings_Lines(tb::Settings()), Settings_Words, error,
       {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &tb::Settings_Key})) {
-    case kit::Saved::Written: return {};
+    case kit::Saved::Written: return not_noted;
     case kit::Saved::Failed: return error;
     case kit::Saved::Cancelled: return "The settings file " + path + " was left as another program wrote it";
     case kit::Saved::Read_Again: Read_Settings(); return "The settings were read again from " + path;

@@ -8,6 +8,7 @@
 
 #include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
@@ -128,9 +129,12 @@ bool Read_Settings_File(const std::string& path) {
     } else if (key == "PSVie") {
       s.ps_viewer = value;
     } else if (key == "LastD") {
-      s.last_directory = value;
-      if (!value.empty()) {
-        s.working_directory = With_Separator(value, s.separator);
+      // The folder as written: a name that ends in a blank keeps it.
+      const auto eq = line.find('=');
+      s.last_directory = os::Remembered_Folder(eq == std::string::npos ? line : line.substr(eq + 1));
+      if (!s.last_directory.empty()) {
+        s.working_directory = s.last_directory;
+        if (s.working_directory.back() != s.separator) s.working_directory += s.separator;
         os::Change_Folder(s.working_directory);
       }
     } else if (key == "Tools") {
@@ -154,9 +158,7 @@ bool Read_Settings_File(const std::string& path) {
 }
 
 std::string Settings_Key(std::string_view line) {
-  const auto b = line.find_first_not_of(' ');
-  if (b == std::string_view::npos || line[b] == '!') return {};
-  const std::string_view key = line.substr(b, 5);
+  const std::string_view key = records::Line_Keyword(line).substr(0, 5);
   for (std::string_view k : Settings_Keywords())
     if (k.substr(0, 5) == key) return std::string(key);
   return {};
@@ -212,14 +214,16 @@ std::string Settings_Text(const Toolbar_Settings& s) {
       o << "  Tools Defined = " << Trim(t.program) << " Text= " << Trim(t.label) << "\n";
     o << " \n";
   }
-  o << "! Last Working Directory\n  LastDirectory = " << Trim(s.last_directory) << "\n \n";
+  o << "! Last Working Directory\n  LastDirectory = " << os::Folder_Text(s.last_directory) << "\n \n";
   return o.str();
 }
 
-void Note_Last_Directory() {
-  std::string here;
+std::string Note_Last_Directory() {
+  std::string here, why;
   os::Current_Folder(here);
-  settings.last_directory = Trim(here);
+  (void)os::Folder_Text(here, &why);
+  if (why.empty()) settings.last_directory = here;
+  return why;
 }
 
 }  // namespace qdtoolbar::toolbar

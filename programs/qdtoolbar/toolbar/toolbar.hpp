@@ -74,8 +74,9 @@ std::vector<std::string> Settings_Lines(const Toolbar_Settings& s);
 // reader knows; blank for a comment, a blank line or a line it passes over.
 std::string Settings_Key(std::string_view line);
 // The current directory as the last one, as a write of the file records
-// it (the window writes the file: qdtoolbar/gui/gui.hpp).
-void Note_Last_Directory();
+// it (the window writes the file: qdtoolbar/gui/gui.hpp); one whose name no
+// line can hold is not remembered (the last one stays): why, else "".
+std::string Note_Last_Directory();
 
 // ---- working directory and job ----
 

@@ -131,13 +131,24 @@ void Write_Template() {
   if (kit::WInfoCommonDialog() != kit::Common_OK) return;
   // A new file by the rule of the saves: a file there is replaced only
   // after Yes, a link is written through to its target (in whose folder
-  // the calculation then is), a read-only file is refused.
+  // the calculation then is), a read-only file is refused, and a file with
+  // other names (hard links) keeps them.
   const std::string file = kit::Export_File(name, Calc_Words);
   if (file.empty()) return;
   std::string back;
   if (!Enter_Folder_Of(file, back, "the template")) return;
-  model::Write_Powder_Calc_Template(st, file);
-  if (Failed()) {
+  const std::string bare = model::Bare_File_Name(file);
+  std::string written;
+  const kit::Exported exported = kit::Write_Export(
+      bare, Calc_Words,
+      [&st, &bare](const std::string& path) {
+        model::Write_Powder_Calc_Template(st, bare, path);
+        return st.run_state != 1;
+      },
+      written, false);
+  if (exported != kit::Exported::Written) {
+    if (!Failed() && exported == kit::Exported::Failed)
+      Error_Box("The template " + bare + " could not be written; the file there is kept as it was");
     kit::IOsDirChange(back);
     return;
   }
@@ -336,8 +347,7 @@ void Get_Calc_Settings() {
   const vdl::atoms::Atom_List shown_atoms = st.atoms;
   const vdl::cell::Cell_Type shown_cell = st.cell;
   kit::WClearError();
-  kit::WDialogGetString(F_Title, s.title);
-  s.title = s.title.substr(0, 140);
+  kit::WDialogGetKeptString(F_Title, s.title, 140, "title", "the calculation file");
   // A symbol left as shown keeps the group it names (one built from the
   // file's operators among them), else the group is built from it.
   std::string symbol;
@@ -376,7 +386,7 @@ void Get_Calc_Settings() {
     auto& a = st.atoms.Atoms[i];
     kit::WClearError();
     kit::WGridGetCellString(F_Atoms, 1, i + 1, a.Label);
-    a.Label = a.Label.substr(0, 20);
+    a.Label = kit::Kept_Text(a.Label, 20, "label of atom " + std::to_string(i + 1), "the calculation file");
     kit::WGridGetCellString(F_Atoms, 2, i + 1, a.Chem_Symbol);
     a.Chem_Symbol = vdl::Trimmed(a.Chem_Symbol, vdl::Trim::Both).substr(0, 2);
     a.Scatt_Symbol = a.Chem_Symbol;

@@ -9,6 +9,7 @@
 #include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/text_line.hpp"
 #include "simugram/model/internal.hpp"
 #include "simugram/model/model.hpp"
 #include "vdl/common/text.hpp"
@@ -323,11 +324,9 @@ std::vector<std::string> Powder_Calc_Lines(const Simugram_State& st) {
 }
 
 std::string Calc_Line_Key(std::string_view line) {
-  const std::string text = Trimmed(line, Trim::Leading);
-  if (text.empty() || text[0] == '!' || text[0] == '#') return {};
-  const std::string key = Keyword_Of(text);
+  const std::string key = Keyword_Of(records::Line_Keyword(line));
   if (key.rfind("ATOM", 0) != 0) return key;
-  std::istringstream words(text);
+  std::istringstream words{std::string(line)};
   std::string keyword, label;
   words >> keyword >> label;
   return "ATOM " + label;
@@ -346,13 +345,15 @@ void Write_Powder_Calc_File(Simugram_State& st) {
   Close_Written(st, kUnit, st.file_name);
 }
 
-void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path) {
+void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path,
+                                const std::string& written_to) {
   st.run_state = 0;
   st.file_name = Bare_File_Name(chosen_path);
   const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(st.file_name);
   st.job_code = parts.extension.empty() ? std::string() : parts.code;
   st.pattern_file = st.job_code + "_simugram.dat";
-  if (!Open_For_Writing(st, kUnit, st.file_name)) return;
+  const std::string file = written_to.empty() ? st.file_name : written_to;
+  if (!Open_For_Writing(st, kUnit, file)) return;
   records::Write_Record(kUnit, "Title  Powder diffraction pattern calculation for SrTiO3");
   records::Write_Record(kUnit, "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
   records::Write_Record(kUnit, "Spgr  P m -3 m");
@@ -366,7 +367,7 @@ void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path
   records::Write_Record(kUnit, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   0.0208333");
   records::Write_Record(kUnit, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   0.0208333");
   records::Write_Record(kUnit, "Atom   O    O    0.5000  0.0000  0.0000  0.5300   0.0625000");
-  Close_Written(st, kUnit, st.file_name);
+  Close_Written(st, kUnit, file);
 }
 
 }  // namespace simugram::model

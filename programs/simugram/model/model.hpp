@@ -95,8 +95,11 @@ std::string Calc_Line_Key(std::string_view line);
 std::string Calc_File_Name(Simugram_State& st);
 // Writes Powder_Calc_Lines to that file.
 void Write_Powder_Calc_File(Simugram_State& st);
-// Writes the SrTiO3 template to the chosen path and takes its names.
-void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path);
+// Writes the SrTiO3 template for the chosen path and takes its names: to
+// that file of the working folder, or to written_to when given (a file of
+// the template's name elsewhere, whose bytes the caller puts in place).
+void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path,
+                                const std::string& written_to = {});
 
 // Checks of the settings that a calculation needs (a bare pattern-file
 // name, a positive step and sizes, a real Gaussian width over the range, a

@@ -26,11 +26,13 @@ void Write_Pattern_File(Simugram_State& st) {
   const auto& p = st.pattern;
   const auto& s = st.settings;
   records::Write_Record(kUnit, "!" + vdl::Trimmed(p.title, vdl::Trim::Trailing));
-  records::Write_Formatted(kUnit, "(3F10.4)", {s.thmin, s.step, s.thmax});
+  // Read back in free format: a value too wide for its columns goes out
+  // wider with its digits, never as asterisks.
+  records::Write_Readable(kUnit, "(3F10.4)", {s.thmin, s.step, s.thmax}, "the range of the points", true);
   std::vector<records::Item> ys;
   ys.reserve(static_cast<std::size_t>(p.n_points));
   for (int32_t i = 0; i < p.n_points; ++i) ys.emplace_back(p.y[i] + s.bkg);
-  records::Write_Formatted(kUnit, "(8F16.4)", ys);
+  records::Write_Readable(kUnit, "(8F16.4)", ys, "an intensity", true);
   Close_Written(st, kUnit, name);
 }
 

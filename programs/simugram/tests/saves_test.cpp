@@ -75,8 +75,10 @@ TEST(Simugram_Saves, SaveAsAndTheTemplateLandWhereChosen) {
   const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf";
   const std::vector<cases::Named_Write> writes = {
       {"Save As",
-       [](const std::string& name, bool) {
-         return std::vector<sc::Act>{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         return acts;
        },
        ".vdf"},
       {"Template",
@@ -91,6 +93,23 @@ TEST(Simugram_Saves, SaveAsAndTheTemplateLandWhereChosen) {
   ASSERT_GE(sc::Choosers().size(), 2u);
   EXPECT_EQ(sc::Choosers().back().title, "Saving Template for Powder Pattern Calculation");
   EXPECT_EQ(sc::Choosers().back().proposed, "SrTiO3_Template.vdf");
+}
+
+// The Title line marked by a byte-order mark: the edit writes that line
+// once, the mark stays the file's. A title typed longer than the
+// calculation file keeps is cut to its 140 characters, and said.
+TEST(Simugram_Saves, AMarkedTitleIsWrittenOnceAndALongOneIsCutAndSaid) {
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf";
+  cases::Expect_The_Mark_Is_The_Files(Simugram, file, {sc::Type(gui::F_Title, "an edited title")});
+  const std::string saved = cases::Saved(
+      Simugram, file, cases::Bytes(file),
+      {sc::Type(gui::F_Title, std::string(10001, 't')), sc::Menu(gui::Cmd_Save)});
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "Title  " + std::string(140, 't')) << saved;
+  const std::vector<std::string> boxes = cases::Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << cases::Joined(boxes);
+  EXPECT_NE(boxes[0].find("The title holds 10001 characters: the calculation file keeps 140"),
+            std::string::npos)
+      << boxes[0];
 }
 
 // A Save As into a folder that is not there writes nothing, in the working
@@ -113,17 +132,31 @@ TEST(Simugram_Saves, SaveAsIntoAMissingFolderIsRefusedAndSaid) {
 namespace {
 
 // On a window, as a person sees it: Save As and the template land where
-// chosen, and a Save As into a missing folder is refused and said.
+// chosen (onto a file with a second name too, which keeps it), a marked
+// title line is written once, and a Save As into a missing folder is
+// refused and said.
 TEST(Saves_Screen_Test, SaveAsAndTheTemplateLandWhereChosen) {
   const kit::qt::testing::On_A_Window window;
   const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf";
   cases::Expect_Writes_Land_Where_Chosen(
       Simugram, file,
       {"Save As",
-       [](const std::string& name, bool) {
-         return std::vector<sc::Act>{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         return acts;
        },
        ".vdf"});
+  cases::Expect_Writes_Land_Where_Chosen(
+      Simugram, file,
+      {"Template",
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(gui::Cmd_Template), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         return acts;
+       },
+       ".vdf"});
+  cases::Expect_The_Mark_Is_The_Files(Simugram, file, {sc::Type(gui::F_Title, "an edited title")});
   const std::string read = cases::Bytes(file);
   EXPECT_EQ(cases::Saved(Simugram, file, read,
                          {sc::Menu(gui::Cmd_Save_As), sc::Answer_File("/no/such/folder/x.vdf"),

@@ -232,4 +232,35 @@ TEST(Plotter_Screen_Test, ProfileCurvesAndTicksStandWhereTheLayoutPutsThem) {
   fs::remove_all(home);
 }
 
+// The picture saved as a PNG (Save Graphic into file, the bitmap kind)
+// onto a file with a second name (a hard link), Yes to replacing it: the
+// picture is written in place, both names hold it, nothing is left beside.
+TEST(Plotter_Screen_Test, ThePngExportOntoAFileWithASecondNameWritesBothNames) {
+  const fs::path home = fs::temp_directory_path() / ("plotter_linked_" + std::to_string(getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home / "out");
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("QUANDREL");
+  std::ofstream(home / "out" / "out.png") << "the earlier picture\n";
+  fs::create_hard_link(home / "out" / "out.png", home / "out" / "second.png");
+  kit::headless::Reset();
+  kit::qt::Start({});
+  ASSERT_TRUE(plotter::window::Start_Up({std::string(QS_TEST_DATA) + "/pbso4.prf", "800", "500"}));
+  namespace sc = kit::scripted;
+  for (const sc::Act& a : {sc::Tick(1022), sc::Press(1), sc::Answer_File((home / "out" / "out.png").string()),
+                           sc::Answer_Box(kit::Button::Yes)})
+    sc::Script().push_back(a);
+  ASSERT_TRUE(plotter::window::Handle_Root(kit::Message{kit::Menu_Select, 40044, 0, 0, 0, 0, 0}));
+  kit::qt::Stop();
+  const QImage picture(QString::fromStdString((home / "out" / "second.png").string()));
+  EXPECT_FALSE(picture.isNull());
+  EXPECT_TRUE(fs::equivalent(home / "out" / "out.png", home / "out" / "second.png"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(home / "out"), fs::directory_iterator()), 2);
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    EXPECT_TRUE(c.kind != kit::headless::Call_Kind::Message_Box ||
+                c.text.find("Replace it?") != std::string::npos)
+        << c.text;
+  fs::remove_all(home);
+}
+
 }  // namespace

@@ -78,13 +78,14 @@ std::string Dir_File_Refusal;
 // program's to rewrite.
 bool Own_Dir_Lines(const std::vector<std::string>& lines) {
   if (lines.size() > 2) return false;
-  const std::string first = lines.empty() ? std::string() : vdl::Trimmed(lines[0], vdl::Trim::Both);
+  const std::string first = lines.empty() ? std::string() : kit::Remembered_Folder(lines[0]);
   return first.empty() || fs::path(first).is_absolute();
 }
 
 // Reads the last-directory file as it is: the lines of a file of this
 // program, none of anything else (a folder, a pipe or a device in its
-// place, or another file), which is then not rewritten either.
+// place, or another file), which is then not rewritten either; a link in
+// its place to a file of other lines is replaced by the next write.
 std::vector<std::string> Read_Dir_File() {
   Dir_Text = kit::Text_File{};
   Dir_File_Refusal.clear();
@@ -96,6 +97,12 @@ std::vector<std::string> Read_Dir_File() {
   std::vector<std::string> lines;
   if (kit::Read_Text_File(F.Dir_File, Dir_Text)) lines = kit::Plain_Lines(Dir_Text);
   if (Dir_Text.read && Own_Dir_Lines(lines)) return lines;
+  // A link (or a name of a file with others) leading to another file: that
+  // file stays as it is, and the program's own file takes the link's place.
+  if (!kit::In_Own_Place(F.Dir_File)) {
+    Dir_Text = kit::Text_File{};
+    return {};
+  }
   F.Dir_File_Open = false;
   Dir_File_Refusal = "The last-directory file " + F.Dir_File +
                      (Dir_Text.read ? " holds other lines than a folder and a job"
@@ -106,12 +113,20 @@ std::vector<std::string> Read_Dir_File() {
 }
 
 // Rewrites the last-directory file, the last directory and the job code,
-// through a temporary and a rename (a link to it written through): a file
-// that cannot be written is said once and left as it was.
+// through a temporary and a rename (a link in its place replaced, never
+// written through): a file that cannot be written, or a folder that no
+// line can name, is said once and left as it was.
 void Write_Dir_File() {
   if (!F.Dir_File_Open) return;
-  const std::vector<std::string> lines = {std::string(vdl::Used(Job_Files.Last_Directory)),
-                                          std::string(vdl::Used(Job_Files.Job_Code))};
+  std::string why;
+  const std::string folder = kit::Folder_Text(vdl::Used(Job_Files.Last_Directory), &why);
+  const std::vector<std::string> lines = {folder, std::string(vdl::Used(Job_Files.Job_Code))};
+  if (!why.empty()) {
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1,
+                     why + ": " + F.Dir_File + " is left as it was", "Settings");
+    F.Dir_File_Open = false;
+    return;
+  }
   if (!kit::Write_Settings_File(Dir_Text, F.Dir_File, lines, "last-directory file").empty())
     F.Dir_File_Open = false;
 }
@@ -125,7 +140,7 @@ void Restore_Last_Directory(bool with_words) {
     return;
   }
   Job_Files.Last_Directory.clear();
-  if (!lines.empty()) Job_Files.Last_Directory = Ends_In_Separator(vdl::Trimmed(lines[0], vdl::Trim::Both));
+  if (!lines.empty()) Job_Files.Last_Directory = Ends_In_Separator(kit::Remembered_Folder(lines[0]));
 }
 
 void Tick_Mode(bool sequential) {
@@ -220,7 +235,9 @@ void Command_Line_Run(const std::vector<std::string>& words) {
     const auto exists = [](const std::string& file) {
       return records::File_Exists(file) || records::File_Exists(file + ".dat");
     };
-    if (!exists(beside) && exists(data)) data = fs::absolute(data).string();
+    std::error_code ec;
+    if (const fs::path whole = fs::absolute(data, ec); !ec && !exists(beside) && exists(data))
+      data = whole.string();
   }
   if (!vdl::Used(Job_Files.Last_Directory).empty()) kit::IOsDirChange(Job_Files.Last_Directory);
   // A control file that is not there, or that cannot be read (a folder, a
@@ -231,11 +248,13 @@ void Command_Line_Run(const std::vector<std::string>& words) {
   const std::string why = vdl::Used(Job_Files.Job_Code).empty() ? std::string()
                                                                 : kit::Unreadable_File(control);
   if (vdl::Used(Job_Files.Job_Code).empty() || !why.empty()) {
+    // Missing, not one the system could not look at (a loop of links).
+    std::error_code ec;
+    const bool missing = fs::status(control, ec).type() == fs::file_type::not_found;
     Error_Box_Gui(vdl::Used(Job_Files.Job_Code).empty()
                       ? std::string("! The command line names no control file !")
-                  : !records::File_Exists(control) && !fs::is_directory(control)
-                      ? "! The control file " + where + " does not exist !"
-                      : "! " + why + " !");
+                  : missing ? "! The control file " + where + " does not exist !"
+                            : "! " + why + " !");
     kit::Start_File_Not_Read(why.empty() ? "the command line names no control file" : why);
     Job_Files.Job_Code.clear();
     F.Job_Missing = true;

@@ -228,6 +228,42 @@ TEST_F(Pattern_Exports_Test, BackgroundFilesReadBack) {
   }
 }
 
+// Counts no field of their layout holds (a background past 1e8 in eight
+// columns, differences of 1e12) are written wider after a blank, never as
+// asterisks, and read back with every digit.
+TEST_F(Pattern_Exports_Test, LargeCountsReadBackWithTheirDigits) {
+  Points(12, 10.0f, 0.05f);
+  for (int32_t i = 1; i <= 12; ++i) {
+    qd::Arr.BK(i, 1) = 1.5e8f * static_cast<float>(i);
+    qd::Arr.YC(i, 1) = 0.0f;
+    qd::Arr.Y(i, 1) = 1.25e12f * static_cast<float>(i) + 0.3f;
+    qd::Arr.VAR(i, 1) = qd::Arr.Y(i, 1);
+  }
+  std::vector<float> background(12);
+  for (int32_t i = 1; i <= 12; ++i)
+    background[static_cast<std::size_t>(i - 1)] = qd::peak_shapes::Get_Background_Point(i, 1);
+  qd::Pcr_Pat(1).IPL = 2;
+  ASSERT_TRUE(fo::Write_Background_File(1));
+  for (const std::string& l : Lines(Bytes("job.bac"))) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  qd::setup::Read_Background_File(1);
+  for (int32_t i = 1; i <= 12; ++i)
+    EXPECT_EQ(qd::Arr.BK(i, 1), std::round(background[static_cast<std::size_t>(i - 1)])) << i;
+  qd::Pcr_Pat(1).IPL = 4;
+  ASSERT_TRUE(fo::Write_Background_File(1));
+  for (const std::string& l : Lines(Bytes("job.bac"))) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  std::vector<float> y(12);
+  for (int32_t i = 1; i <= 12; ++i) y[static_cast<std::size_t>(i - 1)] = qd::Arr.Y(i, 1);
+  qd::Pcr.File_Names[1] = "job";
+  qd::Pcr_Pat(1).Data_Ext = ".bac";
+  qd::Pcr_Pat(1).INSTR = 10;
+  ASSERT_EQ(qd::profile_data::Read_Profile_Data(1), qd::profile_data::Read_Status::Read)
+      << qd::profile_data::Status_Text;
+  for (int32_t i = 1; i <= 12; ++i)
+    EXPECT_NEAR(qd::Arr.Y(i, 1), y[static_cast<std::size_t>(i - 1)],
+                5e-6 * y[static_cast<std::size_t>(i - 1)])
+        << i;
+}
+
 // Seeded noise: the counts of a simulation are Poisson about it (the mean
 // and variance of the deviations in each tenth of the points within three
 // standard deviations), replace its Y and are read back by the data reader;

@@ -318,6 +318,11 @@ TEST_F(Program_Test, GrabThatCannotBeSavedIsRefusedBeforeTheSession) {
   // to a file of another kind (an input's), are not written.
   std::ofstream(dir / "data.hkl") << "   1   0   0  12.5   0.4\n";
   fs::create_symlink(dir / "data.hkl", dir / "shot.png");
+  // Links in a loop, as a folder and as the picture: said as such.
+  fs::create_symlink("l2", dir / "l1");
+  fs::create_symlink("l1", dir / "l2");
+  fs::create_symlink("l1/x.png", dir / "loop.png");
+  const std::string loop = "too many levels of symbolic links";
   for (const Case& c : std::vector<Case>{
            {Demo, {"-grab=" + (dir / "data.hkl").string()}, "a picture is saved as .png, .bmp or .pcx"},
            {Demo, {"-grab=" + (dir / "shot.png").string()}, "the file there holds no picture; it is kept"},
@@ -325,6 +330,10 @@ TEST_F(Program_Test, GrabThatCannotBeSavedIsRefusedBeforeTheSession) {
            {Demo, {Script(), "-grab=" + kept.string()}, "the file is read-only; it is kept"},
            {Demo, {"-grab=" + missing + "/x.png"}, "the folder " + missing + " does not exist"},
            {Demo, {"-grab=" + (dir / "folder.png").string()}, "names a folder"},
+           {Demo,
+            {"-grab=" + (dir / "l1/x.png").string()},
+            "the folder " + (dir / "l1").string() + ": " + loop},
+           {Demo, {"-grab=" + (dir / "loop.png").string()}, (dir / "loop.png").string() + ": " + loop},
            {dialogs,
             {"-scripted", Script(), "-grab=" + (dir / "new.png").string()},
             "demo: -grab= needs a window: on the scripted view (-scripted) demo draws no picture"}}) {

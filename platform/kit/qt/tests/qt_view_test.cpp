@@ -410,6 +410,7 @@ TEST_F(Qt_Io_Test, SaveDialogChangesFolder) {
   cases::Save_Dialog_Changes_Folder(Start_Qt, dir);
   std::filesystem::current_path(home);
 }
+TEST_F(Qt_Io_Test, SaveDialogAsksBeforeReplacing) { cases::Save_Dialog_Asks_Before_Replacing(Start_Qt, dir); }
 TEST_F(Qt_Io_Test, SaveDialogProposesTheName) {
   cases::Save_Dialog_Proposes_The_Name(Start_Qt, dir, &kit::qt::Chooser_Name_Shown);
 }

@@ -322,9 +322,9 @@ namespace {
 
 // Every export lands where the user chose, by the rule of the saves: a
 // name from the root in another folder, a name relative to the working
-// folder, and a link, whose target is rewritten (the link stays) once the
-// user said Yes to replacing it; the file of the chosen name in the
-// working folder is left as it was.
+// folder, a link, whose target is rewritten (the link stays), and a file
+// with a second name, which keeps it, once the user said Yes to replacing
+// it; the file of the chosen name in the working folder is left as it was.
 TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
   Load(Curve({10, 20, 30}, {50, 100, 150}, {4, 16, 36}));
   struct Export {
@@ -337,8 +337,23 @@ TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
       {"the free-format file", {}, &files::gui::Write_Dat_File, ".dat"},
       {"the XY file", {sc::Press(1)}, &files::gui::Write_Xys_File, ".xys"},
       {"the buffer file", {}, &files::gui::Write_Buffer_File, ".buf"},
-      {"the picture as SVG", {sc::Tick(1021), sc::Press(1)}, &engine::Export_Plot_Graphics, ".svg"}};
+      {"the picture as SVG", {sc::Tick(1021), sc::Press(1)}, &engine::Export_Plot_Graphics, ".svg"},
+      {"the picture as PNG", {sc::Tick(1022), sc::Press(1)}, &engine::Export_Plot_Graphics, ".png"}};
   const fs::path work = dir / "work", back = fs::current_path();
+  // The export chosen from the working folder, the chooser answered with
+  // the name (and Yes to replacing a file, when asked).
+  const auto run = [&](const Export& e, const std::string& name, bool replaces) {
+    std::vector<sc::Act> acts = e.before;
+    acts.push_back(sc::Answer_File(name));
+    if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+    kit::headless::Reset();
+    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
+    fs::current_path(work);
+    sc::Start(acts);
+    e.command();
+    sc::Stop();
+    fs::current_path(back);
+  };
   for (const Export& e : exports) {
     SCOPED_TRACE(e.what);
     struct Case {
@@ -351,7 +366,9 @@ TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
          {Case{"into another folder", (dir / "elsewhere" / ("chosen" + e.ending)).string(),
                dir / "elsewhere" / ("chosen" + e.ending), false},
           Case{"by a relative name", "../up" + e.ending, dir / ("up" + e.ending), false},
-          Case{"onto a link", "link" + e.ending, dir / "rogt" / ("target" + e.ending), true}}) {
+          Case{"onto a link", "link" + e.ending, dir / "rogt" / ("target" + e.ending), true},
+          Case{"onto a file with a second name", (dir / "rogt" / ("target" + e.ending)).string(),
+               dir / "rogt" / ("target" + e.ending), true}}) {
       SCOPED_TRACE(c.what);
       for (const char* f : {"work", "elsewhere", "rogt"}) {
         fs::remove_all(dir / f);
@@ -360,23 +377,28 @@ TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
       fs::remove(dir / ("up" + e.ending));
       std::ofstream(work / ("chosen" + e.ending)) << "a file of the working folder\n";
       std::ofstream(dir / "rogt" / ("target" + e.ending)) << "old\n";
+      fs::create_hard_link(dir / "rogt" / ("target" + e.ending), dir / "rogt" / ("second" + e.ending));
       fs::create_symlink("../rogt/target" + e.ending, work / ("link" + e.ending));
-      std::vector<sc::Act> acts = e.before;
-      acts.push_back(sc::Answer_File(c.name));
-      if (c.replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
-      kit::headless::Reset();
-      ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
-      fs::current_path(work);
-      sc::Start(acts);
-      e.command();
-      sc::Stop();
-      fs::current_path(back);
+      run(e, c.name, c.replaces);
       ASSERT_TRUE(fs::exists(c.lands));
       EXPECT_NE(Lines(c.lands), std::vector<std::string>{"old"});
+      // A file with other names keeps them, each holding the export.
+      EXPECT_TRUE(fs::equivalent(dir / "rogt" / ("target" + e.ending), dir / "rogt" / ("second" + e.ending)));
       EXPECT_TRUE(fs::is_symlink(work / ("link" + e.ending)));
       EXPECT_EQ(Lines(work / ("chosen" + e.ending)),
                 std::vector<std::string>{"a file of the working folder"});
     }
+    // A link into a loop of links: the export is refused, saying so.
+    fs::create_symlink("l2", work / "l1");
+    fs::create_symlink("l1", work / "l2");
+    fs::create_symlink("l1/x" + e.ending, work / ("loop" + e.ending));
+    run(e, "loop" + e.ending, false);
+    EXPECT_TRUE(fs::is_symlink(work / ("loop" + e.ending)));
+    const auto& calls = kit::headless::Calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const kit::headless::Call& c) {
+      return c.kind == kit::headless::Call_Kind::Message_Box &&
+             c.text.find("too many levels of symbolic links") != std::string::npos;
+    }));
   }
   // The fonts the picture drew with go before the leak check.
   graphics::Release_Font_Caches();

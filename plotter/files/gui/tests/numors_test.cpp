@@ -221,12 +221,15 @@ TEST_F(Numors_Test, BrowsingShowsTheFoldersRunRangeAndAnEmptyRangeKeepsTheList) 
 TEST_F(Numors_Test, SaveOnlyWritesTheRunfetchFileAndLoadsNothing) {
   Run("sum_pwk1.dat", 100);
   fs::create_directories(dir / "out");
+  // An older file of that name, with a second name: replaced after Yes,
+  // both names holding the new line.
   std::ofstream(dir / "out" / "job.inp") << "an older, longer file\nof two lines\n";
+  fs::create_hard_link(dir / "out" / "job.inp", dir / "out" / "second.inp");
   List().nperfiles = 1;
   std::vector<sc::Act> script = Range_Script(data.string(), 100, 100);
   for (const sc::Act& a :
        {sc::Press(1678), sc::Answer_File((dir / "out").string()), sc::Type(1670, "job.inp"), sc::Tick(1680),
-        sc::Tick(1684), sc::Type(1672, "0.25"), sc::Press(1)})
+        sc::Tick(1684), sc::Type(1672, "0.25"), sc::Press(1), sc::Answer_Box(kit::Button::Yes)})
     script.push_back(a);
   sc::Start(script);
   files::gui::Open_Instrument_Numors();
@@ -235,12 +238,14 @@ TEST_F(Numors_Test, SaveOnlyWritesTheRunfetchFileAndLoadsNothing) {
   const std::string line = "-ins PWK -dir \"" + data.string() +
                            "\" -num 100     100 -nor 10000.00 -fmt 1 -add T 0.250";
   EXPECT_EQ(Lines(dir / "out" / "job.inp"), std::vector<std::string>{line});
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0],
+  EXPECT_EQ(Lines(dir / "out" / "second.inp"), std::vector<std::string>{line});
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_NE(Boxes()[0].find("job.inp is there already.\nReplace it?"), std::string::npos) << Boxes()[0];
+  EXPECT_EQ(Boxes()[1],
             "Input File for Runfetch: job.inp has been created \rThe directory to store data files is: \r" +
                 (dir / "out").string() + "\rThe written command line is: \r" + line);
-  // No temporary left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator{}), 1);
+  // No temporary left beside them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator{}), 2);
 }
 
 TEST_F(Numors_Test, ANumberThatDoesNotReadIsNamedAndTheDialogStays) {

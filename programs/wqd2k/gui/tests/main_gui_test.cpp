@@ -297,10 +297,11 @@ TEST_F(Main_Gui_Test, LastDirectoryFile) {
   EXPECT_EQ(Bytes(file), (dir / "work").string() + "/\njob\n");
 }
 
-// The last-directory file is the user's where it is a link (written
-// through, the link kept) and wherever it holds anything else than this
-// program's two lines (kept as it is, said); a folder in its place, or a
-// home that cannot be written into, is said and changes nothing.
+// A link in the last-directory file's place is replaced by the program's
+// file, never written through: what it led to stays as it was, whatever it
+// holds. A file there of anything else than this program's two lines is
+// the user's (kept as it is, said); a folder in its place, or a home that
+// cannot be written into, is said and changes nothing.
 TEST_F(Main_Gui_Test, LastDirectoryFileThatIsNotOneToWrite) {
   const fs::path file = dir / "home" / ".quandrel_dir", target = dir / "shared.dir";
   fs::create_directories(dir / "work");
@@ -312,23 +313,31 @@ TEST_F(Main_Gui_Test, LastDirectoryFileThatIsNotOneToWrite) {
       if (c.kind == kit::headless::Call_Kind::Message_Box) texts.push_back(c.text);
     return texts;
   };
-  Touch(target, "\r\n");
-  fs::create_symlink(target, file);
-  Run({(dir / "work" / "job").string()});
-  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
-  EXPECT_EQ(Bytes(target), (dir / "work").string() + "/\r\njob\r\n");
-  EXPECT_TRUE(boxes().empty());
   struct Case {
     const char* what;
-    const char* text;  // the user's file behind the link
+    const char* text;  // the user's file
   };
-  for (const Case& c :
-       {Case{"three lines", "/a/\njob\nmy own line\n"}, Case{"a line of words", "my notes\n"}}) {
-    SCOPED_TRACE(c.what);
+  const Case cases[] = {{"its own lines", "\r\n"},
+                        {"three lines", "/a/\njob\nmy own line\n"},
+                        {"a line of words", "my notes\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("a link to ") + c.what);
     kit::headless::Reset();
     Touch(target, c.text);
-    Run({(dir / "work" / "job").string()}, {sc::Answer_Box(kit::Button::OK)});
+    fs::remove(file);
+    fs::create_symlink(target, file);
+    Run({(dir / "work" / "job").string()});
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(Bytes(file), (dir / "work").string() + "/\njob\n");
     EXPECT_EQ(Bytes(target), c.text);
+    EXPECT_TRUE(boxes().empty());
+  }
+  for (const Case& c : {cases[1], cases[2]}) {
+    SCOPED_TRACE(c.what);
+    kit::headless::Reset();
+    Touch(file, c.text);
+    Run({(dir / "work" / "job").string()}, {sc::Answer_Box(kit::Button::OK)});
+    EXPECT_EQ(Bytes(file), c.text);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].find(file.string() + " holds other lines"), std::string::npos) << boxes()[0];
   }
