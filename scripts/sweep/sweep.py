@@ -1001,9 +1001,11 @@ def names_field(screen, mutant, row, clean_screen):
         return caret_under(screen, changed, 0, len(changed))
     v = mutant.value
     if mutant.form == NUL_FORM:
-        # Shown with the NUL (within a quote of its line), or up to it.
+        # Shown with the NUL, as the byte or as \0 (within a quote of its
+        # line), or up to it.
         head = v.split("\0")[0]
-        if v in screen or (len(head) >= 2 and said(clean_screen, screen, head, changed.split("\0")[0])):
+        if v in screen or v.replace("\0", "\\0") in screen or \
+                (len(head) >= 2 and said(clean_screen, screen, head, changed.split("\0")[0])):
             return True
     # The value as a word of a message of the run (the symbol it stands in).
     if said(clean_screen, screen, v, changed):
@@ -1013,6 +1015,9 @@ def names_field(screen, mutant, row, clean_screen):
             return True
     # The value shown after a colon as the word at fault: "not: abc".
     if re.search(r":\s*" + re.escape(v) + r"(?:[\s,)]|$)", screen):
+        return True
+    if mutant.form == NUL_FORM and "\0" in changed and \
+            caret_under(screen, changed.replace("\0", "\\0"), first + changed[:first].count("\0"), len(v) + 1):
         return True
     return caret_under(screen, changed, first, len(v))
 
