@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
@@ -23,11 +24,12 @@ void Initial(int32_t& n_phases, std::span<std::string> names, std::span<Line_Ran
 // The file's lines, whole; false (and the error set) without any.
 bool Lines_Of(std::string_view file_name, File_Lines& f) {
   Read_File_Lines(file_name, f);
-  // A file that could not be read keeps its reason (a line too long).
+  // A file there that could not be read keeps its reason (a line too
+  // long); one not there or empty has none.
   const std::string why = Err_Formats_Mess;
   Init_Err_Formats();
   if (f.N_Lines == 0) {
-    Set_Err_Formats(why.find(" cannot be read: ") != std::string::npos
+    Set_Err_Formats(why.find(" cannot be read: ") != std::string::npos && records::File_Exists(file_name)
                         ? why
                         : "No lines were readen for " + std::string(vdl::Used(file_name)) + " !!");
     return false;
