@@ -52,10 +52,9 @@ def built_programs(source, build, faults):
     return found
 
 
-def run(argv, folder, source, preexec=None):
+def run(argv, folder, source):
     """The program's exit status (None when it still runs after the limit)
-    and what it printed, run in the folder; preexec, when given, runs in the
-    child before the program (a limit set there)."""
+    and what it printed, run in the folder."""
     env = dict(os.environ, HOME=folder, QT_QPA_PLATFORM="xcb")
     pass_over_library_blocks(env, source)
     # The software OpenGL driver draws on the program's own thread: under the
@@ -64,8 +63,7 @@ def run(argv, folder, source, preexec=None):
     env.setdefault("LP_NUM_THREADS", "0")
     try:
         done = subprocess.run(argv, cwd=folder, env=env, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=LIMIT_SECONDS, check=False,
-                              preexec_fn=preexec)
+                              stderr=subprocess.STDOUT, timeout=LIMIT_SECONDS, check=False)
     except subprocess.TimeoutExpired:
         return None, ""
     return done.returncode, done.stdout.decode("utf-8", "replace")

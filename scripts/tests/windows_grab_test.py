@@ -13,8 +13,6 @@ The programs are those windows_end_test.py finds.
 Usage: windows_grab_test.py <source tree> <build folder>"""
 import concurrent.futures
 import os
-import resource
-import signal
 import struct
 import sys
 import tempfile
@@ -38,13 +36,20 @@ def tiny_png():
             + chunk(b"IEND", b""))
 
 
-def small_files():
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-    resource.setrlimit(resource.RLIMIT_FSIZE, (MOST_BYTES, resource.RLIM_INFINITY))
+# The limit is set by a small starter that then becomes the program: a
+# function run in the child between fork and exec is not safe beside the
+# threads that run the programs at once (a child can hang on a lock another
+# thread held at the fork).
+SMALL_FILES = ("import os, resource, signal, sys\n"
+               "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+               "resource.setrlimit(resource.RLIMIT_FSIZE, (%d, resource.RLIM_INFINITY))\n"
+               "os.execv(sys.argv[1], sys.argv[1:])\n" % MOST_BYTES)
 
 
 def run(argv, folder, source, limit=False):
-    return windows_end_test.run(argv, folder, source, small_files if limit else None)
+    if limit:
+        argv = [sys.executable, "-c", SMALL_FILES] + list(argv)
+    return windows_end_test.run(argv, folder, source)
 
 
 def read(path):
