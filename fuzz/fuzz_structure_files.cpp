@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in{data, size};
   const std::uint8_t mode = in.Byte();
   const int phase = 1 + in.Byte() % 4;
-  const File_Lines f = Text_To_File_Lines(in.Rest(), (mode & 8) != 0 ? 132 : File_Line_Length);
+  const File_Lines f = Text_To_File_Lines(in.Rest());
   vdl::cell::Cell_Type cell;
   vdl::symmetry::Space_Group group;
   vdl::atoms::Atom_List atoms;

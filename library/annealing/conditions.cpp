@@ -91,13 +91,14 @@ void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_
   }
   bool temparm = false, algor = false, refused = false;
   for (std::size_t k = start + 1; k < l.size() && !refused; ++k) {
-    const std::string line = Fit(strings::Upper_Copy(l[k]), 80);
+    // The line whole, however long: a value at its end is never lost.
+    const std::string line = strings::Upper_Copy(l[k]);
     const std::string key = Columns(line, 1, 7);
     // The values from column (1-based) on: true when they read; a value
     // that is no number (or a number more than the keyword takes) stops the
     // reading, naming the file, line and field.
     const auto values = [&](std::size_t column, std::initializer_list<records::Target> targets) {
-      const strings::Values_Read r = strings::Read_Line_Values(Columns(line, column, 80), targets);
+      const strings::Values_Read r = strings::Read_Line_Values(Columns(line, column, line.size()), targets);
       if (r.status == records::Ok && r.extra == 0) return true;
       refused = r.status == records::Ok || r.bad > 0;
       if (refused)
@@ -124,7 +125,7 @@ void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_
     } else if (key == "SEEDVAL") {
       if (!values(8, {c.seed})) c.seed = 0;
     } else if (key == "INITCON") {
-      const std::string word = Trimmed(Columns(line, 8, 80), Trim::Leading);
+      const std::string word = Trimmed(Columns(line, 8, line.size()), Trim::Leading);
       if (word.compare(0, 3, "RAN") != 0) c.init_config = 1;
     }
   }

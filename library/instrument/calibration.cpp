@@ -71,16 +71,18 @@ Numbers Get_Numbers(std::string_view line, std::size_t room) {
   return v;
 }
 
-// The lines of a calibration file, 512 characters each; false with the
-// instrument's message for a missing or empty file.
+// The lines of a calibration file, each whole; false with the instrument's
+// message for a missing or empty file, and the reason of one that could
+// not be read (a line too long, named by its number).
 bool Load_Lines(std::string_view file_name, std::string_view code, std::vector<std::string>& lines) {
-  const std::int32_t n = strings::Count_File_Lines(Used(file_name));
-  if (n < 1) {
-    Set_Err_Instrm_Data(" Problems reading Calibration File for " + std::string(code) + " Instrument");
+  const std::string why = records::Read_Text_Lines_Reason(Used(file_name), lines);
+  if (!why.empty() || lines.empty()) {
+    Set_Err_Instrm_Data(" Problems reading Calibration File for " + std::string(code) + " Instrument" +
+                        (why.empty() || !records::File_Exists(std::string(Used(file_name)))
+                             ? std::string()
+                             : ": " + std::string(Used(file_name)) + ": " + why));
     return false;
   }
-  lines.assign(static_cast<std::size_t>(n), std::string());
-  strings::Read_Text_File(Used(file_name), n, lines, Calibration_Line_Length);
   return true;
 }
 
@@ -202,10 +204,10 @@ constexpr std::string_view PWN_Angles = " Problems reading Angles positions for 
 constexpr std::string_view PWN_Effic =
     " Problems reading Efficiencies values for Detectors in PWN Instrument";
 
-// A line of a PWN section, left-adjusted and cut to 80 characters; empty
-// for a line to skip (blank, or a comment opening with "#").
+// A line of a PWN section, left-adjusted; empty for a line to skip
+// (blank, or a comment opening with "#").
 std::string PWN_Line(const std::string& line) {
-  std::string t = Fit(detail::Left_Adjusted(line), 80);
+  std::string t = detail::Left_Adjusted(line);
   if (!t.empty() && t[0] == '#') t.clear();
   return t;
 }
@@ -302,7 +304,6 @@ void Read_Calibration_PWP(std::string_view file_name, Detector_Calibration& cal)
     Set_Err_Instrm_Data(count_failure);
     return;
   }
-  line = line.substr(0, std::min<std::size_t>(line.size(), 160));
   const std::size_t open = line.find('(');
   const std::size_t close = line.find(')');
   const std::size_t from = open == std::string::npos ? 0 : open + 1;

@@ -15,7 +15,6 @@
 namespace vdl::instrument {
 
 inline constexpr std::size_t Calibration_Name_Length = 12;
-inline constexpr std::size_t Calibration_Line_Length = 512;
 
 struct Detector_Calibration {
   std::string name;  // "PWK", "PWM", "PWN" or "PWP"

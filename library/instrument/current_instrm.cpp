@@ -224,13 +224,21 @@ void Read_Current_Instrm(std::string_view file_name) {
   d.setting = Identity();
   d.wave_min = d.wave_max = 0.5f;
   std::string line;
-  while (records::Read_Record(r.unit, line) == records::Ok) {
+  int status = records::Ok;
+  std::int64_t read = 0;
+  while ((status = records::Read_Record(r.unit, line)) == records::Ok) {
+    ++read;
     if (!r.Line(Split_Keyword(line))) {
       records::Close(r.unit);
       return;
     }
   }
   records::Close(r.unit);
+  // A line too long ends no file: the keywords after it would be lost.
+  if (status == records::Err_Long_Record) {
+    Set_Err_Instrm_Data("Error reading the file: " + r.name + ": " + records::Long_Line_Reason(read + 1));
+    return;
+  }
   if (r.ub_read) {
     // Without WAVE the wavelength of the UB matrix is the middle of the limits.
     const float wave = r.wave_given ? r.wave : 0.5f * (d.wave_min + d.wave_max);
@@ -344,12 +352,21 @@ void Save_Instrument_UB(std::string_view file_name, const Matrix3& ub, float wav
   std::vector<std::string> lines;
   std::string line;
   bool copied = true;
-  while (records::Read_Record(in, line) == records::Ok) {
+  int status = records::Ok;
+  while ((status = records::Read_Record(in, line)) == records::Ok) {
     copied = copied && records::Write_Record(bak, line) == records::Ok;
     lines.push_back(line);
   }
   records::Close(in);
-  records::Close(bak, !copied);
+  // A line too long to be read: the file is left as it is, never rewritten
+  // without the lines after it.
+  const bool too_long = status == records::Err_Long_Record;
+  records::Close(bak, !copied || too_long);
+  if (too_long) {
+    Set_Err_Instrm_Data("Error reading the file: " + name + ": " +
+                        records::Long_Line_Reason(static_cast<std::int64_t>(lines.size()) + 1));
+    return;
+  }
   if (!copied) {
     Set_Err_Instrm_Data("Error opening the backup file: " + backup);
     return;

@@ -86,19 +86,28 @@ void Probe_Numor_Frames(std::string_view file_name, std::int32_t& header_lines, 
   auto marker = [](const std::string& line) { return line.compare(0, 10, "SSSSSSSSSS") == 0; };
   std::string line;
   bool found = false;
-  while (records::Read_Record(unit, line) == records::Ok) {
+  // A line too long ends no count: the lines after it would be lost.
+  const auto too_long = [&](int status, std::int64_t line_number) {
+    if (status != records::Err_Long_Record) return false;
+    Set_Err_Instrm_Data(" The file " + name + ", " + records::Long_Line_Reason(line_number));
+    return true;
+  };
+  int status = records::Ok;
+  while ((status = records::Read_Record(unit, line)) == records::Ok) {
     if (marker(line)) {
       found = true;
       break;
     }
     ++header_lines;
   }
+  if (too_long(status, header_lines + 1)) return;
   if (header_lines == 0) {
     Set_Err_Instrm_Data(" " + name + " has no header.");
     return;
   }
   if (found) {
-    while (records::Read_Record(unit, line) == records::Ok && !marker(line)) ++frame_lines;
+    while ((status = records::Read_Record(unit, line)) == records::Ok && !marker(line)) ++frame_lines;
+    if (too_long(status, std::int64_t{header_lines} + frame_lines + 1)) return;
   }
   if (frame_lines == 1) {
     Set_Err_Instrm_Data(" " + name + " has no frame.");

@@ -11,16 +11,18 @@ namespace vdl::instrument::detail {
 
 bool Load_Run_File(std::string_view file_name, std::string_view unreadable, Run_File& run) {
   run.name = std::string(Used(file_name));
-  run.nlines = strings::Count_File_Lines(run.name);
-  if (run.nlines < 1) {
-    Set_Err_Instrm_Data(std::string(unreadable) + run.name);
-    return false;
-  }
-  run.lines.assign(static_cast<std::size_t>(run.nlines), std::string());
   // The lines whole: the block readers cut their texts to the width of a
   // line themselves, and a line of numbers holding more than its fields (a
-  // fraction, a number wider than its field) is refused, never cut.
-  strings::Read_Text_File(run.name, run.nlines, run.lines);
+  // fraction, a number wider than its field) is refused, never cut. A line
+  // too long to be read is named with its number.
+  const std::string why = records::Read_Text_Lines_Reason(run.name, run.lines);
+  run.nlines = static_cast<std::int32_t>(run.lines.size());
+  if (!why.empty() || run.nlines < 1) {
+    // A file that is there says why it could not be read.
+    Set_Err_Instrm_Data(std::string(unreadable) + run.name +
+                        (why.empty() || !records::File_Exists(run.name) ? std::string() : ": " + why));
+    return false;
+  }
   Count_Numor_Blocks(run.lines, run.nlines);
   return true;
 }

@@ -122,12 +122,13 @@ struct Frame_File {
     Set_Err_Instrm_Data(" End of file " + name + " before the Frame: " + std::to_string(frame));
     return false;
   }
-  // Reads n lines (80 characters each); false at the end of the file.
+  // Reads n lines, each kept whole (the block readers take a line's fields
+  // and refuse one holding more than them); false at the end of the file.
   bool Lines(std::int64_t n, std::vector<std::string>* keep) {
     std::string line;
     for (std::int64_t k = 0; k < n; ++k) {
       if (records::Read_Record(unit, line) != records::Ok) return false;
-      if (keep) keep->push_back(Fit(line, Numor_Line_Length));
+      if (keep) keep->push_back(line);
     }
     return true;
   }

@@ -18,13 +18,12 @@ namespace vdl::magnetic {
 
 namespace {
 
-constexpr std::size_t Line_Length = 132;
 // Bounds of the explicit form's counts: a reduced set with its primed
 // copies, and the centring vectors a lattice can have.
 constexpr int32_t Max_Reduced_Ops = 192;
 constexpr int32_t Max_Translations = 191;
 
-// Line i (1-based) shifted left and cut, a tab read as a blank; blank past
+// Line i (1-based) shifted left, whole, a tab read as a blank; blank past
 // the end of lines.
 std::string Line(std::span<const std::string> lines, int32_t i) {
   if (i < 1 || static_cast<std::size_t>(i) > lines.size()) return {};
@@ -32,7 +31,7 @@ std::string Line(std::span<const std::string> lines, int32_t i) {
   std::replace(s.begin(), s.end(), '\t', ' ');
   const std::size_t k = s.find_first_not_of(' ');
   if (k == std::string::npos) return {};
-  return vdl::Fit(std::string_view(s).substr(k), Line_Length);
+  return std::string(vdl::Used(std::string_view(s).substr(k)));
 }
 
 bool Has(std::string_view line, std::string_view key) { return line.find(key) != std::string_view::npos; }

@@ -35,7 +35,6 @@ using vdl::magnetic::Set_Err_Magnetic_Symmetry;
 using vdl::magnetic::Vec3R;
 using vdl::structure_io::File_Lines;
 
-constexpr std::size_t Line_Length = 132;
 constexpr std::size_t Op_Text_Length = 40;
 constexpr int32_t Max_Ops = vdl::magnetic::Max_Model_Ops;
 constexpr int32_t Max_Irreps = vdl::magnetic::Max_Model_Irreps;
@@ -43,10 +42,10 @@ constexpr int32_t Max_Basis = vdl::magnetic::Max_Model_Basis;
 constexpr int32_t Max_Kvec = vdl::magnetic::Max_Model_Prop_Vectors;
 constexpr int32_t Max_Domains = vdl::magnetic::Max_Magnetic_Domains;
 
-// Line j (1-based) left-adjusted and cut, as written and in lower case.
+// Line j (1-based) left-adjusted and whole, as written and in lower case.
 std::string Kept_Line(const File_Lines& file, int32_t j) {
   if (j < 1 || static_cast<std::size_t>(j) > file.Lines.size()) return {};
-  return Left_Adjusted(file.Lines[static_cast<std::size_t>(j - 1)], Line_Length);
+  return Left_Adjusted(file.Lines[static_cast<std::size_t>(j - 1)]);
 }
 std::string Lower_Line(const File_Lines& file, int32_t j) {
   return vdl::strings::Lower_Copy(Kept_Line(file, j));

@@ -44,7 +44,6 @@ using vdl::magnetic::Sym_Op;
 using vdl::magnetic::Vec3R;
 using vdl::structure_io::File_Lines;
 
-constexpr std::size_t Line_Length = 132;
 constexpr std::size_t Stripped_Length = 40;
 constexpr float U_To_B = 78.95683f;  // 8 pi^2
 // The operators of one file: a magnetic cell of a few hundred centring
@@ -147,7 +146,7 @@ struct Mcif_Reader {
 
   int32_t Count() const { return static_cast<int32_t>(lines.Lines.size()); }
   std::string Line(int32_t j) const {
-    return j < Count() ? Left_Adjusted(lines.Lines[static_cast<std::size_t>(j)], Line_Length) : std::string();
+    return j < Count() ? Left_Adjusted(lines.Lines[static_cast<std::size_t>(j)]) : std::string();
   }
   bool Is_Tag_Line(int32_t j) const {
     const std::string l = Line(j);
@@ -431,7 +430,7 @@ void Mcif_Reader::Scan() {
       ++i;
       continue;
     }
-    const std::string line = Left_Adjusted(raw, Line_Length);
+    const std::string line = Left_Adjusted(raw);
     const std::string lower = vdl::strings::Lower_Copy(line);
     const std::size_t blank = line.find(' ');
     if (lower.substr(0, blank) == "loop_") {

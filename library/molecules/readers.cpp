@@ -21,9 +21,6 @@ namespace {
 using vdl::strings::GETNUM;
 using vdl::strings::Upper_Copy;
 
-constexpr std::size_t Block_Line_Length = 150;
-constexpr std::size_t Free_Atom_Line_Length = 80;
-
 std::string Without_Leading_Blanks(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
@@ -281,17 +278,20 @@ void Read_Block(Source& src, Molecule& mol) {
 void Read_Molecule_From_Unit(int unit, Molecule& mol, int32_t* lines_read) {
   Source src;
   int32_t read = 0;
-  src.next = [unit, &read](std::string& line) {
+  bool too_long = false;
+  src.next = [unit, &read, &too_long](std::string& line) {
     std::string record;
-    if (records::Read_Record(unit, record) != records::Ok) return false;
+    const int status = records::Read_Record(unit, record);
+    too_long = status == records::Err_Long_Record;
+    if (status != records::Ok) return false;
     ++read;
-    record = vdl::strings::Free_Format_Line(record);
-    line = Without_Leading_Blanks(
-        std::string_view(record).substr(0, std::min(record.size(), Block_Line_Length)));
+    line = Without_Leading_Blanks(vdl::strings::Free_Format_Line(record));
     return true;
   };
   Read_Block(src, mol);
-  if (lines_read) *lines_read = read;
+  // A line too long ends no block: it is refused, never taken for the end.
+  if (too_long) Fail("The " + records::Long_Line_Reason(read + 1));
+  if (lines_read) *lines_read = read + (too_long ? 1 : 0);
 }
 
 void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& current, int32_t last,
@@ -306,23 +306,17 @@ void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& curre
     ++current;
     if (current > last || current > end) return false;
     // The same free-format line as the unit reader takes (tabs as blanks).
-    const std::string record = vdl::strings::Free_Format_Line(lines[static_cast<std::size_t>(current - 1)]);
-    line = Without_Leading_Blanks(record).substr(0, Block_Line_Length);
+    line = Without_Leading_Blanks(
+        vdl::strings::Free_Format_Line(lines[static_cast<std::size_t>(current - 1)]));
     return true;
   };
   Read_Block(src, mol);
 }
 
-void Read_Free_Atom_Lines(int unit, std::span<vdl::atoms::Atom> atoms, int32_t& n) {
-  Init_Err_Molecule();
-  n = 0;
-  const auto next = [unit](std::string& line) {
-    std::string record;
-    if (records::Read_Record(unit, record) != records::Ok) return false;
-    record = vdl::strings::Free_Format_Line(record);
-    line = record.substr(0, std::min(record.size(), Free_Atom_Line_Length));
-    return true;
-  };
+namespace {
+
+void Read_Free_Atoms(const std::function<bool(std::string&)>& next, std::span<vdl::atoms::Atom> atoms,
+                     int32_t& n) {
   std::string line;
   for (;;) {
     if (!next(line)) {
@@ -391,6 +385,27 @@ void Read_Free_Atom_Lines(int unit, std::span<vdl::atoms::Atom> atoms, int32_t& 
       a.Occ_Multiplier = r[4];
     }
   }
+}
+
+}  // namespace
+
+void Read_Free_Atom_Lines(int unit, std::span<vdl::atoms::Atom> atoms, int32_t& n) {
+  Init_Err_Molecule();
+  n = 0;
+  int32_t read = 0;
+  bool too_long = false;
+  const auto next = [unit, &read, &too_long](std::string& line) {
+    std::string record;
+    const int status = records::Read_Record(unit, record);
+    too_long = status == records::Err_Long_Record;
+    if (status != records::Ok) return false;
+    ++read;
+    line = vdl::strings::Free_Format_Line(record);
+    return true;
+  };
+  Read_Free_Atoms(next, atoms, n);
+  // A line too long ends no block: it is refused, never taken for the end.
+  if (too_long) Fail("The " + records::Long_Line_Reason(read + 1) + " (the free atoms)");
 }
 
 }  // namespace vdl::molecules

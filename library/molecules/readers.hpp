@@ -28,15 +28,16 @@ namespace vdl::molecules {
 // The largest N_Atoms a molecule block may announce.
 inline constexpr int32_t Max_Block_Atoms = 100000;
 
-// Reads the next molecule block of the formatted unit (lines cut at 150
-// characters), from its current position; the unit is left after the last
+// Reads the next molecule block of the formatted unit (each line whole,
+// however long: one longer than a record may be is refused by its number
+// among the lines read), from its current position; the unit is left after the last
 // line read, and lines_read (when given) receives the count of lines read,
 // for the caller that names the line of a failure. Torsion angles of a
 // Z-matrix are brought into -180..180.
 void Read_Molecule_From_Unit(int unit, Molecule& mol, int32_t* lines_read = nullptr);
 
 // The same from lines held in memory, searching from line current (1-based)
-// to line last, leading blanks removed before the 150-character cut.
+// to line last, each line whole, leading blanks removed.
 // Torsions are kept as written. On return current is the last line of the
 // block, the line that failed, or last + 1 when the lines ran out.
 void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& current, int32_t last,

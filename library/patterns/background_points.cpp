@@ -90,18 +90,16 @@ void Read_Background_Points(std::string_view filename, std::string_view mode, Di
     return;
   }
   std::vector<std::string> lines;
-  if (const int st = records::Read_Text_Lines(name, lines); st != records::Ok) {
-    const std::string why = st == records::Err_Open ? records::Open_Failure_Reason() : "";
-    Set_Err_Pattern(" Error opening the file: " + name + (why.empty() ? "" : ": " + why));
+  if (const std::string why = records::Read_Text_Lines_Reason(name, lines); !why.empty()) {
+    Set_Err_Pattern(" Error opening the file: " + name + ": " + why);
     return;
   }
   // A line is data unless it is blank or opens (after blanks) with "!" or
   // "#"; a remark after the numbers of a data line is ignored.
   std::vector<float> pos, val;
   std::int32_t number = 0;
-  for (std::string line : lines) {
+  for (const std::string& line : lines) {
     ++number;
-    if (line.size() > 132) line.resize(132);
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;
     float p = 0.0f, v = 0.0f;

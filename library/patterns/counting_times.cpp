@@ -16,13 +16,13 @@ void Read_Pattern_Counting_Times(std::int32_t unit, Diffraction_Pattern& pattern
   Init_Err_Pattern();
   Zero_Conditions(pattern);
   std::string line;
-  if (Next_Line(unit, line, 180) != records::Ok) {
+  if (Next_Line(unit, line) != records::Ok) {
     Set_Err_Pattern(Mess_Instr2);
     return;
   }
   pattern.title = Fit(line, Title_Length);
   for (int k = 0; k < 3; ++k)
-    if (Next_Line(unit, line, 132) != records::Ok) {
+    if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(Mess_Instr2);
       return;
     }

@@ -8,6 +8,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
+#include "vdl/strings/line_width.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -17,7 +18,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t Line_Length = 180;
 constexpr std::int32_t Max_Text_Lines = 7;
 constexpr std::string_view Mess_Range =
     " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !";
@@ -25,7 +25,7 @@ constexpr std::string_view Mess_Range =
 // The text after a keyword found at index at, from the character after the
 // one that follows it.
 std::string After_Skip(const std::string& line, std::size_t at, std::size_t key_length) {
-  return Columns(line, at + key_length + 2, Line_Length);
+  return Columns(line, at + key_length + 2);
 }
 
 // The temperature after "TSAMP", 0 when it does not read; false (the error
@@ -65,11 +65,18 @@ bool Apply_Comment_Keywords(std::int32_t unit, const std::string& line, Diffract
   return true;
 }
 
-// The BANK line; false when a value of it is refused (the error set).
+// The BANK line; false when a value of it is refused (the error set). Its
+// values stand in columns 5-41 and 47-90: text past them would be lost.
 bool Read_Bank_Line(std::int32_t unit, const std::string& line, Diffraction_Pattern& pattern) {
   std::int32_t bank = 0, n = 0;
   float start = 0.0f, step = 0.0f;
   pattern.n_points = 0;
+  constexpr std::size_t Bank_Width = 90;
+  if (const std::size_t past = strings::Past_Width(line, Bank_Width); past > 0) {
+    Refuse_Field(unit, line, past,
+                 "text stands past column " + std::to_string(Bank_Width) + ", the last a BANK line may use");
+    return false;
+  }
   if (!Read_Line_Checked(unit, Columns(line, 5, 41), {bank, n}, "the bank and its points", false, line, 4))
     return !Err_Pattern;
   if (!Read_Line_Checked(unit, Columns(line, 47, 90), {start, step}, "the start and step", false, line, 46))
@@ -102,7 +109,7 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::int32_t text_lines = 0;
   std::string raw;
   for (;;) {
-    if (Next_Line(unit, raw, Line_Length) != records::Ok) {
+    if (Next_Line(unit, raw) != records::Ok) {
       Set_Err_Pattern(" End of file *.dat");
       return;
     }
@@ -154,7 +161,7 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
         const auto at = line.find(third);
         // The title written after the range is taken without the blanks
         // that separate it from the numbers.
-        const std::string rest = Left_Adjusted(Columns(line, at + third.size() + 2, Line_Length));
+        const std::string rest = Left_Adjusted(Columns(line, at + third.size() + 2));
         if (!rest.empty() && !title_found) {
           pattern.title = Fit(rest, Title_Length);
           title_found = true;

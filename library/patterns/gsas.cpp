@@ -18,8 +18,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t Line_Length = 80;
-
 struct Bank_Line {
   std::int32_t words = 0;
   std::array<std::string, 12> word;
@@ -27,7 +25,7 @@ struct Bank_Line {
 
 Bank_Line Split_Bank(const std::string& line) {
   Bank_Line b;
-  strings::Split_Words(Columns(line, 5, 80), b.word, b.words);
+  strings::Split_Words(Columns(line, 5), b.word, b.words);
   return b;
 }
 
@@ -43,11 +41,9 @@ void Cut_To(Diffraction_Pattern& pattern, std::size_t points) {
 }
 
 // Whether the line that stopped a bank's points is a line of numbers (one
-// that does not read as written) rather than the next bank or a text: within
-// its first Line_Length columns it is no BANK line, holds a digit, and opens
-// with a sign, a point or a digit.
+// that does not read as written) rather than the next bank or a text: it is
+// no BANK line, holds a digit, and opens with a sign, a point or a digit.
 bool Numeric_Record(std::string_view line) {
-  line = line.substr(0, Line_Length);
   if (Starts_With(line, "BANK") || line.find_first_of("0123456789") == std::string_view::npos) return false;
   return std::string_view("+-.0123456789").find(line[line.find_first_not_of(' ')]) != std::string_view::npos;
 }
@@ -62,7 +58,7 @@ bool Find_Bank(std::int32_t unit, std::int32_t bank, Diffraction_Pattern& patter
   std::string line;
   bool found = false;
   for (std::int32_t k = 0; k < 7 && !found; ++k) {
-    if (Next_Line(unit, line, Line_Length) != records::Ok) break;
+    if (Next_Line(unit, line) != records::Ok) break;
     if (k == 0) pattern.title = Fit(line, Title_Length);
     found = Starts_With(line, "BANK");
   }
@@ -81,7 +77,7 @@ bool Find_Bank(std::int32_t unit, std::int32_t bank, Diffraction_Pattern& patter
     }
     if (Bank_Number_Is(b, bank)) break;
     bool next = false;
-    while (!next && Next_Line(unit, line, Line_Length) == records::Ok) next = Starts_With(line, "BANK");
+    while (!next && Next_Line(unit, line) == records::Ok) next = Starts_With(line, "BANK");
     if (!next) {
       Set_Err_Pattern(" Error in Intensity file, BANK number: " +
                       records::Write_Formatted("(i2)", {bank})[0] + " not found!");

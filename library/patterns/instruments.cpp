@@ -68,7 +68,7 @@ bool Read_Range(std::int32_t unit, float& a, float& b, float& c) {
 void Read_Pattern_PWK(std::int32_t unit, Diffraction_Pattern& pattern) {
   Init_Err_Pattern();
   std::string line;
-  if (Next_Line(unit, line, 180) != records::Ok) {
+  if (Next_Line(unit, line) != records::Ok) {
     Set_Err_Pattern(Mess_Instr);
     return;
   }
@@ -79,7 +79,7 @@ void Read_Pattern_PWK(std::int32_t unit, Diffraction_Pattern& pattern) {
   constexpr std::array<Column_Field, 2> Monitor_Fields{{{1, 8, "(f8.0)"}, {9, 8, "(f8.0)"}}};
   std::string before = line;
   const auto field_line = [&](std::span<const Column_Field> fields, std::vector<records::Target> targets) {
-    return Next_Line(unit, line, 180) == records::Ok && Heading_Line_Once(unit, line, before) &&
+    return Next_Line(unit, line) == records::Ok && Heading_Line_Once(unit, line, before) &&
            Columns_Read(unit, line, fields, targets);
   };
   if (!field_line(Step_Field, {pattern.step}) || !field_line(Start_Field, {pattern.x_min}) ||
@@ -112,7 +112,7 @@ void Read_Pattern_PWK(std::int32_t unit, Diffraction_Pattern& pattern) {
       t10.emplace_back(counts[first + i]);
       t10.emplace_back(pattern.y[first + i]);
     }
-    if (Next_Line(unit, line, 180) != records::Ok || !Columns_Read(unit, line, fields, t10) ||
+    if (Next_Line(unit, line) != records::Ok || !Columns_Read(unit, line, fields, t10) ||
         !Row_Once(unit, line, before, t10)) {
       Fail(Mess_Instr);
       return;
@@ -171,7 +171,7 @@ void Read_Pattern_NLS(std::int32_t unit, Diffraction_Pattern& pattern) {
   bool first = true;
   for (;;) {
     std::string raw;
-    if (Next_Line(unit, raw, 132) != records::Ok) {
+    if (Next_Line(unit, raw) != records::Ok) {
       Set_Err_Pattern(" Error in  Intensity file, check your instr parameter!");
       return;
     }
@@ -203,7 +203,7 @@ void Read_Pattern_NLS(std::int32_t unit, Diffraction_Pattern& pattern) {
     const std::size_t count = std::min<std::size_t>(10, static_cast<std::size_t>(*n - read));
     const auto yt = Targets(std::span<float>(pattern.y).subspan(from, count));
     const auto st = Targets(std::span<float>(pattern.sigma).subspan(from, count));
-    const int rs = Next_Line(unit, line, 132);
+    const int rs = Next_Line(unit, line);
     if (rs == records::End_Of_File && k >= required) {
       pattern.n_points = read;
       break;
@@ -212,7 +212,7 @@ void Read_Pattern_NLS(std::int32_t unit, Diffraction_Pattern& pattern) {
       Fail(" Error in (NLS) Intensity file, check your instr parameter!1");
       return;
     }
-    if (Next_Line(unit, line, 132) != records::Ok || !Columns_Read(unit, line, fields, st)) {
+    if (Next_Line(unit, line) != records::Ok || !Columns_Read(unit, line, fields, st)) {
       Fail(" Error in (NLS) Intensity file, check your instr parameter!2");
       return;
     }
@@ -239,8 +239,8 @@ void Read_Pattern_NLS(std::int32_t unit, Diffraction_Pattern& pattern) {
 void Read_Pattern_PWL_PWP(std::int32_t unit, Diffraction_Pattern& pattern) {
   Init_Err_Pattern();
   std::string line, second;
-  if (Next_Line(unit, line, 180) != records::Ok || Next_Line(unit, second, 180) != records::Ok ||
-      Next_Line(unit, line, 180) != records::Ok) {
+  if (Next_Line(unit, line) != records::Ok || Next_Line(unit, second) != records::Ok ||
+      Next_Line(unit, line) != records::Ok) {
     Set_Err_Pattern(Mess_Instr2);
     return;
   }
@@ -255,8 +255,8 @@ void Read_Pattern_PWL_PWP(std::int32_t unit, Diffraction_Pattern& pattern) {
   constexpr std::array<Column_Field, 1> Count_Field{{{1, 4, "(i4)"}}};
   const std::vector<records::Target> run{pattern.monitor,   pattern.x_min, pattern.step,
                                          pattern.t_setting, ignored,       pattern.t_sample};
-  if (Next_Line(unit, line, 180) != records::Ok || !Columns_Read(unit, line, Run_Fields, run) ||
-      Next_Line(unit, line, 180) != records::Ok ||
+  if (Next_Line(unit, line) != records::Ok || !Columns_Read(unit, line, Run_Fields, run) ||
+      Next_Line(unit, line) != records::Ok ||
       !Columns_Read(unit, line, Count_Field, std::vector<records::Target>{pattern.n_points})) {
     Fail(Mess_Instr);
     return;
@@ -285,17 +285,17 @@ void Read_Pattern_PWL_PWP(std::int32_t unit, Diffraction_Pattern& pattern) {
 void Read_Pattern_Counts_Monitor(std::int32_t unit, Diffraction_Pattern& pattern) {
   Init_Err_Pattern();
   std::string line;
-  if (Next_Line(unit, line, 180) != records::Ok) {
+  if (Next_Line(unit, line) != records::Ok) {
     Set_Err_Pattern(Mess_Instr);
     return;
   }
   pattern.title = Fit(line, Title_Length);
-  if (Next_Line(unit, line, 180) != records::Ok || Next_Line(unit, line, 180) != records::Ok) {
+  if (Next_Line(unit, line) != records::Ok || Next_Line(unit, line) != records::Ok) {
     Set_Err_Pattern(Mess_Instr);
     return;
   }
   do {
-    if (Next_Line(unit, line, 180) != records::Ok) {
+    if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(Mess_Instr);
       return;
     }
@@ -346,13 +346,13 @@ void Read_Pattern_Counts_Monitor(std::int32_t unit, Diffraction_Pattern& pattern
 void Read_Pattern_DMC_HRPT(std::int32_t unit, Diffraction_Pattern& pattern) {
   Init_Err_Pattern();
   std::string line;
-  if (Next_Line(unit, line, 180) != records::Ok) {
+  if (Next_Line(unit, line) != records::Ok) {
     Set_Err_Pattern(" Error in Intensity file (first line), check your instr parameter!");
     return;
   }
   pattern.title = Fit(line, Title_Length);
   Zero_Conditions(pattern);
-  if (Next_Line(unit, line, 180) != records::Ok) {
+  if (Next_Line(unit, line) != records::Ok) {
     Set_Err_Pattern(" Error in Intensity file (second line), check your instr parameter!");
     return;
   }
@@ -393,7 +393,7 @@ void Read_Pattern_DMC_HRPT(std::int32_t unit, Diffraction_Pattern& pattern) {
   const std::size_t np = pattern.y.size();
   std::array<float, 10> probe{};
   bool have_sigmas = false;
-  if (st == records::Ok && Next_Line(unit, line, 180) == records::Ok) {
+  if (st == records::Ok && Next_Line(unit, line) == records::Ok) {
     auto pt = Targets(probe);
     const std::size_t got = Read_Columns(line, fields, pt);
     have_sigmas = got == pt.size();

@@ -137,8 +137,12 @@ bool List_Ends_At(std::int32_t unit, const std::function<bool(const std::string&
 // Sets the error with message unless a refused field has set it already.
 void Fail(std::string_view message);
 
-// The next record of the unit, cut to length characters.
-int Next_Line(std::int32_t unit, std::string& line, std::size_t length);
+// The next record of the unit, whole however long: one longer than a record
+// may be sets the error naming the file and the line (Err_Long_Record).
+int Next_Line(std::int32_t unit, std::string& line);
+// Sets the error of line line_number of the unit's file, longer than a
+// record may be: " => <file>, line <n> is longer than ...".
+void Refuse_Long_Line(std::int32_t unit, std::int32_t line_number);
 
 // Opens an existing file for reading on a free unit: the unit, or -1 with
 // the error " The file <name> doesn't exist" or open_message + name.

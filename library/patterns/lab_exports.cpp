@@ -86,7 +86,7 @@ bool Read_Scan_Counts(std::int32_t unit, std::span<float> y) {
   std::vector<std::string> lines;  // the scan's lines read so far
   bool spaced = false;
   for (std::size_t done = 0; done < y.size();) {
-    if (Next_Line(unit, line, 132) != records::Ok) return false;
+    if (Next_Line(unit, line) != records::Ok) return false;
     lines.push_back(line);
     spaced = spaced || Spaced_Commas(line);
     const std::size_t want = std::min(Most_Values, y.size() - done);
@@ -142,7 +142,7 @@ bool Read_XY_Rows(std::int32_t unit, Diffraction_Pattern& pattern, std::string_v
   const std::size_t n = pattern.y.size();
   Point_Line row;
   for (std::size_t done = 0; done < n;) {
-    if (Next_Line(unit, line, 132) != records::Ok) {
+    if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(end_message);
       return false;
     }
@@ -216,7 +216,7 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
   constexpr std::string_view Mess_End = " Error reading a profile CSV-DATA file: end of file";
   std::string line;
   for (;;) {
-    if (Next_Line(unit, line, 180) != records::Ok) {
+    if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(Mess_End);
       return;
     }
@@ -239,7 +239,7 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
     if (Starts_With(line, "No. of points")) Window_Value(unit, line, 15, pattern.n_points);
     if (Err_Pattern) return;
   }
-  if (Next_Line(unit, line, 180) != records::Ok) {
+  if (Next_Line(unit, line) != records::Ok) {
     Set_Err_Pattern(Mess_End);
     return;
   }
@@ -257,7 +257,7 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::size_t read = 0;
   Point_Line before;
   for (; read < pattern.y.size(); ++read) {
-    if (Next_Line(unit, line, 180) != records::Ok) break;
+    if (Next_Line(unit, line) != records::Ok) break;
     if (!Point_Reads(unit, line, pattern.x[read], pattern.y[read])) {
       if (Err_Pattern || !List_Ends_At(unit, reads, "the point line", "")) return;
       break;
@@ -285,7 +285,7 @@ void Read_Pattern_JCAMP(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::string line;
   bool first = true, allocated = false, counted = false;
   for (;;) {
-    if (Next_Line(unit, line, 132) != records::Ok) {
+    if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(Mess_End);
       return;
     }
@@ -345,7 +345,7 @@ void Read_Pattern_UDF(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::string line;
   bool first = true, counted = false;
   for (;;) {
-    if (Next_Line(unit, line, 132) != records::Ok) {
+    if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(Mess_UDF);
       return;
     }

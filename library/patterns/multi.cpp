@@ -35,7 +35,7 @@ bool Read_Bank(std::int32_t unit, Diffraction_Pattern& p, std::int32_t count, bo
   std::int32_t blank = 0;
   Point_Line before;
   for (std::int32_t k = 0; k <= count; ++k) {
-    if (Next_Line(unit, line, 132) != records::Ok) {
+    if (Next_Line(unit, line) != records::Ok) {
       at_next_bank = true;
       break;
     }
@@ -76,7 +76,7 @@ bool Read_Bank(std::int32_t unit, Diffraction_Pattern& p, std::int32_t count, bo
   }
   // The next bank starts at its bank line.
   if (ended_early && !at_next_bank)
-    while (Next_Line(unit, line, 132) == records::Ok && !Bank_Line(line)) {
+    while (Next_Line(unit, line) == records::Ok && !Bank_Line(line)) {
     }
   std::size_t n = i;
   if (binning && i > 0) {
@@ -113,7 +113,7 @@ void Read_Pattern_ISIS(std::int32_t unit, std::span<Diffraction_Pattern> pattern
   // empty bank and shift the banks after it.
   std::vector<std::pair<std::string, std::int32_t>> bank_lines;
   std::int32_t number = 0;
-  while (Next_Line(unit, line, 120) == records::Ok) {
+  while (Next_Line(unit, line) == records::Ok) {
     ++number;
     if (Bank_Line(line)) {
       const std::string text = strings::Single_Spaced(Left_Adjusted(line));
@@ -157,7 +157,7 @@ void Read_Pattern_ISIS(std::int32_t unit, std::span<Diffraction_Pattern> pattern
   }
   bool first = true;
   for (;;) {
-    if (Next_Line(unit, line, 120) != records::Ok) break;
+    if (Next_Line(unit, line) != records::Ok) break;
     if (first) patterns[0].title = Fit(line, Title_Length);
     first = false;
     if (Bank_Line(line)) break;

@@ -261,7 +261,7 @@ int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, 
     return records::Err_Conversion;
   };
   while (done < targets.size()) {
-    const int st = records::Read_Record(unit, line);
+    const int st = Next_Line(unit, line);
     if (st != records::Ok) return st == records::End_Of_File ? st : records::Err_Conversion;
     watch.See(unit, line);
     std::size_t filled = 0;
@@ -287,7 +287,7 @@ int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, 
 
 bool No_Records_After(std::int32_t unit, std::string_view what) {
   std::string line;
-  while (records::Read_Record(unit, line) == records::Ok) {
+  while (Next_Line(unit, line) == records::Ok) {
     const std::size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos) continue;
     float first = 0.0f;
@@ -345,10 +345,16 @@ void Fail(std::string_view message) {
   if (!Err_Pattern) Set_Err_Pattern(message);
 }
 
-int Next_Line(std::int32_t unit, std::string& line, std::size_t length) {
+int Next_Line(std::int32_t unit, std::string& line) {
   const int st = records::Read_Record(unit, line);
-  if (st == records::Ok && line.size() > length) line.resize(length);
+  // A line too long ends no data: the unit stands within it, the line
+  // Line_Of_Unit names.
+  if (st == records::Err_Long_Record) Refuse_Long_Line(unit, Line_Of_Unit(unit));
   return st;
+}
+
+void Refuse_Long_Line(std::int32_t unit, std::int32_t line_number) {
+  Set_Err_Pattern(" => " + Named_File(unit) + ", " + records::Long_Line_Reason(line_number));
 }
 
 std::int32_t Open_Existing(const std::string& name, std::string_view open_message) {
@@ -579,7 +585,7 @@ int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields
     return records::Err_Conversion;
   };
   while (stored < targets.size()) {
-    const int st = records::Read_Record(unit, line);
+    const int st = Next_Line(unit, line);
     if (st != records::Ok) return st == records::End_Of_File ? st : records::Err_Conversion;
     watch.See(unit, line);
     const std::size_t want = std::min(line_fields.size(), targets.size() - stored);

@@ -18,7 +18,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t Line_Length = 132;
 constexpr std::string_view Mess_Mode = " Error on Socabim UXD Intensity file, check your mode parameter!";
 constexpr std::string_view Mess_Instr_UXD =
     " Error on Socabim UXD Intensity file, check your instr parameter!";
@@ -69,7 +68,7 @@ struct Lines {
   std::int32_t unit;
   std::size_t count = 0;  // the number of the line read last
   int Next(std::string& line) {
-    const int st = Next_Line(unit, line, Line_Length);
+    const int st = Next_Line(unit, line);
     if (st == records::Ok) ++count;
     return st;
   }

@@ -22,7 +22,7 @@ constexpr std::string_view Mess_Head =
 // The next line, a tab in it read as the blank it stands for (between the
 // name of a tag and its attribute, or between two counts).
 int Read_Tag_Line(std::int32_t unit, std::string& line) {
-  const int status = records::Read_Record(unit, line);
+  const int status = Next_Line(unit, line);
   std::replace(line.begin(), line.end(), '\t', ' ');
   return status;
 }
@@ -54,7 +54,7 @@ bool Tag_Value(std::int32_t unit, const std::string& line, std::string_view open
 bool Find_Line(std::int32_t unit, std::string& line, std::string_view tag, std::string_view what) {
   while (Read_Tag_Line(unit, line) == records::Ok)
     if (Contains(line, tag)) return true;
-  Set_Err_Pattern(std::string(Mess_Head) + std::string(what));
+  Fail(std::string(Mess_Head) + std::string(what));
   return false;
 }
 
@@ -79,7 +79,7 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
   const std::size_t slots[4] = {0, 1, 3, 2};
   for (std::size_t k = 0; k < 4;) {
     if (Read_Tag_Line(unit, line) != records::Ok) {
-      Set_Err_Pattern(std::string(Mess_Head) + std::string(Wave));
+      Fail(std::string(Mess_Head) + std::string(Wave));
       return;
     }
     if (!Contains(line, tags[k][0])) {
@@ -116,7 +116,7 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
     lefts.push_back(records::Unit_Bytes_Left(unit));
   }
   if (lines.size() < scans || scans == 0) {
-    if (!Err_Pattern) Set_Err_Pattern(std::string(Mess_Head) + std::string(Counts_Tag));
+    if (!Err_Pattern) Fail(std::string(Mess_Head) + std::string(Counts_Tag));
     return;
   }
   // A count written with a decimal comma ("1,5", which a free-format read
@@ -167,7 +167,7 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
       } else if (r.bad > 0)
         Refuse_Line(unit, lines[k], from, r, "the counts", n, Line_At(unit, lefts[k]));
       else
-        Set_Err_Pattern(std::string(Mess_Head) + "\"counts\"");
+        Fail(std::string(Mess_Head) + "\"counts\"");
       return;
     }
     for (std::size_t i = 0; i < n; ++i) pattern.y[i] += static_cast<float>(counts[i]);

@@ -18,7 +18,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t Line_Length = 180;
 constexpr std::string_view Mess_Header = " Error reading a profile DATA file of XYSigma format";
 
 struct Header_Text {
@@ -84,7 +83,7 @@ bool Free_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::str
   pattern.title = Fit(first, Title_Length);
   std::string raw;
   for (;;) {
-    if (Next_Line(unit, raw, Line_Length) != records::Ok) {
+    if (Next_Line(unit, raw) != records::Ok) {
       Set_Err_Pattern(Mess_Header);
       return false;
     }
@@ -106,7 +105,7 @@ bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::s
   pattern.title = Fit(first, Title_Length);
   std::string line;
   for (std::int32_t counted = 0; counted < 5;) {
-    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+    if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(Mess_Header);
       return false;
     }
@@ -189,14 +188,20 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
     return;
   }
   std::string_view record;
-  while (records::Next_Record(rest, record) == records::Ok) {
+  int status = records::Ok;
+  while ((status = records::Next_Record(rest, record)) == records::Ok) {
     ++n_lines;
     ++total;
-    if (Contains(record.substr(0, Line_Length), "#L r(A)")) {
+    if (Contains(record, "#L r(A)")) {
       mark = total;
       n_lines = 0;
     }
     if (n_lines > Max_Pattern_Points) break;
+  }
+  // A line too long ends no data: it is refused with its number.
+  if (status == records::Err_Long_Record) {
+    Refuse_Long_Line(unit, total + 1);
+    return;
   }
   if (!Check_Count(n_lines, " Error in Intensity/Profile file, Number of points negative or zero!")) return;
   pattern.n_points = n_lines;
@@ -206,7 +211,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   std::string line;
   if (pdf_file) {
     for (std::int32_t k = 0; k < mark; ++k) {
-      if (Next_Line(unit, line, Line_Length) != records::Ok) break;
+      if (Next_Line(unit, line) != records::Ok) break;
       head.Append(line);
       if (auto at = line.find("title="); at != std::string::npos)
         pattern.title = Fit(Left_Adjusted(line.substr(at + 6)), Title_Length);
@@ -215,7 +220,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
     pattern.y_label = "G(R)x1000";
     pattern.x_variable = "Distance";
   } else {
-    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+    if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(Mess_Header);
       return;
     }
@@ -252,7 +257,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
     std::string_view next;
     if (records::Next_Record(rest, next) != records::Ok) break;
     ++lines_read;
-    const std::string fline = Left_Adjusted(next.substr(0, Line_Length));
+    const std::string fline = Left_Adjusted(next);
     if (fline.empty() || fline[0] == '!' || fline[0] == '#') continue;
     ++t;
     f.fill(0.0f);

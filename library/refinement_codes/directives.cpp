@@ -120,7 +120,7 @@ void Fix_Or_Vary(std::string_view kind, const std::string& text, Atom_List& atom
 }  // namespace
 
 bool Directive_Of(std::string_view line, std::string& key, std::string& rest) {
-  std::string work(line.substr(0, std::min(line.size(), Directive_Length)));
+  std::string work(line);
   if (work.empty() || work[0] == ' ' || work[0] == '!') return false;
   // The comment begins at the first "!", glued to a value or not.
   work.resize(std::min(vdl::strings::Comment_Start(work, "!"), work.size()));
@@ -135,7 +135,9 @@ void Split_Option_Groups(std::string_view text, int32_t& count, std::span<std::s
                          Option_Word_List words) {
   count = 0;
   for (auto& g : groups) g.clear();
-  const std::string work = vdl::Padded(vdl::strings::Upper_Copy(text), Work_Length);
+  // The whole text is searched, with a blank after it at least.
+  const std::string work = vdl::Padded(vdl::strings::Upper_Copy(text),
+                                       std::max(Work_Length, text.size() + 1));
   std::vector<std::size_t> found;  // 0-based positions
   for (const auto word : words) {
     const auto p = work.find(word);
@@ -147,11 +149,11 @@ void Split_Option_Groups(std::string_view text, int32_t& count, std::span<std::s
   }
   const auto cut = [&](std::size_t from, std::size_t to) {
     if (from >= text.size()) return std::string();
-    return vdl::Fit(text.substr(from, std::min(to, text.size()) - from), Directive_Length);
+    return std::string(vdl::Used(text.substr(from, std::min(to, text.size()) - from)));
   };
   std::vector<std::string> made;
   if (found.empty()) {
-    made.push_back(vdl::Fit(text, Directive_Length));
+    made.emplace_back(vdl::Used(text));
   } else {
     std::sort(found.begin(), found.end());
     if (found.front() > 0) made.push_back(cut(0, found.front()));

@@ -1,8 +1,8 @@
 #pragma once
 // Refinement directives of a job file applied to an atom list.
 //
-// Line form. A directive starts in column 1; only the first 132 characters
-// of a line count, and everything from the first "!" on is a comment. A
+// Line form. A directive starts in column 1; the line counts whole, however
+// long, and everything from the first "!" on is a comment. A
 // line whose first character is a blank or "!" is no directive. The first
 // four characters, in lower case, select the directive (the table below);
 // the rest of the line after its first word is its text:
@@ -36,7 +36,6 @@
 
 namespace vdl::refinement_codes {
 
-inline constexpr std::size_t Directive_Length = 132;
 inline constexpr std::size_t Max_Option_Groups = 5;
 inline constexpr std::size_t Max_Group_Words = 30;
 inline constexpr std::size_t Group_Word_Length = 20;
@@ -56,7 +55,7 @@ inline constexpr std::array<std::string_view, 8> Option_Word_Table = {"XYZ ", "O
 // starts there (up to a blank, at most ten characters) holds an underscore
 // (a code-name such as biso_ or cent_). Without any option word the whole
 // text is one group. groups.size() is the room: more groups than that are
-// refused with a message and count 0. Each group is cut to 132 characters.
+// refused with a message and count 0. Each group is taken whole.
 void Split_Option_Groups(std::string_view text, int32_t& count, std::span<std::string> groups,
                          Option_Word_List words = Option_Word_Table);
 

@@ -155,13 +155,12 @@ bool Vary_Constrained_Coordinate(vdl::atoms::Vec3R& x, vdl::atoms::Vec3I& codes,
                                  float lower, float upper, float step, int32_t condition, int32_t owner,
                                  const vdl::symmetry::Space_Group& group);
 
-// The words of an EQUAL text (its first 132 characters, words of 20
-// characters) into words, with their count and the trimmed text. False, with
-// the error state set, for more than 30 words or fewer than two.
+// The words of an EQUAL text (the whole text, words of 20 characters) into words, with their count and the
+// trimmed text. False, with the error state set, for more than 30 words or fewer than two.
 template <std::size_t N>
 bool Equal_Words(std::string_view text, std::array<std::string, N>& words, int32_t& n, std::string& trimmed) {
   static_assert(N > 30, "room for one word beyond the thirty allowed");
-  std::string line(text.substr(0, std::min<std::size_t>(text.size(), 132)));
+  std::string line(text);
   n = 0;
   vdl::strings::Split_Words(line, words, n, 20);
   vdl::strings::Init_Err_Strings();

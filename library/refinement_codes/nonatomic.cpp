@@ -14,7 +14,6 @@ namespace vdl::refinement_codes {
 
 namespace {
 
-constexpr std::size_t Line_Length = 132;
 constexpr std::size_t Work_Length = 150;
 constexpr std::size_t Max_Pieces = 5;
 constexpr std::size_t Max_Words = 30;
@@ -311,7 +310,8 @@ void Read_NonAtomic_Piece(int32_t keyword, std::string_view directive, std::stri
 void Split_NonAtomic_Line(std::string_view text, int32_t& count, std::span<std::string> pieces) {
   count = 0;
   for (auto& p : pieces) p.clear();
-  const std::string work = vdl::Padded(Upper_Copy(text), Work_Length);
+  // The whole text is searched, with a blank after it at least.
+  const std::string work = vdl::Padded(Upper_Copy(text), std::max(Work_Length, text.size() + 1));
   std::vector<std::size_t> found;
   for (const auto name : Split_Name_Table) {
     const std::string key = vdl::Padded(Upper_Copy(vdl::Padded(name, 7)), 10);
@@ -332,11 +332,11 @@ void Split_NonAtomic_Line(std::string_view text, int32_t& count, std::span<std::
   found.erase(std::unique(found.begin(), found.end()), found.end());
   const auto cut = [&](std::size_t from, std::size_t to) {
     if (from >= text.size()) return std::string();
-    return vdl::Fit(text.substr(from, std::min(to, text.size()) - from), Line_Length);
+    return std::string(vdl::Used(text.substr(from, std::min(to, text.size()) - from)));
   };
   std::vector<std::string> made;
   if (found.empty()) {
-    made.push_back(vdl::Fit(text, Line_Length));
+    made.emplace_back(vdl::Used(text));
   } else {
     if (found.front() > 0) made.push_back(cut(0, found.front()));
     for (std::size_t k = 0; k < found.size(); ++k)
@@ -359,7 +359,7 @@ void Read_NonAtomic_Codes(const vdl::structure_io::File_Lines& lines, int32_t fi
   const auto held = static_cast<int32_t>(
       std::min(lines.Lines.size(), static_cast<std::size_t>(std::max(lines.N_Lines, 0))));
   for (int32_t ln = std::max(first, 1); ln <= std::min(last, held); ++ln) {
-    std::string line = vdl::Fit(lines.Lines[static_cast<std::size_t>(ln - 1)], Line_Length);
+    std::string line = lines.Lines[static_cast<std::size_t>(ln - 1)];
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
     const auto bang = line.find('!');
     if (bang != std::string::npos) line = std::string(vdl::Used(line.substr(0, bang)));

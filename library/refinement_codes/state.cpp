@@ -17,7 +17,6 @@ int32_t Announced(const std::string& line, Keyword key) {
   std::string work(line);
   const auto first = work.find_first_not_of(' ');
   work.erase(0, first == std::string::npos ? work.size() : first);
-  if (work.size() > 132) work.resize(132);
   static constexpr std::string_view names[] = {"AFIX", "DFIX", "TFIX"};
   if (vdl::strings::Upper_Copy(std::string_view(work).substr(0, 4)) != names[static_cast<int>(key)])
     return -1;

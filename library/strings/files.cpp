@@ -56,7 +56,7 @@ std::int32_t Count_File_Lines(std::string_view file_name, std::optional<std::str
   const std::string stop = stop_text ? Upper_Ascii(vdl::Padded(*stop_text, c)) : std::string();
   std::string record;
   while (records::Read_Record(unit, record) == records::Ok) {
-    const std::string line(Left_Adjusted(vdl::Fit(record, Count_Line_Length)));
+    const std::string line(Left_Adjusted(record));
     if (stop_text && Upper_Ascii(vdl::Padded(line, c)) == stop) break;
     ++count;
   }
@@ -64,8 +64,7 @@ std::int32_t Count_File_Lines(std::string_view file_name, std::optional<std::str
   return count;
 }
 
-void Read_Text_File(std::string_view file_name, std::int32_t count, std::span<std::string> lines,
-                    std::size_t element_length) {
+void Read_Text_File(std::string_view file_name, std::int32_t count, std::span<std::string> lines) {
   Init_Err_Strings();
   const std::string name(vdl::Used(file_name));
   const std::int32_t unit = Get_Free_Unit();
@@ -84,8 +83,16 @@ void Read_Text_File(std::string_view file_name, std::int32_t count, std::span<st
   const std::size_t n = count > 0 ? std::min(static_cast<std::size_t>(count), lines.size()) : 0;
   std::string record;
   for (std::size_t i = 0; i < n; ++i) {
-    if (records::Read_Record(unit, record) != records::Ok) break;
-    lines[i] = vdl::Fit(record, element_length);
+    if (const int status = records::Read_Record(unit, record); status != records::Ok) {
+      if (status == records::Err_Long_Record)
+        Set_Err_Strings("The file " + name + ": " +
+                        records::Long_Line_Reason(static_cast<std::int64_t>(i) + 1));
+      else if (status != records::End_Of_File)
+        Set_Err_Strings("The file " + name + ": line " + std::to_string(i + 1) +
+                        " cannot be read: " + std::string(records::Status_Text(status)));
+      break;
+    }
+    lines[i] = record;
   }
   records::Close(unit);
 }

@@ -14,8 +14,6 @@ namespace vdl::strings {
 
 // The helpers look for free units among 1 to Last_Free_Unit.
 inline constexpr std::int32_t Last_Free_Unit = 499;
-// Lines are counted through a text of this length (longer lines are cut).
-inline constexpr std::size_t Count_Line_Length = 256;
 // Directory paths are taken up to this many characters.
 inline constexpr std::size_t Directory_Path_Length = 512;
 
@@ -30,15 +28,15 @@ std::int32_t Get_Free_Unit();
 std::int32_t Count_File_Lines(std::string_view file_name,
                               std::optional<std::string_view> stop_text = std::nullopt);
 
-// Reads the first count lines of the file into lines[0..count-1], each as
-// read (not left-adjusted) and cut to element_length characters. At most
-// lines.size() lines are read, and reading stops at the end of the file,
-// leaving the remaining elements untouched. Clears the Strings error state;
-// sets it with "The file<name> does not exist " for a missing file, and
-// likewise when no unit is free or the file cannot be opened; lines are then
-// untouched.
-void Read_Text_File(std::string_view file_name, std::int32_t count, std::span<std::string> lines,
-                    std::size_t element_length = std::string::npos);
+// Reads the first count lines of the file into lines[0..count-1], each
+// whole as read (not left-adjusted). At most lines.size() lines are read,
+// and reading stops at the end of the file, leaving the remaining elements
+// untouched. Clears the Strings error state; sets it with "The file<name>
+// does not exist " for a missing file, and likewise when no unit is free or
+// the file cannot be opened; lines are then untouched. A line that cannot
+// be read (longer than a record may be) sets it with "The file <name>:
+// line <n> " and the reason, the lines before it read.
+void Read_Text_File(std::string_view file_name, std::int32_t count, std::span<std::string> lines);
 
 // True when a directory of that name exists. A closing "\" or "/" makes no
 // difference; a blank path is false.

@@ -334,8 +334,28 @@ int Read_Values(std::string_view text, std::span<const records::Target> targets,
   return r.status;
 }
 
+std::string Visible_Text(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 std::vector<std::string> Quoted_With_Caret(std::string_view line, std::int32_t position) {
   std::vector<std::string> out;
+  // A NUL byte is shown as \0, the caret moved past what that adds before it.
+  if (line.find('\0') != std::string_view::npos) {
+    const std::size_t before = std::min<std::size_t>(
+        position > 0 ? static_cast<std::size_t>(position - 1) : 0, line.size());
+    const auto nuls = std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(before), '\0');
+    return Quoted_With_Caret(Visible_Text(line),
+                             position > 0 ? position + static_cast<std::int32_t>(nuls) : 0);
+  }
   const std::string_view used = vdl::Used(line);
   const std::size_t length = used.empty() ? 1 : used.size();
   const std::string shown = vdl::Padded(used, length);
@@ -377,7 +397,7 @@ std::vector<std::string> Fixed_Field_Message(std::string_view file, std::int32_t
   const std::string columns = "columns " + std::to_string(fault.column + 1) + "-" +
                               std::to_string(fault.column + std::max<std::size_t>(fault.width, 1)) +
                               " (field " + std::to_string(fault.item + 1) + " of " + std::string(what) +
-                              "), '" + text + "', ";
+                              "), '" + Visible_Text(text) + "', ";
   return Field_Message(
       file, line_number, line, position,
       columns + (Decimal_Comma(text) > 0

@@ -146,8 +146,13 @@ inline int Read_Values(std::string_view text, std::initializer_list<records::Tar
   return Read_Values(text, std::span<const records::Target>(targets.begin(), targets.size()), extra);
 }
 
+// The text as a message shows it: a NUL byte as \0, never the end of the
+// message.
+std::string Visible_Text(std::string_view text);
+
 // The line quoted, and a caret under the character at position below it
-// (no caret for a position of 0), as the data-line checks show a bad field.
+// (no caret for a position of 0), as the data-line checks show a bad field;
+// a NUL byte of the line is shown as \0 (Visible_Text).
 std::vector<std::string> Quoted_With_Caret(std::string_view line, std::int32_t position);
 
 // The message of a bad field: " => <file>, line <n>: <what>", then the line

@@ -944,7 +944,7 @@ bool Block_Group(const Block_Data& block, Lines_View all, int32_t first, int32_t
   std::string refused;
   bool built = false;
   for (const bool is_hall : {false, true}) {
-    const std::string symbol = is_hall ? hall : vdl::Fit(hm, 20);
+    const std::string symbol = is_hall ? hall : vdl::Fit(strings::Single_Spaced(hm), 20);
     if (symbol.empty() || built) continue;
     if (is_hall)
       symmetry::Set_SpaceGroup(symbol, group, std::nullopt, std::nullopt, "HAL");

@@ -7,30 +7,21 @@
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/strings/files.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace vdl::structure_io {
 
-namespace {
-
-// A line is read with room for a byte-order mark and a carriage return
-// before it is cut to its length.
-constexpr std::size_t Raw_Margin = 4;
-
-}  // namespace
-
-std::string Clean_Line(std::string_view line, bool first, std::size_t length) {
-  return vdl::Fit(strings::Free_Format_Line(line, first), length);
+std::string Clean_Line(std::string_view line, bool first) {
+  return std::string(vdl::Used(strings::Free_Format_Line(line, first)));
 }
 
-File_Lines Text_To_File_Lines(std::string_view text, std::size_t length) {
+File_Lines Text_To_File_Lines(std::string_view text) {
   File_Lines f;
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t nl = text.find('\n', at);
     const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-    f.Lines.push_back(Clean_Line(text.substr(at, end - at), f.Lines.empty(), length));
+    f.Lines.push_back(Clean_Line(text.substr(at, end - at), f.Lines.empty()));
     at = end + 1;
   }
   f.N_Lines = static_cast<int32_t>(f.Lines.size());
@@ -41,22 +32,23 @@ void Read_File_Lines(std::string_view file_name, File_Lines& lines) {
   lines = File_Lines{};
   const std::string name(vdl::Used(file_name));
   const bool exists = records::File_Exists(name);
-  const int32_t n = strings::Count_File_Lines(name);
-  if (n <= 0) {
-    // A file that is not there, or could not be opened (a folder, an output
-    // of the run), is named with the reason; one that opened holds no line.
-    struct stat st;
-    const std::string reason = ::stat(name.c_str(), &st) != 0 ? records::Reason_Text(errno)
-                               : exists                       ? records::Open_Failure_Reason()
-                                                              : std::string();
+  std::vector<std::string> read;
+  struct stat st;
+  // A file that is not there, or could not be read (a folder, an output of
+  // the run, a line past the longest a line may be), is named with the
+  // reason; one that was read holds no line.
+  const std::string reason = ::stat(name.c_str(), &st) != 0 ? records::Reason_Text(errno)
+                             : exists                       ? records::Read_Text_Lines_Reason(name, read)
+                                                            : std::string();
+  if (!reason.empty() || read.empty()) {
     Set_Err_Formats("The file " + name +
                     (reason.empty() ? " contains nothing" : " cannot be read: " + reason));
     return;
   }
-  lines.Lines.assign(static_cast<std::size_t>(n), std::string());
-  strings::Read_Text_File(name, n, lines.Lines, File_Line_Length + Raw_Margin);
-  for (std::size_t i = 0; i < lines.Lines.size(); ++i) lines.Lines[i] = Clean_Line(lines.Lines[i], i == 0);
-  lines.N_Lines = n;
+  // Every line whole, however long: a value at its end is never cut off.
+  lines.Lines.reserve(read.size());
+  for (const std::string& l : read) lines.Lines.push_back(Clean_Line(l, lines.Lines.empty()));
+  lines.N_Lines = static_cast<int32_t>(lines.Lines.size());
 }
 
 }  // namespace vdl::structure_io

@@ -17,10 +17,10 @@ namespace {
 constexpr float Four_Pi = 12.566371f;
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 
-// Columns from..to (1-based) of text.
-std::string Columns(std::string_view text, std::size_t from, std::size_t to) {
+// Columns from..to (1-based) of text; to the end without to.
+std::string Columns(std::string_view text, std::size_t from, std::size_t to = std::string_view::npos) {
   if (text.size() < from) return {};
-  return std::string(vdl::Used(text.substr(from - 1, to - from + 1)));
+  return std::string(vdl::Used(text.substr(from - 1, to == std::string_view::npos ? to : to - from + 1)));
 }
 
 float Half_Over(float x) { return x == 0.0f ? Infinity : 0.5f / x; }
@@ -43,13 +43,15 @@ void Read_Job_Info(Lines_View lines, int32_t first, int32_t last, Job_Info& job)
 
   std::vector<int32_t> phase_lines, command_lines, pattern_lines;
   for (int32_t i = std::max(first, 1); i <= detail::Last_In(lines, last); ++i) {
-    const std::string up = vdl::Fit(strings::Upper_Copy(detail::Left_Adjust(detail::Line_At(lines, i))), 120);
+    // The line whole: only the title and the names of the phases are texts
+    // of 120 columns.
+    const std::string up = strings::Upper_Copy(detail::Left_Adjust(detail::Line_At(lines, i)));
     const std::string_view u = up;
     if (u.substr(0, 5) == "TITLE") {
       job.Title = Columns(up, 7, 120);
     } else if (u.substr(0, 5) == "NPATT") {
       int32_t n = 1;
-      if (records::Read_List(Columns(up, 7, 120), {records::Target(n)}) != records::Ok) n = 1;
+      if (records::Read_List(Columns(up, 7), {records::Target(n)}) != records::Ok) n = 1;
       job.Pattern_Count = n;
     } else if (u.substr(0, 6) == "PHASE_") {
       phase_lines.push_back(i);
@@ -83,7 +85,7 @@ void Read_Job_Info(Lines_View lines, int32_t first, int32_t last, Job_Info& job)
   }
   for (std::size_t k = 0; k < pattern_lines.size(); ++k) {
     std::string text = Columns(
-        strings::Upper_Copy(detail::Left_Adjust(detail::Line_At(lines, pattern_lines[k]))), 8, 120);
+        strings::Upper_Copy(detail::Left_Adjust(detail::Line_At(lines, pattern_lines[k]))), 8);
     std::string read_format, kind;
     strings::FindFMT(0, text, "9fffff", read_format);
     if (strings::FindFMT_Error != 0) return;
@@ -145,7 +147,7 @@ void Read_Job_Info(Lines_View lines, int32_t first, int32_t last, Job_Info& job)
   }
   for (std::size_t k = 0; k < command_lines.size(); ++k)
     job.Command_Text[k] = detail::Left_Adjust(
-        Columns(detail::Left_Adjust(detail::Line_At(lines, command_lines[k])), 8, 120));
+        Columns(detail::Left_Adjust(detail::Line_At(lines, command_lines[k])), 8));
 }
 
 }  // namespace vdl::structure_io

@@ -4,9 +4,9 @@
 // every scale the programs use, and its free command lines.
 //
 //   TITLE text            (columns 7-120, upper-cased)
-//   PHASE_n name          (name from column 8, as written)
+//   PHASE_n name          (name in columns 8-120, as written)
 //   PATT_n kind a1 .. a5  (from column 8: a kind of 9 characters, five reals)
-//   CMDL text             (from column 8, as written)
+//   CMDL text             (from column 8 to the end of the line, as written)
 //   NPATT n
 //
 // Pattern kinds: "XRAY_2THE", "NEUT_2THE", "XRAY_SXTA", "NEUT_SXTA" (a1, a2

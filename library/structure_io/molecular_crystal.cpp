@@ -23,9 +23,7 @@ namespace vdl::structure_io {
 
 namespace {
 
-std::string Upper_Left(std::string_view line) {
-  return vdl::Fit(strings::Upper_Copy(detail::Left_Adjust(line)), 132);
-}
+std::string Upper_Left(std::string_view line) { return strings::Upper_Copy(detail::Left_Adjust(line)); }
 
 bool Opens_Block(std::string_view line) {
   const std::string u = Upper_Left(line);
@@ -121,9 +119,7 @@ void Read_Molecular_Crystal_Structure(std::string_view file_name, molecules::Mol
   const std::string k = strings::Lower_Copy(vdl::Fit(kind.value_or(""), 3));
   const bool vdf = k != "cif" && k != "pcr" && k != "shx" && k != "ins" && k != "res";
   if (vdf && held->N_Lines > 0) {
-    std::vector<std::string> cut(held->Lines.size());
-    for (std::size_t i = 0; i < cut.size(); ++i) cut[i] = vdl::Fit(held->Lines[i], Structure_Line_Length);
-    Load_VDF_Molecular_Crystal(cut, held->N_Lines, crystal, phase);
+    Load_VDF_Molecular_Crystal(held->Lines, held->N_Lines, crystal, phase);
     detail::Name_The_File(file_name);
   }
   if (Err_Formats) return;

@@ -18,8 +18,6 @@ namespace vdl::structure_io {
 
 namespace {
 
-constexpr std::size_t Pcr_Line_Length = 132;
-
 struct Numbers {
   std::array<float, 30> r{};
   std::array<int32_t, 30> i{};
@@ -32,7 +30,7 @@ Numbers Read_Numbers(std::string_view text) {
   return x;
 }
 
-std::string Line(Lines_View lines, int32_t k) { return vdl::Fit(detail::Line_At(lines, k), Pcr_Line_Length); }
+std::string Line(Lines_View lines, int32_t k) { return std::string(detail::Line_At(lines, k)); }
 
 // The text before a "#" that stands after column 1 of the left-adjusted line.
 std::string Without_Comment(std::string t) {
@@ -110,7 +108,7 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     const std::string l = Line(lines, k);
     const std::size_t at = l.find("<--Space");
     if (!detail::Pcr_Active(l) || at == std::string::npos) continue;
-    const std::string symbol = vdl::Fit(detail::Left_Adjust(l.substr(0, at)), 20);
+    const std::string symbol = vdl::Fit(strings::Single_Spaced(l.substr(0, at)), 20);
     if (symbol.empty()) {
       Set_Err_Formats(" => Problems reading Space group on PCR file ");
       return;

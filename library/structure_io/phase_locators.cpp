@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
@@ -20,15 +21,19 @@ void Initial(int32_t& n_phases, std::span<std::string> names, std::span<Line_Ran
   for (auto& r : ranges) r = {0, 0};
 }
 
-// The file's lines cut to length; false (and the error set) without any.
-bool Lines_Of(std::string_view file_name, std::size_t length, File_Lines& f) {
+// The file's lines, whole; false (and the error set) without any.
+bool Lines_Of(std::string_view file_name, File_Lines& f) {
   Read_File_Lines(file_name, f);
+  // A file there that could not be read keeps its reason (a line too
+  // long); one not there or empty has none.
+  const std::string why = Err_Formats_Mess;
   Init_Err_Formats();
   if (f.N_Lines == 0) {
-    Set_Err_Formats("No lines were readen for " + std::string(vdl::Used(file_name)) + " !!");
+    Set_Err_Formats(why.find(" cannot be read: ") != std::string::npos && records::File_Exists(file_name)
+                        ? why
+                        : "No lines were readen for " + std::string(vdl::Used(file_name)) + " !!");
     return false;
   }
-  for (auto& l : f.Lines) l = vdl::Fit(l, length);
   return true;
 }
 
@@ -64,7 +69,7 @@ void Locate_Phases_Cif(std::string_view file_name, int32_t& n_phases, std::span<
                        std::span<Line_Range> ranges, std::size_t name_length) {
   Initial(n_phases, names, ranges);
   File_Lines f;
-  if (!Lines_Of(file_name, 150, f)) return;
+  if (!Lines_Of(file_name, f)) return;
   for (int32_t i = 1; i <= f.N_Lines; ++i) {
     const std::string l = detail::Left_Adjust(f.Lines[static_cast<std::size_t>(i - 1)]);
     // Block names are CIF reserved words: any letter case.
@@ -83,7 +88,7 @@ void Locate_Phases_Pcr(std::string_view file_name, int32_t& n_phases, std::span<
                        std::span<Line_Range> ranges, std::size_t name_length) {
   Initial(n_phases, names, ranges);
   File_Lines f;
-  if (!Lines_Of(file_name, 80, f)) return;
+  if (!Lines_Of(file_name, f)) return;
   for (auto& r : ranges) r = {1, f.N_Lines};
   const int32_t count = detail::Pcr_Phase_Count(f.Lines, f.N_Lines);
   if (count <= 0) {

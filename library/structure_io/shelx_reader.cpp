@@ -24,7 +24,6 @@ namespace vdl::structure_io {
 namespace {
 
 constexpr float Eight_Pi2 = 78.95683f;
-constexpr std::size_t Shx_Line_Length = 80;
 constexpr int32_t Max_Shx_Generators = 192;
 
 // The line found for instruction name (its first word, any case) from first
@@ -209,7 +208,7 @@ void Read_Shx_Symm(Lines_View lines, int32_t& first, int32_t last, int32_t& n_op
     std::string text;
     const int32_t found = Find_Instruction(lines, at, last, "SYMM", text);
     if (found == 0 || text.empty() || static_cast<std::size_t>(n_ops) >= ops.size()) return;
-    ops[static_cast<std::size_t>(n_ops++)] = vdl::Fit(vdl::Fit(text, Shx_Line_Length), text_length);
+    ops[static_cast<std::size_t>(n_ops++)] = vdl::Fit(text, text_length);
     at = found + 1;
     first = at;
   }
@@ -227,7 +226,7 @@ void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t
   const int32_t hi = detail::Last_In(lines, last);
   std::vector<std::string> w(16), more(16);
   for (int32_t i = std::max(first, 1); i <= hi; ++i) {
-    const std::string line = vdl::Fit(detail::Line_At(lines, i), Shx_Line_Length);
+    const std::string line(detail::Line_At(lines, i));
     if (vdl::Used(line).empty()) continue;
     int32_t nw = 0;
     strings::Split_Words(line, w, nw, 30);
@@ -241,7 +240,7 @@ void Parse_Shx_Atom_Lines(Lines_View lines, int32_t first, int32_t last, int32_t
       --nw;
       if (i + 1 > hi) continue;
       int32_t nc = 0;
-      strings::Split_Words(vdl::Fit(detail::Line_At(lines, i + 1), Shx_Line_Length), more, nc, 30);
+      strings::Split_Words(detail::Line_At(lines, i + 1), more, nc, 30);
       ++i;
       for (int32_t k = 0; k < nc && nw < static_cast<int32_t>(w.size()); ++k)
         w[static_cast<std::size_t>(nw++)] = more[static_cast<std::size_t>(k)];

@@ -33,21 +33,19 @@ void Read_Crystal_Structure(std::string_view file_name, cell::Cell_Type& cell, s
   const int32_t n = std::min<int32_t>(source->N_Lines, static_cast<int32_t>(source->Lines.size()));
   const std::string k = strings::Lower_Copy(vdl::Fit(kind.value_or(""), 3));
 
-  // A CIF keeps the whole lines held: its loops run over them as CIF
-  // tokens, and a cut line would shift every record after it.
+  // Every reader takes the lines whole: a value at the end of a long line
+  // is read, never cut off.
+  const Lines_View held = std::span(source->Lines).first(static_cast<std::size_t>(n));
   if (k == "cif") {
-    Read_Cif_Structure(std::span(source->Lines).first(static_cast<std::size_t>(n)), n, cell, group, atoms,
-                       frame, phase, file_name);
+    Read_Cif_Structure(held, n, cell, group, atoms, frame, phase, file_name);
     return;
   }
-  std::vector<std::string> cut(static_cast<std::size_t>(n));
-  for (std::size_t i = 0; i < cut.size(); ++i) cut[i] = vdl::Fit(source->Lines[i], Structure_Line_Length);
   if (k == "pcr") {
-    Load_Pcr_Structure(cut, n, cell, group, atoms, frame, phase);
+    Load_Pcr_Structure(held, n, cell, group, atoms, frame, phase);
   } else if (k == "shx" || k == "ins" || k == "res") {
-    Load_Shx_Structure(cut, n, cell, group, atoms, frame);
+    Load_Shx_Structure(held, n, cell, group, atoms, frame);
   } else {
-    Load_VDF_Structure(cut, n, cell, group, atoms, frame, phase, job);
+    Load_VDF_Structure(held, n, cell, group, atoms, frame, phase, job);
   }
   detail::Name_The_File(file_name);
 }

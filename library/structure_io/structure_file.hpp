@@ -17,12 +17,10 @@
 
 namespace vdl::structure_io {
 
-// Control-file, SHELX and VDF lines are read to this column.
-inline constexpr std::size_t Structure_Line_Length = 132;
-
 // Resets the group, the atom list and a given job, clears the error state,
 // takes the lines (from lines when it holds some, else from the file, which
-// then fills lines when given) and calls the reader of kind. Success or
+// then fills lines when given) and calls the reader of kind on the lines
+// whole. Success or
 // failure through Err_Formats.
 void Read_Crystal_Structure(std::string_view file_name, cell::Cell_Type& cell, symmetry::Space_Group& group,
                             atoms::Atom_List& atoms, std::optional<std::string_view> kind = std::nullopt,

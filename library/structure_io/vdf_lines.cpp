@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view Mess_Bad_Cell = " Bad Cell Parameters...";
 constexpr std::size_t Atom_Word_Length = 5;
-constexpr std::size_t Value_Buffer_Length = 132;
 
 // The charge written in a species text: a digit next to a sign (Fe3+, Fe+3,
 // O2-, O-2); 0 for anything else.
@@ -67,7 +66,7 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   atom.Chem_Symbol = detail::Chem_Symbol_Of(species);
   atom.Scatt_Symbol = vdl::Fit(species, atoms::Scatt_Symbol_Length);
 
-  const std::vector<std::string> one{vdl::Fit("atm " + std::string(vdl::Used(rest)), Value_Buffer_Length)};
+  const std::vector<std::string> one{"atm " + std::string(vdl::Used(rest))};
   std::array<float, 10> v{}, s{};
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "atm", v, s, n);
@@ -125,7 +124,7 @@ void Parse_VDF_Aniso_Line(std::string_view line, atoms::Atom& atom, std::string_
   Init_Err_Formats();
   std::string rest(line);
   strings::Cut_First_Word(rest);
-  const std::vector<std::string> one{vdl::Fit("Uval " + rest, Value_Buffer_Length)};
+  const std::vector<std::string> one{"Uval " + rest};
   // One place more than the six values, so that a seventh is seen.
   std::array<float, 7> v{}, s{};
   int32_t n = 0, first = 1;

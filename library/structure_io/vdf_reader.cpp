@@ -20,9 +20,11 @@ namespace {
 
 constexpr std::string_view Mess_No_Group = " Problems reading the Space Group symbol/number";
 
-std::string Lower_First(std::string_view line, std::size_t n) {
-  return vdl::Fit(strings::Lower_Copy(detail::Left_Adjust(line)), n);
-}
+std::string Lower_Left(std::string_view line) { return strings::Lower_Copy(detail::Left_Adjust(line)); }
+
+// The first n characters of the line, left-adjusted and lower-cased: the
+// keyword a line opens with.
+std::string Lower_First(std::string_view line, std::size_t n) { return vdl::Fit(Lower_Left(line), n); }
 
 // The number (from 1) of the word of text that holds position at.
 std::size_t Word_Of(std::string_view text, std::size_t at) {
@@ -151,22 +153,23 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   Init_Err_Formats();
   std::string symbol;
   int32_t symbol_line = first;
-  strings::Find_Key_Text(all, symbol_line, last, "spgr", symbol, 20);
+  strings::Find_Key_Text(all, symbol_line, last, "spgr", symbol);
   if (symbol.empty()) {
     symbol_line = first;
-    strings::Find_Key_Text(all, symbol_line, last, "spaceg", symbol, 20);
+    strings::Find_Key_Text(all, symbol_line, last, "spaceg", symbol);
   }
   if (!symbol.empty()) {
     // A tab parts the symbol's words as a blank does, and several blanks
-    // as one, in the phase's symbol as in its group.
-    symbol = strings::Single_Spaced(symbol);
+    // as one, in the phase's symbol as in its group: the symbol is taken
+    // so from the whole line, then held in its 20 characters.
+    symbol = vdl::Fit(strings::Single_Spaced(symbol), 20);
     symmetry::Set_SpaceGroup(symbol, group);
     if (Group_Refused(group, symbol_line, symbol)) return;
   } else {
     Set_Err_Formats(Mess_No_Group);
     std::vector<std::string> gens, symms;
     for (int32_t i = first; i <= last; ++i) {
-      const std::string low = Lower_First(all[static_cast<std::size_t>(i - 1)], 132);
+      const std::string low = Lower_Left(all[static_cast<std::size_t>(i - 1)]);
       const bool is_symm = low.substr(0, 4) == "symm", is_gen = low.substr(0, 3) == "gen";
       if (!is_symm && !is_gen) continue;
       auto& table = is_gen ? gens : symms;
@@ -174,8 +177,7 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
         Set_Err_Formats(" => Too many GEN or SYMM lines in this phase (more than 192)");
         return;
       }
-      table.push_back(
-          vdl::Fit(detail::Left_Adjust(low.substr(std::min<std::size_t>(low.size(), is_gen ? 4 : 5))), 40));
+      table.push_back(detail::Left_Adjust(low.substr(std::min<std::size_t>(low.size(), is_gen ? 4 : 5))));
     }
     if (!gens.empty()) {
       symmetry::Set_SpaceGroup("", group, gens, static_cast<int32_t>(gens.size()), "gen");

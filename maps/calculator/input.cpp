@@ -35,8 +35,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t Line_Length = 80;
-
 // The records of an atom file the refinement program writes that hold no
 // atom of their own: its header keywords, the propagation vectors
 // ("Vk_1 ...") and the moments ("MK_P ...").
@@ -128,16 +126,18 @@ bool Read_Atom_File() {
     const int st = records::Read_Record(Atom_Unit, line);
     if (st == records::End_Of_File) break;
     if (st != records::Ok) {
-      Fail("Reading the Atom File...");
+      // A line too long is said as such (the whole line is read otherwise).
+      Fail(st == records::Err_Long_Record
+               ? "Reading the Atom File...: the line is longer than " +
+                     std::to_string(records::Max_Record_Length) + " characters, the most a line may hold"
+               : std::string("Reading the Atom File..."));
       break;
     }
     if (continuation > 0) {
       --continuation;
       continue;
     }
-    std::string rest = vdl::Trimmed(
-        vdl::strings::Free_Format_Line(line.substr(0, std::min(line.size(), Line_Length))),
-        vdl::Trim::Leading);
+    std::string rest = vdl::Trimmed(vdl::strings::Free_Format_Line(line), vdl::Trim::Leading);
     if (rest.empty()) {
       if (blank_line == 0) blank_line = line_no;
       continue;
@@ -270,6 +270,7 @@ struct Reflection_Records {
   std::vector<std::vector<Record_Numbers>> numbers;
   std::vector<std::uint8_t> marks;  // the Record_Marks of each record
   bool failed = false;              // a read failed after the last record
+  bool too_long = false;            // the record after the last one is longer than a record may be
   std::size_t Count() const { return lines.size(); }
   std::string_view Line(std::size_t k) const { return lines[k]; }
   static bool Comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
@@ -366,9 +367,10 @@ Reflection_Records Read_Reflection_Records() {
     if (st == records::End_Of_File) break;
     if (st != records::Ok) {
       r.failed = true;
+      r.too_long = st == records::Err_Long_Record;
       break;
     }
-    r.lines.push_back(line.substr(0, std::min(line.size(), Line_Length)));
+    r.lines.push_back(line);
   }
   const auto n = static_cast<int32_t>(std::min<std::size_t>(r.Count(), INT32_MAX));
   r.numbers.resize(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Records_Per_Chunk)));
@@ -562,7 +564,9 @@ bool Read_Reflection_File() {
   for (std::size_t k = 0;; ++k) {
     if (k == lines.Count()) {
       if (lines.failed) {
-        Fail_Step("In the Reflections File");
+        Fail_Step(lines.too_long ? "In the Reflections File: " +
+                                       records::Long_Line_Reason(static_cast<std::int64_t>(k) + 1)
+                                 : std::string("In the Reflections File"));
         ok = false;
       }
       break;

@@ -130,6 +130,14 @@ struct Reader {
     message = std::string(text);
     return Step::Fault;
   }
+  // A file name as the binary map keeps it, in File_Name_Length
+  // characters: a longer one is refused, never cut into another name.
+  bool Name_Fits(const std::string& name) {
+    if (name.size() <= File_Name_Length) return true;
+    Fail("The file name holds " + std::to_string(name.size()) + " characters, more than the " +
+         std::to_string(File_Name_Length) + " a file name may hold");
+    return false;
+  }
   // A fault of the calculator that the viewer passes over.
   Step Strict(std::string_view text) { return viewer ? Step::Next : Fail(text); }
   // A fault that stops both. The viewer names the line too: a file read
@@ -266,7 +274,9 @@ struct Reader {
       c.MEM_Option = mem != std::string::npos;
       if (c.MEM_Option) {
         std::string after = d.rest_typed.substr(mem + 3);
-        c.MEM_File = vdl::strings::Beside_Job(c.Job_Folder, vdl::Fit(Take_Word(after), File_Name_Length));
+        const std::string named_file = Take_Word(after);
+        if (!Name_Fits(named_file)) return Step::Fault;
+        c.MEM_File = vdl::strings::Beside_Job(c.Job_Folder, named_file);
         if (c.MEM_File.empty() || !records::File_Exists(c.MEM_File))
           return Fail("File with Maximum Entropy Density doesn't exist!");
       }
@@ -390,7 +400,8 @@ struct Reader {
 
   Step File(const Directive& d) {
     std::string after = d.after_typed;
-    const std::string name = vdl::Fit(Take_Word(after), File_Name_Length);
+    const std::string name = Take_Word(after);
+    if (!Name_Fits(name)) return Step::Fault;
     const std::string& k2 = d.key2;
     if (k2 == "bin " || k2 == "fou " || k2 == "atom")
       if (const Step s = Once("File " + vdl::Trimmed(k2, vdl::Trim::Trailing)); s != Step::Next) return s;
@@ -487,19 +498,22 @@ struct Reader {
     return Step::Stop;  // end
   }
 
-  bool Run(std::size_t line_length) {
+  bool Run() {
     for (;;) {
       std::string line;
       ++line_number;
       const int st = records::Read_Record(unit, line);
       if (st == records::End_Of_File) return true;
       if (st != records::Ok) {
-        message = "Reading instructions on Input File";
+        message = st == records::Err_Long_Record
+                      ? "Reading instructions on Input File: the line is longer than " +
+                            std::to_string(records::Max_Record_Length) +
+                            " characters, the most a line may hold"
+                      : std::string("Reading instructions on Input File");
         return false;
       }
-      // Tabs separate words as blanks do.
-      line = vdl::Trimmed(str::Free_Format_Line(line.substr(0, std::min(line.size(), line_length))),
-                          vdl::Trim::Leading);
+      // The line whole, however long; tabs separate words as blanks do.
+      line = vdl::Trimmed(str::Free_Format_Line(line), vdl::Trim::Leading);
       if (line.empty() || line[0] == '!') continue;
       const Step s = Line(Split_Directive(line));
       if (s == Step::Stop) return true;
@@ -564,7 +578,7 @@ bool Read_Control_File(Fourier_Control& c, const Control_Units& units) {
     vdl::atoms::Allocate_Atom_List(Max_Atoms, c.Atoms);
   Reader r{c, units.Control, false, &units, {}, std::max(c.Atoms.N_Atoms, 0)};
   c.Atoms.N_Atoms = r.atoms;
-  const bool ok = r.Run(Calculator_Line_Length);
+  const bool ok = r.Run();
   if (!ok) {
     const std::string file = vdl::Trimmed(c.Input_File, vdl::Trim::Both);
     const std::string where = r.named ? r.message
@@ -587,7 +601,7 @@ bool Load_Control_File(Fourier_Control& c, int unit, std::string& message) {
   vdl::atoms::Allocate_Atom_List(Max_Atoms, c.Atoms);
   c.Atoms.N_Atoms = 0;
   Reader r{c, unit, true, nullptr, {}, 0};
-  const bool ok = r.Run(Viewer_Line_Length);
+  const bool ok = r.Run();
   message = r.message;
   c.Atoms.Atoms.resize(static_cast<std::size_t>(r.atoms));
   c.Atoms.N_Atoms = r.atoms;

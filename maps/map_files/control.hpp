@@ -24,8 +24,6 @@ namespace maps::map_files {
 inline constexpr int32_t Max_Atoms = 800;
 inline constexpr std::size_t File_Name_Length = 150;
 inline constexpr std::size_t Title_Length = 80;
-inline constexpr std::size_t Calculator_Line_Length = 80;
-inline constexpr std::size_t Viewer_Line_Length = 120;
 
 // The synthesis types.
 enum Fourier_Kind : int32_t {

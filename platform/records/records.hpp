@@ -243,6 +243,10 @@ int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines);
 // longer than a record may be. lines are then as Read_Text_Lines leaves
 // them.
 std::string Read_Text_Lines_Reason(std::string_view file, std::vector<std::string>& lines);
+// The reason of a line longer than a record may be, as every reader names
+// it after its file: "line <n> is longer than 1048576 characters, the most
+// a line may hold".
+std::string Long_Line_Reason(std::int64_t line_number);
 // Closes every unit with keep, flushing what is pending (used before a stop).
 void Close_All();
 // The files opened here whose writing failed since the program started (a

@@ -114,13 +114,11 @@ std::optional<long long> One_Integer(const std::optional<Key>& key) {
   return static_cast<long long>(v[0]);
 }
 
-// The lines as the readers see them: 132 characters, without the CR of a
-// CR LF line end.
-void Cut_Lines(std::vector<std::string>& lines) {
-  for (std::string& line : lines) {
-    if (line.size() > Gdf_Line_Length) line.resize(Gdf_Line_Length);
+// The lines as the readers see them: whole however long, without the CR
+// of a CR LF line end.
+void Clean_Lines(std::vector<std::string>& lines) {
+  for (std::string& line : lines)
     if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
 }
 
 bool Fail(std::string& message, const char* text) {
@@ -208,7 +206,7 @@ bool Read_Gdf_Lines(std::vector<std::string> lines, std::string& message) {
   g.marker_flag.fill(false);
   g.scatter_flag.fill(false);
   g.n_points.fill(0);
-  Cut_Lines(lines);
+  Clean_Lines(lines);
   g.file_lines = lines;
   const int n_lines = static_cast<int>(lines.size());
   if (n_lines < 1) return Fail(message, "No lines could be read");
@@ -358,7 +356,7 @@ int Seq_Line(int q, int b) {
 bool Read_Seq_Lines(std::vector<std::string> lines, std::string& message) {
   Generic_Graph_State& g = Graphs();
   Seq_Tables& t = g.seq;
-  Cut_Lines(lines);
+  Clean_Lines(lines);
   g.file_lines = lines;
   const int n_lines = static_cast<int>(lines.size());
   if (n_lines < 1) return Fail(message, "No lines could be read");

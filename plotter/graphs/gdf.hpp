@@ -15,7 +15,7 @@
 namespace plotter::graphs {
 
 inline constexpr int Max_Curves = 40;
-inline constexpr std::size_t Gdf_Line_Length = 132;
+inline constexpr std::size_t Gdf_Line_Length = 132;  // the titles and legends a chart keeps
 inline constexpr std::size_t Curve_Name_Length = 40;
 
 // The tables of a sequential-refinement file: its blocks (first and last

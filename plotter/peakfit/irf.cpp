@@ -26,7 +26,6 @@ namespace {
 namespace vs = vdl::strings;
 
 // Lines are read into 150 characters; longer lines are cut.
-constexpr std::size_t Line_Length = 150;
 
 // The keywords of the file; a line of any other first word is a line of
 // numbers.
@@ -240,8 +239,9 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     message = "Error reading IRF File: " + name;
     return false;
   }
-  // The title as written; the further lines free-format, a tab a blank.
-  std::string line = lines[0].substr(0, Line_Length);
+  // The title as written; the further lines free-format, a tab a blank,
+  // each whole however long.
+  std::string line = lines[0];
   r.title = vdl::Trimmed(line, vdl::Trim::Both);
   std::string fault;
   std::int32_t number = 1;
@@ -256,7 +256,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
   std::map<std::string, std::int32_t> once;  // the keywords of the section read, by their line
   for (std::size_t next = 1; next < lines.size(); ++next) {
     ++number;
-    line = vdl::Trimmed(vs::Free_Format_Line(lines[next]).substr(0, Line_Length), vdl::Trim::Leading);
+    line = vdl::Trimmed(vs::Free_Format_Line(lines[next]), vdl::Trim::Leading);
     if (vdl::Trimmed(line, vdl::Trim::Trailing).empty() || line[0] == '!' || line[0] == '#') continue;
     const Line_At at{name, number, line};
     std::string key = line.substr(0, std::min<std::size_t>(5, line.size()));

@@ -18,8 +18,6 @@ namespace {
 namespace en = plotter::engine;
 using records::Target;
 
-constexpr std::size_t Line_Length = 150;
-
 struct Reader {
   std::string file;
   std::vector<std::string> lines;
@@ -30,7 +28,7 @@ struct Reader {
   // stands where its values would, and is refused as holding none.
   bool Data_Line() {
     while (next < lines.size()) {
-      line = vdl::Trimmed(lines[next++].substr(0, Line_Length), vdl::Trim::Leading);
+      line = vdl::Trimmed(lines[next++], vdl::Trim::Leading);
       if (line.empty() || line[0] != '!') return true;
     }
     line.clear();
@@ -39,7 +37,7 @@ struct Reader {
   // Whether a line that is neither a comment nor blank follows.
   bool More_Data() {
     for (; next < lines.size(); ++next) {
-      line = vdl::Trimmed(lines[next].substr(0, Line_Length), vdl::Trim::Both);
+      line = vdl::Trimmed(lines[next], vdl::Trim::Both);
       if (!line.empty() && line[0] != '!') return ++next, true;
     }
     return false;

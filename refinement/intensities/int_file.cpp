@@ -17,12 +17,11 @@ namespace qd::intensities {
 namespace {
 
 constexpr std::size_t Title_Length = 120;
-constexpr std::size_t Format_Length = 60;
-constexpr std::size_t Data_Line_Length = 200;
 constexpr std::size_t Extra_Length = 60;
 
-std::string Clean(std::string_view line, std::size_t length) {
-  std::string s(line.substr(0, std::min(line.size(), length)));
+// The line whole, however long, without a line end.
+std::string Clean(std::string_view line) {
+  std::string s(line);
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
   return s;
 }
@@ -100,13 +99,11 @@ struct Reader {
   // format that FindFMT builds; a value missing at the end reads as 0.
   bool Free_Line(std::string_view descriptor, std::span<const records::Target> targets,
                  std::string_view what) {
-    while (!cur.At_End() && !Meaningful(Clean(cur.lines[cur.next], vdl::strings::FindFMT_Text_Length)))
-      ++cur.next;
+    while (!cur.At_End() && !Meaningful(Clean(cur.lines[cur.next]))) ++cur.next;
     if (cur.At_End())
       return Fail(static_cast<int32_t>(cur.lines.size()),
                   std::string(what) + ": end of file before the line");
-    std::string line = vdl::Trimmed(Clean(cur.lines[cur.next++], vdl::strings::FindFMT_Text_Length),
-                                    vdl::Trim::Both);
+    std::string line = vdl::Trimmed(Clean(cur.lines[cur.next++]), vdl::Trim::Both);
     std::string fmt;
     vdl::strings::FindFMT(0, line, descriptor, fmt);
     if (vdl::strings::FindFMT_Error != 0) {
@@ -133,9 +130,9 @@ struct Reader {
   bool Title_And_Format() {
     if (cur.At_End())
       return Fail(0, "the file is empty", "Error reading the format item in the integrated intensity file");
-    header.title = vdl::Fit(Clean(cur.lines[cur.next++], Title_Length), Title_Length);
+    header.title = vdl::Fit(Clean(cur.lines[cur.next++]), Title_Length);
     while (!cur.At_End()) {
-      std::string f = vdl::Trimmed(Clean(cur.lines[cur.next++], Format_Length), vdl::Trim::Both);
+      std::string f = vdl::Trimmed(Clean(cur.lines[cur.next++]), vdl::Trim::Both);
       if (!f.empty() && f.front() == '(' && f.back() == ')') {
         header.format = f;
         header.format_line = cur.Number();
@@ -199,9 +196,9 @@ struct Reader {
     for (int32_t v = 1; v <= n; ++v) {
       int32_t index = 0;
       std::array<float, 3> k{};
-      while (!cur.At_End() && !Meaningful(Clean(cur.lines[cur.next], Data_Line_Length))) ++cur.next;
+      while (!cur.At_End() && !Meaningful(Clean(cur.lines[cur.next]))) ++cur.next;
       if (cur.At_End()) return Fail(cur.Number(), " Error reading the k-vectors!! ");
-      const std::string line = vdl::Trimmed(Clean(cur.lines[cur.next++], Data_Line_Length), vdl::Trim::Both);
+      const std::string line = vdl::Trimmed(Clean(cur.lines[cur.next++]), vdl::Trim::Both);
       // The vector with its number before it, or alone: three values or
       // four, each as written.
       const std::string what = "k-vector " + std::to_string(v);
@@ -339,7 +336,7 @@ struct Reader {
     std::size_t number = 0, text = 0;
     for (const bool is_text : text_field) {
       if (is_text)
-        t.emplace_back(texts[text++], Data_Line_Length);
+        t.emplace_back(texts[text++], records::Max_Record_Length);
       else if (number < numbers.size())
         t.push_back(numbers[number++]);
     }
@@ -353,7 +350,7 @@ struct Reader {
   // reflections, which stops the read naming its line (and field).
   void Refuse_Row(const records::Field_Fault& fault) {
     std::vector<std::string> lines(cur.lines.begin(), cur.lines.end());
-    for (std::string& l : lines) l = Clean(l, Data_Line_Length);
+    for (std::string& l : lines) l = Clean(l);
     const std::string why = vdl::strings::List_Line_Refusal(
         ctx.file, lines, cur.next - 1, fault, "the reflection", [&](const std::string& l) {
           Int_Row row;
@@ -373,7 +370,7 @@ struct Reader {
   // reported through result.
   bool Row(Int_Row& row) {
     while (!cur.At_End()) {
-      const std::string line = Clean(cur.lines[cur.next++], Data_Line_Length);
+      const std::string line = Clean(cur.lines[cur.next++]);
       if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
       row = Int_Row{};
       row.line = cur.Number();

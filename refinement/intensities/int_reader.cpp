@@ -588,8 +588,10 @@ void Read_Int_Data(int32_t pattern, int32_t phase) {
   int status = records::Ok;
   while ((status = records::Read_Record(Int_Unit, line)) == records::Ok) lines.push_back(line);
   records::Close(Int_Unit);
+  const auto at = static_cast<std::int64_t>(lines.size()) + 1;
+  if (status == records::Err_Long_Record) Stop_Box(" File " + file + ", " + records::Long_Line_Reason(at));
   if (status > 0)
-    Stop_Box(" File " + file + ", line " + std::to_string(lines.size() + 1) + ": " +
+    Stop_Box(" File " + file + ", line " + std::to_string(at) + ": " +
              std::string(records::Status_Text(status)));
   Read_Int_Lines(pattern, phase, lines, file);
   Int_Data(phase, pattern).File = file;

@@ -202,8 +202,10 @@ std::vector<std::string> Read_File(const std::string& name) {
   while ((status = records::Read_Record(Laue_Unit, line)) == records::Ok) lines.push_back(line);
   records::Close(Laue_Unit);
   if (status > 0) {
-    Print_Message(Where(name, static_cast<int32_t>(lines.size()) + 1) +
-                  std::string(records::Status_Text(status)));
+    const auto at = static_cast<int32_t>(lines.size()) + 1;
+    Print_Message(status == records::Err_Long_Record
+                      ? " File " + name + ", " + records::Long_Line_Reason(at)
+                      : Where(name, at) + std::string(records::Status_Text(status)));
     Stop_Box(" Error reading a Laue reflection file ");
   }
   return lines;

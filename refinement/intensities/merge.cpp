@@ -206,7 +206,12 @@ void Merge_Equivalents(int32_t unit, int32_t phase) {
   std::vector<std::string> text;
   records::Rewind(unit);
   std::string line;
-  while (records::Read_Record(unit, line) == records::Ok) text.push_back(line);
+  int status = records::Ok;
+  while ((status = records::Read_Record(unit, line)) == records::Ok) text.push_back(line);
+  // A line too long ends no list: the reflections after it would be lost.
+  if (status == records::Err_Long_Record)
+    detail::Stop_Box(" File " + file + ", " +
+                     records::Long_Line_Reason(static_cast<std::int64_t>(text.size()) + 1));
   std::vector<Merge_Record> recs;
   std::string message;
   if (!Parse_Merge_Records(text, file, recs, message)) detail::Stop_Box(message);

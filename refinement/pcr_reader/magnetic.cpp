@@ -67,7 +67,8 @@ struct Section {
 };
 
 void Store_Line(Phase_Control& ph, const std::string& line) {
-  ph.Sym_Lines.push_back(vdl::Fit(line, Sym_Line_Length));
+  // Kept whole: the rewritten file gives the line back as it was read.
+  ph.Sym_Lines.push_back(std::string(vdl::Used(line)));
 }
 
 bool Check_Limits(Phase_Control& ph, Section& s) {

@@ -442,7 +442,7 @@ void Read_Space_Group(std::int32_t iph) {
   ph.Sym_Lines.clear();
   ph.N_Sym_Lines = 0;
   if (ph.Shubnikov_Phase) {
-    ph.Sym_Lines.push_back(vdl::Fit(line, Sym_Line_Length));
+    ph.Sym_Lines.push_back(std::string(vdl::Used(line)));
     ph.N_Sym_Lines = 1;
   }
   const std::string padded = vdl::Padded(line, 30);

@@ -180,6 +180,13 @@ bool Read_Title(Opening& o) {
     Reader_Error(-2, "  Error reading the *.PCR at the first line");
     return false;
   }
+  // The title holds its characters whole: a longer one is refused, never cut.
+  if (const std::size_t used = vdl::Used(line).size(); used > Title_Length) {
+    fmt::FindFMT_Line = 1;
+    Reader_Error(-2, "  The title, the first line of the *.PCR, is " + std::to_string(used) +
+                         " characters long: a title holds at most " + std::to_string(Title_Length));
+    return false;
+  }
   o.Title = vdl::Fit(line, Title_Length);
   if (Has(vdl::strings::Lower_Copy(o.Title), "print_pcr")) Open_Echo(o.Title);
   return true;

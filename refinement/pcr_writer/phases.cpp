@@ -119,7 +119,8 @@ void Write_Distance_Lines(const Phase_Control& ph) {
 void Write_Space_Group_Line(const Phase_Control& ph) {
   if (ph.Shubnikov_Phase) {
     for (int32_t i = 0; i < ph.N_Sym_Lines && i < static_cast<int32_t>(ph.Sym_Lines.size()); ++i)
-      Line(Pad(ph.Sym_Lines[static_cast<std::size_t>(i)], Sym_Line_Length));
+      Line(Pad(ph.Sym_Lines[static_cast<std::size_t>(i)],
+               std::max(Sym_Line_Length, ph.Sym_Lines[static_cast<std::size_t>(i)].size())));
   } else if (ph.Mag_Symm_Below != 0) {
     Put("(a20,a)", {Pad(ph.Spg_Symbol, Spg_Symbol_Length), " Magnetic symmetry below"});
   } else if (ph.Spg_Input == 1) {

@@ -12,6 +12,7 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/line_width.hpp"
 #include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -84,10 +85,17 @@ void Correct_Variances(int32_t p, int32_t n) {
   // the table ends at a blank line after its last point or at closing text.
   // A point written wrongly stops the run naming its line and field, never
   // the table's end.
+  // Each line whole, however long; one too long is refused by its number.
   std::vector<std::string> lines = {header, line};
-  for (std::string l; records::Read_Record(Table_Unit, l) == records::Ok;)
-    lines.push_back(vdl::strings::Free_Format_Line(vdl::Fit(l, 120)));
+  int status = records::Ok;
+  for (std::string l; (status = records::Read_Record(Table_Unit, l)) == records::Ok;)
+    lines.push_back(vdl::strings::Free_Format_Line(l));
   (void)records::Close(Table_Unit);
+  if (status == records::Err_Long_Record) {
+    Print_Message_Lines(vdl::strings::Long_Line_Message(name, static_cast<std::int64_t>(lines.size()) + 1));
+    Stop_Run(1);
+    return;
+  }
   const auto reads = [](const std::string& l) {
     float a = 0.0f, b = 0.0f;
     return vdl::strings::Read_Line_Values(l, {a, b}).status == records::Ok;

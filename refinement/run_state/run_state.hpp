@@ -155,7 +155,7 @@ inline constexpr std::size_t Title_Length = 150;
 inline constexpr std::size_t File_Name_Length = 512;
 inline constexpr std::size_t Phase_Name_Length = 164;
 inline constexpr std::size_t Command_Length = 132;
-inline constexpr std::size_t Sym_Line_Length = 256;
+inline constexpr std::size_t Sym_Line_Length = 256;  // the width a symmetry line is written back in
 inline constexpr std::size_t Label_Length = 6;
 inline constexpr std::size_t Atom_Type_Length = 4;
 inline constexpr std::size_t Info_Length = 80;
@@ -561,7 +561,7 @@ struct Phase_Control {
   vdl::magnetic::Magnetic_Space_Group_Type Mag_Spg;
   vdl::cell::Cell_Type Cell;
   int32_t N_Sym_Lines = 0;
-  std::vector<std::string> Sym_Lines;  // 256 each, at most 7680
+  std::vector<std::string> Sym_Lines;  // each whole as read, at most 7680
   int32_t Cen = 0, Nsym = 0;
   float Sf_Mult = 0.0f;
   int32_t Sf_Mult_Sq = 0;

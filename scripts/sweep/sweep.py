@@ -1018,6 +1018,9 @@ def names_field(screen, mutant, row, clean_screen):
     # The value shown after a colon as the word at fault: "not: abc".
     if re.search(r":\s*" + re.escape(v) + r"(?:[\s,)]|$)", screen):
         return True
+    if mutant.form == NUL_FORM and "\0" in changed and \
+            caret_under(screen, changed.replace("\0", "\\0"), first + changed[:first].count("\0"), len(v) + 1):
+        return True
     return caret_under(screen, changed, first, len(v))
 
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fixture.hpp"
+#include "platform/records/records.hpp"
 #include "vdl/instrument/numor.hpp"
 
 namespace {
@@ -43,6 +44,7 @@ TEST(NumorRecords, InitialisersAndAllocators) {
 
 TEST(NumorRecords, FrameProbe) {
   const auto dir = fixture::Scratch("probe");
+  const std::string Long(records::Max_Record_Length + 1, 'x');
   struct Case {
     Lines lines;
     std::int32_t header, frame;
@@ -54,6 +56,9 @@ TEST(NumorRecords, FrameProbe) {
       {{S10, "a"}, 0, 1, " <f> has no header."},
       {{"head", S10}, 1, 1, " <f> has no frame."},
       {{"head", "only"}, 2, 1, " <f> has no frame."},
+      // A line past the longest a line may hold ends no count.
+      {{"head", Long, S10, "a"}, 1, 1, " The file <f>, " + records::Long_Line_Reason(2)},
+      {{"head", S10, "a", Long, "b"}, 1, 2, " The file <f>, " + records::Long_Line_Reason(4)},
   };
   int k = 0;
   for (const auto& c : cases) {
@@ -65,7 +70,7 @@ TEST(NumorRecords, FrameProbe) {
     EXPECT_EQ(f, c.frame) << file;
     std::string message = c.message;
     if (const auto at = message.find("<f>"); at != std::string::npos) message.replace(at, 3, file);
-    EXPECT_EQ(Err_Instrm_Data_Mess, message) << file;
+    EXPECT_EQ(Err_Instrm_Data_Mess, message.substr(0, 150)) << file;
   }
   std::int32_t h = 0, f = 0;
   Probe_Numor_Frames((dir / "none").string(), h, f);

@@ -144,6 +144,28 @@ TEST(CurrentInstrument, SaveUbKeepsEveryLineWhole) {
   fs::remove_all(dir);
 }
 
+// A line past the longest a line may hold is refused naming it, and a save
+// of the UB matrix leaves such a file as it is, never rewritten without the
+// lines after it.
+TEST(CurrentInstrument, LineTooLongIsRefusedAndNeverRewritten) {
+  const auto dir = fixture::Scratch("long");
+  const auto file = dir / "long.instr";
+  const std::string text = "GEOM 1\n! " + std::string(records::Max_Record_Length, 'x') + "\nWAVE 1.5\n";
+  std::ofstream(file) << text;
+  const std::string reason = ": " + records::Long_Line_Reason(2);
+  Read_Current_Instrm(file.string());
+  EXPECT_TRUE(Err_Instrm_Data);
+  EXPECT_EQ(Err_Instrm_Data_Mess, ("Error reading the file: " + file.string() + reason).substr(0, 150));
+  Read_Current_Instrm(fixture::Data("four_circle.instr"));
+  ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+  Save_Instrument_UB(file.string(), Matrix3{}, 1.25f);
+  EXPECT_TRUE(Err_Instrm_Data);
+  EXPECT_EQ(Err_Instrm_Data_Mess, ("Error reading the file: " + file.string() + reason).substr(0, 150));
+  EXPECT_EQ(Read(file), text);
+  EXPECT_FALSE(fs::exists(file.string() + ".bak"));
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {

@@ -207,7 +207,7 @@ TEST(Directives, SplitOptionGroups) {
     rc::Split_Option_Groups(c.text, n, groups);
     ASSERT_FALSE(rc::Err_Refinement_Codes);
     ASSERT_EQ(n, static_cast<int32_t>(c.groups.size()));
-    for (std::size_t k = 0; k < c.groups.size(); ++k) EXPECT_EQ(groups[k], vdl::Fit(c.groups[k], 132));
+    for (std::size_t k = 0; k < c.groups.size(); ++k) EXPECT_EQ(groups[k], vdl::Used(c.groups[k]));
   }
 }
 

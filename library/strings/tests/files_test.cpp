@@ -90,11 +90,23 @@ TEST_F(Files, CountFileLines) {
 }
 
 TEST_F(Files, ReadTextFile) {
-  const std::string file = Make("job.vdf", "  Title  one\nshort\nthird line\n");
+  const std::string long_line = "1 2" + std::string(600, ' ') + "3";
+  const std::string file = Make("job.vdf", "  Title  one\nshort\n" + long_line + "\n");
   std::vector<std::string> lines(4, "old");
-  Read_Text_File(file, 3, lines, 8);
+  Read_Text_File(file, 3, lines);
   EXPECT_FALSE(Err_Strings);
-  EXPECT_EQ(lines, (std::vector<std::string>{"  Title", "short", "third li", "old"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"  Title  one", "short", long_line, "old"}));
+  // Count_File_Lines sees the stop text however far the blanks push it.
+  EXPECT_EQ(Count_File_Lines(Make("far.txt", "a\n" + std::string(300, ' ') + "END\nb\n"), "end"), 1);
+  // A line past the longest a record may hold is said with its number.
+  const std::string longest = Make("longest.txt", "a\n" + std::string(records::Max_Record_Length + 1, 'x'));
+  std::vector<std::string> cut(3, "old");
+  Read_Text_File(longest, 3, cut);
+  EXPECT_TRUE(Err_Strings);
+  EXPECT_EQ(Err_Strings_Mess, "The file " + longest +
+                                  ": line 2 is longer than 1048576 characters, the most a "
+                                  "line may hold");
+  EXPECT_EQ(cut, (std::vector<std::string>{"a", "old", "old"}));
 
   // More lines asked than the file or the array holds.
   std::vector<std::string> two(2, "old");
@@ -103,7 +115,7 @@ TEST_F(Files, ReadTextFile) {
   std::vector<std::string> five(5, "old");
   Read_Text_File(file, 5, five);
   EXPECT_FALSE(Err_Strings);
-  EXPECT_EQ(five[2], "third line");
+  EXPECT_EQ(five[2], long_line);
   EXPECT_EQ(five[3], "old");
   EXPECT_EQ(Get_Free_Unit(), 1);
 }

@@ -185,6 +185,13 @@ TEST(Keyword_Values, LinesAndMessages) {
             (std::vector<std::string>{" => a.red, line 4: bad", " 'CELL 6,9 1'", " -------^"}));
   EXPECT_EQ(Quoted_With_Caret("x", 1), (std::vector<std::string>{" 'x'", "  ^----"}));
   EXPECT_EQ(Quoted_With_Caret("x", 0), (std::vector<std::string>{" 'x'"}));
+  // A NUL byte is shown, not the end of the message, the caret still under
+  // its field.
+  using namespace std::string_view_literals;
+  EXPECT_EQ(Field_Message("a.red", 2, "CELL 1 2\0 3"sv, 11, "bad"),
+            (std::vector<std::string>{" => a.red, line 2: bad", " 'CELL 1 2\\0 3'",
+                                      " " + std::string(12, '-') + "^"}));
+  EXPECT_EQ(Quoted_With_Caret("1\0"sv, 2), (std::vector<std::string>{" '1\\0'", " --^"}));
   EXPECT_EQ(Joined_Lines(std::vector<std::string>{"a", "b"}), "a\nb");
 }
 

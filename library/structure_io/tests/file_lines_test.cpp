@@ -17,11 +17,13 @@ std::string Temp_File(const std::string& name, const std::string& bytes) {
   return path;
 }
 
-TEST(FileLines, LinesInOrderCutTo256AndCleaned) {
+// Every line is taken whole, however long; one past the longest a record
+// may hold refuses the file naming the line.
+TEST(FileLines, LinesInOrderWholeAndCleaned) {
   const std::string path = Temp_File("three.txt",
                                      "\xEF\xBB\xBF"
                                      "data_x\r\n\tloop_\t_a\r\n" +
-                                         std::string(300, 'z') + "\n");
+                                         std::string(3000, 'z') + "  \n");
   File_Lines f;
   Init_Err_Formats();
   Read_File_Lines(path + "   ", f);
@@ -29,7 +31,17 @@ TEST(FileLines, LinesInOrderCutTo256AndCleaned) {
   ASSERT_EQ(f.N_Lines, 3);
   EXPECT_EQ(f.Lines[0], "data_x");
   EXPECT_EQ(f.Lines[1], " loop_ _a");
-  EXPECT_EQ(f.Lines[2], std::string(256, 'z'));
+  EXPECT_EQ(f.Lines[2], std::string(3000, 'z'));
+
+  const std::string longest = Temp_File("longest.txt", "a\n" + std::string((1 << 20) + 1, 'z') + "\nb\n");
+  Read_File_Lines(longest, f);
+  EXPECT_TRUE(Err_Formats);
+  EXPECT_EQ(Err_Formats_Mess,
+            "The file " + longest +
+                " cannot be read: line 2 is longer than 1048576 characters, the most a line may hold");
+  EXPECT_EQ(f.N_Lines, 0);
+  std::remove(path.c_str());
+  std::remove(longest.c_str());
 }
 
 // An empty file contains nothing; one that is not there says so, never

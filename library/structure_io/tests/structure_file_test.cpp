@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,11 +55,72 @@ TEST(ReadCrystalStructure, LinesKeptByTheCaller) {
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(lines.N_Lines, 3);
   ASSERT_EQ(s.atoms.N_Atoms, 1);
-  EXPECT_FLOAT_EQ(s.atoms.Atoms[0].Biso, 0.0f);  // beyond column 132
+  EXPECT_FLOAT_EQ(s.atoms.Atoms[0].Biso, 0.9f);  // the line whole, beyond column 132
   std::remove(vdf.c_str());
   Read_Crystal_Structure(vdf, s.cell, s.group, s.atoms, "vdf", std::nullopt, nullptr, &lines);
   EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(s.atoms.N_Atoms, 1);
+}
+
+// The text of a file with 600 blanks put before word `word` (0-based) of
+// the first line that begins with `start`.
+std::string Widened(const std::string& path, const std::string& start, std::size_t word) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out;
+  std::size_t at = 0;
+  bool done = false;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, end - at);
+    if (!done && line.rfind(start, 0) == 0) {
+      std::size_t k = line.find_first_not_of(' ');
+      for (std::size_t w = 0; w < word; ++w) k = line.find_first_not_of(' ', line.find(' ', k));
+      line.insert(k, std::string(600, ' '));
+      done = true;
+    }
+    out += line + (end < text.size() ? "\n" : "");
+    at = end + 1;
+  }
+  EXPECT_TRUE(done) << path << ": no line begins with " << start;
+  return out;
+}
+
+// A line of a structure file is read whole, whatever its length: the values
+// pushed past column 600 by blanks read as the clean file's, in the VDF,
+// control-file and SHELX readers.
+TEST(ReadCrystalStructure, LongLinesReadAsTheCleanFile) {
+  struct Case {
+    std::string file, kind, start;
+    std::size_t word;
+  };
+  const std::vector<Case> cases = {
+      {"written.vdf", "vdf", "Cell", 3},        {"written.vdf", "vdf", "Atom              Pb", 5},
+      {"written.vdf", "vdf", "Beta", 4},        {"written.vdf", "vdf", "U_ij", 3},
+      {"pcr/pbso4.pcr", "pcr", "Pb     PB", 5}, {"pcr/pbso4.pcr", "pcr", "   8.482", 2},
+      {"shelx/thpp.ins", "ins", "CELL", 4},     {"shelx/thpp.ins", "ins", "C1 ", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + ": " + c.start);
+    Structure clean, wide;
+    Read_Crystal_Structure(Data + "/" + c.file, clean.cell, clean.group, clean.atoms, c.kind);
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    const std::string path = structure_io_tests::Temp_File("wide_" + c.file.substr(c.file.rfind('/') + 1),
+                                                           Widened(Data + "/" + c.file, c.start, c.word));
+    Read_Crystal_Structure(path, wide.cell, wide.group, wide.atoms, c.kind);
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    EXPECT_EQ(wide.cell.Cell_Lengths, clean.cell.Cell_Lengths);
+    EXPECT_EQ(wide.cell.Cell_Angles, clean.cell.Cell_Angles);
+    ASSERT_EQ(wide.atoms.N_Atoms, clean.atoms.N_Atoms);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(clean.atoms.N_Atoms); ++k) {
+      const auto &a = wide.atoms.Atoms[k], &b = clean.atoms.Atoms[k];
+      EXPECT_EQ(a.Label, b.Label);
+      EXPECT_EQ(a.Coords, b.Coords) << b.Label;
+      EXPECT_EQ(a.Biso, b.Biso) << b.Label;
+      EXPECT_EQ(a.Occ, b.Occ) << b.Label;
+      EXPECT_EQ(a.U, b.U) << b.Label;
+    }
+    std::remove(path.c_str());
+  }
 }
 
 TEST(PcrStructure, PhasesCellGroupAndAtoms) {

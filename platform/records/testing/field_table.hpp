@@ -3,8 +3,10 @@
 // tried on the program as a user runs it: a field of a line written "1,5",
 // "abc", "?", "nan" or "-inf" is refused naming its line (a non-zero exit,
 // "line <n>" on the screen), the field's value with a leading "+" gives the same result as
-// the value, and every file saved with a byte-order mark and Windows line
-// ends gives the result of the plain file.
+// the value, a field of a free-format line pushed past column 600 by
+// blanks before it gives that result too (the line is read whole) or is
+// refused naming its line, and every file saved with a byte-order mark and
+// Windows line ends gives the result of the plain file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -213,7 +215,8 @@ inline std::string Windows_Text(const std::string& text) {
 // A field a table tries: its file (for a job), its line (1-based), how the
 // traces name it ("line 3, word 2"), its value as written, whether it is
 // also tried with a plus before it, and edit(text, value): the text with
-// the field written value.
+// the field written value. A field of a free-format line (no room) is also
+// tried with Long_Blanks blanks before it.
 struct Spot {
   std::string file;
   int line = 0;
@@ -225,6 +228,16 @@ struct Spot {
   // not tried there.
   std::size_t room = std::string::npos;
 };
+
+// The blanks put before a field of a free-format line: past every width a
+// reader of old took its lines at (80, 132, 256, 512 columns).
+inline constexpr std::size_t Long_Blanks = 600;
+
+// The field pushed past column Long_Blanks by blanks before it; empty for
+// a field of fixed columns, which blanks would move out of them.
+inline std::string Long_Form(const Spot& s) {
+  return s.room == std::string::npos ? std::string(Long_Blanks, ' ') + s.value : std::string();
+}
 
 // The table on a job: each spot written as each of the job's not-numbers
 // is refused naming its line, written with a plus it gives the clean run's
@@ -240,6 +253,21 @@ inline void Expect_Spots_Read_As_Written(const Field_Job& job, const Outcome& cl
       const Outcome o = Run(job, {{f.file, f.edit(text, bad)}});
       EXPECT_NE(o.status, 0) << o.screen;
       EXPECT_TRUE(Names_Line(o.screen, f.line)) << o.screen;
+    }
+    if (const std::string wide = Long_Form(f); !wide.empty()) {
+      // The line is read whole: the run is the clean one (its listing may
+      // echo the line as written), or the line is refused naming it.
+      SCOPED_TRACE(f.file + ", " + f.where + " (" + f.value + ") after " + std::to_string(Long_Blanks) +
+                   " blanks");
+      const std::string changed = f.edit(text, wide);
+      const Outcome o = Run(job, {{f.file, changed}});
+      const std::string line = Lines_Of(changed)[static_cast<std::size_t>(f.line - 1)];
+      const std::vector<std::string> echoes = {Trimmed(Lines_Of(text)[static_cast<std::size_t>(f.line - 1)]),
+                                               Trimmed(line), Trimmed(line.substr(0, line.find(wide)))};
+      if (o.status != 0 && clean.status == 0)
+        EXPECT_TRUE(Names_Line(o.screen, f.line)) << o.screen;
+      else
+        EXPECT_EQ(Without(o.results, echoes), Without(clean.results, echoes)) << o.screen;
     }
     if (!f.plus) continue;
     SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ": +" + f.value);
@@ -276,6 +304,15 @@ void Expect_Spots_Read(const std::string& text, const std::vector<Spot>& spots, 
       EXPECT_TRUE(Names_Line(message, s.line)) << message;
     }
     EXPECT_EQ(read(s.edit(text, "+" + s.value), message), clean) << s.where << " with a plus: " << message;
+    // The line is read whole: as the clean text, or refused naming it.
+    if (const std::string wide = Long_Form(s); !wide.empty()) {
+      message.clear();
+      const std::string got = read(s.edit(text, wide), message);
+      if (got.empty())
+        EXPECT_TRUE(Names_Line(message, s.line)) << s.where << " after blanks: " << message;
+      else
+        EXPECT_EQ(got, clean) << s.where << " after " << Long_Blanks << " blanks: " << message;
+    }
   }
   EXPECT_EQ(read(Windows_Text(text), message), clean) << "with a byte-order mark and CR LF: " << message;
 }

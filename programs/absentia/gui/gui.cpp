@@ -217,8 +217,9 @@ void Browse() {
     kit::WDialogPutString(Field_Code, m::Settings.Code);
   }
   std::vector<std::string> lines;
-  if (!m::Read_Lines(name, lines)) {
-    m::Messages.push_back({m::Box::Error, "Sorry, the file " + name + " cannot be opened"});
+  if (std::string reason; !m::Read_Lines(name, lines, &reason)) {
+    m::Messages.push_back({m::Box::Error, "Sorry, the file " + name + " cannot be opened" +
+                                              (reason.empty() ? std::string() : ": " + reason)});
     Show_Model_Output();
     return;
   }

@@ -43,8 +43,10 @@ std::string Left_Trim(std::string_view text) {
   return first == std::string_view::npos ? std::string() : Trim(text.substr(first));
 }
 
-// Columns from (1-based) of a record padded to width.
-std::string Columns(std::string_view line, std::size_t from, std::size_t width = 132) {
+// Columns from (1-based) to width of a record, padded to width; to the end
+// of the record, whole however long, without a width.
+std::string Columns(std::string_view line, std::size_t from, std::size_t width = std::string_view::npos) {
+  if (width == std::string_view::npos) return from <= line.size() ? std::string(line.substr(from - 1)) : "";
   std::string padded(line.substr(0, std::min(line.size(), width)));
   padded.resize(width, ' ');
   return padded.substr(from - 1);
@@ -84,8 +86,10 @@ bool Starts_With(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-bool Read_Lines(std::string_view file, std::vector<std::string>& lines) {
-  if (records::Read_Text_Lines(file, lines) != records::Ok) return false;
+bool Read_Lines(std::string_view file, std::vector<std::string>& lines, std::string* reason) {
+  const std::string why = records::Read_Text_Lines_Reason(file, lines);
+  if (reason) *reason = why;
+  if (!why.empty()) return false;
   for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = vdl::strings::Free_Format_Line(lines[k], k == 0);
   return true;
 }
@@ -153,7 +157,7 @@ std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_vi
     Settings.Title = Left_Trim(from6).substr(0, 80);
     Settings.Title = Trim(Settings.Title);
   } else if (key == "FILE") {
-    Settings.Hkl_File = Left_Trim(from6).substr(0, 256);
+    Settings.Hkl_File = Left_Trim(from6);
   } else if (key == "SYST") {
     first_char(Settings.System);
   } else if (key == "CENT") {
@@ -212,9 +216,8 @@ std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_vi
 
 void Read_Input_Data() {
   std::vector<std::string> lines;
-  if (!records::File_Exists(Settings.Input_File) || !Read_Lines(Settings.Input_File, lines)) {
-    const std::string reason = records::File_Exists(Settings.Input_File) ? records::Open_Failure_Reason()
-                                                                         : "";
+  std::string reason;
+  if (!records::File_Exists(Settings.Input_File) || !Read_Lines(Settings.Input_File, lines, &reason)) {
     Messages.push_back({Box::Error, "Error opening the file: " + Trim(Settings.Input_File) +
                                         (reason.empty() ? "" : ": " + reason)});
     Settings.Error = 1;
@@ -274,7 +277,7 @@ void Find_Cif_Value(const std::vector<std::string>& lines, std::string_view tag,
   found = false;
   const std::string key = Trim(tag);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = Left_Trim(lines[i].substr(0, std::min<std::size_t>(lines[i].size(), 256)));
+    const std::string line = Left_Trim(lines[i]);
     if (!Starts_With(line, key)) continue;
     if (line_after) *line_after = i + 1;
     value = Left_Trim(line.substr(key.size()));
@@ -301,11 +304,10 @@ std::string Get_Cif_Value(const std::vector<std::string>& lines, std::string_vie
   if (found) return value.substr(0, 64);
   // The loop form: the item name, then a row whose first item is the value.
   if (next >= lines.size()) return {};
-  const std::string id = vdl::strings::Lower_Copy(Left_Trim(lines[next].substr(0, 64)));
+  const std::string id = vdl::strings::Lower_Copy(Left_Trim(lines[next]));
   if (!Starts_With(id, "_diffrn_radiation_wavelength_id") || next + 1 >= lines.size()) return {};
   std::string item;
-  if (records::Read_List(lines[next + 1].substr(0, 64), {records::Target(item, 64)}) != records::Ok)
-    return {};
+  if (records::Read_List(lines[next + 1], {records::Target(item, 64)}) != records::Ok) return {};
   return item;
 }
 
@@ -783,8 +785,7 @@ int32_t Select_Space_Groups() {
   // A reflection file that cannot be read whole (a pipe, a device, a
   // folder, a line without end) gives no report.
   std::vector<std::string> lines;
-  if (!Read_Lines(file, lines)) {
-    const std::string reason = records::Open_Failure_Reason();
+  if (std::string reason; !Read_Lines(file, lines, &reason)) {
     Messages.push_back({Box::Error, "The reflection file " + file + " cannot be read" +
                                         (reason.empty() ? "" : ": " + reason)});
     return -1;

@@ -125,8 +125,9 @@ struct Ranked_Group {
 };
 inline std::vector<Ranked_Group> Ranked;
 
-// Reads a text file into lines (line ends and carriage returns removed);
-// false when it cannot be opened.
-bool Read_Lines(std::string_view file, std::vector<std::string>& lines);
+// Reads a text file into lines (line ends and carriage returns removed,
+// each whole however long); false when it cannot be read, with why in
+// *reason when given (a line too long for a record named by its number).
+bool Read_Lines(std::string_view file, std::vector<std::string>& lines, std::string* reason = nullptr);
 
 }  // namespace absentia::model

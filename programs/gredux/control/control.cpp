@@ -121,13 +121,13 @@ bool Control_Lines(const std::string& path, std::vector<std::string>& lines, std
     message = "Cannot Found the Input Redux File! (" + path + ")";
     return false;
   }
-  if (records::Read_Text_Lines(path, lines) != records::Ok) {
-    const std::string reason = records::Open_Failure_Reason();
-    message = "The Input Redux File " + path + " cannot be read" + (reason.empty() ? "" : ": " + reason);
+  if (const std::string reason = records::Read_Text_Lines_Reason(path, lines); !reason.empty()) {
+    message = "The Input Redux File " + path + " cannot be read: " + reason;
     return false;
   }
+  // Every line whole, however long: a value at its end is never lost.
   for (std::size_t i = 0; i < lines.size(); ++i)
-    lines[i] = vdl::Fit(vdl::strings::Free_Format_Line(lines[i], i == 0), 132);
+    lines[i] = std::string(vdl::Used(vdl::strings::Free_Format_Line(lines[i], i == 0)));
   if (const std::string twice = vdl::strings::Repeated_Keyword(path, lines, {Once_Key}); !twice.empty()) {
     message = vdl::Trimmed(twice, vdl::Trim::Leading);
     return false;
@@ -204,9 +204,9 @@ bool Read_Red_File(const std::string& path, std::string& message) {
     if (key == "TITLE") {
       s.title = vdl::Fit(Left(values), 80);
     } else if (key == "INPFI") {
-      s.reflection_file = vdl::Fit(After_Blank(line), 256);
+      s.reflection_file = After_Blank(line);
     } else if (key == "OUTFI") {
-      s.output_code = vdl::Fit(After_Blank(line), 256);
+      s.output_code = After_Blank(line);
     } else if (key == "KVEC ") {
       if (records::Read_List(values, {s.kvec[0], s.kvec[1], s.kvec[2]}) != records::Ok)
         return fail(i, "KVEC: Error reading the propagation vector!");

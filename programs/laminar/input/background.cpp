@@ -13,8 +13,11 @@ namespace {
 
 using records::Target;
 
-bool Load_Lines(const std::string& name, std::vector<std::string>& lines) {
-  if (records::Read_Text_Lines(name, lines) != records::Ok) return false;
+// The lines of the file, each whole; false with why in reason when it
+// cannot be read (a line too long named by its number).
+bool Load_Lines(const std::string& name, std::vector<std::string>& lines, std::string& reason) {
+  reason = records::Read_Text_Lines_Reason(name, lines);
+  if (!reason.empty()) return false;
   for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = vdl::strings::Free_Format_Line(lines[k], k == 0);
   return true;
 }
@@ -53,8 +56,8 @@ bool Read_Background_Patterns(int32_t n_points) {
   std::vector<std::string> lines;
   for (int32_t j = 0; j < n; ++j) {
     const std::string& name = m.Bgr_Pattern_File[j];
-    if (!Load_Lines(name, lines))
-      return Fail("ERROR: the background pattern file " + name + " cannot be opened");
+    if (std::string why; !Load_Lines(name, lines, why))
+      return Fail("ERROR: the background pattern file " + name + " cannot be opened: " + why);
     // The pattern files laminar writes itself open with a "!" line that
     // names the file; comments before the first record are passed over.
     std::size_t l = 0;
@@ -75,7 +78,8 @@ bool Read_Background_Patterns(int32_t n_points) {
 
     const std::string& hkl = m.Bgr_Hkl_File[j];
     if (Trim(hkl).empty()) continue;
-    if (!Load_Lines(hkl, lines)) return Fail("ERROR: the reflection file " + hkl + " cannot be opened");
+    if (std::string why; !Load_Lines(hkl, lines, why))
+      return Fail("ERROR: the reflection file " + hkl + " cannot be opened: " + why);
     for (std::size_t r = 3; r < lines.size(); ++r) {
       std::array<int32_t, 3> h{};
       int32_t mult = 0;

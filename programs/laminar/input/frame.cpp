@@ -109,7 +109,8 @@ bool Fail(const std::string& message) {
 bool Read_Lmnr_Lines(const std::vector<std::string>& lines, std::string_view file_name) {
   Allocate_Model_Arrays();
   Input_Lines.clear();
-  for (const std::string& l : lines) Input_Lines.push_back(l.substr(0, 132));
+  // Every line whole, however long: a value at its end is never lost.
+  Input_Lines = lines;
   Find_Sections();
   if (const std::string twice = Repeated_Keyword(file_name); !twice.empty()) {
     Fail(twice);
@@ -148,10 +149,10 @@ bool Read_Lmnr_File(const std::string& file_name) {
   Err_Lmnr = false;
   Err_Lmnr_Mess.clear();
   std::vector<std::string> lines;
-  if (records::Read_Text_Lines(file_name, lines) != records::Ok)
-    return Fail(records::File_Exists(file_name) ? "ERROR :  The file " + Trim(file_name) +
-                                                      " cannot be read: " + records::Open_Failure_Reason()
-                                                : "ERROR :  The file " + Trim(file_name) + " doesn't exist");
+  if (const std::string why = records::Read_Text_Lines_Reason(file_name, lines); !why.empty())
+    return Fail(records::File_Exists(file_name)
+                    ? "ERROR :  The file " + Trim(file_name) + " cannot be read: " + why
+                    : "ERROR :  The file " + Trim(file_name) + " doesn't exist");
   for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = vdl::strings::Free_Format_Line(lines[k], k == 0);
   if (lines.empty()) return Fail("ERROR :  The file " + Trim(file_name) + " contains nothing");
   return Read_Lmnr_Lines(lines, file_name);

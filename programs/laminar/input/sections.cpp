@@ -269,10 +269,12 @@ bool Read_Structural_Section() {
       }
       width = true;
     } else if (kl.key == "SPGR") {
-      std::string symbol = kl.raw.size() > 4 ? Left_Trim(kl.raw.substr(4)).substr(0, 20) : std::string();
+      // The symbol from the whole line, its blanks as one, then held in its
+      // 20 characters.
+      std::string symbol = kl.raw.size() > 4 ? kl.raw.substr(4) : std::string();
       const std::size_t bang = symbol.find('!');
       if (bang != std::string::npos) symbol = symbol.substr(0, bang);
-      symbol = Trim(symbol);
+      symbol = vdl::Fit(vdl::strings::Single_Spaced(symbol), 20);
       vdl::symmetry::Space_Group group;
       vdl::symmetry::Set_SpaceGroup(symbol, group);
       if (vdl::symmetry::Err_Symmetry) return Fail("Error in space group symbol: " + symbol + At_Line(i));
@@ -309,8 +311,7 @@ bool Read_Structural_Section() {
         return Fail("ERROR: at most " + std::to_string(Max_Viewer_Commands) + " QST_CMD lines are allowed" +
                     At_Line(i));
       if (kl.rest.find("SEQ") != std::string::npos) model.qst_seq = true;
-      model.qst_commands.push_back(kl.raw.size() > 7 ? Left_Trim(kl.raw.substr(7)).substr(0, 125)
-                                                     : std::string());
+      model.qst_commands.push_back(kl.raw.size() > 7 ? Left_Trim(kl.raw.substr(7)) : std::string());
     } else if (!Unknown_Keyword(i, kl.key, Structural_Keywords)) {
       return false;
     }

@@ -65,8 +65,7 @@ bool Read_Sfc_File() {
   }
   int32_t still_missing = types;
   for (std::size_t k = 0; still_missing > 0 && k < lines.size(); ++k) {
-    std::string line = lines[k];
-    if (line.size() > 120) line.resize(120);
+    const std::string& line = lines[k];
     const std::string key = Upper4(line);
     int32_t t = 0;
     while (t < types && names[t] != key) ++t;

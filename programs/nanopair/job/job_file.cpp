@@ -31,8 +31,6 @@ namespace {
 using vdl::Trim;
 using vdl::Trimmed;
 
-constexpr std::size_t Upper_Length = 140;
-
 std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 
 // The message of a file name that leaves the working folder.
@@ -40,9 +38,8 @@ std::string Outside_Message(const std::string& keyword, const std::string& name)
   return " => " + keyword + ": the file " + name + " is outside the working folder";
 }
 
-std::string Upper_140(const std::string& line) {
-  return vdl::strings::Upper_Copy(line.size() > Upper_Length ? line.substr(0, Upper_Length) : line);
-}
+// The line whole in upper case: its keyword and values, however long.
+std::string Upper_Line(const std::string& line) { return vdl::strings::Upper_Copy(line); }
 
 // The values of a keyword line: the text from its first blank on.
 std::string Values(const std::string& line) {
@@ -108,7 +105,7 @@ void Value_Sigma(int32_t number, const std::string& line, const std::string& upp
   vdl::strings::Get_Numbers_Sigmas(Values(upper), v, s, n);
   if (vdl::strings::Err_Strings) {
     // The word the numbers stopped at, as the line writes it.
-    const std::string raw = line.substr(0, std::min(line.size(), Upper_Length));
+    const std::string& raw = line;
     const std::string bad = vdl::strings::Failed_Word(Cut_Comment(Values(raw)), n);
     Stop_With_Message(
         "Line " + std::to_string(number) + " of the job file " + Job_File_Name + ": " +
@@ -138,7 +135,7 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
   PDF_Pattern& p = job.Patterns[U(j)];
   for (int32_t i = first; i <= last; ++i) {
     const std::string& line = job.Job_Lines.Lines[U(i - 1)];
-    const std::string up = Upper_140(line);
+    const std::string up = Upper_Line(line);
     const std::string key = Line_Keyword(up);
     const std::string vals = Values(up);
     if (key == "PATTERN_") {
@@ -168,7 +165,7 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
         vdl::structure_io::Set_Err_Formats(Outside_Message("PDFGETFILE", name));
         return;
       }
-      p.Pdf_File = vdl::Fit(name, 140);
+      p.Pdf_File = name;
       records::Write_Record(listing, " => Observed PDF patterns are taken from '" + p.Pdf_File + "' file");
     } else if (key == "PDFFORMAT") {
       std::string f = Text_Value(line);
@@ -258,7 +255,7 @@ namespace {
 
 // The restraint file of a RESTR_FILE line.
 bool Read_Restraint_File(PDF_Phase& ph, const std::string& line, std::string& message) {
-  ph.Restraint_File = vdl::Fit(Cut_Comment(Values(line)), 512);
+  ph.Restraint_File = Cut_Comment(Values(line));
   ph.NoRest_Angl = false;
   ph.NoRest_Dist = false;
   if (ph.Restraint_File.empty()) {
@@ -295,7 +292,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
   for (int32_t i = first; i <= last; ++i) {
     const std::string& line = job.Job_Lines.Lines[U(i - 1)];
     if (!line.empty() && line[0] == '!') continue;
-    const std::string up = Upper_140(line);
+    const std::string up = Upper_Line(line);
     const std::string key = Line_Keyword(up);
     const std::string vals = Values(up);
     if (key == "PHASE_") {
@@ -303,7 +300,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
     } else if (key == "TITLE") {
       ph.Title = vdl::Fit(Text_Value(line), 140);
     } else if (key == "QST_CMD") {
-      const std::string text = vdl::Fit(Text_Value(line.substr(0, std::min(line.size(), Upper_Length))), 80);
+      const std::string text = Text_Value(line);
       if (job.Qst_Lines.size() < U(Max_Qst_Lines))
         job.Qst_Lines.push_back(text);
       else
@@ -325,7 +322,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
         Screen(" => The generated atoms will be written in output file");
       }
     } else if (key == "CHEM_FORM") {
-      ph.Formula = vdl::Fit(Cut_Comment(Values(line)), 140);
+      ph.Formula = Cut_Comment(Values(line));
     } else if (key == "DNS") {
       const Fields f = Read_Fields(Values(line), i, key, {ph.Mass_Density});
       if (f == Fields::Bad) return Phase_Error(message);
@@ -377,7 +374,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       ph.Size_Terms = terms >= 3 ? static_cast<int32_t>(terms) : 5;
     } else if (key == "PAIRFILE") {
       ph.Pair_File_On = true;
-      std::string name = vdl::Fit(Text_Value(line), 140);
+      std::string name = Text_Value(line);
       if (name.empty()) name = "pdf_pairs.dat";
       if (!records::Name_In_Working_Folder(name)) {
         message = Outside_Message("PAIRFILE", name);
@@ -393,7 +390,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       ph.NoRest_Dist = true;
     } else if (key == "DEBUG") {
       ph.Debug_On = true;
-      ph.Debug_File = vdl::Fit(Text_Value(line), 140);
+      ph.Debug_File = Text_Value(line);
       if (!records::Name_In_Working_Folder(ph.Debug_File)) {
         message = Outside_Message("DEBUG", ph.Debug_File);
         return false;
@@ -612,7 +609,7 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
     }
     // The pair sums weigh each atom by its Biso: an ATOM line gives it
     // after x, y and z, never left to a default.
-    if (const std::string atom = Trimmed(line, Trim::Leading); Line_Keyword(Upper_140(atom)) == "ATOM") {
+    if (const std::string atom = Trimmed(line, Trim::Leading); Line_Keyword(Upper_Line(atom)) == "ATOM") {
       std::array<std::string, 8> words;
       int32_t count = 0;
       vdl::strings::Split_Words(atom.substr(0, std::min(vdl::strings::Comment_Start(atom), atom.size())),
@@ -644,7 +641,7 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
       }
     }
     if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '!' || line[0] == '#') continue;
-    const std::string key = Line_Keyword(Upper_140(line));
+    const std::string key = Line_Keyword(Upper_Line(line));
     if (key.rfind("LSQ_CONDITIONS", 0) == 0) {
       block = Condition_Lines;
       continue;
@@ -677,7 +674,7 @@ const vdl::strings::Once_Keywords Job_Once = {
     [](const std::string& line) {
       if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '!' || line[0] == '#')
         return std::string();
-      const std::string up = Upper_140(line);
+      const std::string up = Upper_Line(line);
       std::string key = Line_Keyword(up);
       if (key == "PATTERN_" || key == "PHASE_") return up.substr(0, up.find_first_of(" \t"));
       if (key == "RADIATION") key = "JOBTYPE";
@@ -689,14 +686,14 @@ const vdl::strings::Once_Keywords Job_Once = {
                  : std::string();
     },
     [](const std::string& line) {
-      const std::string key = Line_Keyword(Upper_140(line));
+      const std::string key = Line_Keyword(Upper_Line(line));
       return key == "PATTERN_" || key == "PHASE_";
     }};
 
 // The first VARY or GVARY line: the job asks for a refinement.
 std::string Refinement_Directive(const Job_State& job) {
   for (const std::string& line : job.Job_Lines.Lines) {
-    const std::string key = Line_Keyword(Upper_140(line));
+    const std::string key = Line_Keyword(Upper_Line(line));
     if (key == "VARY" || key == "GVARY") return Trimmed(line, Trim::Trailing);
   }
   return {};
@@ -836,7 +833,7 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
   job.Pattern_Start[0] = 1;
   job.Phase_Start[0] = 1;
   for (int32_t i = 1; i <= n; ++i) {
-    const std::string up = Upper_140(job.Job_Lines.Lines[U(i - 1)]);
+    const std::string up = Upper_Line(job.Job_Lines.Lines[U(i - 1)]);
     if (up.compare(0, 6, "PHASE_") == 0) {
       if (++job.Phase_Count > Max_Phases) {
         message = " => Too many phases in this file ";

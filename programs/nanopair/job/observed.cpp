@@ -16,14 +16,10 @@ namespace nanopair::job {
 
 namespace {
 
-constexpr std::size_t Data_Line_Length = 132;
-
 std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 
-// The lines of an observed file, each cut to 132 characters.
-std::vector<std::string> File_Lines(const std::string& file) {
-  return Read_Data_Lines(file, Data_Line_Length);
-}
+// The lines of an observed file, each whole.
+std::vector<std::string> File_Lines(const std::string& file) { return Read_Data_Lines(file); }
 
 // Ymin, Ymax, Sum_Abs_Y of the points in use; no points: the largest real
 // and its negative.

@@ -67,7 +67,7 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
   std::string markers = "_;!#";
   if (marker) markers.push_back(*marker);
   const std::string name = vdl::Trimmed(file_name, vdl::Trim::Trailing);
-  const std::vector<std::string> lines = Read_Data_Lines(name, Table_Line_Length);
+  const std::vector<std::string> lines = Read_Data_Lines(name);
   for (std::size_t total = 1; total <= lines.size(); ++total)
     if (static_cast<int32_t>(total) > Table_Line_Warning)
       Warning(records::Formatted_Text(

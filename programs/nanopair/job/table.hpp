@@ -13,7 +13,6 @@
 
 namespace nanopair::job {
 
-inline constexpr std::size_t Table_Line_Length = 100;
 inline constexpr int32_t Table_Line_Warning = 10000;
 
 struct Numeric_Table {

@@ -294,18 +294,16 @@ std::string Insert_Text(std::string_view text, std::string_view insertion, std::
   return vdl::Trimmed(t, vdl::Trim::Trailing);
 }
 
-std::vector<std::string> Read_Data_Lines(const std::string& file, std::size_t length) {
+std::vector<std::string> Read_Data_Lines(const std::string& file) {
   std::vector<std::string> lines;
   const int status = records::Read_Text_Lines(file, lines);
   if (status == records::Err_Long_Record)
-    Stop_With_Message("Error reading the file: " + file + ": line " + std::to_string(lines.size() + 1) +
-                      " is longer than " + std::to_string(records::Max_Record_Length) + " characters");
+    Stop_With_Message("Error reading the file: " + file + ": " +
+                      records::Long_Line_Reason(static_cast<std::int64_t>(lines.size()) + 1));
   if (status != records::Ok)
     Stop_With_Message("Error opening the file: " + file + ": " +
                       (status == records::Err_Open ? records::Open_Failure_Reason()
                                                    : std::string(records::Status_Text(status))));
-  for (std::string& line : lines)
-    if (line.size() > length) line.resize(length);
   return lines;
 }
 

@@ -10,11 +10,11 @@
 
 namespace nanopair::job {
 
-// The lines of a file of data, each cut to length: a file that cannot be
-// opened or read (a folder, a device, a read the system fails), or a line
-// longer than a record may be (one line of megabytes), stops the run naming
-// the file (and the line).
-std::vector<std::string> Read_Data_Lines(const std::string& file, std::size_t length);
+// The lines of a file of data, each whole however long: a file that cannot
+// be opened or read (a folder, a device, a read the system fails), or a
+// line longer than a record may be (one line of megabytes), stops the run
+// naming the file (and the line).
+std::vector<std::string> Read_Data_Lines(const std::string& file);
 
 bool Is_Letter_Char(char c);
 bool Is_Digit_Char(char c);

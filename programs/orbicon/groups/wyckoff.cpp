@@ -531,7 +531,6 @@ void Wyckoff_Information_File() {
   }
   std::string line;
   while (records::Read_Record(unit, line) == records::Ok) {
-    line = line.substr(0, std::min<std::size_t>(line.size(), 40));
     if (line.rfind("SPGR", 0) != 0) continue;
     const std::string symbol = line.size() > 11 ? line.substr(11) : std::string();
     con::Line(" Grupo Espacial: " + vdl::Padded(symbol, 40));

@@ -16,8 +16,6 @@ namespace orbilat::job {
 
 namespace {
 
-constexpr std::size_t Line_Length = 132;
-
 using detail::Lower;
 using detail::Trim;
 
@@ -154,7 +152,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
   int32_t stored = 0;
   float r = 0.0f;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const std::string line = lines[k].substr(0, std::min(lines[k].size(), Line_Length));
+    const std::string& line = lines[k];  // whole, however long
     if (plane_mode) {
       const int32_t n = stored + 1;
       std::string numbers = line;

@@ -27,7 +27,7 @@ namespace msg = vdl::messages;
 using detail::Screen;
 using detail::Stop;
 
-constexpr std::size_t Line_Length = 132;
+constexpr std::size_t Title_Length = 132;  // the title, as the listings show it
 
 std::string Left(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
 
@@ -93,10 +93,10 @@ void Refuse_Misspelt(const std::string& line, std::size_t i) {
 
 std::span<const std::string_view> Control_File_Keywords() { return Control_Keywords; }
 
-bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
-  if (records::Read_Text_Lines(file, lines) != records::Ok) return false;
+std::string Read_Lines(const std::string& file, std::vector<std::string>& lines) {
+  if (std::string why = records::Read_Text_Lines_Reason(file, lines); !why.empty()) return why;
   for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = vdl::strings::Free_Format_Line(lines[k], k == 0);
-  return true;
+  return {};
 }
 
 bool Output_Code_Stays_Here(const std::string& code) {
@@ -108,13 +108,13 @@ void Read_Control_File(const std::vector<std::string>& lines) {
   Reduction_Control& c = Control;
   if (lines.size() < 3)
     Stop(" => File " + c.control_file + ": the title, INPFIL and OUTFIL lines (lines 1 to 3) are required");
-  c.title = vdl::Fit(lines[0], Line_Length);
+  c.title = vdl::Fit(lines[0], Title_Length);
   // Every keyword sets one thing: given twice, the second would replace the
   // first (a second INPFIL or OUTFIL was passed over). The title line is
   // text, and the lines of a twin law are the law's.
   const std::string twice = vdl::strings::Repeated_Keyword(
       c.control_file, std::span<const std::string>(lines).subspan(1), {[](const std::string& text) {
-        const std::string line = Left(vdl::Fit(text, Line_Length));
+        const std::string line = Left(text);
         const std::string key = vdl::Trimmed(
             vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))),
             vdl::Trim::Trailing);
@@ -132,9 +132,10 @@ void Read_Control_File(const std::vector<std::string>& lines) {
     if (vdl::strings::Upper_Copy(vdl::Fit(lines[n], keyword.size())) != keyword)
       Stop(" => File " + c.control_file + ", line " + std::to_string(n + 1) + ": the line must begin with " +
            std::string(keyword) + ", not: " + vdl::Trimmed(lines[n], vdl::Trim::Both));
-  c.reflection_file = vdl::Fit(Left(From(vdl::Fit(lines[1], 262), 6)), 256);
+  // The names whole, however long: a name cut would be another file.
+  c.reflection_file = Left(From(lines[1], 6));
   Screen("(a,a)", {" => Name of the input file: ", c.reflection_file});
-  c.output_code = vdl::Fit(Left(From(vdl::Fit(lines[2], 262), 6)), 256);
+  c.output_code = Left(From(lines[2], 6));
   Screen("(a,a)", {" => Code of the output file: ", c.output_code});
   // An empty code would name hidden files ".out", ".int" and ".rej".
   if (vdl::Used(c.output_code).empty())
@@ -143,7 +144,7 @@ void Read_Control_File(const std::vector<std::string>& lines) {
     Stop(" => File " + c.control_file + ", line 3, OUTFIL: the output code " + c.output_code +
          " must name files of the working folder (no separator, no \"..\")");
   for (std::size_t i = 3; i < lines.size(); ++i) {
-    const std::string line = Left(vdl::Fit(lines[i], Line_Length));
+    const std::string line = Left(lines[i]);
     if (line.empty() || line[0] == '!') continue;
     const std::string key = vdl::Padded(
         vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))), 5);
@@ -168,7 +169,8 @@ void Read_Control_File(const std::vector<std::string>& lines) {
     } else if (key == "STATI") {
       c.stati = true;
     } else if (key == "SPGR ") {
-      c.spgr = vdl::Fit(Left(values), 20);
+      // The symbol from the whole line, its blanks as one.
+      c.spgr = vdl::Fit(vdl::strings::Single_Spaced(values), 20);
       c.spgr_line = static_cast<int32_t>(i + 1);
     } else if (key == "EPSIL") {
       Read_One(line, i, key, c.epsil);

@@ -10,7 +10,9 @@ namespace redux::reduction {
 
 // The lines of a text file without their line ends; false when it cannot
 // be read.
-bool Read_Lines(const std::string& file, std::vector<std::string>& lines);
+// The lines of a text file, each whole: "" when it was read, else why not
+// ("no such file or directory", a line too long named by its number).
+std::string Read_Lines(const std::string& file, std::vector<std::string>& lines);
 
 // Fills Control from the lines of the control file (its name for the
 // messages). A value that cannot be read, an output code that would leave

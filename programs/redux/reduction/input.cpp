@@ -246,13 +246,13 @@ void Layout7(const std::vector<std::string>& lines, std::string& last) {
   const Reduction_Control& c = Control;
   std::size_t i = 0;
   const auto copy = [&](std::size_t at) {
-    (void)records::Write_Record(detail::Intensities, vdl::Fit(lines[at], Line_Length));
+    (void)records::Write_Record(detail::Intensities, std::string(vdl::Used(lines[at])));
   };
   for (; i < lines.size(); ++i) {
     copy(i);
     const std::string t = vdl::Trimmed(lines[i], vdl::Trim::Both);
     if (!t.empty() && t[0] == '(') {
-      Record_Format = vdl::Fit(t, 50);
+      Record_Format = t;
       break;
     }
   }
@@ -406,7 +406,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
     case 3: {
       if (lines.size() < 3)
         Stop(" => File " + c.reflection_file + ": the title, format and wavelength lines are required");
-      Record_Format = vdl::Fit(vdl::Trimmed(lines[1], vdl::Trim::Both), 50);
+      Record_Format = vdl::Trimmed(lines[1], vdl::Trim::Both);
       last = vdl::Fit(lines[1], Line_Length);
       Check_Format(2, Record_Format, "iiiffiffff");
       float w = 0;

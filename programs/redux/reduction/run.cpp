@@ -73,7 +73,9 @@ int Redux_Main(const std::vector<std::string>& args) {
   if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".red") == 0) arg.resize(arg.size() - 4);
   if (!arg.empty()) {
     c.control_file = arg + ".red";
-    if (!Read_Lines(c.control_file, lines)) Stop(" => File: " + c.control_file + " not found!");
+    if (const std::string why = Read_Lines(c.control_file, lines); !why.empty())
+      Stop(records::File_Exists(c.control_file) ? " => File " + c.control_file + " cannot be read: " + why
+                                                : " => File: " + c.control_file + " not found!");
     if (lines.empty()) Stop(" => File " + c.control_file + " is empty: its title line is missing");
   } else {
     c.interactive = true;
@@ -99,9 +101,12 @@ int Redux_Main(const std::vector<std::string>& args) {
   // outputs are written beside it.
   const std::string folder = vdl::strings::Split_File_Name(c.control_file).folder;
   std::vector<std::string> reflections;
-  if (!Read_Lines(vdl::strings::Beside_Job(folder, vdl::Trimmed(c.reflection_file, vdl::Trim::Both)),
-                  reflections))
-    Stop(" => File: " + vdl::Trimmed(c.reflection_file, vdl::Trim::Trailing) + " not found!");
+  const std::string given = vdl::strings::Beside_Job(folder,
+                                                     vdl::Trimmed(c.reflection_file, vdl::Trim::Both));
+  if (const std::string why = Read_Lines(given, reflections); !why.empty())
+    Stop(records::File_Exists(given)
+             ? " => File " + given + " cannot be read: " + why
+             : " => File: " + vdl::Trimmed(c.reflection_file, vdl::Trim::Trailing) + " not found!");
   if (!c.scale_given) c.scale = 1.0f;
   const std::string code = folder + vdl::Trimmed(c.output_code, vdl::Trim::Trailing);
   Open_Output(detail::Listing, code + ".out");

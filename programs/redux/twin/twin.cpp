@@ -11,6 +11,7 @@
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace redux::twin {
 
@@ -82,7 +83,7 @@ void Read_Twin_Law(std::span<const std::string> lines, std::size_t& next, const 
   t.n_domains = 0;
   error = false;
   for (; next < lines.size(); ++next) {
-    const std::string line = vdl::Trimmed(vdl::Fit(lines[next], 132), vdl::Trim::Leading);
+    const std::string line = vdl::Trimmed(lines[next], vdl::Trim::Both);
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     const std::string key = line.substr(0, 8);
     const std::string value = line.size() > 8 ? line.substr(8) : std::string();
@@ -130,7 +131,7 @@ void Read_Twin_Law(std::span<const std::string> lines, std::size_t& next, const 
     } else if (key == "TWIN_mac") {
       t.instrument = vdl::Fit(value, 6);
     } else if (key == "TWIN_spg") {
-      t.spg_symbol = vdl::Fit(vdl::Trimmed(value, vdl::Trim::Both), 20);
+      t.spg_symbol = vdl::Fit(vdl::strings::Single_Spaced(value), 20);
       t.spg_given = true;
     } else if (key == "TWIN_end") {
       ++next;

@@ -16,6 +16,7 @@
 #include "vdl/molecules/readers.hpp"
 #include "vdl/molecules/state.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/line_width.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -25,8 +26,6 @@ namespace {
 
 namespace mol = vdl::molecules;
 namespace msg = vdl::messages;
-
-constexpr std::size_t Line_Length = 132;
 
 void Out(std::string_view line) { (void)records::Write_Record(Output_Unit, line); }
 void Out_Formatted(std::string_view format, std::initializer_list<records::Item> items) {
@@ -292,9 +291,10 @@ bool Read_Molecules(const std::string& input) {
       break;
     }
     std::string line;
-    while (records::Read_Record(Input_Unit, line) == records::Ok) {
+    int status = records::Ok;
+    while ((status = records::Read_Record(Input_Unit, line)) == records::Ok) {
       ++lines_before;
-      const std::string left = Left_Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(line), Line_Length));
+      const std::string left = Left_Trimmed(vdl::strings::Free_Format_Line(line));
       const std::string lower = vdl::strings::Lower_Copy(left);
       if (lower.rfind("xyz_frame", 0) == 0) {
         std::array<float, 9> v{};
@@ -323,6 +323,11 @@ bool Read_Molecules(const std::string& input) {
         (void)records::Backspace(Input_Unit);
         break;
       }
+    }
+    if (status == records::Err_Long_Record) {
+      Say(vdl::strings::Long_Line_Message(input, lines_before + 1));
+      records::Close_All();
+      return false;
     }
   }
   return true;
@@ -366,9 +371,10 @@ int Rigidize_Main(const std::vector<std::string>& args) {
     std::string line;
     std::int32_t line_number = 0;
     bool cell_refused = false;
-    while (!cell_refused && records::Read_Record(Input_Unit, line) == records::Ok) {
+    int status = records::Ok;
+    while (!cell_refused && (status = records::Read_Record(Input_Unit, line)) == records::Ok) {
       ++line_number;
-      const std::string left = Left_Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(line), Line_Length));
+      const std::string left = Left_Trimmed(vdl::strings::Free_Format_Line(line));
       if (vdl::strings::Lower_Copy(left).rfind("cel", 0) != 0) continue;
       std::array<float, 6> c{};
       const std::string numbers = left.size() > 4 ? left.substr(4) : std::string();
@@ -387,6 +393,10 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       Cell_Read = true;
     }
     (void)records::Close(Input_Unit);
+    if (status == records::Err_Long_Record) {
+      Say(vdl::strings::Long_Line_Message(input, line_number + 1));
+      cell_refused = true;
+    }
     if (cell_refused) {
       records::Close_All();
       return 1;

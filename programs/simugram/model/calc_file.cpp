@@ -98,8 +98,7 @@ std::vector<std::string> Keyword_Lines(const std::string& name, const std::vecto
   std::vector<std::string> lines;
   (void)records::Read_Text_Lines(name, lines);
   for (std::size_t k = 0; k < lines.size(); ++k)
-    lines[k] = vdl::Fit(vdl::strings::Free_Format_Line(lines[k], k == 0, true),
-                        vdl::structure_io::File_Line_Length);
+    lines[k] = std::string(vdl::Used(vdl::strings::Free_Format_Line(lines[k], k == 0, true)));
   return lines.size() == cleaned.size() ? lines : cleaned;
 }
 

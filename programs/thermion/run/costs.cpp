@@ -207,7 +207,7 @@ void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::at
   for (std::size_t k = 0; k < lines.Lines.size(); ++k) {
     const std::string& raw = lines.Lines[k];
     const auto number = static_cast<int32_t>(k + 1);
-    std::string line = vdl::Fit(vdl::Trimmed(vdl::strings::Lower_Copy(raw), vdl::Trim::Leading), 132);
+    std::string line = vdl::Trimmed(vdl::strings::Lower_Copy(raw), vdl::Trim::Leading);
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     // The comment begins at the first "!", glued to a value or not.
     line.resize(std::min(vdl::strings::Comment_Start(line, "!"), line.size()));

@@ -765,7 +765,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
 
   std::string viewer_commands;
   const std::string* qst = Directive_Line(lines, "QST_CMD");
-  if (qst) viewer_commands = vdl::Fit(Value_Text(*qst, 9), 256);
+  if (qst) viewer_commands = Value_Text(*qst, 9);
   const bool local_opt = Directive_Line(lines, "LOCAL_OPT") != nullptr;
 
   if (Any_Active({0, 1, 7, 10, 11})) {

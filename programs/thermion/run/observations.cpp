@@ -39,8 +39,15 @@ bool Read_Lines(std::string_view file_name, std::vector<std::string>& lines, boo
                    (unit < 0 ? std::string() : ": " + records::Open_Failure_Reason()));
     return false;
   }
-  for (std::string line; records::Read_Record(unit, line) == records::Ok;) lines.push_back(line);
+  int status = records::Ok;
+  for (std::string line; (status = records::Read_Record(unit, line)) == records::Ok;) lines.push_back(line);
   records::Close(unit);
+  // A line too long ends no file: it is refused, never taken for the end.
+  if (status == records::Err_Long_Record) {
+    Set_Err_Observ("  Error reading the file: " + std::string(file_name) + ": " +
+                   records::Long_Line_Reason(static_cast<std::int64_t>(lines.size()) + 1));
+    return false;
+  }
   return true;
 }
 
@@ -301,10 +308,11 @@ bool Read_Profile_Observations(const std::string& given) {
   const std::string name = vdl::strings::Split_File_Name(given).extension.empty() ? given + ".spr" : given;
   std::vector<std::string> lines;
   if (!Read_Lines(name, lines, false)) {
-    Set_Err_Observ(" Error reading the profile intensity file: " + name);
+    // A file opened whose line is too long keeps that reason.
+    if (Err_Observ_Mess.find("  Error reading the file: ") != 0)
+      Set_Err_Observ(" Error reading the profile intensity file: " + name);
     return false;
   }
-  for (std::string& line : lines) line = vdl::Fit(line, 180);
   constexpr int32_t Reference = 1000000000;  // the ends of each record are counted back from it
   qd::spr_file::Spr_Data data;
   std::string message;

@@ -152,8 +152,8 @@ void Write_Vesta_File(std::string_view job, std::string_view cif_title, std::str
 void Write_QST(std::string_view text, std::span<const float> /*vector*/, float /*cost*/) {
   const std::size_t p = text.find(".qst");
   if (p == std::string_view::npos) return;  // no file name
-  const std::string file = vdl::Fit(text.substr(0, p + 4), 132);
-  const std::string rest = vdl::Fit(vdl::Trimmed(text.substr(p + 4), vdl::Trim::Leading), 132);
+  const std::string file(vdl::Used(text.substr(0, p + 4)));
+  const std::string rest = vdl::Trimmed(text.substr(p + 4), vdl::Trim::Both);
   const std::vector<std::string> pieces = Viewer_Pieces(rest, Max_Viewer_Commands);
   vdl::refinement_codes::Vector_To_Atom_Parameters(Job.Atoms, "V");
   const int32_t unit = Open_For_Writing(file);

@@ -39,7 +39,8 @@ void Add_Line(std::vector<std::string>& table, std::string text, std::string_vie
     job.dropped.push_back(std::string(keyword) + " " + text);
     return;
   }
-  table.push_back(vdl::Trimmed(vdl::Fit(text, User_Line_Length), vdl::Trim::Trailing));
+  // The line whole, however long: a parameter at its end is never lost.
+  table.push_back(vdl::Trimmed(text, vdl::Trim::Trailing));
 }
 
 // The map line's values, read by values (from a column, into targets: the

@@ -24,8 +24,8 @@ namespace valenz::run {
 inline constexpr int Listing_Unit = 1;
 inline constexpr int Vdf_Unit = 2;
 inline constexpr int Restraints_Unit = 3;
-inline constexpr std::size_t Max_User_Lines = 15;  // of BVPAR, BVELPAR and QST_CMD each
-inline constexpr std::size_t User_Line_Length = 80;
+inline constexpr std::size_t Max_User_Lines = 15;    // of BVPAR, BVELPAR and QST_CMD each
+inline constexpr std::size_t User_Line_Length = 80;  // a bond rule as the scene writes it
 
 struct Job_Settings {
   std::string title = " ";

@@ -38,7 +38,7 @@ std::vector<std::string> Vesta_Scene_Lines(const Job_Settings& job, std::string_
   for (const std::string& command : job.viewer_commands) {
     const std::string up = vdl::strings::Upper_Copy(command);
     if (const std::size_t at = up.find("BOX"); !box_found && at != std::string::npos) {
-      scene.box = vdl::Trimmed(vdl::Fit(command, User_Line_Length).substr(at + 3), vdl::Trim::Trailing);
+      scene.box = vdl::Trimmed(command.substr(at + 3), vdl::Trim::Trailing);
       box_found = true;
     }
     if (const std::size_t c = up.find("CONN"); c != std::string::npos) {

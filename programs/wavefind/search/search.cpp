@@ -24,7 +24,7 @@ namespace msg = vdl::messages;
 constexpr float Deg_To_Rad = 0.017453292f;
 constexpr float Half_Deg_To_Rad = 0.008726646f;
 constexpr float Two_Pi = 6.2831855f;
-constexpr std::size_t Line_Length = 132;
+constexpr std::size_t Title_Length = 132;  // the title as the listing shows it
 constexpr std::size_t Keyword_Length = 15;
 
 // The records of a format, as a file gets them (trailing blanks kept).
@@ -172,7 +172,7 @@ void Write_Header() {
                                        "   *            PROGRAM WAVEFIND               *",
                                        "   *********************************************",
                                        vdl::Padded("   Quandrel Suite, propagation-vector search", 50),
-                                       " => Title: ", vdl::Padded(s.title, Line_Length)});
+                                       " => Title: ", vdl::Padded(s.title, Title_Length)});
   File("(A,I5)", {" => NO. of observations:", Sat.n});
   if (s.cw) File("(A,F8.4)", {" => Angular tolerance (degrees 2theta):", s.tolerance});
   if (s.tof) File("(A,F12.4)", {" => TOF tolerance (micro-seconds):", s.tolerance});
@@ -267,14 +267,14 @@ void Read_Sat_File(bool& error) {
   s.tolerance = fresh.tolerance;
   Sat = Sat_Observations{};
   std::vector<std::string> lines;
-  if (records::Read_Text_Lines(Input_File, lines) != records::Ok) {
-    Fail(error, records::File_Exists(Input_File)
-                    ? " => The file " + Input_File + " cannot be read: " + records::Open_Failure_Reason()
-                    : " => Warning! ... File: " + Input_File + ", not found! ");
+  if (const std::string why = records::Read_Text_Lines_Reason(Input_File, lines); !why.empty()) {
+    Fail(error, records::File_Exists(Input_File) ? " => The file " + Input_File + " cannot be read: " + why
+                                                 : " => Warning! ... File: " + Input_File + ", not found! ");
     return;
   }
+  // Every line whole, however long: a value at its end is never lost.
   for (std::size_t k = 0; k < lines.size(); ++k)
-    lines[k] = vdl::Fit(vdl::strings::Free_Format_Line(lines[k], k == 0), Line_Length);
+    lines[k] = std::string(vdl::Used(vdl::strings::Free_Format_Line(lines[k], k == 0)));
   if (lines.empty()) {
     Fail(error, " => The file " + Input_File + " contains nothing");
     return;

@@ -67,6 +67,11 @@ std::vector<std::string> Commands(int n) {
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"empty file", {{1, 56, {}}}, -2, "  Error reading the *.PCR at the first line", 1},
+      {"title past its 150 characters",
+       {{1, 1, {std::string(151, 'T') + "   "}}},
+       -2,
+       "  The title, the first line of the *.PCR, is 151 characters long: a title holds at most 150",
+       1},
       {"letter in the job line",
        {{4, 1, {"   1   5   x"}}},
        7,
