@@ -37,9 +37,11 @@ void Read_File_Lines(std::string_view file_name, File_Lines& lines) {
   // A file that is not there, or could not be read (a folder, an output of
   // the run, a line past the longest a line may be), is named with the
   // reason; one that was read holds no line.
-  const std::string reason = ::stat(name.c_str(), &st) != 0 ? records::Reason_Text(errno)
-                             : exists                       ? records::Read_Text_Lines_Reason(name, read)
-                                                            : std::string();
+  // (An output of this run that waits for its stage is read as the run
+  // wrote it.)
+  const std::string reason = exists                           ? records::Read_Text_Lines_Reason(name, read)
+                             : ::stat(name.c_str(), &st) != 0 ? records::Reason_Text(errno)
+                                                              : std::string();
   if (!reason.empty() || read.empty()) {
     Set_Err_Formats("The file " + name +
                     (reason.empty() ? " contains nothing" : " cannot be read: " + reason));

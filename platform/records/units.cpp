@@ -1191,7 +1191,9 @@ int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines) {
   lines.clear();
   Failure_Reason.clear();
   const std::string name = Trim_Name(file);
-  if (File_Exists(name) && !Regular_File(name)) {
+  // An output of the run that waits for its stage is read from its
+  // temporary, as the run wrote it.
+  if (File_Exists(name) && !Waiting_For(Absolute_Path(name)) && !Regular_File(name)) {
     Failure_Reason = "it is no regular file";
     return Err_Open;
   }

@@ -115,7 +115,7 @@ void Value_Sigma(int32_t number, const std::string& line, const std::string& upp
   }
   // Values after a comment mark glued to one are not read, never left at
   // their defaults.
-  if (const std::string raw = line.substr(0, std::min(line.size(), Upper_Length));
+  if (const std::string& raw = line;
       n < static_cast<int32_t>(v.size()) && vdl::strings::Values_After_Glued_Comment(Values(raw)))
     Stop_With_Message(Line_Message(
         number, raw.substr(0, raw.find(' ')) + ": " + vdl::strings::Missing_Value(Values(raw), {}, n)));

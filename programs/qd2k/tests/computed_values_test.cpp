@@ -238,8 +238,8 @@ TEST_P(Search_Values, StopTheSearchNamingWhatWasCalculatedAndItsFields) {
   std::vector<std::string> files;
   for (const auto& f : fs::directory_iterator(dir)) files.push_back(f.path().filename().string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files,
-            (std::vector<std::string>{code + ".int", code + ".out", code + ".pcr", "qd2k.input", "qd2k.screen"}));
+  EXPECT_EQ(files, (std::vector<std::string>{code + ".int", code + ".out", code + ".pcr", "qd2k.input",
+                                             "qd2k.screen"}));
   const std::string out = Bytes(dir / (code + ".out"));
   EXPECT_NE(out.find(c.named.front()), std::string::npos) << out;
   std::string rest = out;
