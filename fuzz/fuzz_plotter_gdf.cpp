@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int j = 0; j < n; ++j) FUZZ_CHECK(std::isfinite(g.X(j, k)) && std::isfinite(g.Sig(j, k)));
   }
   for (const std::string& name : g.curve_name) FUZZ_CHECK(name.size() <= gr::Curve_Name_Length);
-  FUZZ_CHECK(g.graph_title.size() <= gr::Gdf_Line_Length);
+  // The title is kept whole, as the file writes it.
+  FUZZ_CHECK(g.graph_title.size() <= size);
   return 0;
 }

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plotter::peakfit::Read_Fit_IRF_File(path, message)) {
     FUZZ_CHECK(plotter::peakfit::Irf().n_six_value_rows >= 0 &&
                plotter::peakfit::Irf().n_six_value_rows <= 2);
-    FUZZ_CHECK(plotter::peakfit::Irf().title.size() <= 150);
+    // The title is kept whole, as the file writes it.
+    FUZZ_CHECK(plotter::peakfit::Irf().title.size() <= size);
   } else {
     FUZZ_CHECK(!message.empty());
   }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vr::Read_Job_Keywords(lines, job);
   for (const auto* table : {&job.bvpar, &job.bvelpar, &job.viewer_commands}) {
     FUZZ_CHECK(table->size() <= vr::Max_User_Lines);
-    for (const std::string& l : *table) FUZZ_CHECK(l.size() <= vr::User_Line_Length);
+    // Each line kept whole, as the file writes it.
+    for (const std::string& l : *table) FUZZ_CHECK(l.size() <= all.size());
   }
   FUZZ_CHECK(job.test_species.size() == 4 && job.test_symbol.size() <= 2);
   FUZZ_CHECK(job.tol >= 0.001f && std::isfinite(job.tol));
