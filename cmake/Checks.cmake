@@ -44,9 +44,23 @@ if(QS_BUILD_TESTS)
     ${PROJECT_BINARY_DIR})
   # The commands of the pages of docs/ and the README, run as they are
   # written there on copies of the examples.
-  add_test(NAME Docs.PageCommandsRunAsWritten
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/docs_commands_test.py ${PROJECT_SOURCE_DIR}
-    ${PROJECT_BINARY_DIR})
+  # In three parts, each a third of the runs and READMEs (the first also
+  # the checks of the pages' lines), so that each stays short under the
+  # sanitizers.
+  # Under the sanitizers a README that says a command takes 20 s or more is
+  # left out (QS_SANITIZED), as the sweep leaves out such jobs.
+  set(readme_tree "")
+  if(QS_SANITIZE)
+    set(readme_tree QS_SANITIZED=1)
+  endif()
+  foreach(part RANGE 1 3)
+    add_test(NAME Docs.PageCommandsRunAsWritten.${part}
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/docs_commands_test.py ${PROJECT_SOURCE_DIR}
+      ${PROJECT_BINARY_DIR} ${part}/3)
+    if(readme_tree)
+      set_tests_properties(Docs.PageCommandsRunAsWritten.${part} PROPERTIES ENVIRONMENT ${readme_tree})
+    endif()
+  endforeach()
   # Every program takes "--" as the end of its options.
   add_test(NAME Programs.EveryProgramTakesTheEndOfOptions
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/end_of_options_test.py ${PROJECT_SOURCE_DIR}
@@ -109,11 +123,19 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/install_test.py ${PROJECT_BINARY_DIR})
   # And the commands of every installed example's README, as they are
   # written there; a line under xvfb-run takes a server number of its own.
-  add_test(NAME Install.ReadmeCommandsRunFromTheInstalledSuite
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/install_readme_test.py ${PROJECT_BINARY_DIR})
-  qs_xvfb_server(readme_server)
-  set_tests_properties(Install.ReadmeCommandsRunFromTheInstalledSuite PROPERTIES TIMEOUT 1800
-    ENVIRONMENT QS_XVFB_SERVER=${readme_server})
+  # In three parts, each a third of the READMEs, as the pages' test.
+  foreach(part RANGE 1 3)
+    add_test(NAME Install.ReadmeCommandsRunFromTheInstalledSuite.${part}
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/install_readme_test.py ${PROJECT_BINARY_DIR}
+      ${part}/3)
+    qs_xvfb_server(readme_server)
+    set(readme_env QS_XVFB_SERVER=${readme_server})
+    if(readme_tree)
+      list(APPEND readme_env ${readme_tree})
+    endif()
+    set_tests_properties(Install.ReadmeCommandsRunFromTheInstalledSuite.${part} PROPERTIES TIMEOUT 1800
+      ENVIRONMENT "${readme_env}")
+  endforeach()
   # Every number and record of every input file of the examples and the
   # test fixtures written as a user or another program may write it, in each
   # program run that reads the file (scripts/sweep): one test a group of

@@ -37,7 +37,14 @@ of the build; every keyword of a program's page it names must be on the
 pages of the programs it runs. README_ELSEWHERE and README_LEFT say where
 a README's command runs elsewhere or a name is none of its runs', and why.
 
-Usage: docs_commands_test.py <source tree> <build folder>"""
+A part K/N (the test is cut in parts so that each stays short under the
+sanitizers) runs the pages' runs and the examples' READMEs whose place in
+their order is K modulo N, and part 1 the checks of the pages' lines, the
+usages and the files the pages name; without one, all. Under the
+sanitizers a README whose command says it takes 20 s or more is left out
+and said, as install_readme_test leaves it out.
+
+Usage: docs_commands_test.py <source tree> <build folder> [K/N]"""
 import concurrent.futures
 import fnmatch
 import glob
@@ -50,7 +57,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from install_readme_test import SHELL_WORDS, code_lines, readme_commands, run_readme  # noqa: E402
-from install_readme_test import pass_over_library_blocks, windowed_programs  # noqa: E402
+from install_readme_test import SLOW_SECONDS, left_out_here, pass_over_library_blocks  # noqa: E402
+from install_readme_test import windowed_programs  # noqa: E402
 
 # Page and usage line (whole, as on the page): the line must be one of the
 # usage lines the program's --help prints, word for word (blanks between the
@@ -936,10 +944,13 @@ def check_run(root, build, env, scratch, case):
 
 def main():
     root, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    k, n = part_of(sys.argv[2:])
     env = dict(os.environ, QUANDREL=os.path.join(build, "data"))
     env.pop("DISPLAY", None)
     pass_over_library_blocks(env, root)
-    failures = 0
+    failures = 0 if k == 1 else check_runs(root, build, env, k, n)
+    if k != 1:
+        return 1 if failures else 0
     synopses = {(entry[0], entry[1]): entry[2] if len(entry) > 2 else None for entry in SYNOPSES}
     shown = {(c["page"], c["run"]) for c in RUNS} | {(c["page"], c["shown"]) for c in RUNS}
     for page, line in page_lines(root):
@@ -972,23 +983,42 @@ def main():
         for p in problems:
             print("     " + p)
         failures += bool(problems)
+    failures += check_runs(root, build, env, k, n)
+    return 1 if failures else 0
+
+
+def check_runs(root, build, env, k, n):
+    """The pages' runs and the examples' READMEs of part k of n, their
+    problems printed: the number that fail."""
+    failures = 0
     with tempfile.TemporaryDirectory(prefix="qs-docs-") as scratch, \
             concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
         # The READMEs run three at a time while the pages' runs go on.
-        readmes = start_readmes(root, build, env, os.path.join(scratch, "readmes"), pool)
-        for case in RUNS:
+        readmes = start_readmes(root, build, env, os.path.join(scratch, "readmes"), pool, k, n)
+        for case in RUNS[k - 1::n]:
             problems = check_run(root, build, env, scratch, case)
             print("%s %s: %s" % ("FAIL" if problems else "ok  ", case["page"], case["run"]))
             for p in problems:
                 print("     " + p)
             failures += bool(problems)
         failures += finish_readmes(root, readmes)
-    return 1 if failures else 0
+    return failures
 
 
-def start_readmes(root, build, env, scratch, pool):
-    """Starts the run of every example README, those whose commands say they
-    take long first: (example, its run) in the order of the examples."""
+def part_of(argv):
+    """The part (K, N) the command line names, (1, 1) without one."""
+    if len(argv) < 2:
+        return 1, 1
+    k, n = (int(w) for w in argv[1].split("/"))
+    if not 1 <= k <= n:
+        raise SystemExit("part %s: K/N with 1 <= K <= N" % argv[1])
+    return k, n
+
+
+def start_readmes(root, build, env, scratch, pool, k=1, n=1):
+    """Starts the run of every example README of part k of n (by its place
+    in the examples' name order), those whose commands say they take long
+    first: (example, its run) in the order of the examples."""
     os.makedirs(scratch)
     programs = {name: program(build, name) for name in os.listdir(os.path.join(root, "programs"))
                 if os.path.exists(program(build, name))}
@@ -996,11 +1026,18 @@ def start_readmes(root, build, env, scratch, pool):
     listed = subprocess.run(["ctest", "-N"], cwd=build, stdout=subprocess.PIPE, text=True).stdout
     tests = set(re.findall(r"Test +#\d+: (\S+)", listed))
     examples = sorted(e for e in os.listdir(os.path.join(root, "examples"))
-                      if os.path.isfile(os.path.join(root, "examples", e, "README.md")))
+                      if os.path.isfile(os.path.join(root, "examples", e, "README.md")))[k - 1::n]
 
     def slow(example):
         return re.search(r"#\s+about", open(os.path.join(root, "examples", example, "README.md")).read()) is None
 
+    def text_of(example):
+        return open(os.path.join(root, "examples", example, "README.md"), encoding="utf-8").read()
+
+    for e in [e for e in examples if left_out_here(text_of(e))]:
+        print("--   examples/%s/README.md: left out under the sanitizers (a command takes %d s or more)" %
+              (e, SLOW_SECONDS))
+        examples.remove(e)
     runs = {e: pool.submit(run_example_readme, root, build, env, scratch, e, programs, windowed, tests)
             for e in sorted(examples, key=slow)}
     return [(e, runs[e]) for e in examples]

@@ -16,7 +16,14 @@ scripted view with an empty script; a line run under xvfb-run needs xvfb-run.
 Each README's lines run in order in one shell, and each must end with
 status 0.
 
-Usage: install_readme_test.py <build folder>"""
+A part K/N (the test is cut in parts so that each stays short under the
+sanitizers) runs the READMEs whose place in the examples' name order is K
+modulo N; without one, all. Under the sanitizers (QS_SANITIZED set), a
+README one of whose commands says it takes 20 s or more ("# about a
+minute") is left out, and said, as the sweep leaves out such jobs: the
+Release tree runs it.
+
+Usage: install_readme_test.py <build folder> [K/N]"""
 import concurrent.futures
 import os
 import re
@@ -164,8 +171,38 @@ def run_readme(example, commands, env, places):
     return results
 
 
+# A command a README says takes this long or longer ("# about 30 s").
+SLOW_SECONDS = 20
+
+
+def slow_readme(text):
+    """Whether a command of the README says it takes SLOW_SECONDS or more."""
+    for m in re.finditer(r"#.*\babout (\d+) s\b|#.*\babout a (minute)\b|#.*\babout (\d+) min", text):
+        seconds = int(m.group(1)) if m.group(1) else 60 if m.group(2) else 60 * int(m.group(3))
+        if seconds >= SLOW_SECONDS:
+            return True
+    return False
+
+
+def left_out_here(text):
+    """Whether the README is left out in this tree: a slow one under the
+    sanitizers."""
+    return bool(os.environ.get("QS_SANITIZED")) and slow_readme(text)
+
+
+def part_of(argv):
+    """The part (K, N) the command line names, (1, 1) without one."""
+    if len(argv) < 2:
+        return 1, 1
+    k, n = (int(w) for w in argv[1].split("/"))
+    if not 1 <= k <= n:
+        raise SystemExit("part %s: K/N with 1 <= K <= N" % argv[1])
+    return k, n
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
+    k, n = part_of(sys.argv[1:])
     failures = 0
     with tempfile.TemporaryDirectory(prefix="qs-readme-") as scratch:
         prefix = os.path.join(scratch, "prefix")
@@ -185,10 +222,16 @@ def main():
         windowed = windowed_programs(programs, env)
         examples_dir = os.path.join(places["root"], "examples")
         todo = []
-        for example in sorted(os.listdir(examples_dir)):
+        examples = sorted(e for e in os.listdir(examples_dir)
+                          if os.path.isfile(os.path.join(examples_dir, e, "README.md")))
+        for example in examples[k - 1::n]:
             readme = os.path.join(examples_dir, example, "README.md")
             if os.path.isfile(readme):
                 text = open(readme, encoding="utf-8").read()
+                if left_out_here(text):
+                    print("--   %s: left out under the sanitizers (a command takes %d s or more)" %
+                          (example, SLOW_SECONDS))
+                    continue
                 todo.append((example, readme_commands(example, text, programs, windowed, places)))
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             runs = {e: pool.submit(run_readme, e, c, env, places) for e, c in todo}
