@@ -145,6 +145,15 @@ def program_kinds(source):
     return out
 
 
+def said_seconds(line):
+    """The seconds a README's command line says it takes ("# about 30 s",
+    "# about a minute"), None when it says none."""
+    said = re.search(r"#.*\babout (\d+) s\b|#.*\babout a (minute)\b", line)
+    if not said:
+        return None
+    return 60 if said.group(2) else int(said.group(1))
+
+
 def code_lines(text):
     """The lines of a README's indented code blocks, in order (the README
     commands test reads them so too)."""
@@ -235,7 +244,7 @@ def readme_jobs(source, readme, kinds):
     copy_of, edits, before, out = example, [], [], []
     for raw in code_lines(text):
         line = re.sub(r"\s+#\s.*$", "", raw)
-        said = re.search(r"#.*\babout (\d+) s\b|#.*\babout a (minute)\b", raw)
+        said = said_seconds(raw)
         for part in line.split("&&"):
             try:
                 words = shlex.split(part)
@@ -260,8 +269,8 @@ def readme_jobs(source, readme, kinds):
                       written=written, shell_edits=list(edits))
             job.found = True
             job.steps = list(before)
-            if said:
-                job.seconds = 60 if said.group(2) else int(said.group(1))
+            if said is not None:
+                job.seconds = said
             before.append(found)
             out.append(job)
     return out

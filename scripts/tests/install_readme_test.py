@@ -32,6 +32,11 @@ import subprocess
 import sys
 import tempfile
 
+# The README's code lines and the seconds a command says it takes, read as
+# the sweep reads them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sweep"))
+from jobs import code_lines, said_seconds  # noqa: E402
+
 SHELL_WORDS = {"cp", "cd", "sed", "xvfb-run", "mkdir", "ls", "cat"}
 SCRIPT_SPAN = re.compile(r"`((?:[\w./-]*/)?(?:run|window|run_mapdens)\.sh(?: <[^<>`]+>)+)`")
 BUILD_PROGRAM = re.compile(r"\bbuild[\w-]*/programs/([\w-]+)/\1\b")
@@ -61,21 +66,6 @@ def windowed_programs(programs, env):
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         answers = list(pool.map(takes_view_options, names))
     return {name for name, windowed in zip(names, answers) if windowed}
-
-
-def code_lines(text):
-    """The lines of the README's indented code blocks, in order."""
-    lines = []
-    previous_blank = True
-    in_block = False
-    for line in text.splitlines():
-        if line.startswith("    ") and line.strip() and (in_block or previous_blank):
-            in_block = True
-            lines.append(line.strip())
-        elif line.strip():
-            in_block = False
-        previous_blank = not line.strip()
-    return lines
 
 
 def placeholder(name, example, script, programs, places):
@@ -176,12 +166,9 @@ SLOW_SECONDS = 20
 
 
 def slow_readme(text):
-    """Whether a command of the README says it takes SLOW_SECONDS or more."""
-    for m in re.finditer(r"#.*\babout (\d+) s\b|#.*\babout a (minute)\b|#.*\babout (\d+) min", text):
-        seconds = int(m.group(1)) if m.group(1) else 60 if m.group(2) else 60 * int(m.group(3))
-        if seconds >= SLOW_SECONDS:
-            return True
-    return False
+    """Whether a command of the README says it takes SLOW_SECONDS or more,
+    as the sweep reads what it says."""
+    return any((said_seconds(line) or 0) >= SLOW_SECONDS for line in code_lines(text))
 
 
 def left_out_here(text):

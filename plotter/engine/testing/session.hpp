@@ -21,6 +21,16 @@
 
 namespace plotter::engine::cases {
 
+// The end of a test's window session: the script stopped, the profiles
+// deleted, the headless view and the plot's picture and fonts let go.
+inline void Close_Window_Session() {
+  kit::scripted::Stop();
+  Delete_All_Profiles();
+  kit::headless::Reset();
+  State().plot_bitmap = 0;
+  graphics::Release_Font_Caches();
+}
+
 // The main window of 800 x 500 and empty state; opened tells whether the
 // window could be made.
 struct Window_Session {
@@ -33,12 +43,8 @@ struct Window_Session {
     Delete_All_Profiles();
   }
   ~Window_Session() {
-    kit::scripted::Stop();
-    Delete_All_Profiles();
+    Close_Window_Session();
     kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
   }
   Window_Session(const Window_Session&) = delete;
   Window_Session& operator=(const Window_Session&) = delete;

@@ -26,6 +26,7 @@
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
 #include "vdl/common/text.hpp"
@@ -140,12 +141,8 @@ class Calculation_Test : public ::testing::Test {
     fs::current_path(home);
   }
   void TearDown() override {
-    sc::Stop();
+    en::cases::Close_Window_Session();
     fs::current_path(was);
-    en::Delete_All_Profiles();
-    hl::Reset();
-    en::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
     fs::remove_all(home);
   }
 };

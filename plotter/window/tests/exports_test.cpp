@@ -22,6 +22,7 @@
 #include "platform/records/records.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
 
@@ -78,12 +79,8 @@ class Menu_Exports_Test : public ::testing::Test {
     ASSERT_EQ(profiles::List().nperfiles, static_cast<int>(names.size()));
   }
   void TearDown() override {
-    sc::Stop();
+    en::cases::Close_Window_Session();
     fs::current_path(was);
-    en::Delete_All_Profiles();
-    hl::Reset();
-    en::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
     fs::remove_all(home);
   }
   static profiles::Plot_Profile& P(int i) { return profiles::List().profiles[static_cast<std::size_t>(i)]; }
