@@ -301,11 +301,23 @@ std::size_t Comment_Start(std::string_view text, std::string_view marks) {
   return std::string_view::npos;
 }
 
-std::string Glued_Comment_Note(std::string_view text, std::string_view marks) {
+namespace {
+
+// Where the comment of text begins at a mark glued to a value (no blank
+// before it), npos when it begins otherwise or the text holds none.
+std::size_t Glued_Mark(std::string_view text, std::string_view marks) {
   const std::size_t comment = Comment_Start(text, marks);
   if (comment == std::string_view::npos || comment == 0 || text[comment - 1] == ' ' ||
       text[comment - 1] == '\t')
-    return {};
+    return std::string_view::npos;
+  return comment;
+}
+
+}  // namespace
+
+std::string Glued_Comment_Note(std::string_view text, std::string_view marks) {
+  const std::size_t comment = Glued_Mark(text, marks);
+  if (comment == std::string_view::npos) return {};
   const std::size_t blank = text.find_last_of(" \t", comment);
   const std::size_t from = blank == std::string_view::npos ? 0 : blank + 1;
   const std::size_t end = std::min(text.find_first_of(" \t", comment), text.size());
@@ -321,10 +333,8 @@ std::string Missing_Value(std::string_view text, std::size_t index, std::string_
 }
 
 bool Values_After_Glued_Comment(std::string_view values, std::string_view marks) {
-  const std::size_t comment = Comment_Start(values, marks);
-  if (comment == std::string_view::npos || comment == 0 || values[comment - 1] == ' ' ||
-      values[comment - 1] == '\t')
-    return false;
+  const std::size_t comment = Glued_Mark(values, marks);
+  if (comment == std::string_view::npos) return false;
   const std::size_t end = values.find_first_of(" \t", comment);
   if (end == std::string_view::npos) return false;
   std::string after(values.substr(end)), word;
