@@ -57,7 +57,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from install_readme_test import SHELL_WORDS, code_lines, readme_commands, run_readme  # noqa: E402
-from install_readme_test import SLOW_SECONDS, left_out_here, pass_over_library_blocks  # noqa: E402
+from install_readme_test import SLOW_SECONDS, left_out_here, part_of, pass_over_library_blocks  # noqa: E402
 from install_readme_test import windowed_programs  # noqa: E402
 
 # Page and usage line (whole, as on the page): the line must be one of the
@@ -1005,14 +1005,6 @@ def check_runs(root, build, env, k, n):
     return failures
 
 
-def part_of(argv):
-    """The part (K, N) the command line names, (1, 1) without one."""
-    if len(argv) < 2:
-        return 1, 1
-    k, n = (int(w) for w in argv[1].split("/"))
-    if not 1 <= k <= n:
-        raise SystemExit("part %s: K/N with 1 <= K <= N" % argv[1])
-    return k, n
 
 
 def start_readmes(root, build, env, scratch, pool, k=1, n=1):
