@@ -123,6 +123,29 @@ void Iteration_Listing() {
                     {" => Iteration ", s.iteration, "   R-Factor = ", s.r_factor, "   Chi2 = ", s.chi2});
 }
 
+// The refined parameters as the final list names them, each by the first
+// quantity its code refines: that quantity's refined value, and the
+// parameter's deviation times the code's multiplier; the correlations of
+// the listing take the multipliers' signs.
+vdl::least_squares::LSQ_State Listed_State(const vdl::least_squares::LSQ_State& st, int32_t n) {
+  const auto& r = li::refined;
+  vdl::least_squares::LSQ_State listed = st;
+  std::vector<float> sign(static_cast<std::size_t>(n), 1.0f);
+  for (int32_t k = 0; k < n; ++k)
+    for (int32_t i = 0; i < r.count(); ++i)
+      if (r.numbers[i] == k + 1) {
+        listed.values[k] = r.values[i];
+        listed.sigmas[k] = std::fabs(r.multipliers[i]) * st.sigmas[k];
+        if (r.multipliers[i] < 0.0f) sign[k] = -1.0f;
+        break;
+      }
+  auto& c = vdl::least_squares::Lsq_Correlation;
+  for (int32_t a = 0; a < std::min(n, c.rows); ++a)
+    for (int32_t b = 0; b < std::min(n, c.cols); ++b)
+      if (a != b) c(a, b) *= sign[a] * sign[b];
+  return listed;
+}
+
 }  // namespace
 
 Parameter_Flags Flags_From_Names(const std::vector<std::string>& names) {
@@ -307,13 +330,14 @@ bool Refine_Stacking_Model(const std::string& input_name) {
     Say(" => The refinement was stopped: " + state.failure);
     return false;
   }
-  ls::Write_LSQ_Output(chi2, 6, c, st);
-  ls::Write_LSQ_Output(chi2, Listing_Unit, c, st);
-  Say(" => " + li::Trim(info));
   std::vector<float> final_values(st.values.begin(), st.values.begin() + n);
   const std::vector<float> old = r.param_values;
   li::Apply_Parameter_Shifts(final_values, old);
   r.param_values = final_values;
+  const ls::LSQ_State listed = Listed_State(st, n);
+  ls::Write_LSQ_Output(chi2, 6, c, listed);
+  ls::Write_LSQ_Output(chi2, Listing_Unit, c, listed);
+  Say(" => " + li::Trim(info));
   return true;
 }
 

@@ -113,7 +113,7 @@ TEST(Row_Start, PeaksAtTheStartOfTheirRowsHaveTheAreasOfExactStepsAndOfTheCrysta
     ASSERT_TRUE(zns::Prepare_Lines(zns::Split_Lines(*text), std::string(name) + ".lmnr"));
     ASSERT_TRUE(lp::GETSPC(lk::AGLQ16));
     ASSERT_EQ(lk::calculation.n_points, 5501);
-    
+
     const std::vector<double> kernel = Kernel_Areas(peaks);
     double kernel_sum = 0.0, exact_sum = 0.0, cctbx_sum = 0.0;
     for (std::size_t j = 0; j < peaks.size(); ++j)
@@ -150,8 +150,8 @@ TEST(Row_Start, AnIntervalFromTheStartOfARowIsIntegratedAsCloselyAsOneAroundAPea
     const double inside = (s.h - s.k) % 3 == 0 ? 1.0 : 0.5;
     for (std::size_t j = 0; j < s.exact.size(); ++j) {
       const double l0 = j == 0 ? 0.0 : inside - Inside_Fractions[j - 1] * s.width;
-      SCOPED_TRACE("row " + std::to_string(s.h) + " " + std::to_string(s.k) + ", l from " + std::to_string(l0) +
-                   " over " + std::to_string(s.width));
+      SCOPED_TRACE("row " + std::to_string(s.h) + " " + std::to_string(s.k) + ", l from " +
+                   std::to_string(l0) + " over " + std::to_string(s.width));
       const double x = lk::AGLQ16(s.h, s.k, l0, l0 + s.width, ok);
       ASSERT_TRUE(ok);
       EXPECT_NEAR(x / period, s.exact[j], 5e-4 * s.exact[j]);
