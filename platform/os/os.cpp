@@ -45,11 +45,15 @@ int Spawn(const std::vector<std::string>& argv, bool wait) {
   std::vector<char*> words;
   for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
   words.push_back(nullptr);
+  // The program itself is found here, never by the system's search of
+  // PATH, which takes an empty or relative entry for the current folder.
+  const std::string program = Find_On_Path(argv[0]);
+  if (program.empty()) return -1;
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  const int started_ok = posix_spawnp(&pid, words[0], &actions, nullptr, words.data(), environ);
+  const int started_ok = posix_spawn(&pid, program.c_str(), &actions, nullptr, words.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (started_ok != 0) return -1;
   if (!wait) {
@@ -237,18 +241,26 @@ std::string Find_Suite_Program(std::string_view name) {
   if (n.find('/') != std::string::npos) return Is_Executable(n) ? n : std::string();
   const std::string own = Own_Folder();
   if (!own.empty() && Is_Executable((fs::path(own) / n).string())) return (fs::path(own) / n).string();
+  if (std::string on_path = Find_On_Path(n); !on_path.empty()) return on_path;
+  // The build tree keeps each program in a folder of its name.
+  const fs::path in_tree = fs::path(own).parent_path() / n / n;
+  if (!own.empty() && Is_Executable(in_tree.string())) return in_tree.string();
+  return {};
+}
+
+std::string Find_On_Path(std::string_view name) {
+  if (name.empty()) return {};
+  const std::string n(name);
+  if (n.find('/') != std::string::npos) return n;
   const char* path = std::getenv("PATH");
   std::string_view rest = path ? path : "";
   while (!rest.empty()) {
     const auto colon = rest.find(':');
-    const std::string dir(rest.substr(0, colon));
-    if (!dir.empty() && Is_Executable((fs::path(dir) / n).string())) return (fs::path(dir) / n).string();
+    const fs::path dir(std::string(rest.substr(0, colon)));
+    if (dir.is_absolute() && Is_Executable((dir / n).string())) return (dir / n).string();
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
-  // The build tree keeps each program in a folder of its name.
-  const fs::path in_tree = fs::path(own).parent_path() / n / n;
-  if (!own.empty() && Is_Executable(in_tree.string())) return in_tree.string();
   return {};
 }
 

@@ -10,7 +10,7 @@
 
 namespace os {
 
-// Starts argv[0] (looked up on PATH) with the other words as its
+// Starts argv[0] (looked up on PATH, as Find_On_Path finds it) with the other words as its
 // arguments, its standard input the empty /dev/null so that a wait for a
 // key sees the end of the input. Waited for: the exit status (-1 when it
 // could not start or did not exit); otherwise 0 once started (-1 when it
@@ -107,6 +107,13 @@ void Set_Own_Folder(std::string folder);
 // (as the build tree keeps each program); a name with a "/" is taken as a
 // path. Empty when it is nowhere.
 std::string Find_Suite_Program(std::string_view name);
+// Where a program named bare is on PATH: the first folder of PATH named
+// from the root that holds it as a program the user may run. An entry that
+// is empty or relative stands for a folder that moves with the current
+// one (a job's folder) and is passed over, so that no file a job's folder
+// holds is ever started for its name. A name with a "/" is taken as a
+// path. Empty when it is nowhere.
+std::string Find_On_Path(std::string_view name);
 
 // The temporary folder: $TMPDIR when it is set and not empty, else /tmp.
 // Empty, *why when given saying which folder and why, when it cannot be
