@@ -390,7 +390,7 @@ void Guard_Inputs(bool on) {
   // The run that ends finishes the renames killed runs left that waited
   // for its end; one that starts meets those of its working folder before
   // it reads anything.
-  if (Guarded) End_Run_Renames();
+  if (Guarded && !on) End_Run_Renames();
   std::optional<Run_File> keyboard = on ? Standard_Input() : std::nullopt;
   std::vector<std::string> session;
   {

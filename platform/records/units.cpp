@@ -366,7 +366,7 @@ std::string Put_Beside_If_Changed(Unit& u) {
     const std::string backup = Keep_Replaced_File(beside);
     kept = backup.empty() ? "" : " (the file " + beside + " that was there is kept as " + backup + ")";
   }
-  Say_Notice(" => The file " + read_as +
+  Say_Notice(" => The file " + shown +
              " was changed by another program since this run read it: it is kept as it is, "
              "and this run's is written as " +
              beside + kept);
@@ -414,6 +414,9 @@ bool Is_Held(const std::string& path) {
   const auto& held = Held_Paths();
   return std::find(held.begin(), held.end(), path) != held.end();
 }
+
+// The replacements being put in place (Commit_Waiting), none else.
+std::vector<Held_Replacement>* Committing = nullptr;
 
 // Whether every replacement waits until the stage ends
 // (Hold_Every_Replacement).
@@ -1026,7 +1029,12 @@ void Say_In_Listings(const std::string& line) {
     if (u.listing) (void)Write_Record(n, line);
   // A listing that waits complete for its stage takes it at its end.
   const std::string record = line + "\n";
-  for (Held_Replacement& w : Waiting_Replacements()) {
+  std::vector<Held_Replacement*> waiting;
+  for (Held_Replacement& w : Waiting_Replacements()) waiting.push_back(&w);
+  if (Committing != nullptr)
+    for (Held_Replacement& w : *Committing) waiting.push_back(&w);
+  for (Held_Replacement* held : waiting) {
+    Held_Replacement& w = *held;
     if (!w.unit.listing || w.unit.dir < 0) continue;
     const int fd = ::openat(w.unit.dir, w.unit.temp_leaf.c_str(),
                             O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
@@ -1197,6 +1205,11 @@ std::vector<std::string> Drop_Waiting(std::vector<Held_Replacement>& waiting) {
 // (Begin_Renames) and made in order, those held by name last. The files
 // that kept their old content are returned.
 std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) {
+  // Their listings take what is said of them meanwhile.
+  Committing = &waiting;
+  struct Done {
+    ~Done() { Committing = nullptr; }
+  } done;
   std::stable_partition(waiting.begin(), waiting.end(), [](const Held_Replacement& w) { return !w.named; });
   bool refused = false;
   for (Held_Replacement& w : waiting)
