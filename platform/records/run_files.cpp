@@ -4,6 +4,7 @@
 // process holds is one a killed run left.
 #include "platform/records/run_files.hpp"
 
+#include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
@@ -180,62 +181,6 @@ std::multimap<std::string, std::string> Temporaries_In(int dir) {
   return found;
 }
 
-// The links followed on the way to a folder at most, as the system allows.
-constexpr int Most_Links = 40;
-
-// The folder of the path from the folder at (an O_PATH descriptor, or one
-// of the root for an absolute path), each part opened as it is: a link is
-// followed only when this user or the superuser owns it.
-int Walk_Folder(int at, const fs::path& path, int links, std::string& why) {
-  int here = path.is_absolute() ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
-                                : ::fcntl(at, F_DUPFD_CLOEXEC, 0);
-  if (here < 0) return -1;
-  const auto fail = [&here](int e) {
-    ::close(here);
-    errno = e;
-    return -1;
-  };
-  for (const fs::path& part : path.relative_path()) {
-    const std::string name = part.string();
-    if (name.empty() || name == ".") continue;
-    const int next = ::openat(here, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return fail(errno);
-    struct stat st;
-    if (::fstat(next, &st) != 0) {
-      const int e = errno;
-      ::close(next);
-      return fail(e);
-    }
-    if (S_ISLNK(st.st_mode)) {
-      char target[PATH_MAX];
-      const ssize_t n = st.st_uid == ::geteuid() || st.st_uid == 0
-                            ? ::readlinkat(next, "", target, sizeof target)
-                            : -2;
-      ::close(next);
-      if (n == -2) {
-        why = "the folder is reached through the link " + name +
-              " of another user, who may point it anywhere";
-        return fail(EPERM);
-      }
-      if (n < 0 || n >= static_cast<ssize_t>(sizeof target)) return fail(n < 0 ? errno : ENAMETOOLONG);
-      if (links >= Most_Links) return fail(ELOOP);
-      const int to = Walk_Folder(here, fs::path(std::string(target, static_cast<std::size_t>(n))), links + 1,
-                                 why);
-      if (to < 0) return fail(errno);
-      ::close(here);
-      here = to;
-      continue;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-      ::close(next);
-      return fail(ENOTDIR);
-    }
-    ::close(here);
-    here = next;
-  }
-  return here;
-}
-
 // The folders a guarded run opened, by the working folder (its device and
 // inode) and the folder's name as spelled, each opened once.
 std::mutex& Run_Folders_Lock() {
@@ -263,11 +208,9 @@ int Open_Folder_Of(std::string_view file, std::string& leaf, std::string* why) {
   const auto open = [&]() {
     const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (here < 0) return -1;
-    const int fd = folder.empty() ? ::fcntl(here, F_DUPFD_CLOEXEC, 0) : Walk_Folder(here, folder, 0, reason);
-    const int e = errno;
     ::close(here);
-    errno = e;
-    return fd;
+    return folder.empty() ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                          : os::Open_Folder(folder.string(), &reason);
   };
   int fd = -1;
   if (!Guarded || folder.empty()) {

@@ -1143,10 +1143,15 @@ std::string Free_Backup_Refusal(std::string_view file) {
 std::vector<std::pair<std::string, std::string>> Backups_Kept() { return Kept_Names(); }
 
 bool Protected_File(std::string_view file) {
-  const std::string path(file);
+  // Looked at in the folder the run opened for it.
+  std::string leaf;
+  const int dir = Open_Folder_Of(file, leaf);
+  if (dir < 0) return false;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+  const bool is = ::fstatat(dir, leaf.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+                  ((st.st_mode & S_IWUSR) == 0 || ::faccessat(dir, leaf.c_str(), W_OK, 0) != 0);
+  ::close(dir);
+  return is;
 }
 
 std::vector<std::string> Write_Failures(bool clear) {
