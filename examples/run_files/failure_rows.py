@@ -254,6 +254,11 @@ def rename_kill_row(p, out):
     row = f"killed as it renames over {out}"
     if status != -9:
         return [f"{p.job.name}: {row}: the fault was not met: status {status}"]
+    # The second names of old files set aside before the rename among them
+    # (a kill after the stage, as a file of the run's own goes in place,
+    # leaves none listed: they are dead temporaries, which the next run
+    # that writes those files removes).
+    left = hidden_names(p, folder) if out in p.renames else set()
     again = {"QS_WRITE_FAULT": os.path.join(folder, "*") + "@0@kill", "LD_PRELOAD": ctx.fault}
     status, _ = T.run(p.job, ctx, folder, env_extra=again)
     now = T.contents(folder)
@@ -270,6 +275,8 @@ def rename_kill_row(p, out):
     for n in now:
         if re.search(r"\.quandrel-renames\.", n):
             faults.append(f"{p.job.name}: {row}: the list of renames {n} is left")
+    for n in sorted(left & set(now)):
+        faults.append(f"{p.job.name}: {row}: {n} of the killed run is left hidden")
     return faults
 
 

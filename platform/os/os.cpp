@@ -264,9 +264,14 @@ bool Current_Folder(std::string& folder) {
   folder = fs::current_path(ec).string();
   if (ec) folder.clear();
   if (ec) return false;
+  // The current folder is the one of that name from now on (one made again
+  // under the name since it was last held replaces it).
+  const int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
   const std::lock_guard<std::mutex> hold(Held_Folders_Lock());
-  if (Held_Folders().count(folder) == 0)
-    if (const int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); fd >= 0) Held_Folders()[folder] = fd;
+  auto& held = Held_Folders();
+  if (const auto it = held.find(folder); it != held.end()) ::close(it->second);
+  held[folder] = fd;
   return true;
 }
 
@@ -274,7 +279,10 @@ bool Change_Folder(std::string_view folder) {
   {
     const std::lock_guard<std::mutex> hold(Held_Folders_Lock());
     const auto it = Held_Folders().find(std::string(folder));
-    if (it != Held_Folders().end()) return ::fchdir(it->second) == 0;
+    // One removed since is no folder to go back to.
+    struct stat st;
+    if (it != Held_Folders().end() && ::fstat(it->second, &st) == 0 && st.st_nlink > 0)
+      return ::fchdir(it->second) == 0;
   }
   const int fd = Open_Folder(folder);
   if (fd < 0) return false;

@@ -763,6 +763,13 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     // there.
     std::string why;
     u.dir = Open_Folder_Of(u.name, u.leaf, &why);
+    // A file only read may lie beyond a link of another user's (the suite's
+    // data through a link its packager made): no file of the run is made
+    // there.
+    if (u.dir < 0 && errno == EPERM && options.action == Open_Action::Read) {
+      const fs::path folder = fs::path(u.name).parent_path();
+      u.dir = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
     if (u.dir < 0) {
       const int e = errno;
       Refusal_Reason = why;

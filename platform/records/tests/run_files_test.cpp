@@ -479,3 +479,105 @@ TEST_F(Units_Test, AnOutputTakesANewFilesModeOrItsOwnNeverALinksTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Said;
+void Note_Said(const std::string& line) { Said.push_back(line); }
+
+}  // namespace
+
+// A file the run read and rewrites on purpose that another program changed
+// since the run read it (edited in place, or replaced) stays as it is: the
+// run's goes beside it as its .new, a file of that name kept as its
+// backup, and the screen and the listing say so; one still as read is
+// replaced, held back with the stage or not.
+TEST_F(Units_Test, AFileChangedSinceTheRunReadItIsKeptAndTheRunsWrittenAsNew) {
+  const records::Notice_Sink was = records::Set_Notice_Sink(Note_Said);
+  int job = 0;
+  for (const char* change : {"none", "in place", "replaced", "beside a .new"}) {
+    for (const bool staged : {true, false}) {
+      SCOPED_TRACE(std::string(change) + (staged ? ", staged" : ""));
+      // A job of its own each (a run keeps a file's first backup).
+      const std::string code = "job" + std::to_string(++job);
+      const auto name = [&code](const char* ending) { return code + ending; };
+      Said.clear();
+      records::Guard_Inputs(true);
+      Make(name(".pcr"), "as read\n");
+      std::remove(Path(name(".new")).c_str());
+      std::remove(Path(name(".new.bak")).c_str());
+      ASSERT_EQ(Read_All(10, Path(name(".pcr"))), records::Ok);
+      records::Forget_Input(Path(name(".pcr")));
+      if (staged) records::Hold_Every_Replacement();
+      ASSERT_EQ(records::Open(11, Path(name(".out")), Opts(Open_Status::Replace, Open_Action::Write)),
+                records::Ok);
+      records::Mark_Listing(11);
+      ASSERT_EQ(records::Open(12, Path(name(".pcr")), Opts(Open_Status::Replace, Open_Action::Write)),
+                records::Ok);
+      ASSERT_EQ(records::Write_Record(12, "refined"), records::Ok);
+      const std::string c = change;
+      if (c == "in place") {
+        const int fd = ::open(Path(name(".pcr")).c_str(), O_WRONLY | O_APPEND);
+        ASSERT_EQ(::write(fd, "edited\n", 7), 7);
+        ::close(fd);
+      } else if (c == "replaced") {
+        std::remove(Path(name(".pcr")).c_str());
+        Make(name(".pcr"), "another program's\n");
+      } else if (c == "beside a .new") {
+        Make(name(".pcr"), "another program's\n");
+        Make(name(".new"), "a user's .new\n");
+      }
+      const std::string now = Bytes(name(".pcr"));
+      ASSERT_EQ(records::Close(12), records::Ok);
+      ASSERT_EQ(records::Close(11), records::Ok);
+      if (staged) (void)records::Release_Held_Replacements(true);
+      records::Guard_Inputs(false);
+      if (c == "none") {
+        EXPECT_EQ(Bytes(name(".pcr")), "refined\n");
+        EXPECT_FALSE(std::filesystem::exists(Path(name(".new"))));
+        EXPECT_TRUE(Said.empty());
+        continue;
+      }
+      EXPECT_EQ(Bytes(name(".pcr")), now);
+      EXPECT_EQ(Bytes(name(".new")), "refined\n");
+      if (c == "beside a .new") {
+        EXPECT_EQ(Bytes(name(".new.bak")), "a user's .new\n");
+      }
+      ASSERT_EQ(Said.size(), 1u);
+      EXPECT_NE(Said[0].find("The file " + Path(name(".pcr")) +
+                             " was changed by another program since this run read it"),
+                std::string::npos)
+          << Said[0];
+      // The listing says it too, closed before or put in place with it.
+      EXPECT_NE(Bytes(name(".out")).find("was changed by another program"), std::string::npos)
+          << Bytes(name(".out"));
+    }
+  }
+  records::Set_Notice_Sink(was);
+}
+
+// The folder of a file is opened as its path leads, through the links this
+// user or the superuser made; one reached through another user's link,
+// which that user may point anywhere at any time, is refused, saying so,
+// and no file is made through it.
+TEST_F(Units_Test, AFolderReachedThroughAnotherUsersLinkIsRefused) {
+  std::filesystem::create_directories(dir / "real");
+  std::filesystem::create_directory_symlink(dir / "real", dir / "mine");
+  std::string leaf, why;
+  int fd = records::Open_Folder_Of(Path("mine/x.out"), leaf, &why);
+  ASSERT_GE(fd, 0) << why;
+  EXPECT_EQ(leaf, "x.out");
+  ::close(fd);
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs the tests run as root";
+  std::filesystem::create_directory_symlink(dir / "real", dir / "theirs");
+  ASSERT_EQ(::lchown(Path("theirs").c_str(), 65534, 65534), 0);
+  errno = 0;
+  fd = records::Open_Folder_Of(Path("theirs/x.out"), leaf, &why);
+  EXPECT_LT(fd, 0);
+  EXPECT_EQ(errno, EPERM);
+  EXPECT_NE(why.find("the link theirs of another user"), std::string::npos) << why;
+  EXPECT_EQ(records::Write_Text_File(Path("theirs/x.out"), std::vector<std::string>{"new"}),
+            records::Err_Open);
+  EXPECT_NE(records::Open_Failure_Reason().find("of another user"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "real" / "x.out"));
+}
