@@ -38,7 +38,8 @@ and a link that a window's save replaces (the saves are not guarded).
 
 Usage: outputs_table.py <source tree> <build folder> <write fault library>
                         [--program P]... [--every K] [--workers N]
-                        [--failures] [--kills] [--kind K]... [--print-programs]
+                        [--failures] [--kills] [--kind K]... [--share K/M]
+                        [--print-programs]
 """
 import argparse
 import concurrent.futures
@@ -662,6 +663,7 @@ def main():
     ap.add_argument("--print-programs", action="store_true")
     ap.add_argument("--failures", action="store_true", help="the rows of failure_rows.py instead")
     ap.add_argument("--kind", action="append", default=[], help="only the rows of these kinds")
+    ap.add_argument("--share", default="1/1", help="K/M: the K-th of M shares of the rows (every M-th from the K-th)")
     ap.add_argument("--kills", action="store_true",
                     help="the rows of failure_rows.py that kill a job among its renames and act, or run another "
                     "program during it (by themselves: a test of their own)")
@@ -701,6 +703,8 @@ def main():
         # Under the sanitizers every k-th row of the plan is made, from its
         # first: the same rows each run.
         plan = plan[::max(args.every, 1)]
+        share, shares = (int(x) for x in args.share.split("/"))
+        plan = plan[share - 1::max(shares, 1)]
         awaited = []
         with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
             for item, found in zip(plan, pool.map(make_row, plan)):

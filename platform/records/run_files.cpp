@@ -338,13 +338,16 @@ void Guard_Inputs(bool on) {
   std::vector<std::string> session;
   {
     const std::lock_guard<std::mutex> hold(Files_Lock());
+    const bool was_on = Guarded;
     Guarded = on;
     Drop_Asides();
     Inputs().clear();
     Outputs().clear();
     Rewritten().clear();
     Close_Run_Folders();
-    Clear_Listing_Notices();
+    // A new run's listings take what is said from its start (a job of a
+    // run already on, the engine's, keeps what its start said).
+    if (!was_on) Clear_Listing_Notices();
     if (keyboard) Inputs().push_back(std::move(*keyboard));
     if (on) session = Session_Inputs();
   }

@@ -728,6 +728,24 @@ std::vector<std::string> Outputs_Not_Opened(bool clear) {
 
 namespace {
 
+// The unit's folder, as the run first met it: every step of its file is
+// made there.
+int Open_Unit_Folder(Unit& u, bool reading) {
+  std::string why;
+  u.dir = Open_Folder_Of(u.name, u.leaf, &why);
+  // A file only read may lie beyond a link of another user's (the suite's
+  // data through a link its packager made): no file of the run is made
+  // there.
+  if (u.dir < 0 && errno == EPERM && reading) {
+    const fs::path folder = fs::path(u.name).parent_path();
+    u.dir = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (u.dir >= 0) return Ok;
+  const int e = errno;
+  Refusal_Reason = why;
+  return Refused(e);
+}
+
 int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
   if (!Valid_Unit(unit)) return Err_Unit_Number;
   Unit u;
@@ -759,22 +777,7 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     if (u.name.empty()) return Refused(ENOENT);
     u.path = Absolute_Path(u.name);
     u.place = Own_Place(u.name);
-    // Its folder, as the run first met it: every step of the file is made
-    // there.
-    std::string why;
-    u.dir = Open_Folder_Of(u.name, u.leaf, &why);
-    // A file only read may lie beyond a link of another user's (the suite's
-    // data through a link its packager made): no file of the run is made
-    // there.
-    if (u.dir < 0 && errno == EPERM && options.action == Open_Action::Read) {
-      const fs::path folder = fs::path(u.name).parent_path();
-      u.dir = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
-    if (u.dir < 0) {
-      const int e = errno;
-      Refusal_Reason = why;
-      return Refused(e);
-    }
+    if (const int st = Open_Unit_Folder(u, options.action == Open_Action::Read); st != Ok) return st;
     struct Folder_Hold {
       Unit& u;
       bool keep = false;
