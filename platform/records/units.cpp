@@ -15,6 +15,7 @@
 #include "platform/records/records.hpp"
 
 #include "platform/os/os.hpp"
+#include "platform/records/access_rules.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/run_files.hpp"
 
@@ -341,7 +342,10 @@ void End_Hold(Unit& u) {
 }
 
 void Remove_Temporary(Unit& u) {
-  if (!u.temp_leaf.empty() && u.dir >= 0) ::unlinkat(u.dir, u.temp_leaf.c_str(), 0);
+  if (!u.temp_leaf.empty() && u.dir >= 0) {
+    ::unlinkat(u.dir, u.temp_leaf.c_str(), 0);
+    Forget_Access_Rules(u.dir, u.temp_leaf);
+  }
 }
 
 // A file the run read and rewrites that another program changed since the
@@ -1245,6 +1249,9 @@ std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) 
       refused = true;
     }
   if (refused) return Drop_Waiting(waiting);
+  // What the files do not keep of their access rules is said while every
+  // listing of the stage still takes it.
+  for (Held_Replacement& w : waiting) Say_Access_Rules_Lost(w.unit.dir, w.unit.temp_leaf, w.unit.leaf);
   std::vector<Planned_Rename> renames;
   for (Held_Replacement& w : waiting) {
     if (!w.synced) (void)::fdatasync(w.unit.hold);
