@@ -62,11 +62,10 @@ struct Run_File {
   int aside_hold = -1;  // held as a temporary is (a link itself is never taken for a dead one)
 };
 
-std::string Trimmed_Name(std::string_view file) {
-  std::size_t b = 0, e = file.size();
-  while (b < e && file[b] == ' ') ++b;
-  while (e > b && file[e - 1] == ' ') --e;
-  return std::string(file.substr(b, e - b));
+// The name as given, blanks at its ends and all, as an open takes it
+// (blanks alone name no file).
+std::string Given_Name(std::string_view file) {
+  return file.find_first_not_of(' ') == std::string_view::npos ? std::string() : std::string(file);
 }
 
 Run_File File_Of(const std::string& name) {
@@ -249,7 +248,7 @@ void Guard_Inputs(bool on) {
 
 void Note_Session_Input(std::string_view file) {
   std::error_code ec;
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (name.empty()) return;
   const std::string absolute = fs::absolute(fs::path(name), ec).lexically_normal().string();
   const std::lock_guard<std::mutex> hold(Files_Lock());
@@ -273,7 +272,7 @@ namespace {
 // guarded or the name is blank.
 std::optional<Run_File> Guarded_File(std::string_view file) {
   if (!Guarded) return std::nullopt;
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (name.empty()) return std::nullopt;
   return File_Of(name);
 }
@@ -367,7 +366,7 @@ std::string Input_Refusal(std::string_view file) {
 }
 
 bool Name_In_Working_Folder(std::string_view name) {
-  const std::string n = Trimmed_Name(name);
+  const std::string n = Given_Name(name);
   if (n.empty()) return true;
   if (n[0] == '/' || n[0] == '~' || n.find("..\\") != std::string::npos ||
       n.find("\\..") != std::string::npos)
@@ -377,13 +376,13 @@ bool Name_In_Working_Folder(std::string_view name) {
 }
 
 bool Regular_File(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   struct stat st;
   return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void Forget_Input(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (name.empty()) return;
   const Run_File f = File_Of(name);
   const std::lock_guard<std::mutex> hold(Files_Lock());
@@ -398,7 +397,7 @@ Read_Failure_Stop Set_Read_Failure_Stop(Read_Failure_Stop stop) { return Read_St
 void Read_Failed(std::string_view file, int error) {
   const Read_Failure_Stop stop = Read_Stop;
   if (stop == nullptr) return;
-  stop(Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
+  stop(Given_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
 }
 
 namespace {
@@ -418,7 +417,7 @@ std::vector<std::string>& Unwritten() {
 void Read_Back_Unwritten(std::string_view file, int error) {
   const Read_Failure_Stop stop = Read_Stop;
   if (stop == nullptr) return;
-  const std::string failure = Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC);
+  const std::string failure = Given_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC);
   {
     const std::lock_guard<std::mutex> hold(Unwritten_Lock());
     Unwritten().push_back(failure);
@@ -456,7 +455,7 @@ bool Remove_If_Dead(const std::string& path) {
 }
 
 void Remove_Dead_Temporaries(std::string_view file) {
-  const fs::path p(Trimmed_Name(file));
+  const fs::path p(Given_Name(file));
   const std::string output = p.filename().string();
   if (output.empty()) return;
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
@@ -490,7 +489,7 @@ std::string Temporary_Refusal(std::string_view file, int error) {
     case EPERM:
     case EROFS: return head + "its folder cannot be written (" + Reason_Text(error) + ")";
     case ENAMETOOLONG: {
-      const std::string name = fs::path(Trimmed_Name(file)).filename().string();
+      const std::string name = fs::path(Given_Name(file)).filename().string();
       const std::size_t mark = 1 + Temporary_Mark.size() + Temporary_Tail;
       return head + "its name of " + std::to_string(name.size()) + " bytes is too long for the " +
              std::to_string(mark) + " more of a temporary's (" + Reason_Text(error) + ")";
@@ -519,7 +518,7 @@ std::string Random_Tail() {
 
 bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Temporary& t) {
   t = Temporary{};
-  t.file = Trimmed_Name(file);
+  t.file = Given_Name(file);
   const fs::path p(t.file);
   const std::string head = (p.parent_path() / ("." + p.filename().string() + std::string(mark))).string();
   // The file's own mode, never its link's target's.
@@ -550,13 +549,13 @@ bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Te
 }
 
 bool Make_Second_Name(std::string_view file, Temporary& t) {
-  Remove_Dead_Temporaries(Trimmed_Name(file));
+  Remove_Dead_Temporaries(Given_Name(file));
   return Make_Beside(file, Temporary_Mark, 0, t);
 }
 
 bool Make_Temporary(std::string_view file, Temporary& t, std::string* reason) {
   t = Temporary{};
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (const std::string refused = Output_Refusal(name); !refused.empty()) {
     if (reason) *reason = refused;
     errno = EEXIST;
@@ -698,7 +697,7 @@ bool Replace_File(std::string_view file, std::string_view bytes, std::string* re
     if (reason) *reason = Reason_Text(e);
     return false;
   };
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (Protected_File(name)) return fail(EACCES);
   Temporary t;
   std::string refused;
