@@ -79,8 +79,15 @@ void Picture_Not_Written(std::string_view path, std::string_view reason) {
               "Error Message");
 }
 
+std::string Argument_File(std::string_view word) {
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
+  return std::string(word);
+}
+
 std::string Unreadable_File(std::string_view file) {
   const std::string name(file);
+  if (const std::string too_long = os::Path_Refusal(name); !too_long.empty())
+    return "The file " + name + " cannot be read: " + too_long;
   struct stat st;
   if (::stat(name.c_str(), &st) != 0)
     return errno == ENOENT || errno == ENOTDIR

@@ -673,6 +673,9 @@ bool Finish_Cut_Save(std::string_view file) {
 
 bool Read_Text_File(std::string_view file, Text_File& text) {
   text = Text_File{};
+  // A file is kept by its path from the root, which the system must take
+  // (Unreadable_File says why not).
+  if (!os::Path_Refusal(file).empty()) return false;
   Finish_Cut_Save(file);
   std::error_code ec;
   if (fs::is_directory(fs::path(file), ec) || !File_Bytes(fs::path(file), text.bytes, true)) {
@@ -855,6 +858,13 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
   return out.Ended();
 }
 
+namespace {
+
+// Whether the last Ask_Before_Writing_Over asked the user.
+bool Asked_Last = false;
+
+}  // namespace
+
 On_Disk Ask_Before_Writing_Over(Text_File& text, std::string_view file, const Save_Words& words) {
   if (!Is_Read_File(text, file)) return On_Disk::Unchanged;
   std::error_code ec;
@@ -866,6 +876,7 @@ On_Disk Ask_Before_Writing_Over(Text_File& text, std::string_view file, const Sa
   // The user chose already to write over the file as it is now.
   if (text.agreed && Same_State(now, *text.agreed)) return On_Disk::Write_Over;
   const std::string named = "The " + std::string(words.what) + " " + std::string(file);
+  Asked_Last = true;
   if (!now.exists) {
     constexpr int Default_Yes = 1;
     WMessageBox(Buttons_Yes_No, Icon_Exclamation, Default_Yes,
@@ -957,6 +968,10 @@ Put Write_Checked(Text_File& text, std::string_view file, std::vector<std::strin
     error = "No file to save to: " + std::string(file);
     return Put::Failed;
   }
+  if (const std::string too_long = os::Path_Refusal(file); !too_long.empty()) {
+    error = named + " was not saved: " + too_long;
+    return Put::Failed;
+  }
   const Place place = own_place ? Own_Place(given) : Place::Own;
   if (place == Place::Unknown) {
     const int e = errno;
@@ -1046,13 +1061,18 @@ namespace {
 Saved Save_Lines_To(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                     const Save_Words& words, std::string& error, bool own_place) {
   // A change between the question and the write asks again; each round
-  // asks the user, who may end it.
-  while (true) {
+  // asks the user, who may end it. A file that the look before the write
+  // and the write itself see apart round after round, with no question
+  // between, is not saved, said: the save never turns without end.
+  constexpr int Most_Unasked_Rounds = 3;
+  for (int unasked = 0; unasked < Most_Unasked_Rounds;) {
+    Asked_Last = false;
     switch (Ask_Before_Writing_Over(text, file, words)) {
       case On_Disk::Read_Again: return Saved::Read_Again;
       case On_Disk::Cancel: return Saved::Cancelled;
       default: break;
     }
+    unasked = Asked_Last ? 0 : unasked + 1;
     switch (Write_Checked(text, file, lines, words, error, own_place)) {
       case Put::Done: return Saved::Written;
       case Put::Changed:
@@ -1062,6 +1082,9 @@ Saved Save_Lines_To(Text_File& text, std::string_view file, const std::vector<st
     }
     return Saved::Failed;
   }
+  error = "The " + std::string(words.what) + " " + std::string(file) +
+          " was not saved: it is seen changed on disk at each write";
+  return Saved::Failed;
 }
 
 }  // namespace
@@ -1117,6 +1140,8 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
   std::error_code ec;
   const fs::path given(chosen);
   if (given.filename().empty()) return refuse("No file to write to: " + std::string(chosen));
+  if (const std::string too_long = os::Path_Refusal(chosen); !too_long.empty())
+    return refuse(named + " was not written: " + too_long);
   const fs::path target = Save_Target(given, ec);
   std::error_code status_ec;
   const fs::file_status status = fs::status(target, status_ec);

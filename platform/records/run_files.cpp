@@ -81,11 +81,10 @@ struct Run_File {
   int aside_hold = -1;  // held as a temporary is (a link itself is never taken for a dead one)
 };
 
-std::string Trimmed_Name(std::string_view file) {
-  std::size_t b = 0, e = file.size();
-  while (b < e && file[b] == ' ') ++b;
-  while (e > b && file[e - 1] == ' ') --e;
-  return std::string(file.substr(b, e - b));
+// The name as given, blanks at its ends and all, as an open takes it
+// (blanks alone name no file).
+std::string Given_Name(std::string_view file) {
+  return file.find_first_not_of(' ') == std::string_view::npos ? std::string() : std::string(file);
 }
 
 Run_File File_Of(const std::string& name) {
@@ -202,7 +201,7 @@ void Close_Run_Folders() {
 }  // namespace
 
 int Open_Folder_Of(std::string_view file, std::string& leaf, std::string* why) {
-  const fs::path p = fs::path(Trimmed_Name(file));
+  const fs::path p = fs::path(Given_Name(file));
   leaf = p.filename().string();
   const fs::path folder = p.parent_path().lexically_normal();
   std::string reason;
@@ -366,7 +365,7 @@ void Guard_Inputs(bool on) {
 
 void Note_Session_Input(std::string_view file) {
   std::error_code ec;
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (name.empty()) return;
   const std::string absolute = fs::absolute(fs::path(name), ec).lexically_normal().string();
   const std::lock_guard<std::mutex> hold(Files_Lock());
@@ -390,7 +389,7 @@ namespace {
 // guarded or the name is blank.
 std::optional<Run_File> Guarded_File(std::string_view file) {
   if (!Guarded) return std::nullopt;
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (name.empty()) return std::nullopt;
   return File_Of(name);
 }
@@ -487,7 +486,7 @@ std::string Input_Refusal(std::string_view file) {
 }
 
 bool Name_In_Working_Folder(std::string_view name) {
-  const std::string n = Trimmed_Name(name);
+  const std::string n = Given_Name(name);
   if (n.empty()) return true;
   if (n[0] == '/' || n[0] == '~' || n.find("..\\") != std::string::npos ||
       n.find("\\..") != std::string::npos)
@@ -497,13 +496,13 @@ bool Name_In_Working_Folder(std::string_view name) {
 }
 
 bool Regular_File(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   struct stat st;
   return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void Forget_Input(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (name.empty()) return;
   const Run_File f = File_Of(name);
   const std::lock_guard<std::mutex> hold(Files_Lock());
@@ -546,7 +545,7 @@ void Noted_Rewrite(std::string_view file) {
 }
 
 std::string New_Name(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   const std::size_t slash = name.rfind('/');
   const std::size_t dot = name.rfind('.');
   const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
@@ -579,7 +578,7 @@ Read_Failure_Stop Set_Read_Failure_Stop(Read_Failure_Stop stop) { return Read_St
 void Read_Failed(std::string_view file, int error) {
   const Read_Failure_Stop stop = Read_Stop;
   if (stop == nullptr) return;
-  stop(Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
+  stop(Given_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
 }
 
 namespace {
@@ -599,7 +598,7 @@ std::vector<std::string>& Unwritten() {
 void Read_Back_Unwritten(std::string_view file, int error) {
   const Read_Failure_Stop stop = Read_Stop;
   if (stop == nullptr) return;
-  const std::string failure = Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC);
+  const std::string failure = Given_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC);
   {
     const std::lock_guard<std::mutex> hold(Unwritten_Lock());
     Unwritten().push_back(failure);
@@ -648,7 +647,7 @@ bool Remove_If_Dead(const std::string& path) {
 }
 
 void Remove_Dead_Temporaries(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   std::string output;
   const int dir = Open_Folder_Of(name, output);
   if (dir < 0 || output.empty()) {
@@ -693,7 +692,7 @@ std::string Temporary_Refusal(std::string_view file, int error) {
     case EPERM:
     case EROFS: return head + "its folder cannot be written (" + Reason_Text(error) + ")";
     case ENAMETOOLONG: {
-      const std::string name = fs::path(Trimmed_Name(file)).filename().string();
+      const std::string name = fs::path(Given_Name(file)).filename().string();
       const std::size_t mark = 1 + Temporary_Mark.size() + Temporary_Tail;
       return head + "its name of " + std::to_string(name.size()) + " bytes is too long for the " +
              std::to_string(mark) + " more of a temporary's (" + Reason_Text(error) + ")";
@@ -761,7 +760,7 @@ bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsig
 
 bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Temporary& t) {
   t = Temporary{};
-  t.file = Trimmed_Name(file);
+  t.file = Given_Name(file);
   std::string leaf;
   const int dir = Open_Folder_Of(t.file, leaf);
   if (dir < 0) return false;
@@ -773,13 +772,13 @@ bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Te
 }
 
 bool Make_Second_Name(std::string_view file, Temporary& t) {
-  Remove_Dead_Temporaries(Trimmed_Name(file));
+  Remove_Dead_Temporaries(Given_Name(file));
   return Make_Beside(file, Temporary_Mark, 0, t);
 }
 
 bool Make_Temporary(std::string_view file, Temporary& t, std::string* reason) {
   t = Temporary{};
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (const std::string refused = Output_Refusal(name); !refused.empty()) {
     if (reason) *reason = refused;
     errno = EEXIST;
@@ -938,7 +937,7 @@ bool Replace_File(std::string_view file, std::string_view bytes, std::string* re
     if (reason) *reason = Reason_Text(e);
     return false;
   };
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (Protected_File(name)) return fail(EACCES);
   Temporary t;
   std::string refused;

@@ -51,7 +51,7 @@ struct Unit {
   std::FILE* file = nullptr;
   bool standard = false;  // stdin, stdout or stderr: flushed, never closed
   bool seekable = false;  // a regular file
-  std::string name;       // the name as the caller gave it, blanks trimmed
+  std::string name;       // the name as the caller gave it
   std::string path;       // absolute, normalised path of the file, links followed
   std::string place;      // where a temporary replaces it: a link of its name is replaced, not followed
   std::string temp;       // temporary being written; empty when in place
@@ -112,12 +112,12 @@ std::map<int, Unit>& Units() {
   return units;
 }
 
-std::string Trim_Name(std::string_view file) {
-  std::size_t b = 0;
-  std::size_t e = file.size();
-  while (b < e && file[b] == ' ') ++b;
-  while (e > b && file[e - 1] == ' ') --e;
-  return std::string(file.substr(b, e - b));
+// The name of a file as the caller gave it: a blank at its start or end is
+// part of the name (the file "job.pcr " is not "job.pcr"), and its bytes
+// are the file's, whatever their encoding. Blanks alone (an empty field)
+// name no file.
+std::string Given_Name(std::string_view file) {
+  return file.find_first_not_of(' ') == std::string_view::npos ? std::string() : std::string(file);
 }
 
 std::string Absolute_Path(const std::string& name) {
@@ -710,7 +710,7 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
       Failure_Reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Failure_Reason[0])));
   }
   if (st != Ok && options.action != Open_Action::Read) {
-    const std::string name = Trim_Name(file);
+    const std::string name = Given_Name(file);
     Not_Opened().push_back((name.empty() ? std::string("(no name)") : name) + ": " +
                            (st == Err_Open ? Failure_Reason : std::string(Status_Text(st))));
   }
@@ -767,18 +767,24 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
       return st;
     }
   } else if (const Unit* w = options.action == Open_Action::Read && options.status != Open_Status::New
-                                 ? Waiting_For(Absolute_Path(Trim_Name(file)))
+                                 ? Waiting_For(Absolute_Path(Given_Name(file)))
                                  : nullptr) {
     // An output of the run that waits for its stage is read back as the
     // run wrote it, from its temporary.
-    u.name = Trim_Name(file);
+    u.name = Given_Name(file);
     u.path = w->path;
     u.place = w->place;
     fd = ::openat(w->dir, w->temp_leaf.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Err_Open;
   } else {
-    u.name = Trim_Name(file);
+    u.name = Given_Name(file);
     if (u.name.empty()) return Refused(ENOENT);
+    // The run keeps its files by their paths from the root: a file deeper
+    // than the system names is refused, said so.
+    if (std::string too_long = os::Path_Refusal(u.name); !too_long.empty()) {
+      Refusal_Reason = std::move(too_long);
+      return Refused(ENAMETOOLONG);
+    }
     u.path = Absolute_Path(u.name);
     u.place = Own_Place(u.name);
     if (const int st = Open_Unit_Folder(u, options.action == Open_Action::Read); st != Ok) return st;
@@ -1112,7 +1118,7 @@ void Close_All_But_Listings() {
 void Keep_Replaced_Files(bool keep) { Keep_Replaced = keep; }
 
 std::string Keep_Replaced_File(std::string_view file) {
-  const std::string name = Trim_Name(file);
+  const std::string name = Given_Name(file);
   const std::string path = Absolute_Path(name), place = Own_Place(name);
   std::string backup;
   if (const Backup* kept = Backup_Entry(Kept_Paths(), path)) {
@@ -1127,14 +1133,14 @@ std::string Keep_Replaced_File(std::string_view file) {
 }
 
 std::string Backup_Of(std::string_view file) {
-  const std::string name = Trim_Name(file), place = Own_Place(name);
+  const std::string name = Given_Name(file), place = Own_Place(name);
   const Backup* kept = Backup_Entry(Kept_Paths(), Absolute_Path(name));
   return kept == nullptr ? std::string()
                          : name + kept->backup.substr(std::min(place.size(), kept->backup.size()));
 }
 
 std::string Free_Backup_Name(std::string_view file, std::string* why) {
-  const std::string name = Trim_Name(file);
+  const std::string name = Given_Name(file);
   for (int k = 1; k <= Most_Backups; ++k) {
     const std::string backup = name + ".bak" + (k == 1 ? std::string() : std::to_string(k));
     struct stat st;
@@ -1149,7 +1155,7 @@ std::string Free_Backup_Name(std::string_view file, std::string* why) {
 }
 
 std::string Free_Backup_Refusal(std::string_view file) {
-  const std::string name = Trim_Name(file);
+  const std::string name = Given_Name(file);
   return "the names " + name + ".bak to " + name + ".bak" + std::to_string(Most_Backups) +
          " are all taken, and none is replaced";
 }
@@ -1175,7 +1181,7 @@ std::vector<std::string> Write_Failures(bool clear) {
 }
 
 void Hold_Replacement(std::string_view file) {
-  const std::string path = Absolute_Path(Trim_Name(file));
+  const std::string path = Absolute_Path(Given_Name(file));
   if (!Is_Held(path)) Held_Paths().push_back(path);
 }
 
@@ -1362,7 +1368,7 @@ int Write_Text_File(std::string_view file, std::span<const std::string> lines, s
 int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines) {
   lines.clear();
   Failure_Reason.clear();
-  const std::string name = Trim_Name(file);
+  const std::string name = Given_Name(file);
   // An output of the run that waits for its stage is read from its
   // temporary, as the run wrote it.
   if (File_Exists(name) && !Waiting_For(Absolute_Path(name)) && !Regular_File(name)) {
@@ -1381,7 +1387,7 @@ int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines) {
 }
 
 int Unit_Of_File(std::string_view file) {
-  std::string name = Trim_Name(file);
+  std::string name = Given_Name(file);
   if (name.empty()) return -1;
   std::string path = Absolute_Path(name);
   for (auto& [n, u] : Units())
@@ -1395,7 +1401,7 @@ std::string File_Of_Unit(int unit) {
 }
 
 bool File_Exists(std::string_view file) {
-  std::string name = Trim_Name(file);
+  std::string name = Given_Name(file);
   if (name.empty()) return false;
   // An output that waits for its stage is there for the run that wrote it.
   if (Waiting_For(Absolute_Path(name))) return true;
@@ -1405,7 +1411,7 @@ bool File_Exists(std::string_view file) {
 }
 
 bool Directory_Exists(std::string_view path) {
-  std::string name = Trim_Name(path);
+  std::string name = Given_Name(path);
   // A closing separator, either kind, names the same directory.
   while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.pop_back();
   if (name.empty() || name == "\\") return false;

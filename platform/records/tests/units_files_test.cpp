@@ -348,12 +348,14 @@ TEST_F(Units_Test, InquiriesByUnitAndByName) {
   Make("data.txt", "x\n");
   std::filesystem::create_directory(dir / "sub");
   EXPECT_TRUE(File_Exists(Path("data.txt")));
-  EXPECT_TRUE(File_Exists(Path("data.txt") + "   "));
+  // Blanks at the end of a name are part of it: that is another file.
+  EXPECT_FALSE(File_Exists(Path("data.txt") + "   "));
   EXPECT_FALSE(File_Exists(Path("none.txt")));
   EXPECT_FALSE(File_Exists(Path("sub")));
   EXPECT_FALSE(File_Exists(""));
-  for (const std::string& d : {Path("sub"), Path("sub") + "/", Path("sub") + "\\", Path("sub") + "\\  "})
+  for (const std::string& d : {Path("sub"), Path("sub") + "/", Path("sub") + "\\"})
     EXPECT_TRUE(Directory_Exists(d)) << d;
+  EXPECT_FALSE(Directory_Exists(Path("sub") + "  "));
   EXPECT_FALSE(Directory_Exists(Path("data.txt")));
   EXPECT_FALSE(Directory_Exists(Path("none")));
   EXPECT_FALSE(Directory_Exists("  "));
