@@ -14,12 +14,18 @@
 //   parameter is named after.
 // - Every kind of value that one code ties across the two phases comes back
 //   to one value, the truth, on the exact pattern.
+// - A cell that must be refined through its constants (a P -1 cell whose
+//   beta is refined while alpha and gamma are held, or whose gamma is held
+//   at 120 degrees) takes the monoclinic or hexagonal cell it is tied to
+//   along: on a pattern calculated from the two phases, both come back to
+//   the model, one cell.
 // - A negative code, on a value of every kind, refines it to the truth, and
 //   the rewritten control file holds the values the listing gives; so on
 //   the time-of-flight example; the Zeros of the two patterns, tied by 11.0
 //   and -11.0, refine to +0.05 and -0.05.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "one_phase_job.hpp"
 #include "qd2k_job.hpp"
 
 namespace fs = std::filesystem;
@@ -313,6 +320,75 @@ INSTANTIATE_TEST_SUITE_P(
                       Sign_Case{"W", {{Widths(1), 2}, {Widths(2), 2}}, {0.25, 0.25}, {0.32, 0.32}, 2e-4},
                       Sign_Case{"Shape1", {{Scale(1), 1}, {Scale(2), 1}}, {0.30, 0.30}, {0.40, 0.40}, 2e-4}),
     [](const ::testing::TestParamInfo<Sign_Case>& p) { return std::string(p.param.name); });
+
+// The cell of a group in its own crystal system and the same cell of a
+// P -1 phase, tied constant by constant.
+struct Direct_Case {
+  const char* name;
+  const char* symbol;
+  one_phase_job::Six cell;
+  std::array<int, 6> number;
+};
+
+void PrintTo(const Direct_Case& c, std::ostream* os) { *os << c.name; }
+
+// The control file of the two phases (the group's and P -1's), for job 0
+// (refinement) or 2 (calculation) on the data file: one_phase_job's file
+// of the first with the phase block of the second after it; the background
+// and one scale are refined with the cells.
+std::string Two_Phases(const Direct_Case& c, const one_phase_job::Six& cell, int job,
+                       const std::string& data) {
+  one_phase_job::Phase p;
+  p.cell = cell;
+  p.number = c.number;
+  p.atoms = {{"Fe", "FE", 0.12, 0.21, 0.31}, {"O", "O", 0.34, 0.43, 0.07}};
+  p.job = job;
+  p.data = data;
+  p.symbol = c.symbol;
+  std::string pcr = one_phase_job::Control(p);
+  p.symbol = "P -1";
+  std::string second = one_phase_job::Control(p);
+  second = second.substr(second.find("!  Data for PHASE number:   1"));
+  Replace(second, "!  Data for PHASE number:   1", "!  Data for PHASE number:   2");
+  pcr += "!-------------------------------------------------------------------------------\n" + second;
+  Replace(pcr, "!Nph Dum Ias Nre Cry Opt Aut\n   1", "!Nph Dum Ias Nre Cry Opt Aut\n   2");
+  return pcr;
+}
+
+class Tied_Through_Constants : public ::testing::TestWithParam<Direct_Case> {};
+
+TEST_P(Tied_Through_Constants, BothCellsComeBackToTheModel) {
+  const Direct_Case& c = GetParam();
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-tied-direct-");
+  one_phase_job::Write_Flat_Data(dir, "flat.dat");
+  std::ofstream(dir / "calc.pcr") << Two_Phases(c, c.cell, 2, "flat.dat");
+  ASSERT_EQ(qd2k_job::Run(dir, "calc"), 0) << Bytes(dir / "qd2k.screen");
+  const std::vector<double> y = qd2k_job::Calculated_Column(Bytes(dir / "calc.prf"));
+  ASSERT_EQ(y.size(), static_cast<std::size_t>(one_phase_job::Points));
+  one_phase_job::Write_Data(dir, "obs.dat", y);
+  one_phase_job::Six start = c.cell;
+  for (std::size_t i = 0; i < 6; ++i)
+    if (c.number[i] != 0) start[i] = i < 3 ? start[i] * 1.001 : start[i] + 0.05;
+  std::ofstream(dir / "fit.pcr") << Two_Phases(c, start, 0, "obs.dat");
+  ASSERT_EQ(qd2k_job::Run(dir, "fit"), 0) << Bytes(dir / "qd2k.screen");
+  const Control out(Bytes(dir / "fit.pcr"));
+  for (std::size_t f = 0; f < 6; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_NEAR(out.Value(Cell(1), f), c.cell[f], f < 3 ? 1e-5 * c.cell[f] : 2e-3);
+    EXPECT_NEAR(out.Value(Cell(2), f), out.Value(Cell(1), f), f < 3 ? 2e-6 : 2e-5);
+    if (c.number[f] == 0) {
+      EXPECT_EQ(out.Value(Cell(2), f), c.cell[f]);
+    }
+  }
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CellKinds, Tied_Through_Constants,
+    ::testing::Values(
+        Direct_Case{"Monoclinic", "P 1 21/c 1", {5.63, 6.209, 7.371, 90, 105.52, 90}, {3, 4, 5, 0, 6, 0}},
+        Direct_Case{"Hexagonal", "P 63/m", {5.63, 5.63, 7.371, 90, 90, 120}, {3, 3, 4, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<Direct_Case>& p) { return std::string(p.param.name); });
 
 // The time-of-flight example (examples/pbso4_tof, cctbx's F^2 of PbSO4)
 // with the codes of its Zero and scale made negative, started off them.
