@@ -54,17 +54,25 @@ void Reset(const Profile_Call& c, int32_t s, float value, const char* warning) {
 // The shifts of every slot; a cell refined through its constants takes its
 // shifts on them, left in cell, and slots 6-11 take the metric of the
 // shifted cell.
-void Apply_Slot_Shifts(const Profile_Call& c, int32_t& n_out, Stored_Marks& marks, Cell6* cell) {
+void Apply_Slot_Shifts(const Profile_Call& c, int32_t& n_out, Stored_Marks& marks, Cell6* cell,
+                       std::array<bool, 6>& cell_recorded) {
   const int32_t npr = Phase_Pat(c.ph, c.p).Npr;
   const bool tof = Pcr_Pat(c.p).IXUNIT == 1;
   for (int32_t s = 1; s <= Phase_Slots; ++s) {
     const int32_t n = Phase_Param_No(c.ph, s, c.p);
     const bool constant = cell && s >= Ph_Cell_A && s <= Ph_Cell_F;
+    if (constant && !codes::Constant_Slot(c.ph, s - Ph_Cell_A)) {
+      // The constant the Laue class sets: the metric of the shifted cell
+      // gives the slot.
+      Slot_Shifts[static_cast<std::size_t>(s - 1)] = Slot_Sigma(s) = 0.0f;
+      continue;
+    }
     float& value = constant ? (*cell)[static_cast<std::size_t>(s - Ph_Cell_A)] : c.V(s);
     const float before = value;
     const Shift_Sigma r = Apply_Shift_Rule(value, n, c.Mult(s), {Pcr.R_pr, false, true}, n_out, marks);
     Slot_Shifts[static_cast<std::size_t>(s - 1)] = r.Shift;
     Slot_Sigma(s) = r.Sigma;
+    if (s >= Ph_Cell_A && s <= Ph_Cell_F) cell_recorded[static_cast<std::size_t>(s - Ph_Cell_A)] = r.Recorded;
     if (n == 0 || (Pcr.NRELL != 0 && n <= Pcr.NREFPAR)) continue;
     // Safeguards of the slots moved freely; the record of the rule keeps
     // the value as shifted.
@@ -413,7 +421,8 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
   const Profile_Call c{p, ph};
   const bool direct = codes::Cell_Refined_Directly(ph, p);
   Cell6 cell = Phase_Pat(ph, p).Cell_Constants;
-  Apply_Slot_Shifts(c, n_out, marks, direct ? &cell : nullptr);
+  std::array<bool, 6> cell_recorded{};
+  Apply_Slot_Shifts(c, n_out, marks, direct ? &cell : nullptr, cell_recorded);
   if (p == 1 && std::abs(Phase(ph).Jbt) == Abs_Jbt_Modes) Clamp_Mode_Amplitudes(c);
   if (p == 1) Amplitude_Listing(c, full, final);
   const int32_t irf = Phase_Pat(ph, p).Irf;
@@ -423,7 +432,7 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
   if (final) Write(Summary_Unit, "(/a,i3)", {header, p});
   Safeguards(c);
   Shift_Propagation_Vectors(p, ph, n_out, marks);
-  Update_Cell(p, ph, direct ? &cell : nullptr);
+  Update_Cell(p, ph, direct ? &cell : nullptr, &cell_recorded);
   if (std::abs(irf) == 4) {
     Write_Integrated_Block(p, ph, full, final, {Slot_Shifts, Slot_Sigmas});
     if (full) Write_Vector_Listing(ph);

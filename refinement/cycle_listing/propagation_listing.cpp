@@ -51,7 +51,7 @@ void Shift_Propagation_Vectors(int32_t p, int32_t ph, int32_t& n_out, Stored_Mar
     const auto ui = static_cast<std::size_t>(i);
     for (std::size_t j = 0; j < 3; ++j) {
       const Shift_Sigma r = Apply_Shift_Rule(pc.Prop_Vectors[ui][j], pc.Prop_Vector_Param_No[ui][j],
-                                             pc.Prop_Vector_Codes[ui][j], {Pcr.R_pr, false, false}, n_out,
+                                             pc.Prop_Vector_Codes[ui][j], {Pcr.R_pr, false, true}, n_out,
                                              marks);
       VK_Shift[up][ui][j] = r.Shift;
       VK_Sigma[up][ui][j] = r.Sigma;
