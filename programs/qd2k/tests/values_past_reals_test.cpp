@@ -21,25 +21,18 @@ TEST(Qd2k_Values, ValuesThatGiveNoFiniteResultAreRefused) {
   const std::string data = (std::filesystem::path(QS_SOURCE_DIR) / "data").string();
   const fixture::Scoped_Variable suite("QUANDREL", data.c_str());
   const std::string sigma = "    28.680      223.13827     14.93781";
-  const std::string energy_line = "energy5.dat, line 641: field 3 of x, y and sigma, '";
+  // The layout's lines are read by their format: the refusal quotes the
+  // line and names its number.
+  const auto energy = [&](const std::string& value) {
+    return fixture::Edit_Case{"sigma " + value,
+                              "energy5.dat",
+                              sigma,
+                              "    28.680      223.13827     " + value,
+                              {"FindFMT: number beyond the range of a real",
+                               "'28.680      223.13827     " + value + "'", "energy5.dat, line 641"}};
+  };
   fixture::Expect_Edits_Refused(QS_PROGRAM_PATH, Examples / "pbso4_energy", {"pbso4_energy5"},
-                                {
-                                    {"sigma 1e38",
-                                     "energy5.dat",
-                                     sigma,
-                                     "    28.680      223.13827     1e38",
-                                     {energy_line + "1e38', " + Too_Large}},
-                                    {"sigma -1e38",
-                                     "energy5.dat",
-                                     sigma,
-                                     "    28.680      223.13827     -1e38",
-                                     {energy_line + "-1e38', " + Too_Large}},
-                                    {"sigma 1e20",
-                                     "energy5.dat",
-                                     sigma,
-                                     "    28.680      223.13827     1e20",
-                                     {energy_line + "1e20', " + Too_Large}},
-                                });
+                                {energy("1e38"), energy("-1e38"), energy("1e20")});
   fixture::Expect_Edits_Refused(
       QS_PROGRAM_PATH, Examples / "pbso4", {"pbso4", "neutron.dat"},
       {
