@@ -178,7 +178,7 @@ bool Read_Whole_Real(std::string_view text, double& value, bool single) {
   Number_Parts parts;
   if (!Split_List_Real(text, parts)) return false;
   const double v = Decimal_To_Binary(parts, parts.exponent - parts.after_point, single);
-  if (!std::isfinite(v) || Lost_Below(parts, v)) return false;
+  if (!std::isfinite(v) || std::abs(v) > Largest_Input_Real || Lost_Below(parts, v)) return false;
   value = v;
   return true;
 }

@@ -87,7 +87,8 @@ inline constexpr const char* Too_Large_Number =
 // the value of a dialog field or of a word: a sign, digits with one point
 // ("1." and ".5"), an E, D or Q exponent. False for anything else (a word,
 // "?", a decimal comma, a second number, nan, infinity, a hexadecimal
-// number) and for a value beyond the target's reals (real(4) when single);
+// number) and for a value beyond the target's reals (real(4) when single)
+// or past Largest_Input_Real;
 // a real(4) value is the float nearest to the decimal value itself. A
 // number written with digits other than zero that comes out as zero is
 // beyond the target's reals too (1e-400; 1e-46 for real(4)).
