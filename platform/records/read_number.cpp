@@ -189,14 +189,15 @@ bool Past_Input_Reals(std::string_view text) {
   text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
   Number_Parts parts;
   if (!Split_List_Real(text, parts)) return false;
-  return std::abs(Decimal_To_Binary(parts, parts.exponent - parts.after_point, false)) > Largest_Input_Real;
+  const double v = std::abs(Decimal_To_Binary(parts, parts.exponent - parts.after_point, false));
+  return v > Largest_Input_Real && v <= std::numeric_limits<float>::max();
 }
 
 bool Number_Not_Held(std::string_view word) {
   double v = 0;
   Number_Parts parts;
   if (Special_Real(word, v)) return true;
-  return Split_List_Real(word, parts) && (!Read_Whole_Real(word, v, true) || Past_Input_Reals(word));
+  return Split_List_Real(word, parts) && !Read_Whole_Real(word, v, true);
 }
 
 }  // namespace records

@@ -75,9 +75,9 @@ inline constexpr double Largest_Input_Real = 1.8446742974197924e19;
 // holds none.
 bool Holds_As_Written(std::string_view text, double value);
 
-// Whether the text (blanks around it allowed) is a decimal number whose
-// magnitude passes Largest_Input_Real: "1e20", "-1e38", "1e39", and not
-// "1e-400", nan or a word.
+// Whether the text (blanks around it allowed) is a decimal number a float
+// holds whose magnitude passes Largest_Input_Real: "1e20", "-1e38", and
+// not "1e39" (no number of a float), "1e-400", nan or a word.
 bool Past_Input_Reals(std::string_view text);
 // What a reader says of such a number after quoting it.
 inline constexpr const char* Too_Large_Number =

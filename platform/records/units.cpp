@@ -1520,10 +1520,10 @@ std::atomic<bool> Stopping_For_Number{false};
 // is not written: the stop names the file, its line and the field, or the
 // unit's output is refused. Ok when the record holds none.
 int Refuse_Unsound_Record(int unit, const Unit& u, std::string_view record) {
-  // A scratch file is no output of the run.
-  if ((!u.standard && u.name.empty()) || Stopping_For_Number) return Ok;
   const std::string field = Take_Unsound_Field(record);
-  if (field.empty()) return Ok;
+  // A scratch file is no output of the run (its fields are taken off the
+  // notes all the same).
+  if (field.empty() || (!u.standard && u.name.empty()) || Stopping_For_Number) return Ok;
   const std::string name = !u.standard        ? Name_Of_Unit(u)
                            : u.file == stderr ? std::string("standard error")
                                               : std::string("standard output");

@@ -141,7 +141,8 @@ std::string Take_Unsound_Field(std::string_view record) {
     } else {
       // The field with its blanks, or where a record holds it trimmed, its word.
       width = n.word.size();
-      at = Word_In(record, n.field);
+      // The whole field stands in its columns, glued to its neighbours or not.
+      at = record.find(n.field);
       if (at != std::string_view::npos)
         at += n.field.size() - n.word.size();
       else

@@ -11,8 +11,12 @@
 // the unit's output is refused (Refuse_Output) and the write gives
 // Err_Unreadable.
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/records/records.hpp"
 
 namespace records {
 
@@ -20,6 +24,16 @@ namespace records {
 // looks at itself) makes its fields with Allow_Unsound_Fields(true) on its
 // thread, and sets back the value it returned (the one before) when done.
 bool Allow_Unsound_Fields(bool allow);
+
+// A write of a listing's records, which no reader takes back: as
+// Write_Formatted, but where a number is too wide for its columns (which
+// the unit would refuse to write as asterisks) the records go out as a
+// file read in free format takes them (Add_Readable_Lines): that number
+// wider, after a blank, in the shortest form that holds it.
+int Write_Listing(int unit, std::string_view format, std::span<const Item> items);
+inline int Write_Listing(int unit, std::string_view format, std::initializer_list<Item> items) {
+  return Write_Listing(unit, format, std::span<const Item>(items.begin(), items.size()));
+}
 
 // The name of an edit as a format writes it: "F11.1", "ES12.4", "I5".
 std::string Edit_Name(char letter, std::int32_t w, std::int32_t d, std::int32_t e);

@@ -495,6 +495,28 @@ std::string Readable_Line(std::string_view format, std::span<const Item> items, 
   return out[0];
 }
 
+int Write_Listing(int unit, std::string_view format, std::span<const Item> items) {
+  const bool allowed = Allow_Unsound_Fields(true);
+  int status = Ok;
+  std::vector<Field_Place> places;
+  const std::vector<std::string> plain = Write_Formatted_Records(format, items, &status, false, places);
+  Allow_Unsound_Fields(allowed);
+  bool wide = false;
+  for (const Field_Place& p : places)
+    wide = wide || (p.width > 0 && p.record < plain.size() && p.column <= plain[p.record].size() &&
+                    plain[p.record].compare(p.column, p.width, std::string(p.width, '*')) == 0);
+  std::vector<std::string> lines;
+  std::string refusal;
+  // A number too wide for its columns goes out wider after a blank; every
+  // other record as the format writes it (a value not finite is stopped
+  // by the unit).
+  if (status != Ok || !wide || !Add_Readable_Lines(format, items, "the listing", lines, refusal))
+    return Write_Formatted(unit, format, items);
+  for (const std::string& l : lines)
+    if (const int st = Write_Record(unit, l); st != Ok) return st;
+  return Ok;
+}
+
 int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {
   const auto parsed = Parse_Format(format);
   if (!parsed->ok) return Err_Format;

@@ -139,3 +139,15 @@ TEST_F(Units_Test, FieldsOfNoNumberWhereTheyAreMeant) {
   EXPECT_EQ(Bytes("f.out"),
             "****\n 1.0E+12\n**********  NaN  Infinity ****\nNaN  1.50\n************ cost (NaN)\n");
 }
+
+// A listing's number too wide for its columns goes out wider after a
+// blank; a record whose numbers fit is written as the format writes it.
+TEST_F(Units_Test, AListingWritesANumberTooWideForItsColumnsWider) {
+  const Stop_Noted noted;
+  ASSERT_EQ(Open(10, Path("f.out"), Opts(S::Replace, A::Write)), Ok);
+  EXPECT_EQ(Write_Listing(10, "(a,f8.4,f8.4)", {" Fc", 1500.0f, 0.25f}), Ok);
+  EXPECT_EQ(Write_Listing(10, "(a,f8.4,f8.4)", {" Fc", 15.0f, 0.25f}), Ok);
+  EXPECT_TRUE(Stops.empty());
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("f.out"), " Fc 1.5E+03  0.2500\n Fc 15.0000  0.2500\n");
+}
