@@ -1032,6 +1032,11 @@ std::vector<std::string>& Listing_Notices() {
 
 }  // namespace
 
+bool Writes_Listing(int unit) {
+  const auto it = Units().find(unit);
+  return it != Units().end() && (it->second.standard || it->second.listing);
+}
+
 void Mark_Listing(int unit) {
   Unit* u = Valid_Unit(unit) ? Find(unit) : nullptr;
   if (!u || u->standard || u->action == Open_Action::Read || u->listing) return;
@@ -1523,7 +1528,8 @@ int Refuse_Unsound_Record(int unit, const Unit& u, std::string_view record) {
   const std::string field = Take_Unsound_Field(record);
   // A scratch file is no output of the run (its fields are taken off the
   // notes all the same).
-  if (field.empty() || (!u.standard && u.name.empty()) || Stopping_For_Number) return Ok;
+  if (field.empty() || (!u.standard && u.name.empty()) || Stopping_For_Number || Unsound_Fields_Allowed())
+    return Ok;
   const std::string name = !u.standard        ? Name_Of_Unit(u)
                            : u.file == stderr ? std::string("standard error")
                                               : std::string("standard output");

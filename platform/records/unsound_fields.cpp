@@ -87,6 +87,8 @@ bool Allow_Unsound_Fields(bool allow) {
   return was;
 }
 
+bool Unsound_Fields_Allowed() { return Allowed; }
+
 std::string Edit_Name(char letter, std::int32_t w, std::int32_t d, std::int32_t e) {
   std::string name(1, letter);
   if (letter == 'S' || letter == 'N') name = std::string("E") + letter;

@@ -23,7 +23,11 @@ namespace records {
 // A writer whose layout shows asterisks on purpose (or a trial write it
 // looks at itself) makes its fields with Allow_Unsound_Fields(true) on its
 // thread, and sets back the value it returned (the one before) when done.
+// A unit written to under that allowance writes a record that holds such
+// a field as it is (a side file whose unwritable values the run names
+// before it fails).
 bool Allow_Unsound_Fields(bool allow);
+bool Unsound_Fields_Allowed();
 
 // A write of a listing's records, which no reader takes back: as
 // Write_Formatted, but where a number is too wide for its columns (which
@@ -34,6 +38,11 @@ int Write_Listing(int unit, std::string_view format, std::span<const Item> items
 inline int Write_Listing(int unit, std::string_view format, std::initializer_list<Item> items) {
   return Write_Listing(unit, format, std::span<const Item>(items.begin(), items.size()));
 }
+
+// Whether the unit is the screen (standard output or error) or a listing
+// of the run (Mark_Listing), whose formatted writes go out as
+// Write_Listing's.
+bool Writes_Listing(int unit);
 
 // The name of an edit as a format writes it: "F11.1", "ES12.4", "I5".
 std::string Edit_Name(char letter, std::int32_t w, std::int32_t d, std::int32_t e);

@@ -495,6 +495,20 @@ std::string Readable_Line(std::string_view format, std::span<const Item> items, 
   return out[0];
 }
 
+namespace {
+
+int Write_Formatted_As_Is(int unit, std::string_view format, std::span<const Item> items) {
+  const auto parsed = Parse_Format(format);
+  if (!parsed->ok) return Err_Format;
+  Writer out;
+  out.trim = false;
+  out.unit = unit;
+  const int st = Transfer(*parsed, items, out);
+  return st != Ok ? st : out.End_Record();
+}
+
+}  // namespace
+
 int Write_Listing(int unit, std::string_view format, std::span<const Item> items) {
   const bool allowed = Allow_Unsound_Fields(true);
   int status = Ok;
@@ -511,20 +525,17 @@ int Write_Listing(int unit, std::string_view format, std::span<const Item> items
   // other record as the format writes it (a value not finite is stopped
   // by the unit).
   if (status != Ok || !wide || !Add_Readable_Lines(format, items, "the listing", lines, refusal))
-    return Write_Formatted(unit, format, items);
+    return Write_Formatted_As_Is(unit, format, items);
   for (const std::string& l : lines)
     if (const int st = Write_Record(unit, l); st != Ok) return st;
   return Ok;
 }
 
 int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {
-  const auto parsed = Parse_Format(format);
-  if (!parsed->ok) return Err_Format;
-  Writer out;
-  out.trim = false;
-  out.unit = unit;
-  const int st = Transfer(*parsed, items, out);
-  return st != Ok ? st : out.End_Record();
+  // The run's account and the screen are read by a person: a number too
+  // wide for its columns is shown wider there.
+  return Writes_Listing(unit) ? Write_Listing(unit, format, items)
+                              : Write_Formatted_As_Is(unit, format, items);
 }
 
 }  // namespace records

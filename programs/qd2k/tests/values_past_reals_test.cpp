@@ -64,6 +64,12 @@ TEST(Qd2k_Values, ValuesThatGiveNoFiniteResultAreRefused) {
   fixture::Expect_Edits_Refused(
       QS_PROGRAM_PATH, Examples / "pbso4_anneal", {"pbso4_anneal"},
       {
+          // A scale whose square passes the reals, which no cost holds.
+          {"scale 1e38",
+           "pbso4_anneal.pcr",
+           "      1.0000      0.0000      0.0000      0.0000      0.0000      0.0000",
+           "     1.0E+38      0.0000      0.0000      0.0000      0.0000      0.0000",
+           {"FindFMT: number beyond the range of a real", "'1.0E+38      0.0000", "at line:     36"}},
           {"limits the wrong way round",
            "pbso4_anneal.pcr",
            "   1      0.0000      1.0000",
