@@ -67,6 +67,7 @@ struct Unit {
   bool listing = false;      // the run's account, which a failed run ends too (Mark_Listing)
   bool took_error = false;   // a listing whose last records are the last error's lines
   bool wrote = false;
+  bool report = false;     // a file a person reads (Mark_Report)
   bool appends = false;    // opened to write after what the file holds
   std::int64_t lines = 0;  // the formatted records written since the open
   int write_errno = 0;     // the first failed write's errno (-1 when it gave none)
@@ -1034,7 +1035,12 @@ std::vector<std::string>& Listing_Notices() {
 
 bool Writes_Listing(int unit) {
   const auto it = Units().find(unit);
-  return it != Units().end() && (it->second.standard || it->second.listing);
+  return it != Units().end() && (it->second.standard || it->second.listing || it->second.report);
+}
+
+void Mark_Report(int unit) {
+  const auto it = Units().find(unit);
+  if (it != Units().end()) it->second.report = true;
 }
 
 void Mark_Listing(int unit) {
@@ -1549,6 +1555,13 @@ int Write_Record(int unit, std::string_view record) {
   Unit* u = nullptr;
   int st = Lookup(unit, true, Open_Form::Formatted, u);
   if (st != Ok) return st;
+  // A listing or the screen shows a number too wide for its field wider.
+  std::string widened;
+  if (Unsound_Fields_Noted() && (u->standard || u->listing || u->report) &&
+      record.find('*') != std::string_view::npos) {
+    widened = std::string(record);
+    if (Widen_Unsound_Fields(widened)) record = widened;
+  }
   if (Unsound_Fields_Noted() && (st = Refuse_Unsound_Record(unit, *u, record)) != Ok) return st;
   ++u->lines;
   // What the screen shows since the listings last took a line.

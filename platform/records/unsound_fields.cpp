@@ -123,6 +123,25 @@ void Forget_Unsound_Fields() {
 
 bool Unsound_Fields_Noted() { return Note_Count.load(std::memory_order_relaxed) != 0; }
 
+bool Widen_Unsound_Fields(std::string& record) {
+  if (!Unsound_Fields_Noted() || record.find('*') == std::string::npos) return false;
+  const std::lock_guard<std::mutex> hold(Notes_Lock());
+  auto& notes = Notes();
+  bool widened = false;
+  for (std::size_t k = notes.size(); k-- > 0;) {
+    const Noted_Field& n = notes[k];
+    if (!All_Stars(n.word) || n.value.find_first_of("0123456789") == std::string::npos) continue;
+    std::size_t run = 0;
+    const std::size_t at = Stars_In(record, n.word.size(), 1, run);
+    if (at == std::string::npos) continue;
+    record.replace(at, run, " " + n.value);
+    notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(k));
+    widened = true;
+  }
+  Note_Count = notes.size();
+  return widened;
+}
+
 std::string Take_Unsound_Field(std::string_view record) {
   if (!Unsound_Fields_Noted()) return {};
   // Most records hold neither an asterisk nor a letter of the words of

@@ -39,10 +39,18 @@ inline int Write_Listing(int unit, std::string_view format, std::initializer_lis
   return Write_Listing(unit, format, std::span<const Item>(items.begin(), items.size()));
 }
 
-// Whether the unit is the screen (standard output or error) or a listing
-// of the run (Mark_Listing), whose formatted writes go out as
+// In a record of the screen or a listing, each run of asterisks a noted
+// number too wide for its field made is replaced by that number, after a
+// blank, as the list form writes it; true when one was (those notes taken).
+bool Widen_Unsound_Fields(std::string& record);
+
+// Whether the unit is the screen (standard output or error), a listing of
+// the run (Mark_Listing) or a report (Mark_Report), whose formatted writes go out as
 // Write_Listing's.
 bool Writes_Listing(int unit);
+// Marks the file open on the unit as one a person reads, no reader takes
+// back (a data-reduction or distance listing): written as a listing is.
+void Mark_Report(int unit);
 
 // The name of an edit as a format writes it: "F11.1", "ES12.4", "I5".
 std::string Edit_Name(char letter, std::int32_t w, std::int32_t d, std::int32_t e);

@@ -165,6 +165,7 @@ bool Merge_Equivalents_Kvec(int32_t pattern, int32_t phase, float& rf) {
   lo.action = records::Open_Action::Write;
   if (records::Open(Mrg_Unit, base + ".mrg", lo) != records::Ok)
     detail::Stop_Box(" Error opening the data-reduction file " + base + ".mrg");
+  records::Mark_Report(Mrg_Unit);
   auto out = [](std::string_view format, std::initializer_list<records::Item> items) {
     records::Write_Listing(Mrg_Unit, format, items);
   };
