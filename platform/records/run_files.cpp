@@ -9,6 +9,7 @@
 #include "platform/records/backups.hpp"
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -595,15 +596,27 @@ std::vector<std::string>& Unwritten() {
 
 }  // namespace
 
-void Read_Back_Unwritten(std::string_view file, int error) {
+namespace {
+
+// The failure of writing handed to the stop, told as one of writing.
+void Stop_Unwritten(const std::string& failure) {
   const Read_Failure_Stop stop = Read_Stop;
   if (stop == nullptr) return;
-  const std::string failure = Given_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC);
   {
     const std::lock_guard<std::mutex> hold(Unwritten_Lock());
     Unwritten().push_back(failure);
   }
   stop(failure);
+}
+
+}  // namespace
+
+void Read_Back_Unwritten(std::string_view file, int error) {
+  Stop_Unwritten(Given_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC));
+}
+
+void Number_Not_Written(std::string_view file, std::string_view reason) {
+  Stop_Unwritten(Given_Name(file) + ": " + std::string(reason));
 }
 
 bool Failure_Of_Writing(const std::string& failure) {
@@ -962,7 +975,7 @@ bool Replace_File(std::string_view file, std::string_view bytes, std::string* re
 }
 
 bool Copy_File(std::string_view from, std::string_view to, std::string* reason) {
-  const int in = ::open(Trimmed_Name(from).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int in = ::open(Given_Name(from).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat st;
   const bool regular = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
   int e = in < 0 ? errno : EINVAL;

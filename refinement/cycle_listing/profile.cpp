@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/unsound_fields.hpp"
 #include "qd/codes/cell_codes.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycle_listing/cell_update.hpp"
@@ -161,10 +162,10 @@ void Compact_Records(const Profile_Call& c, bool str0) {
   std::vector<records::Item> rec;
   Add(rec, c, {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}, false);
   if (str0) Add(rec, c, {18, 19, 20, 34, 51}, false);
-  records::Write_Formatted(Record_Unit,
-                           "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, "
-                           "'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
-                           rec);
+  records::Write_Listing(Record_Unit,
+                         "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, "
+                         "'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
+                         rec);
 }
 
 // One piece of a main-block format: constant wavelength, time of flight,
@@ -204,7 +205,7 @@ void Tail_Lines(const Profile_Call& c, int unit, bool triple, const Tail_Formats
     std::vector<records::Item> items;
     if (text != nullptr) items.emplace_back(text);
     Add(items, c, slots, triple);
-    records::Write_Formatted(unit, format, items);
+    records::Write_Listing(unit, format, items);
   };
   if (str0 && npr == 11) line(nullptr, f.split, {46, 47, 48, 49, 50});
   if (str0 && tof) line(nullptr, f.gammas, {46, 47, 48, 49});
@@ -246,7 +247,7 @@ void Main_Block_Listing(const Profile_Call& c) {
   }
   Add(items, c, {12, 13, 14, 35, 36, 37, 15, 16}, true);
   if (str0) Add(items, c, {18, 19, 20, 34, 51}, true);
-  records::Write_Formatted(Listing_Unit, f, items);
+  records::Write_Listing(Listing_Unit, f, items);
   Tail_Lines(c, Listing_Unit, true,
              {"(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
               "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : ',/,"
@@ -267,8 +268,8 @@ void Cell_Summary(const Profile_Call& c) {
       v.emplace_back(Cell_Constant(i));
       s.emplace_back(cu.Cell_Sigma[i]);
     }
-    records::Write_Formatted(Record_Unit, "(a,6f10.5)", v);
-    records::Write_Formatted(Record_Unit, "(a,6f10.5)", s);
+    records::Write_Listing(Record_Unit, "(a,6f10.5)", v);
+    records::Write_Listing(Record_Unit, "(a,6f10.5)", s);
     Write(Record_Unit, "(a,i5)", {"NNVK ", Phase(c.ph).Nvk});
   }
 }
@@ -296,7 +297,7 @@ void Main_Block_Summary(const Profile_Call& c) {
   std::vector<records::Item> items;
   Add(items, c, {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}, false);
   if (str0) Add(items, c, {18, 19, 20, 34, 51}, false);
-  records::Write_Formatted(Summary_Unit, f, items);
+  records::Write_Listing(Summary_Unit, f, items);
   Tail_Lines(c, Summary_Unit, false,
              {"(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
               "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )",

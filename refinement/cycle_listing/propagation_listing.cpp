@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/cycle_listing/cell_update.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
 #include "qd/cycle_listing/internal.hpp"
@@ -83,7 +84,7 @@ void Write_Vector_Listing(int32_t ph) {
       items.emplace_back(VK_Sigma[up][ui][j]);
     }
     items.emplace_back(vdl::Padded(text, 50));
-    records::Write_Formatted(Listing_Unit, "(a,i3,a,3(3f8.4,1x),a)", items);
+    records::Write_Listing(Listing_Unit, "(a,i3,a,3(3f8.4,1x),a)", items);
   }
 }
 
