@@ -115,7 +115,7 @@ struct Analysis_Work {
   std::array<std::array<float, 3>, Max_Phases> ratio{}, dof{}, chi{};
 };
 
-bool Irf4(int32_t ph, int32_t p) { return Phase_Pat(ph, p).Irf == 4; }
+bool Irf4(int32_t ph, int32_t p) { return std::abs(Phase_Pat(ph, p).Irf) == 4; }
 
 // A phase that the phase tables list: contributing, and not of integrated
 // intensities.
