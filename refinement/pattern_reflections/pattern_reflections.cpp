@@ -527,6 +527,8 @@ bool Vector_Adds_Reflections(int32_t phase, int32_t j) {
 int32_t Origin_Satellite_Mult(int32_t phase, int32_t j) {
   const Phase_Control& ph = Phase(phase);
   if (ph.Nvk_Sign != 'Y') return 2;
+  // A -k of the second half is listed apart from its k: each counts once.
+  if (j > ph.Nvk / 2) return 1;
   const int32_t partner = j + ph.Nvk / 2;
   return partner <= ph.Nvk && Vector_Adds_Reflections(phase, partner) ? 1 : 2;
 }
