@@ -6,7 +6,8 @@
 // length's square and the Fourier convention) times numpy's sum of
 // f^2 |M_perp|^2 over the scattering vectors H + k and H - k of its spacing,
 // the origin satellite's too. One structure of two arms given with Nvk 2 and
-// with Nvk -2 gives one pattern.
+// with Nvk -2 gives one pattern; a line of its vectors repeated, which
+// would shift every vector after it, is refused naming the line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,6 +105,25 @@ TEST(Origin_Satellites, TwoArmsWithOrWithoutTheirOppositesGiveOnePattern) {
     fs::remove_all(plain);
     fs::remove_all(augmented);
   }
+}
+
+TEST(Origin_Satellites, ARepeatedLineOfTheVectorsIsRefused) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-origin-repeated-");
+  const std::string pcr = Bytes(Data / "origin_arms.pcr");
+  const std::string first = "      0.1800000   0.0000000   0.0000000      Propagation Vector  1\n";
+  const std::string codes = "    0.000000    0.000000    0.000000\n";
+  for (const std::string& twice : {first, codes}) {
+    std::string repeated = pcr;
+    const std::size_t at = repeated.find(first) + (twice == first ? 0 : first.size());
+    ASSERT_NE(repeated.find(first), std::string::npos);
+    repeated.insert(at, twice);
+    std::ofstream(dir / "repeated.pcr", std::ios::binary) << repeated;
+    EXPECT_NE(qd2k_job::Run(dir, "repeated"), 0);
+    const std::string screen = Bytes(dir / "qd2k.screen");
+    EXPECT_NE(screen.find("propagation vector"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("labelled \"Propagation Vector"), std::string::npos) << screen;
+  }
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace
