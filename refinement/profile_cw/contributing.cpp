@@ -439,6 +439,23 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
   }
 }
 
+// The listed reflections from `from` on, past the reach of every point (a
+// peak beyond the end whose window reaches none of the points), prepared
+// after the points so that each holds the values of the cycle (its place,
+// widths and structure factor) for the listing and the files; on a row of
+// derivatives of its own, quietly, leaving the state of the last point.
+void Prepare_Unreached(int32_t p, Prepare_Routine prepare, int32_t from) {
+  const int32_t nr = Pattern_Reflections(p);
+  if (from > nr) return;
+  std::vector<float> row(static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1})));
+  const Scoped_Deriv_Row own(row.data());
+  const detail::Scoped_Quiet_Prepare quiet;
+  structure_factors::Kernel_Notes noted;
+  const structure_factors::Scoped_Kernel_Notes notes(&noted);
+  bool neg_g = false, neg_l = false;
+  Prepare_Ahead(p, prepare, false, from, nr, neg_g, neg_l);
+}
+
 }  // namespace
 
 float* Point_Derivatives() { return detail::Point_Deriv(); }
@@ -539,25 +556,30 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
       hi = 0;
     }
   }
-  if (!threads || last_point.i == 0) return;
-  if (ahead) Prepare_Ahead(p, prepare, true, next, hi, neg_g, neg_l);
-  Run_Block(p, point, block);
-  // The last point once more on this thread, adding nothing: the state it
-  // leaves (the peak state, the shapes, DERIV, the background cursor
-  // stepped again from where it was before that point) is that of a pass on
-  // one thread.
-  const int32_t first = st.FIRST_REF, last = st.LAST_REF;
-  st.FIRST_REF = last_point.first;
-  st.LAST_REF = last_point.last;
-  if (cursor) {
-    st.LAST_BKG_POINT = last_point.bkg_from.i;
-    st.LAST_BKG_SEG = last_point.bkg_from.segment;
+  if (threads && last_point.i != 0) {
+    if (ahead) {
+      Prepare_Ahead(p, prepare, true, next, hi, neg_g, neg_l);
+      next = std::max(next, hi + 1);
+    }
+    Run_Block(p, point, block);
+    // The last point once more on this thread, adding nothing: the state it
+    // leaves (the peak state, the shapes, DERIV, the background cursor
+    // stepped again from where it was before that point) is that of a pass on
+    // one thread.
+    const int32_t first = st.FIRST_REF, last = st.LAST_REF;
+    st.FIRST_REF = last_point.first;
+    st.LAST_REF = last_point.last;
+    if (cursor) {
+      st.LAST_BKG_POINT = last_point.bkg_from.i;
+      st.LAST_BKG_SEG = last_point.bkg_from.segment;
+    }
+    detail::Discard_Point_Terms(true);
+    point(last_point.i, p, Arr.TXV(last_point.i, p));
+    detail::Discard_Point_Terms(false);
+    st.FIRST_REF = first;
+    st.LAST_REF = last;
   }
-  detail::Discard_Point_Terms(true);
-  point(last_point.i, p, Arr.TXV(last_point.i, p));
-  detail::Discard_Point_Terms(false);
-  st.FIRST_REF = first;
-  st.LAST_REF = last;
+  Prepare_Unreached(p, prepare, next);
 }
 
 }  // namespace qd::profile_cw
