@@ -64,8 +64,8 @@ struct Irf_Export {
 Irf_Export Tof_Irf;
 
 // The lines of a bank the resolution reader takes: all of them, or as many
-// as a table of its holds, spread evenly over the d range from its first
-// line to its last.
+// as a table of its holds, taken at even steps of their order from the
+// first line to the last (denser where the reflections are).
 std::vector<std::array<float, 6>> Table_Rows(const std::vector<std::array<float, 6>>& rows) {
   const auto most = static_cast<std::size_t>(irf::Max_Irf_Points);
   if (rows.size() <= most) return rows;

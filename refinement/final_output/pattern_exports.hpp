@@ -54,9 +54,9 @@ bool Write_Simulated_Pattern(int32_t p);
 // constants, the bank's 2theta in degrees and a lookup table of one line
 // per listed reflection of an ordinary phase whose d-spacing exceeds the
 // last one written by more than 0.001 (at most the points a table holds,
-// spread evenly over the bank's d range), the table's count on its
-// keyword's line, and the close. Each does nothing while the file is not
-// open.
+// taken at even steps of their order from the first to the last), the
+// table's count on its keyword's line, and the close. Each does nothing
+// while the file is not open.
 bool Open_Tof_Irf_Export();
 void Tof_Irf_Bank_Header(int32_t p);
 void Tof_Irf_Reflection(int32_t p, int32_t ph, int32_t r);
