@@ -7,7 +7,8 @@
 // to 9930: the peak reaches into every cut, and is listed from the start,
 // so each cut refines to the truth within three standard deviations (or
 // says that it has not converged), at the Chi2 of the counts; the control
-// file it rewrites holds the Chi2 it listed last.
+// file it rewrites holds the Chi2 it listed last, and one cycle of that
+// file starts from the run's reflections and Chi2.
 //
 // Every converged example, and a neutron pattern of PbSO4 cut to 60-100
 // degrees (the same script; its background polynomial about 70 degrees
@@ -74,6 +75,24 @@ TEST(Settling, CutsAcrossAStrongPeakReachTheModel) {
       ASSERT_TRUE(refined.count(name)) << name;
       EXPECT_LE(std::abs(refined.at(name).value - value), 3.0 * refined.at(name).sigma) << name;
     }
+    // One cycle of the written file lists the reflections and the Chi2 the
+    // run ended with.
+    const auto last_count = [&] {
+      const std::string out = Bytes(dir / (job + ".out"));
+      const std::string generated = "The number of reflections generated is:";
+      const std::size_t n = out.rfind(generated);
+      return n == std::string::npos ? -1 : std::stoi(out.substr(n + generated.size(), 12));
+    };
+    const int reflections = last_count();
+    ASSERT_GT(reflections, 0);
+    std::ofstream(dir / (job + ".pcr"), std::ios::binary)
+        << std::regex_replace(written, std::regex(R"((\n!NCY[^\n]*\n) *[0-9]+ )"), "$1   1 ");
+    ASSERT_EQ(qd2k_job::Run(dir, job), 0) << Bytes(dir / "qd2k.screen");
+    EXPECT_EQ(last_count(), reflections);
+    const std::string again = Bytes(dir / "qd2k.screen");
+    const std::size_t first_chi2 = again.find("Global user-weigthed Chi2 (Bragg contrib.):");
+    ASSERT_NE(first_chi2, std::string::npos) << again;
+    EXPECT_NEAR(std::stod(again.substr(first_chi2 + 44)), chi2, 1e-3 * chi2);
   }
   if (!HasFailure()) fs::remove_all(dir);
 }
