@@ -196,15 +196,16 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
       mark = total;
       n_lines = 0;
     }
-    if (n_lines > Max_Pattern_Points) break;
   }
   // A line too long ends no data: it is refused with its number.
   if (status == records::Err_Long_Record) {
     Refuse_Long_Line(unit, total + 1);
     return;
   }
-  if (!Check_Count(n_lines, " Error in Intensity/Profile file, Number of points negative or zero!")) return;
-  pattern.n_points = n_lines;
+  if (n_lines < 1) {
+    Set_Err_Pattern(" Error in Intensity/Profile file, Number of points negative or zero!");
+    return;
+  }
   records::Rewind(unit);
 
   Inter_Line inter;
@@ -233,11 +234,6 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
       pattern.const_step = true;
   }
 
-  const std::int32_t room = pattern.n_points;
-  Allocate_Diffraction_Pattern(pattern);
-  if (Err_Pattern) return;
-  float sum_var = 0.0f;
-  std::int32_t m = 0;
   // The points are taken from the rest of the file read at once, each line
   // a free-format line of up to four numbers (fewer read as 0); blank lines
   // and lines opening with "!" or "#" are skipped. The bytes left before
@@ -250,6 +246,25 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
     Set_Err_Pattern(" Error reading X,Y, Sigma Ycalc in profile DATA file");
     return;
   }
+  // The room: the lines after the head that can hold a point (the title
+  // and the head's lines are none).
+  std::int64_t candidates = 0;
+  {
+    records::Records_Text scan = rest;
+    std::string_view next;
+    while (records::Next_Record(scan, next) == records::Ok) {
+      const std::string fline = Left_Adjusted(next);
+      if (!fline.empty() && fline[0] != '!' && fline[0] != '#') ++candidates;
+    }
+  }
+  if (!Check_Count(candidates, " Error in Intensity/Profile file, Number of points negative or zero!"))
+    return;
+  const auto room = static_cast<std::int32_t>(candidates);
+  pattern.n_points = room;
+  Allocate_Diffraction_Pattern(pattern);
+  if (Err_Pattern) return;
+  float sum_var = 0.0f;
+  std::int32_t m = 0;
   // Each line's numbers, fewer read as 0.
   std::array<float, 4> f{};
   const std::vector<records::Target> targets = Targets(f);

@@ -64,16 +64,22 @@ std::vector<en::Detected_Peak> Selected_For_Fit() {
 }
 
 // The background points: those of the list (within the fit's range when
-// it is set) when there are more than two, else the line's ends with the
-// levels under every other selected peak.
+// it is set) as they are, unless they are only the two ends of the range
+// clicked: then the line's ends with the levels under every other
+// selected peak. Two points clicked or read from a .pik file are the
+// user's line, and the one point of a .pik file its flat level.
 void Background_Rows() {
   en::Plot_State& s = en::State();
   en::Profile_Fit_State& f = s.fit;
-  if (f.line1_defined && f.line2_defined) s.background_points = en::Background_In_Fit_Range();
-  if (s.background_points.size() > 2) {
-    f.nbac = static_cast<int>(s.background_points.size());
-    f.line1 = s.background_points.front();
-    f.line2 = s.background_points.back();
+  const bool range = f.line1_defined && f.line2_defined;
+  if (range) s.background_points = en::Background_In_Fit_Range();
+  const std::size_t kept = s.background_points.size();
+  if (kept > 2 || (!range && (kept == 2 || (kept == 1 && f.pik_read)))) {
+    f.nbac = static_cast<int>(kept);
+    if (kept >= 2) {
+      f.line1 = s.background_points.front();
+      f.line2 = s.background_points.back();
+    }
     return;
   }
   const std::vector<en::Detected_Peak> peaks = Selected_For_Fit();
