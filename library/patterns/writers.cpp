@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/whole_lines.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/files.hpp"

@@ -160,10 +160,16 @@ bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::s
 void Resample(std::span<const float> x, std::span<float> v, std::int32_t m, float x_min, float step,
               std::int32_t n, bool magnitude) {
   std::vector<float> y2(static_cast<std::size_t>(m)), out(static_cast<std::size_t>(n));
-  numerics::Spline_D2(x, v, m, 9.9e32f, 9.9e32f, y2);
+  // Values near the top of single precision are scaled for the spline, so
+  // that its second derivatives stay finite.
+  const float scale = numerics::Spline_Scale(v, m);
+  std::vector<float> w(v.begin(), v.begin() + std::min<std::ptrdiff_t>(m, std::ssize(v)));
+  for (float& c : w) c *= scale;
+  numerics::Spline_D2(x, w, m, 9.9e32f, 9.9e32f, y2);
   for (std::int32_t k = 0; k < n; ++k) {
     float value = 0.0f;
-    numerics::Spline_Value(x, v, y2, m, x_min + static_cast<float>(k) * step, value);
+    numerics::Spline_Value(x, w, y2, m, x_min + static_cast<float>(k) * step, value);
+    value /= scale;
     out[static_cast<std::size_t>(k)] = magnitude ? std::fabs(value) : value;
   }
   std::copy(out.begin(), out.end(), v.begin());

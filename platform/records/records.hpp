@@ -332,23 +332,6 @@ inline bool Add_Readable_Lines(std::string_view format, std::initializer_list<It
                                std::string_view what, std::vector<std::string>& lines, std::string& refusal) {
   return Add_Readable_Lines(format, std::span<const Item>(items.begin(), items.size()), what, lines, refusal);
 }
-// As Add_Readable_Lines, for the values a reader derives others from (the
-// start, step and end of a pattern's range, from which it counts its
-// points): a real its field shows with fewer digits than it holds goes out
-// as one its columns cannot hold (0.0166667 under F14.6 as 1.6666700E-02),
-// so that the reader takes it back whole.
-bool Add_Whole_Lines(std::string_view format, std::span<const Item> items, std::string_view what,
-                     std::vector<std::string>& lines, std::string& refusal);
-inline bool Add_Whole_Lines(std::string_view format, std::initializer_list<Item> items, std::string_view what,
-                            std::vector<std::string>& lines, std::string& refusal) {
-  return Add_Whole_Lines(format, std::span<const Item>(items.begin(), items.size()), what, lines, refusal);
-}
-// The same written to a unit, as Write_Readable (parted).
-int Write_Whole(int unit, std::string_view format, std::span<const Item> items, std::string_view what);
-inline int Write_Whole(int unit, std::string_view format, std::initializer_list<Item> items,
-                       std::string_view what) {
-  return Write_Whole(unit, format, std::span<const Item>(items.begin(), items.size()), what);
-}
 // The first record of such a write, for a writer that puts its lines
 // together one by one: parted as Add_Readable_Lines, or else in the
 // columns of the format (Readable_Records). A value no form holds gives

@@ -10,6 +10,7 @@
 
 #include "platform/records/format.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/whole_lines.hpp"
 
 namespace records {
 
