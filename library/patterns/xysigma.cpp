@@ -175,6 +175,42 @@ void Resample(std::span<const float> x, std::span<float> v, std::int32_t m, floa
   std::copy(out.begin(), out.end(), v.begin());
 }
 
+// The lines of the text that can hold a point: neither blank nor a
+// comment ("!" or "#").
+std::int64_t Point_Lines(records::Records_Text text) {
+  std::int64_t n = 0;
+  std::string_view next;
+  while (records::Next_Record(text, next) == records::Ok) {
+    const std::string fline = Left_Adjusted(next);
+    if (!fline.empty() && fline[0] != '!' && fline[0] != '#') ++n;
+  }
+  return n;
+}
+
+// The step of the m points read, or, for an INTER line that resamples,
+// the points put on its grid (at most room of them).
+void Put_On_Grid(Diffraction_Pattern& pattern, const Inter_Line& inter, std::int32_t m, std::int32_t room) {
+  if (!Resamples(inter.interpol)) {
+    // A single point has no increment to average.
+    pattern.step = m > 1 ? pattern.step / static_cast<float>(m - 1) : 0.0f;
+  } else {
+    const float q = (pattern.x_max - pattern.x_min) / inter.step_in + 1.05f;
+    std::int32_t n = m;
+    float step = m > 1 ? (pattern.x_max - pattern.x_min) / static_cast<float>(m - 1) : inter.step_in;
+    if (std::isfinite(q) && q >= 1.0f && q < static_cast<float>(room) + 1.0f) {
+      n = static_cast<std::int32_t>(q);
+      step = inter.step_in;
+    }
+    Resample(pattern.x, pattern.y, m, pattern.x_min, step, n, false);
+    Resample(pattern.x, pattern.sigma, m, pattern.x_min, step, n, true);
+    for (std::int32_t k = 0; k < n; ++k)
+      pattern.x[static_cast<std::size_t>(k)] = pattern.x_min + static_cast<float>(k) * step;
+    pattern.step = step;
+    pattern.n_points = n;
+    pattern.x_max = pattern.x_min + static_cast<float>(n - 1) * step;
+  }
+}
+
 }  // namespace
 
 void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool pdf_file, std::string* header,
@@ -254,15 +290,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   }
   // The room: the lines after the head that can hold a point (the title
   // and the head's lines are none).
-  std::int64_t candidates = 0;
-  {
-    records::Records_Text scan = rest;
-    std::string_view next;
-    while (records::Next_Record(scan, next) == records::Ok) {
-      const std::string fline = Left_Adjusted(next);
-      if (!fline.empty() && fline[0] != '!' && fline[0] != '#') ++candidates;
-    }
-  }
+  const std::int64_t candidates = Point_Lines(rest);
   if (!Check_Count(candidates, " Error in Intensity/Profile file, Number of points negative or zero!"))
     return;
   const auto room = static_cast<std::int32_t>(candidates);
@@ -321,25 +349,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   pattern.x_max = pattern.x[mm - 1];
   if (sum_var < 1.0e-6f) Set_Count_Variances(pattern, mm);
 
-  if (!Resamples(inter.interpol)) {
-    // A single point has no increment to average.
-    pattern.step = m > 1 ? pattern.step / static_cast<float>(m - 1) : 0.0f;
-  } else {
-    const float q = (pattern.x_max - pattern.x_min) / inter.step_in + 1.05f;
-    std::int32_t n = m;
-    float step = m > 1 ? (pattern.x_max - pattern.x_min) / static_cast<float>(m - 1) : inter.step_in;
-    if (std::isfinite(q) && q >= 1.0f && q < static_cast<float>(room) + 1.0f) {
-      n = static_cast<std::int32_t>(q);
-      step = inter.step_in;
-    }
-    Resample(pattern.x, pattern.y, m, pattern.x_min, step, n, false);
-    Resample(pattern.x, pattern.sigma, m, pattern.x_min, step, n, true);
-    for (std::int32_t k = 0; k < n; ++k)
-      pattern.x[static_cast<std::size_t>(k)] = pattern.x_min + static_cast<float>(k) * step;
-    pattern.step = step;
-    pattern.n_points = n;
-    pattern.x_max = pattern.x_min + static_cast<float>(n - 1) * step;
-  }
+  Put_On_Grid(pattern, inter, m, room);
   Finish_Read(pattern);
 }
 
