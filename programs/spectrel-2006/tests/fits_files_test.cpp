@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -208,8 +209,10 @@ TEST(Spectrel2006_Fits, ItsOwnDatFileReadsBackWhole) {
 }
 
 // An XYSIGMA file of exactly 2,000,000 points after its title is taken; a
-// count of 1e38 is exported to the .dat file and read back, no overflow of
-// the resampling taken for a value that is not a number.
+// count of 1e38 (a file's 1e19 multiplied by 1e19: no reader takes a real
+// whose square passes the reals) is exported to the .dat file and read
+// back, no overflow of the resampling taken for a value that is not a
+// number.
 TEST(Spectrel2006_Fits, TheLargestPatternsAndCountsAreTaken) {
   {
     Session s("limit");
@@ -224,20 +227,36 @@ TEST(Spectrel2006_Fits, TheLargestPatternsAndCountsAreTaken) {
     EXPECT_EQ(screen.find("exceed"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
   }
-  Session s("huge");
-  std::vector<double> x, y;
-  for (int i = 0; i < 50; ++i) x.push_back(10 + 0.1 * i), y.push_back(i == 25 ? 1e38 : 100 + i);
-  Write_Pattern(s.dir / "p.xye", x, y);
-  std::string screen;
-  EXPECT_EQ(s.Run({"menu 40014", "file p.xye", "menu 40208", "file out.dat", "menu 40005"}, screen), 0)
-      << screen;
-  EXPECT_EQ(screen.find("NaN"), std::string::npos) << screen;
-  const auto dat = Number_Rows(s.dir / "out.dat");
-  std::vector<double> counts;
-  for (std::size_t r = 1; r < dat.size(); ++r) counts.insert(counts.end(), dat[r].begin(), dat[r].end());
-  ASSERT_EQ(counts.size(), 50u) << screen;
-  EXPECT_NEAR(counts[25] / 1e38, 1.0, 1e-6);
-  EXPECT_NEAR(counts[24], 124, 1e-3);
+  // On a grid the counts are written as they are; off it the resampling
+  // between counts near the top of single precision stays finite.
+  for (const bool grid : {true, false}) {
+    SCOPED_TRACE(grid);
+    Session s("huge");
+    std::vector<double> x, y;
+    for (int i = 0; i < 50; ++i)
+      x.push_back(10 + 0.1 * i + (grid ? 0.0 : 0.03 * std::sin(i))), y.push_back(i == 25 ? 1e19 : 100 + i);
+    Write_Pattern(s.dir / "p.xye", x, y);
+    std::string screen;
+    EXPECT_EQ(s.Run({"menu 40014", "file p.xye", "menu 40162", "press 1332",
+                     std::string("type 1531 ") + (grid ? "1e19" : "1e18"), "press 1529", "press 1532",
+                     "press 1533", "menu 40208", "file out.dat", "menu 40005"},
+                    screen),
+              0)
+        << screen;
+    EXPECT_EQ(screen.find("NaN"), std::string::npos) << screen;
+    const auto dat = Number_Rows(s.dir / "out.dat");
+    std::vector<double> counts;
+    for (std::size_t r = 1; r < dat.size(); ++r) counts.insert(counts.end(), dat[r].begin(), dat[r].end());
+    ASSERT_EQ(counts.size(), 50u) << screen;
+    if (grid) {
+      EXPECT_NEAR(counts[25] / 1e38, 1.0, 1e-6);
+      EXPECT_NEAR(counts[24] / 1e19, 124, 1e-3);
+    } else {
+      const double top = *std::max_element(counts.begin(), counts.end());
+      EXPECT_GT(top, 0.5e37);
+      EXPECT_LT(top, 2e37);
+    }
+  }
 }
 
 }  // namespace
