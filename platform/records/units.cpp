@@ -1226,6 +1226,19 @@ void Start_Syncs(const std::vector<int>& files, std::vector<std::thread>& thread
     });
 }
 
+// The descriptors closed on a thread of their own, added to threads (here,
+// when no thread can be had).
+void Start_Closes(const std::vector<int>& fds, std::vector<std::thread>& threads) {
+  if (fds.empty()) return;
+  try {
+    threads.emplace_back([fds] {
+      for (const int fd : fds) ::close(fd);
+    });
+  } catch (const std::system_error&) {
+    for (const int fd : fds) ::close(fd);
+  }
+}
+
 void Join_Replacements() {
   for (std::thread& t : Sync_Threads())
     if (t.joinable()) t.join();
@@ -1316,7 +1329,15 @@ std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) 
     }
     End_Hold(u);
   }
+  // The lists go; the close that frees a list waits for the journal, on a
+  // thread of its own while the run ends (the program's end waits for it).
+  std::vector<int> holds;
+  for (Temporary& list : lists) {
+    if (list.fd >= 0) holds.push_back(list.fd);
+    list.fd = -1;
+  }
   End_Renames(lists);
+  Start_Closes(holds, Sync_Threads());
   return kept;
 }
 
