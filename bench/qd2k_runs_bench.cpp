@@ -10,9 +10,11 @@
 // - BM_Whole_Process/<job>/<cycles>/<threads>: the whole process of
 //   qd2k from its start to its exit, NCY 1 and NCY 10, on 1 thread and on
 //   8, the control file laid anew before every run: "seconds" the median
-//   of the runs. The ten cycles run out (Eps 0.001; the P 1 cell starts,
-//   as the example does, from lengths 0.2 % longer than its pattern's; the
-//   one cycle of the P 1 cell converges, its shifts raising the Chi2). With
+//   of the runs. The ten cycles run out (Eps 0.001; the P 1 cell starts
+//   from lengths 0.1 % longer than its pattern's, from which its cycles
+//   come down to the pattern's model: from 0.2 % longer they diverge at
+//   the seventh; the one cycle of the P 1 cell converges, its shifts
+//   raising the Chi2). With
 //   QS_BENCH_BASELINE naming another build's qd2k, that program runs in
 //   turn with ours, pair by pair, on the same files: "baseline_s" its
 //   median and "vs_baseline" the median of the ratios ours over its
@@ -79,7 +81,7 @@ constexpr int32_t Long_Cycles = 10;
 constexpr double Volume_Scale = 0.155;
 constexpr int32_t Atom_Parameters = 16;
 // The cell lengths of the long runs' start over those of the pattern.
-constexpr double Longer = 1.002;
+constexpr double Longer = 1.001;
 
 struct Job {
   std::string code, control, data;

@@ -78,7 +78,8 @@ std::vector<std::string> Listings_Not_Written();
 // temporary goes in place in one step: none when one of them is refused
 // its place (an input of the run, one file with another output) or its
 // old file cannot be kept as asked, each such failure listed in
-// Write_Failures; else each synced, the renames listed beside them
+// Write_Failures; else each synced (together, on threads of their own),
+// the renames listed beside them
 // (run_files.hpp, Begin_Renames) and made in order, the files held by
 // name last, so that a kill among them leaves the next run to finish them
 // and the files are all of one run. With make false every waiting
@@ -93,12 +94,13 @@ std::vector<std::string> Release_Held_Replacements(bool make);
 // every old file, or, among the renames of its release, the next run to
 // finish them.
 void Hold_Every_Replacement();
-// Puts the bytes of the replacements waiting so far on the disk on a
-// thread of its own while the caller goes on (a large file takes a while):
-// they still wait. Finish_Replacements puts every waiting replacement in
-// place as Release_Held_Replacements(true) does, after those threads, and
-// returns the files that kept their old content; the program's end waits
-// for the threads too.
+// Puts the bytes of the replacements waiting so far on the disk on
+// threads of their own while the caller goes on (a large file takes a
+// while, and each file waits for its journal): they still wait.
+// Finish_Replacements puts every waiting replacement in place as
+// Release_Held_Replacements(true) does, after those threads, and returns
+// the files that kept their old content; the program's end waits for the
+// threads too.
 void Start_Held_Replacements();
 std::vector<std::string> Finish_Replacements();
 

@@ -34,6 +34,8 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace records {
@@ -303,15 +305,39 @@ void Drop_Aside(Run_File& out) {
   out.aside.clear();
 }
 
+// The holds of old files whose last names went, closed together: the
+// close that frees a file waits for the file system's journal, and the
+// files freed one after the other would each wait for it anew.
+void Close_Freed(const std::vector<int>& holds) {
+  if (holds.size() < 2) {
+    for (const int fd : holds) ::close(fd);
+    return;
+  }
+  std::vector<std::thread> closers;
+  closers.reserve(holds.size());
+  for (const int fd : holds) {
+    try {
+      closers.emplace_back([fd] { ::close(fd); });
+    } catch (const std::system_error&) {
+      ::close(fd);  // no thread to be had: closed here
+    }
+  }
+  for (std::thread& t : closers) t.join();
+}
+
 void Drop_Asides() {
+  std::vector<int> holds;
   for (Run_File& out : Outputs())
     if (!out.aside.empty()) {
       struct stat st;
       const bool large = ::fstatat(out.aside_dir, out.aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                          S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size >= Freed_Apart_From;
       if (!(large && Remove_Apart(out.aside_dir, out.aside))) ::unlinkat(out.aside_dir, out.aside.c_str(), 0);
+      if (out.aside_hold >= 0) holds.push_back(out.aside_hold);
+      out.aside_hold = -1;
       Drop_Aside(out);
     }
+  Close_Freed(holds);
 }
 
 void Drop_Asides_At_Exit() {

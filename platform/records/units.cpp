@@ -1211,6 +1211,34 @@ std::vector<std::thread>& Sync_Threads() {
   return *threads;
 }
 
+// At most this many files are put on the disk at once: the file system
+// writes the journal of several such files in one go, where one after the
+// other waits for a write of it each.
+constexpr std::size_t Most_Syncs_At_Once = 8;
+
+// The files synced on threads of their own, each file by one thread
+// (Most_Syncs_At_Once of them at most), added to threads.
+void Start_Syncs(const std::vector<int>& files, std::vector<std::thread>& threads) {
+  const std::size_t n = std::min(files.size(), Most_Syncs_At_Once);
+  for (std::size_t t = 0; t < n; ++t)
+    threads.emplace_back([files, t, n] {
+      for (std::size_t k = t; k < files.size(); k += n) (void)::fdatasync(files[k]);
+    });
+}
+
+// The descriptors closed on a thread of their own, added to threads (here,
+// when no thread can be had).
+void Start_Closes(const std::vector<int>& fds, std::vector<std::thread>& threads) {
+  if (fds.empty()) return;
+  try {
+    threads.emplace_back([fds] {
+      for (const int fd : fds) ::close(fd);
+    });
+  } catch (const std::system_error&) {
+    for (const int fd : fds) ::close(fd);
+  }
+}
+
 void Join_Replacements() {
   for (std::thread& t : Sync_Threads())
     if (t.joinable()) t.join();
@@ -1276,10 +1304,15 @@ std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) 
   // listing of the stage still takes it.
   for (Held_Replacement& w : waiting) Say_Access_Rules_Lost(w.unit.dir, w.unit.temp_leaf, w.unit.leaf);
   std::vector<Planned_Rename> renames;
+  std::vector<int> unsynced;
   for (Held_Replacement& w : waiting) {
-    if (!w.synced) (void)::fdatasync(w.unit.hold);
+    if (!w.synced) unsynced.push_back(w.unit.hold);
     renames.push_back({w.unit.dir, w.unit.temp_leaf, w.unit.leaf});
   }
+  // Every file is on the disk before the list of the renames is.
+  std::vector<std::thread> syncs;
+  Start_Syncs(unsynced, syncs);
+  for (std::thread& t : syncs) t.join();
   // Where no list can be made (a disk full to its last block), the files,
   // written whole, still go in place.
   std::vector<Temporary> lists;
@@ -1296,7 +1329,15 @@ std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) 
     }
     End_Hold(u);
   }
+  // The lists go; the close that frees a list waits for the journal, on a
+  // thread of its own while the run ends (the program's end waits for it).
+  std::vector<int> holds;
+  for (Temporary& list : lists) {
+    if (list.fd >= 0) holds.push_back(list.fd);
+    list.fd = -1;
+  }
   End_Renames(lists);
+  Start_Closes(holds, Sync_Threads());
   return kept;
 }
 
@@ -1320,10 +1361,7 @@ void Start_Held_Replacements() {
       files.push_back(w.unit.hold);
       w.synced = true;
     }
-  if (files.empty()) return;
-  Sync_Threads().emplace_back([files = std::move(files)] {
-    for (const int fd : files) (void)::fdatasync(fd);
-  });
+  Start_Syncs(files, Sync_Threads());
 }
 
 std::vector<std::string> Finish_Replacements() { return Release_Held_Replacements(true); }

@@ -125,17 +125,24 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position, 
       const Triple t = Triple_Terms(pattern);
       const float xp = (t.b + t.c) * (t.b + t.c), xm = (t.b - t.c) * (t.b - t.c);
       const float f0 = 1.0f - t.f1 - t.f2;
-      const float v = t.f1 * PseudoVoigt_Area(t.eta, xp) + f0 * PseudoVoigt_Area(t.eta, x) +
-                      t.f2 * PseudoVoigt_Area(t.eta, xm);
-      const float q = t.f1 * PseudoVoigt_Slope(t.eta, xp) + f0 * PseudoVoigt_Slope(t.eta, x) +
-                      t.f2 * PseudoVoigt_Slope(t.eta, xm);
+      if (!derivatives)
+        return (t.f1 * PseudoVoigt_Area(t.eta, xp) + f0 * PseudoVoigt_Area(t.eta, x) +
+                t.f2 * PseudoVoigt_Area(t.eta, xm)) /
+               h;
+      float sp = 0.0f, s0 = 0.0f, sm = 0.0f;
+      const float ap = PseudoVoigt_Area_Slope(t.eta, xp, sp), a0 = PseudoVoigt_Area_Slope(t.eta, x, s0),
+                  am = PseudoVoigt_Area_Slope(t.eta, xm, sm);
+      const float v = t.f1 * ap + f0 * a0 + t.f2 * am;
+      const float q = t.f1 * sp + f0 * s0 + t.f2 * sm;
       s.PEAK_DLNX = q / v;
       return v / h;
     }
     case 5: {
       const float eta = Shape(s.PEAK_PHASE, pattern).SHAPE_PH;
-      const float v = PseudoVoigt_Area(eta, x);
-      s.PEAK_DLNX = PseudoVoigt_Slope(eta, x) / v;
+      if (!derivatives) return PseudoVoigt_Area(eta, x) / h;
+      float slope = 0.0f;
+      const float v = PseudoVoigt_Area_Slope(eta, x, slope);
+      s.PEAK_DLNX = slope / v;
       return v / h;
     }
     case 6: {

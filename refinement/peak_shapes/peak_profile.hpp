@@ -81,7 +81,8 @@ inline Numerical_Profile Num_Profile;
 // shape leaves it unset) and, for 7 and 12, the axial derivatives. A
 // profile number outside 0..13 ends the program (" Illegal profile
 // function request"). Without derivatives the axial derivatives of 7 and
-// 12 are not formed (and left as they were); the value is the same.
+// 12 are not formed (and left as they were), nor the slope of 4 and 5
+// (PEAK_DLNX 0); the value is the same.
 float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position, bool derivatives = true);
 
 // The value of profile 7 or 12 without derivatives, as Profile_Value gives

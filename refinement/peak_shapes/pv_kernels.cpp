@@ -33,14 +33,27 @@ float Eta_Of_Q(float q) { return ((0.11116f * q - 0.47719f) * q + 1.36603f) * q;
 float Eta_Slope(float q) { return 1.36603f - (0.95438f - 0.33348f * q) * q; }
 }  // namespace
 
-float PseudoVoigt_Area(float eta, float x) {
-  return eta * Two_Over_Pi / (1.0f + 4.0f * x) +
-         (1.0f - eta) * Gauss_Norm * vdl::numerics::Exp_sp(-Four_Ln2 * x);
+namespace {
+// The area form and the slope of a pseudo-Voigt at x, e its Gaussian's
+// exponential there.
+float Area_Of(float eta, float x, float e) {
+  return eta * Two_Over_Pi / (1.0f + 4.0f * x) + (1.0f - eta) * Gauss_Norm * e;
 }
-
-float PseudoVoigt_Slope(float eta, float x) {
+float Slope_Of(float eta, float x, float e) {
   const float l = 1.0f + 4.0f * x;
-  return eta * Eight_Over_Pi / (l * l) + (1.0f - eta) * Gauss_Slope * vdl::numerics::Exp_sp(-Four_Ln2 * x);
+  return eta * Eight_Over_Pi / (l * l) + (1.0f - eta) * Gauss_Slope * e;
+}
+}  // namespace
+
+float PseudoVoigt_Area(float eta, float x) { return Area_Of(eta, x, vdl::numerics::Exp_sp(-Four_Ln2 * x)); }
+
+float PseudoVoigt_Slope(float eta, float x) { return Slope_Of(eta, x, vdl::numerics::Exp_sp(-Four_Ln2 * x)); }
+
+float PseudoVoigt_Area_Slope(float eta, float x, float& slope) {
+  // One exponential for both.
+  const float e = vdl::numerics::Exp_sp(-Four_Ln2 * x);
+  slope = Slope_Of(eta, x, e);
+  return Area_Of(eta, x, e);
 }
 
 float PseudoVoigt_dEta(float x) {

@@ -14,6 +14,8 @@ namespace qd::peak_shapes {
 float PseudoVoigt_Area(float eta, float x);
 // -d(PseudoVoigt_Area)/dx.
 float PseudoVoigt_Slope(float eta, float x);
+// PseudoVoigt_Area, with PseudoVoigt_Slope in slope: the same two numbers.
+float PseudoVoigt_Area_Slope(float eta, float x, float& slope);
 // d(PseudoVoigt_Area)/d(eta).
 float PseudoVoigt_dEta(float x);
 // (1 - eta)*exp(-2.7725887 x) + eta/(1 + 4x): peak height 1.

@@ -15,6 +15,7 @@
 #include "qd/profile_cw/internal.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/crystal_kernel.hpp"
 #include "qd/structure_factors/kernel_notes.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
 #include "vdl/numerics/vectors.hpp"
@@ -523,8 +524,10 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
       detail::Hold_Parameter_Roles(true);
       detail::Hold_Peak_Positions(true);
       detail::Defer_Normal_Sums(true);
+      structure_factors::Hold_Atom_Tables(true);
     }
     ~Pass() {
+      structure_factors::Hold_Atom_Tables(false);
       detail::Discard_Point_Terms(false);
       detail::Defer_Normal_Sums(false);
       detail::Hold_Peak_Positions(false);

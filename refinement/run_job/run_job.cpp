@@ -177,6 +177,9 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   records::Hold_Replacement(pcr_writer::Output_File_Name());
   records::Mark_Listing(Summary_Unit);
   const bool ok = skip == 0 && final_output::Write_Final_Output(Max_Phases) && searched;
+  // The files of the final output, written whole, go on the disk while the
+  // listings end.
+  records::Start_Held_Replacements();
   console::Write_CPU_Time_Con(2);
   const std::string end = Stamp(" => END   Date:");
   Both("");

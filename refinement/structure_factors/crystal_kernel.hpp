@@ -66,6 +66,16 @@ void Calc_StrFac_Crystal_Alt(int32_t pattern, int32_t reflection, int32_t phase,
                              int32_t atom_offset, int32_t derivatives, const vdl::math3d::Vec3<float>& h,
                              float s2, float& f2);
 
+// Between Hold_Atom_Tables(true) and Hold_Atom_Tables(false) (one
+// calculation of a pattern, through which the atoms keep their values), the
+// kernel takes the atoms of a crystal phase whose atoms all have their own
+// form factor, no betas and the same operators from a table of its own:
+// built by Ready_Crystal_Atoms, on the thread that starts the threads on
+// the phase's reflections, or at the phase's first reflection computed
+// outside a loop spread over threads. The same numbers, in the same order.
+void Hold_Atom_Tables(bool hold);
+void Ready_Crystal_Atoms(int32_t pattern, int32_t phase);
+
 // Positions of the atoms of a phase (element j - 1 for atom j) taken in
 // place of their x, y, z, and for each coordinate that has no parameter of
 // its own the parameters it moves with: dF2/dx_c times Factor goes to

@@ -70,6 +70,7 @@ bool Kind_On_Threads(int32_t phase) {
 void Ready_Kind_On_Threads(int32_t pattern, int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   const int32_t jbt = std::abs(ph.Jbt);
+  if (ph.Jbt == Jbt_Crystal) Ready_Crystal_Atoms(pattern, phase);
   if (ph.Jbt == Jbt_Structural_Modes || ph.Jbt == Jbt_Magnetic_Modes) Ready_Mode_Positions(phase);
   if (jbt == Abs_Jbt_Rigid_Body) Ready_Rigid_Body(pattern, phase, ph.Nat, First_Atom(phase) - 1);
   if (jbt == Abs_Jbt_Modulated) Ready_Modulated(phase);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,18 @@ const Structure& Named(const std::string& name) {
   for (const Structure& s : Structures())
     if (s.name == name) return s;
   throw std::runtime_error(name);
+}
+
+// F2, A, B and the phase angle of reflection 1 with h, and the
+// derivatives by the k refined parameters.
+std::pair<std::array<float, 4>, std::vector<float>> With_Derivatives(const vdl::math3d::Vec3<float>& h,
+                                                                     float s2, int32_t k,
+                                                                     bool simple = false) {
+  for (int32_t p = 1; p <= k; ++p) Arr.DERIV(p) = 0.0f;
+  const std::array<float, 4> v = {F2(h, s2, 1, simple), Arr.ASFA(1, 1), Arr.BSFA(1, 1), Arr.FHASEN(1, 1)};
+  std::vector<float> d;
+  for (int32_t p = 1; p <= k; ++p) d.push_back(Arr.DERIV(p));
+  return {v, d};
 }
 
 class Kernel_Test : public ::testing::Test {
@@ -216,11 +229,8 @@ TEST_F(Kernel_Test, PlainCrystalKernelAgreesWithTheGeneralOne) {
     for (const auto& r : s.refls) {
       std::array<std::vector<float>, 2> d;
       std::array<std::array<float, 4>, 2> v{};
-      for (int kernel = 0; kernel < 2; ++kernel) {
-        for (int32_t p = 1; p <= k; ++p) Arr.DERIV(p) = 0.0f;
-        v[kernel] = {F2(r.h, r.s2, 1, kernel == 1), Arr.ASFA(1, 1), Arr.BSFA(1, 1), Arr.FHASEN(1, 1)};
-        for (int32_t p = 1; p <= k; ++p) d[kernel].push_back(Arr.DERIV(p));
-      }
+      for (int kernel = 0; kernel < 2; ++kernel)
+        std::tie(v[kernel], d[kernel]) = With_Derivatives(r.h, r.s2, k, kernel == 1);
       ASSERT_EQ(v[0], v[1]) << s.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
       ASSERT_EQ(d[0], d[1]) << s.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
     }
@@ -233,6 +243,47 @@ TEST_F(Kernel_Test, PlainCrystalKernelAgreesWithTheGeneralOne) {
   Atom(1).Fin = 4;
   EXPECT_EQ(F2(h, 0.1f, 1, true), all);
   EXPECT_NE(F2(h, 0.1f), all);
+}
+
+// Isotropic atoms with their own form factors are summed eight at a time,
+// and within a calculation of a pattern from a table of the phase's atoms:
+// F2, its parts and every derivative are those of the atoms summed one by
+// one (an atom whose betas may be refined takes that way), to the bit.
+TEST_F(Kernel_Test, AtomsInLanesAndFromTheTableGiveTheSumsOfEachAtom) {
+  for (const Structure& s : Structures()) {
+    Load(s, s.radiation == "neutron" ? 1 : 0);
+    const int32_t nat = Phase(1).Nat;
+    const int32_t n_t = Atom(1).N_t;
+    int32_t k = 0;
+    for (int32_t i = 1; i <= nat; ++i)
+      for (int32_t c : {1, 2, 3, 4, 5}) {
+        // The first atom's z fixed: its position sums are still formed.
+        if (i == 1 && c == 3) continue;
+        Atom_Param_No(i, c) = ++k;
+        Atom_Code(i, c) = k % 3 == 0 ? -1.0f : 1.0f;
+      }
+    Pcr.NREFPAR = k;
+    Pcr_Pat(1).JFOU = 1;
+    for (const auto& r : s.refls) {
+      std::array<std::vector<float>, 3> d;
+      std::array<std::array<float, 4>, 3> v{};
+      // 0: one atom at a time, 1: in lanes, 2: from the table.
+      for (int way = 0; way < 3; ++way) {
+        for (int32_t i = 1; i <= nat; ++i) Atom(i).N_t = way == 0 ? 2 : n_t;
+        structure_factors::Hold_Atom_Tables(way == 2);
+        std::tie(v[way], d[way]) = With_Derivatives(r.h, r.s2, k);
+        structure_factors::Hold_Atom_Tables(false);
+      }
+      for (int way = 1; way < 3; ++way) {
+        ASSERT_EQ(v[0], v[way]) << s.name << " way " << way << " " << r.h[0] << " " << r.h[1] << " "
+                                << r.h[2];
+        ASSERT_EQ(d[0], d[way]) << s.name << " way " << way << " " << r.h[0] << " " << r.h[1] << " "
+                                << r.h[2];
+      }
+    }
+    for (int32_t i = 1; i <= nat; ++i) Atom(i).N_t = n_t;
+    Pcr.NREFPAR = 0;
+  }
 }
 
 // A factor formed without derivatives is the one formed with them, to the
