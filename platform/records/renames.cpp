@@ -434,8 +434,10 @@ std::string Run_Job() {
     const std::lock_guard<std::mutex> hold(Lists_Lock());
     if (!Job_Named().empty()) return Job_Named();
   }
-  static const std::string given = Job_Of_Command_Line();
-  return given;
+  // Kept to the process's end, as the lists are: the renames at exit ask
+  // for it after the statics of the run are gone.
+  static const std::string* given = new std::string(Job_Of_Command_Line());
+  return *given;
 }
 
 void Begin_Run_In(std::string_view folder) {
