@@ -1363,8 +1363,10 @@ bool Wait_Message() {
     if (!scripted_user) return;
     auto& script = sc::Script();
     while (!script.empty() && sc::Is_Answer(script.front())) {
-      sc::Note("unused " + sc::Describe(script.front()));
+      const sc::Act unused = script.front();
+      sc::Note("unused " + sc::Describe(unused));
       script.pop_front();
+      sc::Stop_At(unused, "no chooser or box asked for it");
     }
     if (script.empty()) {
       // The picture waits until what the last acts brought has been drawn.
@@ -1388,7 +1390,9 @@ bool Wait_Message() {
     const sc::Act a = script.front();
     script.pop_front();
     sc::Before_User_Act();
-    sc::Note((Play(a) ? "" : "refused ") + sc::Describe(a));
+    const bool taken = Play(a);
+    sc::Note((taken ? "" : "refused ") + sc::Describe(a));
+    if (!taken) sc::Stop_At(a, "the dialog or window shown has nothing to take it");
   });
   tick.start(scripted_user ? 0 : 10);
   loop.exec();
@@ -1518,7 +1522,12 @@ Button Message_Box(const Box_Request& box) {
   Button answer = fallback;
   if (scripted_user) {
     sc::Act a;
-    if (Take_Answer(sc::Act_Kind::Box, a) && In_Button_Set(box.buttons, a.button)) answer = a.button;
+    if (Take_Answer(sc::Act_Kind::Box, a)) {
+      if (In_Button_Set(box.buttons, a.button))
+        answer = a.button;
+      else
+        sc::Stop_At(a, "the box \"" + box.title + "\" has no such button");
+    }
     QTimer::singleShot(0, &m, [&m, answer] { m.button(standard.at(answer))->click(); });
   }
   m.exec();
@@ -2296,6 +2305,8 @@ bool Start_View(const std::string& script, bool scripted, std::string& error) {
     kit::qt::Start(std::move(acts));
   else
     kit::qt::Start();
+  // The user's acts from a file stop at the first that cannot be played.
+  sc::Stop_At_Unplayed_Acts(!script.empty());
   return true;
 }
 

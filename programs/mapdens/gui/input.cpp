@@ -128,7 +128,15 @@ int First_Setting_Of_Number(int number) {
   return 0;
 }
 
+// The setting the group page showed for the control's symbol (0: none),
+// and that symbol as the file wrote it: OK with that setting still chosen
+// keeps the symbol's text ("P n m a" stays so).
+int Setting_Shown = 0;
+std::string Symbol_Shown;
+
 void Group_Page(bool init) {
+  Setting_Shown = 0;
+  Symbol_Shown.clear();
   if (sg::Settings_Table.empty()) sg::Set_Settings_Table();
   Select(Tab_Group);
   std::vector<std::string> hm, hall;
@@ -147,16 +155,18 @@ void Group_Page(bool init) {
   }
   kit::WDialogPutRadioButton(Group_By_HM);
   Group_Enable(2);
-  std::string& symbol = State().control.SpG_Symbol;
-  symbol = vdl::strings::Upper_Copy(vdl::Trimmed(symbol, vdl::Trim::Both));
-  const auto it = std::find(hm.begin(), hm.end(), symbol);
+  const std::string& symbol = State().control.SpG_Symbol;
+  const auto it = std::find(hm.begin(), hm.end(),
+                            vdl::strings::Upper_Copy(vdl::Trimmed(symbol, vdl::Trim::Both)));
   if (it == hm.end()) {
     Group_Show(1);
     Error_Box("Space Group undetermined");
     Select(Tab_Group);
     return;
   }
-  Group_Show(static_cast<int>(it - hm.begin()) + 1);
+  Setting_Shown = static_cast<int>(it - hm.begin()) + 1;
+  Symbol_Shown = symbol;
+  Group_Show(Setting_Shown);
 }
 
 void Group_Changed(int field) {
@@ -188,7 +198,9 @@ std::string Group_Read() {
   } else {
     kit::WDialogGetMenu(Group_HM_List, setting);
   }
-  if (setting >= 1 && setting <= static_cast<int>(sg::Settings_Table.size()))
+  if (setting >= 1 && setting == Setting_Shown)
+    c.SpG_Symbol = Symbol_Shown;
+  else if (setting >= 1 && setting <= static_cast<int>(sg::Settings_Table.size()))
     c.SpG_Symbol = vdl::Trimmed(sg::Settings_Table[static_cast<std::size_t>(setting - 1)].HM_Symbol,
                                 vdl::Trim::Both);
   if (std::string e = Fields_Error("The SpaceGroup Information is undefined"); !e.empty()) return e;
