@@ -130,12 +130,7 @@ Button Scripted_Box(const Box_Request& box) {
   if (program_run) Print_Box(box);
   Button answer = Default_Answer(box.buttons, box.default_button);
   Act a;
-  if (Take_Answer(Act_Kind::Box, a)) {
-    if (In_Button_Set(box.buttons, a.button))
-      answer = a.button;
-    else
-      Stop_At(a, "the box \"" + box.title + "\" has no such button");
-  }
+  if (Take_Answer(Act_Kind::Box, a) && In_Button_Set(box.buttons, a.button)) answer = a.button;
   Note("box " + Quoted(box.title) + ": " + Button_Name(answer));
   Note_Activity("box " + Quoted(box.title));
   // The headless log keeps the box too.
@@ -171,8 +166,9 @@ bool Scripted_Wait() {
     const Act a = script.front();
     script.pop_front();
     if (Is_Answer(a)) {
+      // An answer for a chooser or box that this view did not show (a box
+      // only a window shows) is passed over.
       Note("unused " + Describe(a));
-      if (Stop_At(a, "no chooser or box asked for it")) break;
       continue;
     }
     if (before_act) before_act(played + 1);

@@ -101,8 +101,10 @@ void Stop();
 
 // Whether a user act that cannot be played (a button, field, option, cell
 // or command that is not there or not enabled, a value the field refuses)
-// or an answer that nothing takes (no chooser or box asked for it, or the
-// box has no such button) stops the script: the acts after it are dropped
+// stops the script (the answers of choosers and boxes are not user acts: one
+// for a box the view did not show, a box only a window shows, is passed
+// over, and a box takes its default for one it does not offer): the acts
+// after it are dropped
 // and the act is kept with its reason, so that the acts after it never
 // land on another dialog, page or item than their author meant. A
 // program's run from a script file stops so; tests that play refused acts

@@ -1363,10 +1363,8 @@ bool Wait_Message() {
     if (!scripted_user) return;
     auto& script = sc::Script();
     while (!script.empty() && sc::Is_Answer(script.front())) {
-      const sc::Act unused = script.front();
-      sc::Note("unused " + sc::Describe(unused));
+      sc::Note("unused " + sc::Describe(script.front()));
       script.pop_front();
-      sc::Stop_At(unused, "no chooser or box asked for it");
     }
     if (script.empty()) {
       // The picture waits until what the last acts brought has been drawn.
@@ -1522,12 +1520,7 @@ Button Message_Box(const Box_Request& box) {
   Button answer = fallback;
   if (scripted_user) {
     sc::Act a;
-    if (Take_Answer(sc::Act_Kind::Box, a)) {
-      if (In_Button_Set(box.buttons, a.button))
-        answer = a.button;
-      else
-        sc::Stop_At(a, "the box \"" + box.title + "\" has no such button");
-    }
+    if (Take_Answer(sc::Act_Kind::Box, a) && In_Button_Set(box.buttons, a.button)) answer = a.button;
     QTimer::singleShot(0, &m, [&m, answer] { m.button(standard.at(answer))->click(); });
   }
   m.exec();

@@ -113,15 +113,16 @@ TEST_F(Scripted_Test, TranscriptChoosersAndBoxes) {
   EXPECT_EQ(sc::Transcript(), want);
 }
 
-// A run that stops at unplayed acts stops at the first: an act refused or
-// an answer nothing asked for; the acts after it are not played, and the
-// stop names the script's line and the act.
+// A run that stops at unplayed acts stops at the first act refused (a
+// field or button not there); the acts after it are not played, and the
+// stop names the script's line and the act. An answer for a box the view
+// did not show is passed over.
 TEST_F(Scripted_Test, AnActThatCannotBePlayedStopsTheScript) {
   kit::Use_Resources(&cases::Test_Resources());
   const std::string file = ::testing::TempDir() + "stop_" + std::to_string(::getpid()) + ".acts";
-  for (const char* bad : {"type 999 x", "box yes"}) {
+  for (const char* bad : {"type 999 x", "press 4321"}) {
     SCOPED_TRACE(bad);
-    std::ofstream(file) << "press 1269\n\n" << bad << "\npress 1269\n";
+    std::ofstream(file) << "press 1269\nbox yes\n" << bad << "\npress 1269\n";
     std::vector<sc::Act> acts;
     std::string error;
     ASSERT_TRUE(sc::Read_Script(file, acts, error)) << error;

@@ -117,8 +117,9 @@ TEST_F(Phases, AnActThatCannotBePlayedStopsTheScript) {
        "line 2: the act \"choose 1093 2\""},
       // A button of no dialog shown.
       {{"type 1001 COMM Edited", "press 4321", Act("menu", pg::Cmd_Save)}, "line 2: the act \"press 4321\""},
-      // An answer no box asked for.
-      {{"type 1001 COMM Edited", "box yes", Act("menu", pg::Cmd_Save)}, "line 2: the act \"box Yes\""},
+      // A command greyed: no document to close.
+      {{Act("menu", pg::Cmd_Close), Act("menu", pg::Cmd_Close), Act("menu", pg::Cmd_Save)},
+       "line 2: the act \"menu 40006\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
