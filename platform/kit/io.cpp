@@ -27,10 +27,6 @@ int last_status = -1;
 std::vector<std::string> terminal = {"xterm", "-e"};
 std::vector<std::string> start_files_not_read;
 
-void Fail_If(const std::error_code& ec, int code) {
-  if (ec) model::Set_Error(code);
-}
-
 }  // namespace
 
 void Set_Own_Folder(std::string folder) { os::Set_Own_Folder(std::move(folder)); }
@@ -150,9 +146,9 @@ int IOsDirCount(std::string_view folder, std::string_view pattern) {
 }
 
 void IOsCopyFile(std::string_view from, std::string_view to) {
-  std::error_code ec;
-  fs::copy_file(fs::path(from), fs::path(to), fs::copy_options::overwrite_existing, ec);
-  Fail_If(ec, Err_File_Op);
+  // Through a temporary, as every rewrite: the file replaced keeps its
+  // mode and its access rules.
+  if (!records::Copy_File(from, to)) model::Set_Error(Err_File_Op);
 }
 
 void IOsDeleteFile(std::string_view file) {

@@ -327,6 +327,34 @@ Copied Copy_In_Place(const fs::path& file, std::string_view bytes) {
 
 // ---- the write ---------------------------------------------------------------------
 
+// What a save could not keep of the file it rewrote (its access rules:
+// records::Say_Notice) is said in a box once the save is done, titled as
+// the save's boxes are.
+std::vector<std::string>& Save_Notices() {
+  static auto* lines = new std::vector<std::string>;
+  return *lines;
+}
+void Note_Of_A_Save(const std::string& line) { Save_Notices().push_back(line); }
+struct Said_In_A_Box {
+  explicit Said_In_A_Box(std::string_view box_title)
+      : title(box_title), had(Save_Notices().size()), sink(records::Set_Notice_Sink(Note_Of_A_Save)) {}
+  ~Said_In_A_Box() {
+    (void)records::Set_Notice_Sink(sink);
+    std::string said;
+    for (std::size_t k = had; k < Save_Notices().size(); ++k) {
+      const std::string& line = Save_Notices()[k];
+      said += (said.empty() ? "" : "\n") + line.substr(line.rfind(" => ", 0) == 0 ? 4 : 0);
+    }
+    Save_Notices().resize(had);
+    if (!said.empty()) WMessageBox(Buttons_OK, Icon_Information, 1, said, title);
+  }
+  Said_In_A_Box(const Said_In_A_Box&) = delete;
+  Said_In_A_Box& operator=(const Said_In_A_Box&) = delete;
+  std::string title;
+  std::size_t had;
+  records::Notice_Sink sink;
+};
+
 // What became of a write: Busy (another save holds the file), Changed (the
 // file is not as the save expected it: the user is asked again), Cut (a
 // copy in place stopped: the text saved is kept at kept_at).
@@ -932,6 +960,7 @@ bool Replace_Name(const fs::path& file, std::string_view bytes, std::string& rea
 // names is replaced by the new file, never written through.
 Put Write_Checked(Text_File& text, std::string_view file, std::vector<std::string> lines,
                   const Save_Words& words, std::string& error, bool own_place = false) {
+  const Said_In_A_Box said(words.title);
   const std::string named = "The " + std::string(words.what) + " " + std::string(file);
   std::error_code ec;
   const fs::path given(file);
@@ -1167,6 +1196,7 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
                       bool ask) {
   file = Export_File(chosen, words, ask);
   if (file.empty()) return Exported::Declined;
+  const Said_In_A_Box said(words.title);
   // The user chose to replace that file: it is the window's to write.
   records::Forget_Input(chosen);
   records::Forget_Input(file);

@@ -5,9 +5,11 @@
 #include "platform/records/run_files.hpp"
 
 #include "platform/os/os.hpp"
+#include "platform/records/access_rules.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -346,7 +348,10 @@ void Guard_Inputs(bool on) {
     Close_Run_Folders();
     // A new run's listings take what is said from its start (a job of a
     // run already on, the engine's, keeps what its start said).
-    if (!was_on) Clear_Listing_Notices();
+    if (!was_on) {
+      Clear_Listing_Notices();
+      Restart_Access_Notices();
+    }
     if (keyboard) Inputs().push_back(std::move(*keyboard));
     if (on) session = Session_Inputs();
   }
@@ -591,15 +596,27 @@ std::vector<std::string>& Unwritten() {
 
 }  // namespace
 
-void Read_Back_Unwritten(std::string_view file, int error) {
+namespace {
+
+// The failure of writing handed to the stop, told as one of writing.
+void Stop_Unwritten(const std::string& failure) {
   const Read_Failure_Stop stop = Read_Stop;
   if (stop == nullptr) return;
-  const std::string failure = Given_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC);
   {
     const std::lock_guard<std::mutex> hold(Unwritten_Lock());
     Unwritten().push_back(failure);
   }
   stop(failure);
+}
+
+}  // namespace
+
+void Read_Back_Unwritten(std::string_view file, int error) {
+  Stop_Unwritten(Given_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC));
+}
+
+void Number_Not_Written(std::string_view file, std::string_view reason) {
+  Stop_Unwritten(Given_Name(file) + ": " + std::string(reason));
 }
 
 bool Failure_Of_Writing(const std::string& failure) {
@@ -715,7 +732,8 @@ std::string Random_Tail() {
 
 }  // namespace
 
-bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsigned also, Temporary& t) {
+bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsigned also, Temporary& t,
+                    bool takes_place) {
   const std::string file = t.file;
   t = Temporary{};
   t.file = file;
@@ -737,7 +755,9 @@ bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsig
     }
     (void)::flock(fd, LOCK_EX | LOCK_NB);
     struct stat made;
-    if (rewritten)
+    if (rewritten && takes_place)
+      Keep_Access_Rules(dir, t.leaf, st, fd, (st.st_mode & 0777) | also, t.file, name);
+    else if (rewritten)
       (void)::fchmod(fd, (st.st_mode & 0777) | also);
     else if (also != 0 && ::fstat(fd, &made) == 0)
       (void)::fchmod(fd, (made.st_mode & 0777) | also);
@@ -850,7 +870,7 @@ void Set_Aside_If_Shared(int dir, const std::string& file) {
     if (!out.shared || !out.aside.empty() || out.name_device != st.st_dev || out.name_inode != st.st_ino)
       continue;
     Temporary t;
-    if (!Make_Beside_In(dir, file, Temporary_Mark, 0, t)) return;
+    if (!Make_Beside_In(dir, file, Temporary_Mark, 0, t, false)) return;
     ::unlinkat(dir, t.temp_leaf.c_str(), 0);
     ::close(t.fd);
     const bool linked = ::linkat(dir, file.c_str(), dir, t.temp_leaf.c_str(), 0) == 0;
@@ -877,13 +897,14 @@ bool Rename_Over(int dir, const std::string& temp, const std::string& file) {
       st.st_nlink == 1 && st.st_size >= Freed_Apart_From) {
     Temporary t;
     Remove_Dead_Temporaries(file);
-    if (Make_Beside_In(dir, file, Temporary_Mark, 0, t)) {
+    if (Make_Beside_In(dir, file, Temporary_Mark, 0, t, false)) {
       ::unlinkat(dir, t.temp_leaf.c_str(), 0);
       ::close(t.fd);
       ::close(t.dir);
       if (::linkat(dir, file.c_str(), dir, t.temp_leaf.c_str(), 0) == 0) second = t.temp_leaf;
     }
   }
+  Say_Access_Rules_Lost(dir, temp, file);
   const bool renamed = ::renameat(dir, temp.c_str(), dir, file.c_str()) == 0;
   const int e = errno;
   if (!second.empty() && !(renamed && Remove_Apart(dir, second))) ::unlinkat(dir, second.c_str(), 0);
@@ -903,7 +924,10 @@ bool Put_In_Place(Temporary& t, std::string* reason) {
     e = errno;
     if (!placed && reason) *reason = Reason_Text(e);
   }
-  if (!placed) ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
+  if (!placed) {
+    ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
+    Forget_Access_Rules(t.dir, t.temp_leaf);
+  }
   if (t.fd >= 0) ::close(t.fd);
   if (t.dir >= 0) ::close(t.dir);
   t.fd = t.dir = -1;
@@ -912,7 +936,10 @@ bool Put_In_Place(Temporary& t, std::string* reason) {
 }
 
 void Drop_Temporary(Temporary& t) {
-  if (!t.temp_leaf.empty() && t.dir >= 0) ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
+  if (!t.temp_leaf.empty() && t.dir >= 0) {
+    ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
+    Forget_Access_Rules(t.dir, t.temp_leaf);
+  }
   if (t.fd >= 0) ::close(t.fd);
   if (t.dir >= 0) ::close(t.dir);
   t.fd = t.dir = -1;
@@ -944,6 +971,28 @@ bool Replace_File(std::string_view file, std::string_view bytes, std::string* re
   std::string why;
   if (Put_In_Place(t, &why)) return true;
   if (reason) *reason = why;
+  return false;
+}
+
+bool Copy_File(std::string_view from, std::string_view to, std::string* reason) {
+  const int in = ::open(Given_Name(from).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st;
+  const bool regular = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+  int e = in < 0 ? errno : EINVAL;
+  std::string bytes;
+  constexpr std::size_t Block = std::size_t{1} << 16;
+  while (regular) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + Block);
+    const ssize_t got = ::read(in, bytes.data() + had, Block);
+    bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got > 0 || (got < 0 && errno == EINTR)) continue;
+    e = got == 0 ? 0 : errno;
+    break;
+  }
+  if (in >= 0) ::close(in);
+  if (e == 0) return Replace_File(to, bytes, reason);
+  if (reason) *reason = Reason_Text(e);
   return false;
 }
 

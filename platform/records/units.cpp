@@ -15,8 +15,11 @@
 #include "platform/records/records.hpp"
 
 #include "platform/os/os.hpp"
+#include "platform/records/access_rules.hpp"
 #include "platform/records/backups.hpp"
+#include "platform/records/format.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/unsound_fields.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -64,10 +68,13 @@ struct Unit {
   bool listing = false;      // the run's account, which a failed run ends too (Mark_Listing)
   bool took_error = false;   // a listing whose last records are the last error's lines
   bool wrote = false;
-  int write_errno = 0;   // the first failed write's errno (-1 when it gave none)
-  std::string refused;   // why the writer refused what the unit holds (Refuse_Output)
-  bool at_eof = false;   // a read met the end (or an end-file was written)
-  bool at_start = true;  // the next read is the file's first: a byte-order mark is passed over
+  bool report = false;     // a file a person reads (Mark_Report)
+  bool appends = false;    // opened to write after what the file holds
+  std::int64_t lines = 0;  // the formatted records written since the open
+  int write_errno = 0;     // the first failed write's errno (-1 when it gave none)
+  std::string refused;     // why the writer refused what the unit holds (Refuse_Output)
+  bool at_eof = false;     // a read met the end (or an end-file was written)
+  bool at_start = true;    // the next read is the file's first: a byte-order mark is passed over
   Open_Action action = Open_Action::Read_Write;
   Open_Access access = Open_Access::Sequential;
   Open_Form form = Open_Form::Formatted;
@@ -341,7 +348,10 @@ void End_Hold(Unit& u) {
 }
 
 void Remove_Temporary(Unit& u) {
-  if (!u.temp_leaf.empty() && u.dir >= 0) ::unlinkat(u.dir, u.temp_leaf.c_str(), 0);
+  if (!u.temp_leaf.empty() && u.dir >= 0) {
+    ::unlinkat(u.dir, u.temp_leaf.c_str(), 0);
+    Forget_Access_Rules(u.dir, u.temp_leaf);
+  }
 }
 
 // A file the run read and rewrites that another program changed since the
@@ -891,6 +901,7 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     End_Hold(u);
     return Err_Open;
   }
+  u.appends = options.position == Open_Position::Append;
   Units()[unit] = std::move(u);
   return Ok;
 }
@@ -1031,6 +1042,16 @@ std::vector<std::string>& Listing_Notices() {
 }
 
 }  // namespace
+
+bool Writes_Listing(int unit) {
+  const auto it = Units().find(unit);
+  return it != Units().end() && (it->second.standard || it->second.listing || it->second.report);
+}
+
+void Mark_Report(int unit) {
+  const auto it = Units().find(unit);
+  if (it != Units().end()) it->second.report = true;
+}
 
 void Mark_Listing(int unit) {
   Unit* u = Valid_Unit(unit) ? Find(unit) : nullptr;
@@ -1251,6 +1272,9 @@ std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) 
       refused = true;
     }
   if (refused) return Drop_Waiting(waiting);
+  // What the files do not keep of their access rules is said while every
+  // listing of the stage still takes it.
+  for (Held_Replacement& w : waiting) Say_Access_Rules_Lost(w.unit.dir, w.unit.temp_leaf, w.unit.leaf);
   std::vector<Planned_Rename> renames;
   for (Held_Replacement& w : waiting) {
     if (!w.synced) (void)::fdatasync(w.unit.hold);
@@ -1510,10 +1534,49 @@ int Next_Record(Records_Text& rest, std::string_view& record) {
   return record.size() > Max_Record_Length ? Err_Long_Record : Ok;
 }
 
+namespace {
+
+// Set while a record that would show a number as no number stops the run:
+// the lines of the stop are written whatever they quote.
+std::atomic<bool> Stopping_For_Number{false};
+
+// The record of the unit that holds a field of no number (Take_Unsound_Field)
+// is not written: the stop names the file, its line and the field, or the
+// unit's output is refused. Ok when the record holds none.
+int Refuse_Unsound_Record(int unit, const Unit& u, std::string_view record) {
+  const std::string field = Take_Unsound_Field(record);
+  // A scratch file is no output of the run (its fields are taken off the
+  // notes all the same).
+  if (field.empty() || (!u.standard && u.name.empty()) || Stopping_For_Number || Unsound_Fields_Allowed())
+    return Ok;
+  const std::string name = !u.standard        ? Name_Of_Unit(u)
+                           : u.file == stderr ? std::string("standard error")
+                                              : std::string("standard output");
+  const std::string line = std::to_string(u.lines + 1);
+  const std::string reason = (u.appends ? "the line " + line + " this run adds to it" : "line " + line) +
+                             " would hold " + field;
+  Stopping_For_Number = true;
+  Number_Not_Written(name, reason);
+  Stopping_For_Number = false;
+  Refuse_Output(unit, reason);
+  return Err_Unreadable;
+}
+
+}  // namespace
+
 int Write_Record(int unit, std::string_view record) {
   Unit* u = nullptr;
   int st = Lookup(unit, true, Open_Form::Formatted, u);
   if (st != Ok) return st;
+  // A listing or the screen shows a number too wide for its field wider.
+  std::string widened;
+  if (Unsound_Fields_Noted() && (u->standard || u->listing || u->report) &&
+      record.find('*') != std::string_view::npos) {
+    widened = std::string(record);
+    if (Widen_Unsound_Fields(widened)) record = widened;
+  }
+  if (Unsound_Fields_Noted() && (st = Refuse_Unsound_Record(unit, *u, record)) != Ok) return st;
+  ++u->lines;
   // What the screen shows since the listings last took a line.
   if (u->standard) {
     Note_Screen_Line(record);

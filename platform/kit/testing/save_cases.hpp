@@ -2,10 +2,12 @@
 // The cases every window that writes back a file it read must pass, over
 // each file it opens: a save with nothing changed writes it back byte for
 // byte, as read and with CR LF ends; a save after another program changed
-// the file asks first, and Cancel, No and Yes do what the box says. And
-// every command that writes a file the user names (Save As, an export)
-// writes it where the name leads: into another folder, by a name relative
-// to the working folder, through a link to its target.
+// the file asks first, and Cancel, No and Yes do what the box says; a save
+// keeps the file's access-control list, its extended attributes and its
+// mode. And every command that writes a file the user names (Save As, an
+// export) writes it where the name leads: into another folder, by a name
+// relative to the working folder, through a link to its target, over a
+// file whose access rules it keeps.
 // Included by the tests of the programs.
 #include <gtest/gtest.h>
 
@@ -15,11 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +31,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/records/testing/access_rules.hpp"
 
 namespace kit::save_cases {
 
@@ -144,16 +149,30 @@ inline void Session_In(const Program& p, const fs::path& folder, const std::stri
 // file with these bytes; the bytes of the file after it ("" when it is not
 // there). before, when given, is called with the file's copy just before
 // the save's first act, as another program would act.
+// With after, that is called with the copy once the session ended.
 inline std::string Saved_After(const Program& p, const fs::path& file, const std::string& bytes,
                                std::vector<scripted::Act> acts,
-                               const std::function<void(const fs::path& copy)>& before = {}) {
+                               const std::function<void(const fs::path& copy)>& before = {},
+                               const std::function<void(const fs::path& copy)>& after = {}) {
   const fs::path folder = Fresh_Folder("save_cases", p, file, bytes), copy = folder / file.filename();
   Session_In(p, folder, file.filename().string(), std::move(acts), [&] {
     if (before) before(copy);
   });
-  const std::string after = fs::exists(copy) ? Bytes(copy) : std::string();
+  const std::string saved = fs::exists(copy) ? Bytes(copy) : std::string();
+  if (after) after(copy);
   fs::remove_all(folder);
-  return after;
+  return saved;
+}
+
+// Why the saves are not tried on files with access rules here ("" when
+// they are), said once.
+inline std::string No_Access_Rules() {
+  static const std::string why = [] {
+    std::string no = fixture::No_Access_Rules_In(fs::temp_directory_path());
+    if (!no.empty()) std::printf("the saves of files with access rules are not tried: %s\n", no.c_str());
+    return no;
+  }();
+  return why;
 }
 
 // The same, outside (when not empty) appended to the file just before the
@@ -170,7 +189,22 @@ inline void Expect_Saves_Keep_The_File(const Program& p, const fs::path& file) {
   SCOPED_TRACE(p.name + " on " + file.string());
   const std::string read = Bytes(file);
   ASSERT_FALSE(read.empty());
-  EXPECT_EQ(Saved(p, file, read, Save_Over(p)), read) << "saved with nothing changed\n" << Joined(Boxes());
+  // The file read given an access-control list and a note of the user's
+  // meanwhile: the save keeps them and its mode, and says nothing of them.
+  std::optional<fixture::Access_Rules> given, kept;
+  EXPECT_EQ(Saved_After(
+                p, file, read, Save_Over(p),
+                [&given](const fs::path& copy) {
+                  if (No_Access_Rules().empty() && fixture::Give_Access_Rules(copy, "a user's note"))
+                    given = fixture::Rules_Of(copy);
+                },
+                [&kept](const fs::path& copy) { kept = fixture::Rules_Of(copy); }),
+            read)
+      << "saved with nothing changed\n"
+      << Joined(Boxes());
+  if (given) {
+    EXPECT_TRUE(kept == given) << fixture::Shown(*kept) << "\nnot " << fixture::Shown(*given);
+  }
   EXPECT_TRUE(Save_Boxes().empty()) << Joined(Boxes());
   const std::string crlf = With_Crlf(read);
   EXPECT_EQ(Saved(p, file, crlf, Save_Over(p)), crlf) << "saved with CR LF ends\n" << Joined(Boxes());
@@ -331,9 +365,12 @@ inline std::map<std::string, std::string> Folder_Files(const fs::path& folder) {
 // The command tried on a session in a folder work (holding the file, the
 // files beside it, a file of the name chosen elsewhere and a link to a file
 // of another folder): into another folder by a name from the root, by a
-// name relative to the working folder ("../up" + ending), and onto the link.
-// The file lands where the name leads (the link stays, its target
-// rewritten) and no file that was in the working folder changes.
+// name relative to the working folder ("../up" + ending), onto the link,
+// onto a file with a second name and onto one with an access-control list
+// and a note of the user's. The file lands where the name leads (the link
+// stays, its target rewritten; the list, the note and the mode kept, and
+// nothing said of them) and no file that was in the working folder
+// changes.
 inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& file, const Named_Write& w) {
   SCOPED_TRACE(p.name + " " + w.what + " on " + file.string());
   const fs::path root = fs::weakly_canonical(fs::temp_directory_path()) /
@@ -353,12 +390,16 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
         Case{"onto a link", "link" + w.ending, root / "rogt" / ("target" + w.ending), true},
         Case{"onto a file with a second name", (root / "rogt" / ("target" + w.ending)).string(),
              root / "rogt" / ("target" + w.ending), true},
+        Case{"onto a file with an access-control list", (root / "rogt" / ("ruled" + w.ending)).string(),
+             root / "rogt" / ("ruled" + w.ending), true},
         // Beside the file of the working folder whose name it would be
         // taken for were it trimmed or spelt in UTF-8, which stays.
         Case{"by a name ending in a blank", chosen + " ", root / "work" / (chosen + " "), false},
         Case{"by a name beginning with a blank", " " + chosen, root / "work" / (" " + chosen), false},
         Case{"by a name that is no UTF-8", Not_Utf8 + chosen, root / "work" / (Not_Utf8 + chosen), false}}) {
     SCOPED_TRACE(c.what);
+    const bool ruled = c.lands.filename().string().rfind("ruled", 0) == 0;
+    if (ruled && !No_Access_Rules().empty()) continue;
     fs::remove_all(root);
     for (const char* f : {"work", "elsewhere", "rogt"}) fs::create_directories(root / f);
     std::error_code ec;
@@ -369,10 +410,23 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
     std::ofstream(root / "rogt" / ("target" + w.ending), std::ios::binary) << target_text;
     fs::create_hard_link(root / "rogt" / ("target" + w.ending), second);
     fs::create_symlink("../rogt/target" + w.ending, root / "work" / ("link" + w.ending));
+    // A file of one name whose access rules the write keeps, saying
+    // nothing of them.
+    std::optional<fixture::Access_Rules> given;
+    if (ruled) {
+      std::ofstream(c.lands, std::ios::binary) << target_text;
+      if (fixture::Give_Access_Rules(c.lands, "a user's note")) given = fixture::Rules_Of(c.lands);
+      EXPECT_TRUE(given) << c.lands;
+    }
     const std::map<std::string, std::string> before = Folder_Files(root / "work");
     Session_In(p, root / "work", file.filename().string(), w.acts(c.name, c.replaces));
     const std::string landed = fs::exists(c.lands) ? Bytes(c.lands) : std::string();
     EXPECT_FALSE(landed.empty() || landed == target_text) << c.lands << " not written\n" << Joined(Boxes());
+    if (given) {
+      const fixture::Access_Rules kept = fixture::Rules_Of(c.lands);
+      EXPECT_TRUE(kept == *given) << fixture::Shown(kept) << "\nnot " << fixture::Shown(*given);
+      for (const std::string& b : Boxes()) EXPECT_EQ(b.find("is rewritten"), std::string::npos) << b;
+    }
     // A file with other names keeps them, each holding what was written.
     EXPECT_TRUE(fs::equivalent(root / "rogt" / ("target" + w.ending), second, ec)) << Joined(Boxes());
     // The session's own outputs (a calculation's) may come beside them.
