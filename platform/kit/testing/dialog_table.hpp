@@ -7,13 +7,19 @@
 // it does after the same session without the command. The commands are
 // those of the program's resources (kit::sweep::Commands), each with the
 // first table that tries it, so that a dialog added to a menu is in the
-// table without a line for it here.
+// table without a line for it here. On a window (an X display) each dialog
+// the scripted view closed so is closed again through the Qt view's
+// widgets, the same script played there: the document must hold every
+// byte it holds after the window's session without the command.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -36,6 +42,9 @@ struct Table {
   std::string document;
   // The button that closes the dialogs with their values taken.
   int ok = 1;
+  // The start on a window: the session on the Qt view, playing the script
+  // file of the folder (sweep::Script_File) through its widgets.
+  std::function<void(const fs::path& folder)> window_start;
 };
 
 // The dialogs an activity shows ("dialog 1002 shown or changed").
@@ -48,14 +57,17 @@ inline std::set<std::string> Dialogs_Shown(const std::vector<std::string>& activ
 
 // The faults of the tables: each command whose dialog, closed with OK and
 // nothing typed, left the saved document changed, named with the dialogs
-// it showed. tried: the commands whose dialog was closed with OK.
+// it showed. tried: the commands whose dialog was closed with OK. On a
+// window, those commands again through each table's window start.
 inline std::vector<std::string> Faults(const Resource_Table& resources, const std::vector<Table>& tables,
-                                       const std::string& program, std::vector<int>& tried) {
+                                       const std::string& program, std::vector<int>& tried,
+                                       bool on_a_window = false) {
   std::vector<std::string> faults;
   const fs::path base = fs::path(::testing::TempDir()) /
                         ("dialog_table_" + program + "_" + std::to_string(::getpid()));
   std::vector<sweep::Outcome> starts(tables.size());
   std::vector<bool> started(tables.size(), false);
+  std::vector<std::vector<sweep::Command>> closed(tables.size());
   for (const sweep::Command& c : sweep::Commands(resources)) {
     const auto t = std::find_if(tables.begin(), tables.end(), [&c](const Table& table) {
       return sweep::Covers(table.sweep, c) && !table.sweep.without_action.count(c.id) &&
@@ -92,6 +104,7 @@ inline std::vector<std::string> Faults(const Resource_Table& resources, const st
     const std::string ok = "press " + std::to_string(t->ok);
     if (std::find(o.transcript.begin(), o.transcript.end(), ok) == o.transcript.end()) continue;
     tried.push_back(c.id);
+    closed[k].push_back(c);
     const auto before = start.files.find(t->document);
     const auto after = o.files.find(t->document);
     if (before == start.files.end()) continue;
@@ -104,21 +117,58 @@ inline std::vector<std::string> Faults(const Resource_Table& resources, const st
     else if (after->second != before->second)
       faults.push_back(name + ": OK with nothing typed changed " + t->document);
   }
+  for (std::size_t k = 0; on_a_window && k < tables.size(); ++k) {
+    const Table& t = tables[k];
+    if (closed[k].empty()) continue;
+    if (!t.window_start) {
+      faults.push_back(program + ": table " + std::to_string(k + 1) + " has no start on a window");
+      continue;
+    }
+    sweep::Sweep save_alone = t.sweep;
+    save_alone.start = t.window_start;
+    save_alone.after = t.save;
+    const sweep::Outcome start = sweep::Session(save_alone, base / ("window" + std::to_string(k)), nullptr);
+    const auto before = start.files.find(t.document);
+    if (before == start.files.end()) {
+      faults.push_back(program + ": on a window, the start leaves no " + t.document);
+      continue;
+    }
+    const std::string ok = "press " + std::to_string(t.ok);
+    for (const sweep::Command& c : closed[k]) {
+      sweep::Sweep played = save_alone;
+      played.after = {scripted::Press(t.ok)};
+      played.after.insert(played.after.end(), t.save.begin(), t.save.end());
+      const sweep::Outcome o = sweep::Session(played, base / ("window_" + std::to_string(c.id)), &c);
+      const std::string name = program + ": on a window, command " + std::to_string(c.id) + " \"" + c.text +
+                               "\"";
+      const auto after = o.files.find(t.document);
+      if (o.refused || std::find(o.transcript.begin(), o.transcript.end(), ok) == o.transcript.end())
+        faults.push_back(name + ": its dialog was not closed with " + ok);
+      else if (after == o.files.end())
+        faults.push_back(name + ": " + t.document + " is gone");
+      else if (after->second != before->second)
+        faults.push_back(name + ": OK with nothing typed changed " + t.document);
+    }
+  }
   std::error_code ec;
   fs::remove_all(base, ec);
   return faults;
 }
 
 // The test: no dialog closed with OK changes the document; at least
-// `least` dialogs were closed so (the table is no empty one).
+// `least` dialogs were closed so (the table is no empty one); on_a_window:
+// on the scripted view and then on a window. QS_SWEEP_SHOW=1 in the
+// environment prints the commands whose dialogs were closed.
 inline void Expect_Dialogs_Keep_The_Document(const Resource_Table& resources,
                                              const std::vector<Table>& tables, const std::string& program,
-                                             std::size_t least) {
+                                             std::size_t least, bool on_a_window = false) {
   std::vector<int> tried;
-  const std::vector<std::string> faults = Faults(resources, tables, program, tried);
+  const std::vector<std::string> faults = Faults(resources, tables, program, tried, on_a_window);
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
   EXPECT_TRUE(faults.empty()) << all;
+  if (std::getenv("QS_SWEEP_SHOW"))
+    std::printf("%s: dialogs closed with OK: %s\n", program.c_str(), ::testing::PrintToString(tried).c_str());
   EXPECT_GE(tried.size(), least) << program
                                  << ": dialogs closed with OK: " << ::testing::PrintToString(tried);
 }

@@ -261,7 +261,8 @@ void Atoms_Page(bool init) {
   const auto& c = State().control;
   Select(Tab_Atoms);
   const int n = init ? 0 : static_cast<int>(vdl::atoms::Atoms_In_Use(c.Atoms));
-  const int way = n == 0 ? 1 : (c.Atom_File.empty() ? 3 : 2);
+  // The atoms of an atom file are the file's, whatever the list holds.
+  const int way = !init && !c.Atom_File.empty() ? 2 : (n == 0 ? 1 : 3);
   kit::WDialogPutRadioButton(way == 1 ? Atoms_None : (way == 2 ? Atoms_File : Atoms_List));
   Atoms_Enable(way, n);
   if (way == 2) kit::WDialogPutString(Atom_File_Field, c.Atom_File);
@@ -336,10 +337,15 @@ void Reflection_Fields_Enable(bool on) {
   for (int f : {S_Min_Field, S_Max_Field, Sigma_Field}) Enable(f, on);
 }
 
+// The page showed the layout of a file without a Form line: left as
+// shown, the file keeps no Form line.
+bool Shown_Unformed = false;
+
 void Reflections_Page(bool init) {
   const auto& c = State().control;
   Select(Tab_Reflections);
   Reflection_Fields_Enable(!init);
+  Shown_Unformed = false;
   if (init) return;
   kit::WDialogPutString(Refl_File_Field, c.Refl_File);
   kit::WDialogPutReal(S_Min_Field, c.S_Min, "(f8.3)");
@@ -350,6 +356,7 @@ void Reflections_Page(bool init) {
                                     [](int32_t k) { return k == 0; });
   const auto& columns = unformed ? maps::map_files::Unformed_Columns : c.Form_Columns;
   for (std::size_t k = 0; k < 9; ++k) kit::WDialogPutInteger(Column_Fields[k], columns[k]);
+  Shown_Unformed = unformed;
 }
 
 void Reflections_Changed(int field) {
@@ -413,7 +420,9 @@ std::string Reflections_Read() {
   if (std::string e = Fields_Error("Some fields are undefined on Reflections Information"); !e.empty())
     return e;
   if (std::string e = Columns_Fault(c.Form_Columns); !e.empty()) return e;
-  return Reflection_File_Fault(c.Refl_File, c.Form_Columns);
+  std::string fault = Reflection_File_Fault(c.Refl_File, c.Form_Columns);
+  if (Shown_Unformed && c.Form_Columns == maps::map_files::Unformed_Columns) c.Form_Columns.fill(0);
+  return fault;
 }
 
 void Peaks_Page(bool init) {

@@ -1,10 +1,13 @@
 // mapdens's dialogs opened and closed with OK, nothing typed, on the
-// control file of the PbSO4 map: the saved file keeps every byte; one value
-// edited rewrites its line alone, and the save leaves nothing to save.
+// control files of the PbSO4 maps (the one qd2k writes for the Fourier
+// example, and the densyn example's): the saved file keeps every byte, on
+// the scripted view and on a window; one value edited rewrites its line
+// alone, and the save leaves nothing to save.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,14 +28,32 @@ namespace fs = std::filesystem;
 namespace md = mapdens::gui;
 namespace sc = kit::scripted;
 
+// The folder of the map the session is started on: copied into the
+// session's folder.
 fs::path map;
 
-void Run_On(const fs::path& folder, const std::string& file, const fs::path& script) {
+// The densyn example's files in a fresh folder, its map made there.
+fs::path Densyn_Example(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("qs-mapdens-example-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"pbso4.inp", "pbso4.fou", "pbso4_sites.txt"})
+    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/densyn_pbso4" / f, dir / f);
+  if (pbso4_map::Spawn_In(dir, {DENSYN_PATH, "pbso4"}) != 0) return {};
+  return dir;
+}
+
+// The table on every example, on the scripted view or (on_a_window) on
+// both.
+void Expect_Every_Example_Kept(const std::string& name, bool on_a_window);
+
+void Run_On(const fs::path& folder, const std::string& file, const fs::path& script, bool scripted = true) {
   for (const auto& f : fs::directory_iterator(map)) fs::copy_file(f.path(), folder / f.path().filename());
   kit::qt::View_Start o;
   o.arguments = {file};
   o.script = script.string();
-  o.scripted = true;
+  o.scripted = scripted;
   kit::qt::Run_View(md::Windowed_Program, o);
 }
 
@@ -41,21 +62,39 @@ std::vector<sc::Act> Save() {
   return {sc::Menu(md::Cmd_Save), sc::Answer_File("pbso4.inp"), sc::Answer_Box(kit::Button::Yes)};
 }
 
-TEST(Mapdens_Dialog_Table, OkWithNothingTypedKeepsTheFile) {
-  map = pbso4_map::Folder("dialogs", true);
-  ASSERT_FALSE(map.empty());
+kit::dialog_table::Table Table() {
   kit::dialog_table::Table t;
   t.sweep.start = [](const fs::path& folder) {
     Run_On(folder, "pbso4.inp", kit::sweep::Script_File(folder));
+  };
+  t.window_start = [](const fs::path& folder) {
+    Run_On(folder, "pbso4.inp", kit::sweep::Script_File(folder), false);
   };
   t.sweep.menus = {md::Main_Menu, md::Main_Toolbar};
   t.sweep.lead = {sc::Menu(md::Cmd_Map_Exit)};
   t.sweep.without_action = {md::Cmd_Open, md::Cmd_New, md::Cmd_Quit, md::Cmd_Exit};
   t.save = Save();
   t.document = "pbso4.inp";
-  kit::dialog_table::Expect_Dialogs_Keep_The_Document(md::Mapdens_Resources(), {t}, "mapdens",
-                                                      md::Edit_Commands.size());
-  fs::remove_all(map);
+  return t;
+}
+
+void Expect_Every_Example_Kept(const std::string& name, bool on_a_window) {
+  for (const fs::path& example : {pbso4_map::Folder(name, true), Densyn_Example(name)}) {
+    ASSERT_FALSE(example.empty()) << "densyn did not make the map";
+    SCOPED_TRACE(example.string());
+    map = example;
+    kit::dialog_table::Expect_Dialogs_Keep_The_Document(md::Mapdens_Resources(), {Table()}, "mapdens",
+                                                        md::Edit_Commands.size(), on_a_window);
+    fs::remove_all(map);
+  }
+}
+
+TEST(Mapdens_Dialog_Table, OkWithNothingTypedKeepsTheFile) { Expect_Every_Example_Kept("dialogs", false); }
+
+// The same dialogs closed with OK on a real window.
+TEST(Mapdens_Dialog_Table_Screen_Test, OkWithNothingTypedKeepsTheFileOnAWindow) {
+  if (!std::getenv("QS_XVFB")) GTEST_SKIP() << "runs under xvfb-run (mapdens_Dialog_Table.UnderXvfb)";
+  Expect_Every_Example_Kept("dialogs_window", true);
 }
 
 std::vector<std::string> Lines(const fs::path& file) {
