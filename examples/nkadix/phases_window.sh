@@ -3,7 +3,8 @@
 # copied into 16 phases (the most a control file holds), then phase 9's Pb
 # x typed on the Atoms page its tab page opens, OK, OK, saved: that line
 # alone changes. A tab page that is not there (phase 17) stops the script
-# with its line and act named, status 2, and nothing saved.
+# with its line and act named, status 2, and nothing saved. The Patterns
+# dialog writes back the weight nobody edited as the file gives it.
 # Usage: phases_window.sh <nkadix> <source tree>
 set -euo pipefail
 nkadix=$1
@@ -43,5 +44,14 @@ set -e
 grep -q 'bad.acts, line 2: the act "choose 1093 17" cannot be played' bad.screen ||
   { echo "the stop is not named"; cat bad.screen; status=1; }
 cmp -s sixteen.pcr pbso4.pcr || { echo "the stopped script saved"; status=1; }
-[ $status = 0 ] && echo "nkadix window: phase 9's page reached, the unplayable act stopped the script"
+# The Patterns dialog on a file of two patterns (weights 1 and 1): pattern
+# 2's weight typed, pattern 1's is written as the file gives it.
+cp "$src/examples/pbso4/pbso4.pcr" pbso4.pcr
+printf 'press 1011\npress 1140\npress 1\nmenu 40004\nmenu 40007\n' > pattern.acts
+window pattern.acts > pattern.screen 2>&1 || { echo "the pattern's copy failed"; cat pattern.screen; exit 1; }
+printf 'press 1011\ntype 1131 2\ntype 1132 0.7\npress 1\nmenu 40004\nmenu 40007\n' > weight.acts
+window weight.acts > weight.screen 2>&1 || { echo "the weight's edit failed"; cat weight.screen; exit 1; }
+weights=$(grep '^W_PAT' pbso4.pcr || true)
+[ "$weights" = "W_PAT   1.000 0.700" ] || { echo "the weights written: $weights"; status=1; }
+[ $status = 0 ] && echo "nkadix window: phase 9's page reached, the unplayable act stopped the script, the weights kept"
 exit $status
