@@ -282,10 +282,12 @@ TEST_F(Kit_Test, NumberFieldsReadTheirTextWholeOrRefuseIt) {
     EXPECT_EQ(WInfoError() == Err_None, c.read);
     EXPECT_EQ(f, c.read ? static_cast<float>(c.value) : static_cast<float>(Undefined_Real));
   }
-  // A real(4) target: beyond its range refused, and the nearest float of
-  // the decimal value (not of its nearest double) read.
+  // A real(4) target: beyond its range, or past the reals any input holds
+  // (1.8E+19), refused, and the nearest float of the decimal value (not of
+  // its nearest double) read.
   for (const auto& [text, read, value] : {std::tuple{"1e39", false, 0.0f},
-                                          {"3.4e38", true, 3.4e38f},
+                                          {"3.4e38", false, 0.0f},
+                                          {"1.8e19", true, 1.8e19f},
                                           {"1.00000005960464477550", true, 1.00000011920928955f}}) {
     SCOPED_TRACE(text);
     WDialogPutString(5, text);
