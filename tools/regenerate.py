@@ -108,6 +108,7 @@ PRINTED = {
     "programs/qd2k/tests/data/rhombohedral_f2_cctbx.txt": ("tools/qd2k/rhombohedral_f2_cctbx.py", []),
     "programs/qd2k/tests/data/sxtal_anomalous_sasaki.txt": ("tools/qd2k/sxtal_anomalous_sasaki.py", []),
     "programs/qd2k/tests/data/pbso4_cif_readback.txt": ("tools/final_output/run_cif_readback.py", []),
+    "programs/qd2k/tests/data/export_fields_readback.txt": ("tools/qd2k/export_fields_readback.py", []),
     "programs/qd2k/tests/data/pbso4_analysis_reference.txt": ("tools/final_output/analysis_reference.py", []),
     "programs/qd2k/tests/data/pbso4_seq_calc_readback.txt": ("tools/final_output/calc_file_readback.py", []),
 }

@@ -70,6 +70,9 @@ namespace {
 struct Unit {
   std::int32_t number = 0;  // 1-based counter or detector
   std::vector<float> x, y, y2, w;
+  // The power of two y is multiplied by for its spline (counts near the
+  // top of single precision keep finite second derivatives).
+  float scale = 1.0f;
   float lo = patterns::Huge_Real;
   float hi = -patterns::Huge_Real;
 };
@@ -80,7 +83,10 @@ void Finish_Unit(Unit& u) {
     if (a > u.hi) u.hi = a;
   }
   u.y2.assign(u.x.size(), 0.0f);
-  numerics::Spline_D2_Flat(u.x, u.y, static_cast<std::int32_t>(u.x.size()), u.y2);
+  const auto count = static_cast<std::int32_t>(u.x.size());
+  u.scale = numerics::Spline_Scale(u.y, count);
+  for (float& c : u.y) c *= u.scale;
+  numerics::Spline_D2_Flat(u.x, u.y, count, u.y2);
 }
 
 std::string Numor_Text(const Powder_Numor& run) { return std::to_string(run.numor); }
@@ -138,6 +144,7 @@ void Merge_On_Grid(const std::vector<Unit>& units, float xmin, float xmax, float
       if (j < 1 || j > count) continue;
       float v = 0.0f;
       numerics::Spline_Value(u.x, u.y, u.y2, count, at, v);
+      v /= u.scale;
       ++m;
       y += v;
       var += u.w[static_cast<std::size_t>(j - 1)] * v;

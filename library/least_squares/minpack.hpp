@@ -158,6 +158,24 @@ void QR_Solve(int32_t n, Matrix<T>& r, std::span<const int32_t> ipvt, std::span<
   for (int32_t j = 0; j < n; ++j) x[ipvt[j] - 1] = wa[j];
 }
 
+// Sets to zero each column of the Jacobian whose norm is below the square
+// of the rounding unit times the largest: the derivatives of a parameter the
+// residuals do not depend on (zero but for rounding). Such a column is then
+// the zero column the step leaves alone; kept, its scale (its own norm)
+// would let the step in that parameter grow without bound.
+template <class T>
+void Zero_Negligible_Columns(int32_t m, int32_t n, Matrix<T>& a) {
+  const T epsmch = Lsq_Epsmch<T>();
+  std::vector<T> norm(static_cast<std::size_t>(std::max(n, 0)));
+  T largest = 0;
+  for (int32_t j = 0; j < n; ++j)
+    largest = std::max(largest, norm[static_cast<std::size_t>(j)] = Enorm(m, &a(0, j)));
+  for (int32_t j = 0; j < n; ++j)
+    if (norm[static_cast<std::size_t>(j)] != T(0) &&
+        norm[static_cast<std::size_t>(j)] <= epsmch * epsmch * largest)
+      for (int32_t i = 0; i < m; ++i) a(i, j) = T(0);
+}
+
 // The Levenberg-Marquardt parameter par for which the scaled step D x fits
 // the radius delta (within 10%), and that step x; r, ipvt and qtb as from
 // QR_Factor (full R in the upper triangle of r's leading n x n block).
@@ -312,6 +330,7 @@ void LM_Iterate(int32_t m, int32_t n, std::span<T> x, std::span<T> fvec, Matrix<
       if ((iter - 1) % nprint == 0) print(x, fvec, iflag);
       if (iflag < 0) return finish();
     }
+    Zero_Negligible_Columns(m, n, fjac);
     QR_Factor<T>(m, n, fjac, true, ipvt, wa1, wa2);
     res.factorised = true;
     if (iter == 1) {

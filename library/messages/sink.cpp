@@ -10,6 +10,7 @@
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/questions.hpp"
 #include "vdl/threads/pool.hpp"
@@ -94,11 +95,26 @@ Message_Record Message_Line(std::string_view text) {
   return {" => " + std::string(used), true};
 }
 
+namespace {
+
+// A line of the screen that a sink other than the console's shows (a
+// window's pane): a number too wide for its field goes out wider after a
+// blank, as the standard output writes it, and the line is noted as the
+// standard output notes its lines.
+std::string Screen_Line(std::string_view line) {
+  std::string shown(line);
+  (void)records::Widen_Unsound_Fields(shown);
+  records::Note_Screen_Line(shown);
+  return shown;
+}
+
+}  // namespace
+
 void Write_Message(int unit, std::string_view text) {
   Message_Record record = Message_Line(text);
   if (unit == 6) {
     // The console's lines are noted as the standard output takes them.
-    if (sink_in_use != &Console_Sink) records::Note_Screen_Line(record.line);
+    if (sink_in_use != &Console_Sink) record.line = Screen_Line(record.line);
     sink_in_use->message(record.line, record.prefixed);
   } else {
     Keep_File_Message(unit, record.line);
@@ -116,7 +132,10 @@ std::vector<std::string> Last_File_Messages(int unit) {
 
 void Write_Line(int unit, std::string_view line) {
   if (unit == 6) {
-    if (sink_in_use != &Console_Sink) records::Note_Screen_Line(line);
+    if (sink_in_use != &Console_Sink) {
+      sink_in_use->line(Screen_Line(line));
+      return;
+    }
     sink_in_use->line(line);
   } else {
     Keep_File_Message(unit, line);

@@ -1,6 +1,7 @@
 #include "vdl/numerics/splines.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vdl::numerics {
@@ -91,6 +92,16 @@ void Spline_D2(std::span<const float> x, std::span<const float> y, int32_t n, fl
 
 void Spline_D2_Flat(std::span<const float> x, std::span<const float> y, int32_t n, std::span<float> y2) {
   Second_Derivatives(x, y, Cut(n, {x.size(), y.size(), y2.size()}), End::Chord, 0.0f, End::Chord, 0.0f, y2);
+}
+
+float Spline_Scale(std::span<const float> y, int32_t n) {
+  float top = 0.0f;
+  for (std::size_t i = 0; i < std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), y.size()); ++i)
+    if (std::isfinite(y[i])) top = std::max(top, std::fabs(y[i]));
+  if (top < Spline_Scale_Top) return 1.0f;
+  int exponent = 0;
+  std::frexp(top, &exponent);
+  return std::ldexp(1.0f, 64 - exponent);
 }
 
 void Spline_Value(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int32_t n,

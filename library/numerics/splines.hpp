@@ -33,6 +33,15 @@ void Spline_D2_Flat(std::span<const float> x, std::span<const float> y, int32_t 
 void Spline_Value(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int32_t n,
                   float xp, float& yp);
 
+// The power of two the ordinates of a spline are multiplied by before its
+// second derivatives are found (and its values divided by after), so that
+// ordinates near the top of single precision over small steps give finite
+// second derivatives: 1 while the largest magnitude of y(1..n) is below
+// Spline_Scale_Top, so that ordinary curves keep every digit; a power of
+// two changes no digit of the others.
+inline constexpr float Spline_Scale_Top = 18446744073709551616.0f;  // 2^64
+float Spline_Scale(std::span<const float> y, int32_t n);
+
 // d1(i) = (S(x(i) + h/2) - S(x(i) - h/2)) / h with h = x(i+1) - x(i) (the
 // last interval's step at i = n): a central difference of spline values.
 void First_Derivative(std::span<const float> x, std::span<const float> y, int32_t n,

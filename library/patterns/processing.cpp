@@ -108,13 +108,19 @@ void Merge_Patterns_On_Grid(std::span<const Diffraction_Pattern> patterns, std::
     Set_Err_Pattern("Merge_Patterns_On_Grid: the range of the new pattern holds too many points");
     return;
   }
-  std::vector<std::vector<float>> d2(patterns.size());
+  // Each pattern's counts scaled for its spline when they are near the top
+  // of single precision, so that its second derivatives stay finite.
+  std::vector<std::vector<float>> d2(patterns.size()), ys(patterns.size());
+  std::vector<float> scale(patterns.size(), 1.0f);
   for (std::size_t k : use) {
     const Diffraction_Pattern& p = patterns[k];
     const std::int32_t np = std::min(
         {p.n_points, static_cast<std::int32_t>(p.x.size()), static_cast<std::int32_t>(p.y.size())});
     d2[k].assign(static_cast<std::size_t>(std::max(np, 0)), 0.0f);
-    numerics::Spline_D2_Flat(Points(p.x, np), Points(p.y, np), np, d2[k]);
+    scale[k] = numerics::Spline_Scale(p.y, np);
+    ys[k].assign(p.y.begin(), p.y.begin() + std::max(np, 0));
+    for (float& c : ys[k]) c *= scale[k];
+    numerics::Spline_D2_Flat(Points(p.x, np), ys[k], np, d2[k]);
   }
   const std::int32_t m = static_cast<std::int32_t>(std::lround(span)) + 1;
   Allocate_Diffraction_Pattern(merged, m);
@@ -137,8 +143,8 @@ void Merge_Patterns_On_Grid(std::span<const Diffraction_Pattern> patterns, std::
       if (j == 0) continue;
       ++c;
       float v = 0.0f;
-      numerics::Spline_Value(Points(p.x, np), Points(p.y, np), d2[k], np, xp, v);
-      yp += (w / p.y_max) * v;
+      numerics::Spline_Value(Points(p.x, np), ys[k], d2[k], np, xp, v);
+      yp += (w / p.y_max) * (v / scale[k]);
       if (static_cast<std::size_t>(j - 1) < p.sigma.size()) sp += p.sigma[static_cast<std::size_t>(j - 1)];
     }
     const auto at = static_cast<std::size_t>(q);

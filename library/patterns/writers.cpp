@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/whole_lines.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/files.hpp"
@@ -129,8 +130,10 @@ void Write_Pattern_Free(std::string_view out_file, Diffraction_Pattern& pattern,
   Smooth_Excluded(pattern, excluded, r);
   const float first = r.empty ? pattern.x_min : pattern.x[r.first];
   const float last = r.empty ? pattern.x_max : pattern.x[r.last];
-  records::Write_Formatted(unit, "(3(1x,f14.6),2x,a)",
-                           {first, pattern.step, last, std::string(Used(pattern.title))});
+  // The range whole: the reader counts the points from it.
+  records::Write_Whole(unit, "(3(1x,f14.6),2x,a)",
+                       {first, pattern.step, last, std::string(Used(pattern.title))},
+                       "the range of the points");
   Write_Values<std::int32_t>(unit, "(10i8)", r, [&](std::size_t i) { return Nearest_Count(pattern.y[i]); });
   Close_Written(unit, out_file);
 }

@@ -160,13 +160,55 @@ bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::s
 void Resample(std::span<const float> x, std::span<float> v, std::int32_t m, float x_min, float step,
               std::int32_t n, bool magnitude) {
   std::vector<float> y2(static_cast<std::size_t>(m)), out(static_cast<std::size_t>(n));
-  numerics::Spline_D2(x, v, m, 9.9e32f, 9.9e32f, y2);
+  // Values near the top of single precision are scaled for the spline, so
+  // that its second derivatives stay finite.
+  const float scale = numerics::Spline_Scale(v, m);
+  std::vector<float> w(v.begin(), v.begin() + std::min<std::ptrdiff_t>(m, std::ssize(v)));
+  for (float& c : w) c *= scale;
+  numerics::Spline_D2(x, w, m, 9.9e32f, 9.9e32f, y2);
   for (std::int32_t k = 0; k < n; ++k) {
     float value = 0.0f;
-    numerics::Spline_Value(x, v, y2, m, x_min + static_cast<float>(k) * step, value);
+    numerics::Spline_Value(x, w, y2, m, x_min + static_cast<float>(k) * step, value);
+    value /= scale;
     out[static_cast<std::size_t>(k)] = magnitude ? std::fabs(value) : value;
   }
   std::copy(out.begin(), out.end(), v.begin());
+}
+
+// The lines of the text that can hold a point: neither blank nor a
+// comment ("!" or "#").
+std::int64_t Point_Lines(records::Records_Text text) {
+  std::int64_t n = 0;
+  std::string_view next;
+  while (records::Next_Record(text, next) == records::Ok) {
+    const std::string fline = Left_Adjusted(next);
+    if (!fline.empty() && fline[0] != '!' && fline[0] != '#') ++n;
+  }
+  return n;
+}
+
+// The step of the m points read, or, for an INTER line that resamples,
+// the points put on its grid (at most room of them).
+void Put_On_Grid(Diffraction_Pattern& pattern, const Inter_Line& inter, std::int32_t m, std::int32_t room) {
+  if (!Resamples(inter.interpol)) {
+    // A single point has no increment to average.
+    pattern.step = m > 1 ? pattern.step / static_cast<float>(m - 1) : 0.0f;
+  } else {
+    const float q = (pattern.x_max - pattern.x_min) / inter.step_in + 1.05f;
+    std::int32_t n = m;
+    float step = m > 1 ? (pattern.x_max - pattern.x_min) / static_cast<float>(m - 1) : inter.step_in;
+    if (std::isfinite(q) && q >= 1.0f && q < static_cast<float>(room) + 1.0f) {
+      n = static_cast<std::int32_t>(q);
+      step = inter.step_in;
+    }
+    Resample(pattern.x, pattern.y, m, pattern.x_min, step, n, false);
+    Resample(pattern.x, pattern.sigma, m, pattern.x_min, step, n, true);
+    for (std::int32_t k = 0; k < n; ++k)
+      pattern.x[static_cast<std::size_t>(k)] = pattern.x_min + static_cast<float>(k) * step;
+    pattern.step = step;
+    pattern.n_points = n;
+    pattern.x_max = pattern.x_min + static_cast<float>(n - 1) * step;
+  }
 }
 
 }  // namespace
@@ -196,15 +238,16 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
       mark = total;
       n_lines = 0;
     }
-    if (n_lines > Max_Pattern_Points) break;
   }
   // A line too long ends no data: it is refused with its number.
   if (status == records::Err_Long_Record) {
     Refuse_Long_Line(unit, total + 1);
     return;
   }
-  if (!Check_Count(n_lines, " Error in Intensity/Profile file, Number of points negative or zero!")) return;
-  pattern.n_points = n_lines;
+  if (n_lines < 1) {
+    Set_Err_Pattern(" Error in Intensity/Profile file, Number of points negative or zero!");
+    return;
+  }
   records::Rewind(unit);
 
   Inter_Line inter;
@@ -233,11 +276,6 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
       pattern.const_step = true;
   }
 
-  const std::int32_t room = pattern.n_points;
-  Allocate_Diffraction_Pattern(pattern);
-  if (Err_Pattern) return;
-  float sum_var = 0.0f;
-  std::int32_t m = 0;
   // The points are taken from the rest of the file read at once, each line
   // a free-format line of up to four numbers (fewer read as 0); blank lines
   // and lines opening with "!" or "#" are skipped. The bytes left before
@@ -250,6 +288,17 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
     Set_Err_Pattern(" Error reading X,Y, Sigma Ycalc in profile DATA file");
     return;
   }
+  // The room: the lines after the head that can hold a point (the title
+  // and the head's lines are none).
+  const std::int64_t candidates = Point_Lines(rest);
+  if (!Check_Count(candidates, " Error in Intensity/Profile file, Number of points negative or zero!"))
+    return;
+  const auto room = static_cast<std::int32_t>(candidates);
+  pattern.n_points = room;
+  Allocate_Diffraction_Pattern(pattern);
+  if (Err_Pattern) return;
+  float sum_var = 0.0f;
+  std::int32_t m = 0;
   // Each line's numbers, fewer read as 0.
   std::array<float, 4> f{};
   const std::vector<records::Target> targets = Targets(f);
@@ -300,25 +349,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   pattern.x_max = pattern.x[mm - 1];
   if (sum_var < 1.0e-6f) Set_Count_Variances(pattern, mm);
 
-  if (!Resamples(inter.interpol)) {
-    // A single point has no increment to average.
-    pattern.step = m > 1 ? pattern.step / static_cast<float>(m - 1) : 0.0f;
-  } else {
-    const float q = (pattern.x_max - pattern.x_min) / inter.step_in + 1.05f;
-    std::int32_t n = m;
-    float step = m > 1 ? (pattern.x_max - pattern.x_min) / static_cast<float>(m - 1) : inter.step_in;
-    if (std::isfinite(q) && q >= 1.0f && q < static_cast<float>(room) + 1.0f) {
-      n = static_cast<std::int32_t>(q);
-      step = inter.step_in;
-    }
-    Resample(pattern.x, pattern.y, m, pattern.x_min, step, n, false);
-    Resample(pattern.x, pattern.sigma, m, pattern.x_min, step, n, true);
-    for (std::int32_t k = 0; k < n; ++k)
-      pattern.x[static_cast<std::size_t>(k)] = pattern.x_min + static_cast<float>(k) * step;
-    pattern.step = step;
-    pattern.n_points = n;
-    pattern.x_max = pattern.x_min + static_cast<float>(n - 1) * step;
-  }
+  Put_On_Grid(pattern, inter, m, room);
   Finish_Read(pattern);
 }
 

@@ -48,15 +48,24 @@ std::string Count_Text(double n) {
   return t;
 }
 
+// Numeric fields as the file's free-format readers take them: a number
+// too wide for its columns goes out wider after a blank. A value no form
+// holds (not finite) is written as the format writes it, for the unit to
+// refuse naming the file and the field.
+std::string Field(std::string_view format, std::initializer_list<records::Item> items) {
+  std::string refusal;
+  const std::string f = records::Readable_Line(format, items, "a value of the instruction file", refusal);
+  return refusal.empty() ? f : records::Formatted_Text(format, items);
+}
+
 // Fixed-width numeric fields put side by side. A number that fills its
 // whole field (an angle of 100 degrees and more in 7 columns) would run into
-// the one before it, so it gets one blank in front; a field of asterisks is
-// left as it is.
+// the one before it, so it gets one blank in front.
 std::string Fields(std::initializer_list<std::pair<std::string_view, records::Item>> fields) {
   std::string s;
   for (const auto& [format, item] : fields) {
-    const std::string f = records::Formatted_Text(format, {item});
-    if (!s.empty() && !f.empty() && f.front() != ' ' && f.front() != '*') s += ' ';
+    const std::string f = Field(format, {item});
+    if (!s.empty() && !f.empty() && f.front() != ' ') s += ' ';
     s += f;
   }
   return s;
@@ -80,7 +89,7 @@ void Write_Shx_Template(std::string_view file_name, int32_t job, std::string_vie
                                   {"(f7.3)", g[2]}}));
   const auto& sl = cell.Lengths_Sigma;
   const auto& sg = cell.Angles_Sigma;
-  out.push_back("ZERR " + records::Formatted_Text("(i3)", {formula_units}) + "     " +
+  out.push_back("ZERR " + Field("(i3)", {formula_units}) + "     " +
                 Fields({{"(f8.4)", sl[0]},
                         {"(f8.4)", sl[1]},
                         {"(f8.4)", sl[2]},
@@ -136,9 +145,8 @@ void Write_Shx_Template(std::string_view file_name, int32_t job, std::string_vie
       for (const auto* s : {"L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2"}) out.emplace_back(s);
       for (std::size_t i = 0; i < n; ++i) {
         const auto& a = atoms.Atoms[i];
-        out.push_back(Padded(a.Label, 4) +
-                      records::Formatted_Text(
-                          "(i3,4f11.5)", {type_of[i], a.Coords[0], a.Coords[1], a.Coords[2], a.Occ + 10.0f}));
+        out.push_back(Padded(a.Label, 4) + Field("(i3,4f11.5)", {type_of[i], a.Coords[0], a.Coords[1],
+                                                                 a.Coords[2], a.Occ + 10.0f}));
       }
       break;
     default: break;

@@ -11,6 +11,7 @@
 #include "platform/records/format.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/unsound_fields.hpp"
+#include "platform/records/whole_lines.hpp"
 
 namespace records {
 
@@ -401,25 +402,23 @@ std::string Refusal_Text(const Item& item, const Field_Place& p, std::string_vie
 
 namespace {
 
-int Readable_Records_Made(std::string_view format, std::span<const Item> items, std::string_view what,
-                          std::vector<std::string>& records, std::string& refusal, bool parted);
+int Readable_Made(std::string_view format, std::span<const Item> items, std::string_view what,
+                  std::vector<std::string>& records, std::string& refusal, bool parted, bool whole);
 
-}  // namespace
-
-int Readable_Records(std::string_view format, std::span<const Item> items, std::string_view what,
-                     std::vector<std::string>& records, std::string& refusal, bool parted) {
+// Readable_Records; whole: a real its field shows with fewer digits than
+// it holds (0.0166667 under F14.6) is replaced as one too large for it.
+int Readable_Kind(std::string_view format, std::span<const Item> items, std::string_view what,
+                  std::vector<std::string>& records, std::string& refusal, bool parted, bool whole) {
   // A field that holds no number is written again in a form that does, or
   // the output refused: none of them is left for the records' check.
   const bool allowed = Allow_Unsound_Fields(true);
-  const int status = Readable_Records_Made(format, items, what, records, refusal, parted);
+  const int status = Readable_Made(format, items, what, records, refusal, parted, whole);
   Allow_Unsound_Fields(allowed);
   return status;
 }
 
-namespace {
-
-int Readable_Records_Made(std::string_view format, std::span<const Item> items, std::string_view what,
-                          std::vector<std::string>& records, std::string& refusal, bool parted) {
+int Readable_Made(std::string_view format, std::span<const Item> items, std::string_view what,
+                  std::vector<std::string>& records, std::string& refusal, bool parted, bool whole) {
   int status = Ok;
   std::vector<Field_Place> places;
   records = Write_Formatted_Records(format, items, &status, false, places);
@@ -443,7 +442,12 @@ int Readable_Records_Made(std::string_view format, std::span<const Item> items, 
                         (std::isdigit(static_cast<unsigned char>(before)) || before == '.' ||
                          before == '*') &&
                         record[p.column] != ' ';
-    if (finite && !overflow && !joined) continue;
+    bool coarse = false;
+    if (whole && finite && !overflow && (f || d)) {
+      const std::string_view shown = std::string_view(record).substr(p.column, p.width);
+      coarse = f ? !Holds_Digits(*f, shown) : !Holds_Digits(*d, shown);
+    }
+    if (finite && !overflow && !joined && !coarse) continue;
     const std::string form = finite ? Readable_Form(items[k], p, joined, overflow, parted) : std::string();
     if (!form.empty()) {
       record.replace(p.column, p.width, form);
@@ -458,11 +462,19 @@ int Readable_Records_Made(std::string_view format, std::span<const Item> items, 
 
 }  // namespace
 
-int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what,
-                   bool parted) {
+int Readable_Records(std::string_view format, std::span<const Item> items, std::string_view what,
+                     std::vector<std::string>& records, std::string& refusal, bool parted) {
+  return Readable_Kind(format, items, what, records, refusal, parted, false);
+}
+
+namespace {
+
+// The records of a readable write onto the unit, or its refusal there.
+int Write_Kind(int unit, std::string_view format, std::span<const Item> items, std::string_view what,
+               bool parted, bool whole) {
   std::vector<std::string> out;
   std::string refusal;
-  const int status = Readable_Records(format, items, what, out, refusal, parted);
+  const int status = Readable_Kind(format, items, what, out, refusal, parted, whole);
   if (status == Err_Unreadable) Refuse_Output(unit, refusal);
   if (status != Ok) return status;
   for (const std::string& record : out)
@@ -470,15 +482,38 @@ int Write_Readable(int unit, std::string_view format, std::span<const Item> item
   return Ok;
 }
 
-bool Add_Readable_Lines(std::string_view format, std::span<const Item> items, std::string_view what,
-                        std::vector<std::string>& lines, std::string& refusal) {
+// The records of a readable write for a file read in free format, without
+// their trailing blanks, added to lines.
+bool Add_Kind(std::string_view format, std::span<const Item> items, std::string_view what,
+              std::vector<std::string>& lines, std::string& refusal, bool whole) {
   std::vector<std::string> out;
-  if (Readable_Records(format, items, what, out, refusal, true) != Ok) return false;
+  if (Readable_Kind(format, items, what, out, refusal, true, whole) != Ok) return false;
   for (std::string& r : out) {
     r.erase(r.find_last_not_of(' ') + 1);
     lines.push_back(std::move(r));
   }
   return true;
+}
+
+}  // namespace
+
+int Write_Whole(int unit, std::string_view format, std::span<const Item> items, std::string_view what) {
+  return Write_Kind(unit, format, items, what, true, true);
+}
+
+bool Add_Whole_Lines(std::string_view format, std::span<const Item> items, std::string_view what,
+                     std::vector<std::string>& lines, std::string& refusal) {
+  return Add_Kind(format, items, what, lines, refusal, true);
+}
+
+int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what,
+                   bool parted) {
+  return Write_Kind(unit, format, items, what, parted, false);
+}
+
+bool Add_Readable_Lines(std::string_view format, std::span<const Item> items, std::string_view what,
+                        std::vector<std::string>& lines, std::string& refusal) {
+  return Add_Kind(format, items, what, lines, refusal, false);
 }
 
 std::string Readable_Line(std::string_view format, std::span<const Item> items, std::string_view what,

@@ -2,10 +2,14 @@
 #include "plotter/files/exports.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/whole_lines.hpp"
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/splines.hpp"
@@ -21,6 +25,13 @@ int Dat_Decimals(float largest) {
 }
 
 namespace {
+
+// The shortest text that reads back as v.
+std::string Shortest(float v) {
+  std::array<char, 32> t{};
+  const auto r = std::to_chars(t.data(), t.data() + t.size(), v);
+  return std::string(t.data(), r.ptr);
+}
 
 // The lines written whole as the file, or the words of the box that says
 // why they are not: the export's own, then the file and the reason.
@@ -40,18 +51,44 @@ bool Dat_Lines(const profiles::Plot_Profile& p, std::vector<std::string>& lines,
                                                 static_cast<std::int32_t>(std::min(p.x.size(), p.y.size())));
   if (n < 2) return false;
   const float step = (p.x_max - p.x_min) / static_cast<float>(n - 1);
-  std::vector<float> d2(static_cast<std::size_t>(n)), v(static_cast<std::size_t>(n));
-  vdl::numerics::Spline_D2_Flat(p.x, p.y, n, d2);
+  const auto un = static_cast<std::size_t>(n);
+  std::vector<float> d2(un), v(un);
+  // The counts scaled for the spline when they are near the top of single
+  // precision, so that its second derivatives stay finite.
+  const float scale = vdl::numerics::Spline_Scale(p.y, n);
+  std::vector<float> y(p.y.begin(), p.y.begin() + n);
+  for (float& c : y) c *= scale;
+  vdl::numerics::Spline_D2_Flat(p.x, y, n, d2);
   float largest = -vdl::patterns::Huge_Real;
-  for (std::int32_t i = 0; i < n; ++i) {
-    vdl::numerics::Spline_Value(p.x, p.y, d2, n, p.x_min + static_cast<float>(i) * step,
-                                v[static_cast<std::size_t>(i)]);
-    largest = std::max(largest, v[static_cast<std::size_t>(i)]);
-  }
   lines.clear();
   refusal.clear();
+  // A grid point on a point of the profile (a rounding away from it) takes
+  // that point's count: a steep curve would move by the rounding.
+  const float on_point = 1.0e-3f * std::fabs(step);
+  std::size_t j = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const float x = p.x_min + static_cast<float>(i) * step;
+    while (j + 1 < un && p.x[j] < x - on_point) ++j;
+    if (std::fabs(p.x[j] - x) <= on_point) {
+      v[k] = p.y[j];
+      largest = std::max(largest, v[k]);
+      continue;
+    }
+    vdl::numerics::Spline_Value(p.x, y, d2, n, x, v[k]);
+    v[k] /= scale;
+    // A count the resampling takes past single precision (a curve that
+    // overshoots between counts near its top) is no value to write.
+    if (!std::isfinite(v[k]) && std::isfinite(p.y[j])) {
+      refusal = "the intensity resampled at x = " + Shortest(x) +
+                " is out of the range of single precision (the count at x = " + Shortest(p.x[j]) + " is " +
+                Shortest(p.y[j]) + ")";
+      return false;
+    }
+    largest = std::max(largest, v[k]);
+  }
   const records::Item head[] = {p.x_min, step, p.x_max, vdl::Trimmed(p.title, vdl::Trim::Trailing)};
-  if (!records::Add_Readable_Lines("(3(1X,F14.6),2X,A)", head, "the range of the points", lines, refusal))
+  if (!records::Add_Whole_Lines("(3(1X,F14.6),2X,A)", head, "the range of the points", lines, refusal))
     return false;
   const std::string format = "(10F8." + std::to_string(Dat_Decimals(largest)) + ")";
   const std::vector<records::Item> items(v.begin(), v.end());

@@ -17,6 +17,7 @@
 #include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/files/instruments.hpp"
@@ -234,6 +235,8 @@ bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>&
     errors.push_back({"The header listing " + listing + " could not be written", listing});
     return false;
   }
+  // A listing a person reads: a number too wide for its columns goes out wider.
+  records::Mark_Report(unit);
   const std::string key = Upper(instrument);
   const auto known = [&](auto& table) { return std::find(table.begin(), table.end(), key) != table.end(); };
   for (const std::string& n : names) {

@@ -261,6 +261,7 @@ bool Apply_Efficiency_Correction(std::string& message) {
       p.y[i] /= eff[i];
       v[i] /= eff[i] * eff[i];
     }
+    pr::Abscissa_Range(p);
   }
   message.clear();
   return true;
@@ -344,7 +345,7 @@ bool Multiply_Shift_Profiles(std::string& message) {
           const int r = rows[k];
           const auto [s, f] = taken[k];
           pr::Plot_Profile& p = Profile(r);
-          for (float& x : p.x) x += s;
+          pr::Shift_Abscissae(p, File(r), s);
           for (float& y : p.y) y *= f;
           for (float& v : p.sigma) v *= f * f;
           p.y_min *= f, p.y_max *= f;

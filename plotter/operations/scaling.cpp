@@ -116,13 +116,6 @@ bool Run_Selection(const Selection_Dialog& d, bool& manual, std::array<float, 3>
   return ok;
 }
 
-void Abscissa_Range(pr::Plot_Profile& p) {
-  const std::size_t n = std::min(p.x.size(), static_cast<std::size_t>(std::max(p.n_points, 0)));
-  p.x_min = std::numeric_limits<float>::max(), p.x_max = -std::numeric_limits<float>::max();
-  for (std::size_t i = 0; i < n; ++i)
-    p.x_min = std::min(p.x_min, p.x[i]), p.x_max = std::max(p.x_max, p.x[i]);
-}
-
 bool Scale_Command(const Selection_Dialog& d, bool along_x, bool& manual, std::string& message) {
   std::array<float, 3> v{};
   if (!Run_Selection(d, manual, v, message) || manual) return message.empty();
@@ -224,12 +217,8 @@ bool Shift_Profiles(std::string& message) {
   for (int k = 1; k <= pr::List().nperfiles; ++k) {
     const float step = static_cast<float>(k - 1);
     pr::Plot_Profile& p = Profile(k);
-    for (float& x : p.x) x += step * dx;
+    pr::Shift_Abscissae(p, File(k), step * dx);
     for (float& y : p.y) y += step * dy;
-    pr::Plot_Profile_File& f = File(k);
-    for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(f.nexcl, 0)); ++j)
-      f.excl_low[j] += step * dx, f.excl_high[j] += step * dx;
-    Abscissa_Range(p);
     Intensity_Range(p);
   }
   s.shift_x = sx, s.shift_y = sy;

@@ -64,16 +64,24 @@ std::vector<en::Detected_Peak> Selected_For_Fit() {
 }
 
 // The background points: those of the list (within the fit's range when
-// it is set) when there are more than two, else the line's ends with the
-// levels under every other selected peak.
+// it is set) as they are, unless they are only the two ends of the fit's
+// line (the range clicked, or a detection's): then the line's ends with
+// the levels under every other selected peak. The points of a .pik file
+// are its own (two its line, one its flat level), as are two points
+// clicked apart from the line's ends.
 void Background_Rows() {
   en::Plot_State& s = en::State();
   en::Profile_Fit_State& f = s.fit;
   if (f.line1_defined && f.line2_defined) s.background_points = en::Background_In_Fit_Range();
-  if (s.background_points.size() > 2) {
-    f.nbac = static_cast<int>(s.background_points.size());
-    f.line1 = s.background_points.front();
-    f.line2 = s.background_points.back();
+  const std::vector<en::Point>& b = s.background_points;
+  const auto same = [](const en::Point& p, const en::Point& q) { return p.x == q.x && p.y == q.y; };
+  const bool line_ends = b.size() == 2 && same(b[0], f.line1) && same(b[1], f.line2);
+  if (b.size() > 2 || (b.size() == 2 && (f.pik_read || !line_ends)) || (b.size() == 1 && f.pik_read)) {
+    f.nbac = static_cast<int>(b.size());
+    if (b.size() >= 2) {
+      f.line1 = b.front();
+      f.line2 = b.back();
+    }
     return;
   }
   const std::vector<en::Detected_Peak> peaks = Selected_For_Fit();

@@ -2,6 +2,7 @@
 #include "plotter/profiles/profiles.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "vdl/common/text.hpp"
@@ -32,6 +33,21 @@ void Allocate_Kvectors(Plot_Profile_File& f, int capacity) {
 
 void Set_Kvector(Plot_Profile_File& f, int c, int k, int p, float value) {
   if (Kvector_Inside(f, c, k, p)) f.kvectors[Kvector_Index(f, c, k, p)] = value;
+}
+
+void Abscissa_Range(Plot_Profile& p) {
+  const std::size_t n = std::min(p.x.size(), static_cast<std::size_t>(std::max(p.n_points, 0)));
+  if (n == 0) return;
+  p.x_min = std::numeric_limits<float>::max(), p.x_max = -std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < n; ++i)
+    p.x_min = std::min(p.x_min, p.x[i]), p.x_max = std::max(p.x_max, p.x[i]);
+}
+
+void Shift_Abscissae(Plot_Profile& p, Plot_Profile_File& f, float dx) {
+  for (float& x : p.x) x += dx;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(std::clamp(f.nexcl, 0, Max_Excluded)); ++k)
+    f.excl_low[k] += dx, f.excl_high[k] += dx;
+  Abscissa_Range(p);
 }
 
 void Clear_Profile(Plot_Profile& p) {

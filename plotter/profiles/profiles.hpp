@@ -73,6 +73,15 @@ void Set_Kvector(Plot_Profile_File& f, int c, int k, int p, float value);
 // the status and counts arrays and the other flags keep their values (the
 // next fill replaces them).
 void Clear_Profile(Plot_Profile& p);
+
+// x_min and x_max from the abscissae of the n_points: after an operation
+// that moves them, so that the range the exports and the plot take
+// follows the points.
+void Abscissa_Range(Plot_Profile& p);
+
+// Every abscissa of the profile, its range and the excluded regions of
+// its file moved by dx.
+void Shift_Abscissae(Plot_Profile& p, Plot_Profile_File& f, float dx);
 // Resets a file record: names, kind, counts, region bounds and arrays.
 void Clear_Profile_File(Plot_Profile_File& f);
 

@@ -9,8 +9,8 @@
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
-#include "platform/records/unsound_fields.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"

@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/intensities/laue.hpp"
+#include "qd/pattern_reflections/pattern_reflections.hpp"
 #include "qd/peak_shapes/axial.hpp"
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/peak_shapes/peak_profile.hpp"
@@ -182,10 +183,12 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   const float pos = tof      ? profile_tof::Peak_Position_TOF(k, ip)
                     : energy ? profile_tof::Peak_Position_Energy(k, ip)
                              : t + Pattern_Value(Pat_Zero, ip) + shift;
-  if (tof && npr != 7) {
+  if (tof) {
     // The pulse tails: the rise before the peak, the decay after it.
-    left = pat.Wdt * (h + 1.3862944f / Arr.REFS(k, 5, ip));
-    right = pat.Wdt * (h + 1.3862944f / Arr.REFS(k, 6, ip));
+    const pattern_reflections::Peak_Reach window = pattern_reflections::Reach_Of_Peak(
+        ip, npr, h, Arr.HALFL(k, ip), Arr.REFS(k, 5, ip), Arr.REFS(k, 6, ip));
+    left = window.Left;
+    right = window.Right;
   }
   r.Position = pos;
   if (options.Skip_Beyond_End && pos > pat.Thmax) return r;
@@ -197,8 +200,8 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   }
   r.In_Pattern = true;
   int32_t j1 = Point_Index(ip, n, pos - left), j2 = Point_Index(ip, n, pos + right);
-  if (j1 <= 1) j1 = 1;
-  j1 = std::min(j1, n);
+  // A window wholly past either end of the points shares none of them.
+  j1 = std::max(j1, 1);
   j2 = std::min(j2, n);
   const float tan1 = std::tan(t / 57.29578f * 0.5f), tan2 = std::tan(t / 57.29578f);
   if (npr == 4) {

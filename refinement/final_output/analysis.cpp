@@ -115,7 +115,7 @@ struct Analysis_Work {
   std::array<std::array<float, 3>, Max_Phases> ratio{}, dof{}, chi{};
 };
 
-bool Irf4(int32_t ph, int32_t p) { return Phase_Pat(ph, p).Irf == 4; }
+bool Irf4(int32_t ph, int32_t p) { return std::abs(Phase_Pat(ph, p).Irf) == 4; }
 
 // A phase that the phase tables list: contributing, and not of integrated
 // intensities.
@@ -247,6 +247,9 @@ void Count_Effective_Reflections(Analysis_Work& w, const Phase_Row& I) {
     for (int32_t j = 0; j < w.pc.NEXCRG && j < Max_Excluded; ++j)
       skip = skip || (w.pat.Excl_Low[static_cast<std::size_t>(j)] - e <= x &&
                       x <= w.pat.Excl_High[static_cast<std::size_t>(j)] + e);
+    // A listed peak past either end of the data, whose tail alone reaches
+    // into them, is no reflection the pattern measures.
+    if (x < w.pat.Thmin || x > w.pat.Thmax) continue;
     if (skip || Wavelength_Of(Arr.IREFS(r, p)) != 1) continue;
     ++w.nind;
     w.sum_h += h;

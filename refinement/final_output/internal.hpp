@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,24 @@ int32_t Truncated(double v);
 // without a partner (0) adds nothing.
 float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, const std::vector<int32_t>* partner = nullptr,
                         int32_t q = 0);
+
+// The wavelength and bank angle every export of phase p in pattern n
+// states, one table for all of them (the structure and profile CIFs, the
+// SHELX file, the time-of-flight resolution file and the reflection file
+// an integrated-intensity reader takes):
+// - a constant-wavelength powder pattern (2theta, Q or 1/d): its first
+//   wavelength;
+// - integrated intensities (|Irf| 4 off a Laue pattern): the wavelength of
+//   the phase's intensity file, none when each reflection carries its own
+//   (Jtyp -1);
+// - a single-crystal simulation (Cry 4): the job's single-crystal
+//   wavelength;
+// - time of flight and energy: no wavelength, the bank's 2theta in degrees;
+// - Laue: neither.
+struct Export_Radiation {
+  std::optional<float> Wavelength, Bank_2Theta;
+};
+Export_Radiation Radiation_Of(int32_t p, int32_t n);
 
 // A packed reflection word: phase (its quotient by 2^27, truncated, or 8
 // minus it when negative), the 3-bit field above the indices (the

@@ -1,6 +1,7 @@
 // The background and difference files of a pattern, its simulation with
 // counting noise, and the time-of-flight resolution export.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "qd/final_output/final_output.hpp"
 #include "qd/final_output/internal.hpp"
 #include "qd/final_output/pattern_exports.hpp"
+#include "qd/irf/irf.hpp"
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -55,10 +57,23 @@ bool Open_Job_File(int32_t which, int32_t p) {
 struct Irf_Export {
   bool open = false;
   int32_t pattern = 0;  // the bank being written, 0 between banks
-  int32_t count = 0;
   float last_d = 0.0f;
+  // The bank's lines: d, sigma^2, gamma, alpha, beta and shift.
+  std::vector<std::array<float, 6>> rows;
 };
 Irf_Export Tof_Irf;
+
+// The lines of a bank the resolution reader takes: all of them, or as many
+// as a table of its holds, taken at even steps of their order from the
+// first line to the last (denser where the reflections are).
+std::vector<std::array<float, 6>> Table_Rows(const std::vector<std::array<float, 6>>& rows) {
+  const auto most = static_cast<std::size_t>(irf::Max_Irf_Points);
+  if (rows.size() <= most) return rows;
+  std::vector<std::array<float, 6>> kept;
+  kept.reserve(most);
+  for (std::size_t i = 0; i < most; ++i) kept.push_back(rows[i * (rows.size() - 1) / (most - 1)]);
+  return kept;
+}
 
 }  // namespace
 
@@ -147,7 +162,7 @@ void Tof_Irf_Bank_Header(int32_t p) {
   Tof_Irf.pattern = 0;
   if (!Tof_Irf.open || Pcr_Pat(p).IRESO != 0 || Pcr_Pat(p).IXUNIT != 1) return;
   Tof_Irf.pattern = p;
-  Tof_Irf.count = 0;
+  Tof_Irf.rows.clear();
   Tof_Irf.last_d = 0.0f;
   const Pattern_Params& pat = Pattern(p);
   const int u = Irf_Unit;
@@ -160,14 +175,13 @@ void Tof_Irf_Bank_Header(int32_t p) {
   records::Write_Formatted(u, "(a,3f14.5)",
                            {"ZD2TOF", Pattern_Value(Pat_Zero, p), pat.Dtt1_Eff, pat.Dtt2_Eff});
   records::Write_Record(u, "!     TOF-TWOTH of the bank");
-  records::Write_Formatted(u, "(a,f12.3)", {"TWOTH", Pattern_Value(Pat_TwoThetaBank, p)});
+  records::Write_Formatted(u, "(a,f12.3)",
+                           {"TWOTH", detail::Radiation_Of(0, p).Bank_2Theta.value_or(pat.Bank_2Theta)});
   records::Write_Formatted(
       u, "(a,i2)",
       {"!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    "
        "for pattern #",
        p});
-  records::Write_Record(
-      u, "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
 }
 
 void Tof_Irf_Reflection(int32_t p, int32_t ph, int32_t r) {
@@ -178,19 +192,21 @@ void Tof_Irf_Reflection(int32_t p, int32_t ph, int32_t r) {
   if (!(d - Tof_Irf.last_d > 0.001f)) return;
   float shift = npr == 10 ? Arr.REFS(r, 2, p) - Pattern(p).Dtt1_Eff * d : 0.0f;
   shift += profile_cw::Special_Reflection_Terms(r, p, ph).shift;
-  records::Write_Formatted(
-      Irf_Unit, "(f12.5,5f14.5)",
-      {d, Arr.HALFG(r, p), Arr.HALFL(r, p), Arr.REFS(r, 5, p), Arr.REFS(r, 6, p), shift});
-  ++Tof_Irf.count;
+  Tof_Irf.rows.push_back({d, Arr.HALFG(r, p), Arr.HALFL(r, p), Arr.REFS(r, 5, p), Arr.REFS(r, 6, p), shift});
   Tof_Irf.last_d = d;
 }
 
 void Tof_Irf_Bank_End(int32_t p) {
   if (!Tof_Irf.open || Tof_Irf.pattern != p) return;
-  records::Write_Formatted(
-      Irf_Unit, "(a,i6,a)",
-      {"NPOINTS", Tof_Irf.count, "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET"});
+  // The table with its count, as the resolution reader takes it back.
+  const std::vector<std::array<float, 6>> rows = Table_Rows(Tof_Irf.rows);
+  if (!rows.empty())
+    records::Write_Formatted(Irf_Unit, "(a,i6)",
+                             {"LIST_SIG_GAM_ALF_BET_SHIFT", static_cast<int32_t>(rows.size())});
+  for (const auto& v : rows)
+    records::Write_Formatted(Irf_Unit, "(f12.5,5f14.5)", {v[0], v[1], v[2], v[3], v[4], v[5]});
   records::Write_Record(Irf_Unit, "END");
+  Tof_Irf.rows.clear();
   Tof_Irf.pattern = 0;
 }
 

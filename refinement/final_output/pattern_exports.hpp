@@ -48,11 +48,15 @@ inline std::array<int32_t, 8> Simulation_Seed{};
 // the message, when the file cannot be opened or written.
 bool Write_Simulated_Pattern(int32_t p);
 
-// The time-of-flight resolution export: the file head, a bank per pattern
-// that qualifies (Res 0, time of flight) with one line per listed
-// reflection of an ordinary phase whose d-spacing exceeds the last one
-// written by more than 0.001, its count at the bank's end, and the close.
-// Each does nothing while the file is not open.
+// The time-of-flight resolution export (TOF_irf_file.irf), a file the
+// resolution reader takes back (Res 5): the file head, a bank per pattern
+// that qualifies (Res 0, time of flight) with its range, zero and
+// constants, the bank's 2theta in degrees and a lookup table of one line
+// per listed reflection of an ordinary phase whose d-spacing exceeds the
+// last one written by more than 0.001 (at most the points a table holds,
+// taken at even steps of their order from the first to the last), the
+// table's count on its keyword's line, and the close. Each does nothing
+// while the file is not open.
 bool Open_Tof_Irf_Export();
 void Tof_Irf_Bank_Header(int32_t p);
 void Tof_Irf_Reflection(int32_t p, int32_t ph, int32_t r);

@@ -225,8 +225,12 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   if (job == 0 || job == 2) out.emplace_back("_diffrn_radiation_probe                x-rays ");
   if (job == 1 || job == 3) out.emplace_back("_diffrn_radiation_probe                neutrons ");
   if (job == 4 || job == -4) out.emplace_back("_diffrn_radiation_probe                electrons ");
-  if (pc.IXUNIT == 0)
-    out.push_back(Cif_Text("(a,f10.4)", {"_diffrn_radiation_wavelength        ", pat.Lambda1}));
+  // The pattern's own wavelength, or the angle of its bank.
+  const detail::Export_Radiation radiation = detail::Radiation_Of(0, n);
+  if (pc.IXUNIT == 0 && radiation.Wavelength)
+    out.push_back(Cif_Text("(a,f10.4)", {"_diffrn_radiation_wavelength        ", *radiation.Wavelength}));
+  if (radiation.Bank_2Theta)
+    out.push_back(Cif_Text("(a,f10.4)", {"_pd_meas_2theta_fixed               ", *radiation.Bank_2Theta}));
   out.emplace_back("     ");
   out.emplace_back("#  The following profile R-factors are NOT CORRECTED for background");
   out.emplace_back("#  The sum is extended to all non-excluded points.");

@@ -160,7 +160,8 @@ void Headers(int32_t ip, int32_t ph) {
     records::Write_Formatted(
         Phase_Hkl_Unit, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)",
         {" Pattern#", ip, " Phase No: ", ph, vdl::Padded(pc.Phase_Name, 20).substr(0, 20),
-         " Lambda: ", pat.Lambda1, " CELL: ", len[0], len[1], len[2], ang[0], ang[1], ang[2]});
+         " Lambda: ", detail::Radiation_Of(ph, ip).Wavelength.value_or(pat.Lambda1), " CELL: ", len[0],
+         len[1], len[2], ang[0], ang[1], ang[2]});
     records::Write_Formatted(Phase_Hkl_Unit, "(2i8,f8.2,3a)",
                              {pp.Nrefl_Phase, pat.Numor, pat.TSAMP, "  SPGr: ", spg,
                               "  <-- The number of effective reflections may be lower"});
@@ -207,7 +208,8 @@ void Headers(int32_t ip, int32_t ph) {
       break;
     case 4:
       records::Write_Record(Hkl_Unit, Hkl4_Format(pc.Nvk != 0));
-      records::Write_Formatted(Hkl_Unit, "(f8.4,a)", {pat.Lambda1, "   0   0"});
+      records::Write_Formatted(Hkl_Unit, "(f8.4,a)",
+                               {detail::Radiation_Of(ph, ip).Wavelength.value_or(pat.Lambda1), "   0   0"});
       if (pc.Nvk != 0) Write_Vectors(Hkl_Unit, pc, false);
       break;
     case 5:

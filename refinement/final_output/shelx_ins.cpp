@@ -89,8 +89,9 @@ bool Write_Shelx_Ins(int32_t n) {
   std::string title = vdl::Fit(Pcr.Pcr_Title, 150);
   if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
   out.push_back(vdl::Trimmed("TITL " + title, vdl::Trim::Trailing));
-  const bool sx_lambda = std::abs(Phase_Pat(1, n).Irf) == 4 || Pcr.ICRYG == 4;
-  const float lambda = sx_lambda ? Pcr.SX_Lambda : Pattern(n).Lambda1;
+  // A pattern without one wavelength (time of flight, energy, Laue) keeps
+  // the placeholder of its pattern, a number the instruction takes.
+  const float lambda = detail::Radiation_Of(1, n).Wavelength.value_or(Pattern(n).Lambda1);
   const auto& cell = Phase_Pat(1, n).Cell_Constants;
   out.push_back(Readable("(a,f8.4,6f10.4)",
                          {"CELL ", lambda, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]}, "the cell",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "qd/final_output/internal.hpp"
 #include "qd/final_output/report_cif.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/setup.hpp"
@@ -272,15 +273,20 @@ void Specimen(Cif_Lines& out, bool powder) {
 void Radiation(Cif_Lines& out, int32_t p, int32_t n) {
   const int32_t jtyp = Phase_Pat(p, n).Jtyp;
   const Pcr_Pattern& pc = Pcr_Pat(n);
-  const std::string lambda = records::Write_Formatted(
-                                 "(a,f12.5)", {"_diffrn_radiation_wavelength      ", Pattern(n).Lambda1})
-                                 .front();
+  // The wavelength of the run, where it has one.
+  const detail::Export_Radiation radiation = detail::Radiation_Of(p, n);
+  const auto lambda = [&] {
+    if (radiation.Wavelength)
+      out.push_back(
+          records::Write_Formatted("(a,f12.5)", {"_diffrn_radiation_wavelength      ", *radiation.Wavelength})
+              .front());
+  };
   B(out);
   Item(out, "_diffrn_ambient_temperature");
   if (jtyp == 4) {
     Lines(out, {"_diffrn_source                   'Electron Microscope' ",
                 "_diffrn_radiation_type           'Electrons' "});
-    out.push_back(lambda);
+    lambda();
     out.emplace_back("_diffrn_source_type  ?  # Put here the type of electron microscope and site");
   } else if (jtyp != 0 && jtyp != 2 && pc.IXUNIT == 1) {
     Lines(out, {"_diffrn_source           'spallation source'",
@@ -290,18 +296,19 @@ void Radiation(Cif_Lines& out, int32_t p, int32_t n) {
   } else if (jtyp != 0 && jtyp != 2) {
     Lines(out, {"_diffrn_source           'nuclear reactor' ",
                 "_diffrn_radiation_type   'Constant Wavelength Neutron Diffraction' "});
-    out.push_back(lambda);
+    lambda();
     out.emplace_back("_diffrn_source_type      ?  # Put here the diffractometer and site");
   } else if (pc.ILOR == 3) {
     // The radiation type is a closed quoted value; the beam line goes in
     // the comment.
     Lines(out, {"_diffrn_source          'Synchrotron' ",
                 "_diffrn_radiation_type  'X-ray'  # Put here the name of the beam-line and site "});
-    out.push_back(lambda);
+    lambda();
   } else {
     Lines(out, {"_diffrn_source              ? # Put here: 'rotating-anode X-ray tube' or similar ",
                 "_diffrn_radiation_type     'X-ray' ",
                 "_diffrn_source_target       ? # Put here the chemical symbol of the anode"});
+    lambda();
   }
   B(out);
   Items(out,
@@ -311,7 +318,7 @@ void Radiation(Cif_Lines& out, int32_t p, int32_t n) {
   out.emplace_back("_diffrn_detector_type                ? # make or model of detector");
 }
 
-void Measurement(Cif_Lines& out, int32_t n, bool powder) {
+void Measurement(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
   if (!powder) {
     B(out);
     Items(out, {"_diffrn_reflns_number", "_diffrn_reflns_av_R_equivalents", "_diffrn_reflns_av_sigmaI/netI",
@@ -340,15 +347,19 @@ void Measurement(Cif_Lines& out, int32_t n, bool powder) {
       "_pd_meas_number_of_points         " +
       vdl::Trimmed(records::Write_Formatted("(i6)", {Dim.NPTS[static_cast<std::size_t>(n - 1)]}).front(),
                    vdl::Trim::Leading));
-  out.push_back("_pd_meas_2theta_range_min         " + Fixed("(f12.5)", pat.Thmin));
-  out.push_back("_pd_meas_2theta_range_max         " + Fixed("(f12.5)", pat.Thmax));
-  out.push_back("_pd_meas_2theta_range_inc         " + Fixed("(f12.6)", pat.Step));
-  if (Pcr_Pat(n).IXUNIT == 1) {
+  // The range of a time-of-flight or energy pattern is no range of 2theta.
+  const bool angular = Pcr_Pat(n).IXUNIT != 1 && Pcr_Pat(n).IXUNIT != 2;
+  out.push_back("_pd_meas_2theta_range_min         " + (angular ? Fixed("(f12.5)", pat.Thmin) : "?"));
+  out.push_back("_pd_meas_2theta_range_max         " + (angular ? Fixed("(f12.5)", pat.Thmax) : "?"));
+  out.push_back("_pd_meas_2theta_range_inc         " + (angular ? Fixed("(f12.6)", pat.Step) : "?"));
+  if (const detail::Export_Radiation radiation = detail::Radiation_Of(p, n); radiation.Bank_2Theta) {
     B(out);
-    out.emplace_back("# The following three items are used for time-of-flight measurements only.");
+    out.emplace_back(Pcr_Pat(n).IXUNIT == 1
+                         ? "# The following three items are used for time-of-flight measurements only."
+                         : "# The following three items are used for fixed-angle measurements only.");
     B(out);
     Lines(out, {"_pd_instr_dist_src/spec           ?", "_pd_instr_dist_spec/detc          ?"});
-    out.push_back("_pd_meas_2theta_fixed             " + Fixed("(f10.4)", Irf(n).TwoThetaBank));
+    out.push_back("_pd_meas_2theta_fixed             " + Fixed("(f10.4)", *radiation.Bank_2Theta));
   }
 }
 
@@ -416,7 +427,8 @@ void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
       out.push_back(Named("_pd_proc_2theta_range_min          ", "f12.4", pat.Thmin - zero));
       out.push_back(Named("_pd_proc_2theta_range_max          ", "f12.4", pat.Thmax - zero));
       out.push_back(Named("_pd_proc_2theta_range_inc          ", "f12.6", pat.Step));
-      out.push_back(Named("_pd_proc_wavelength                ", "f12.6", pat.Lambda1));
+      if (const auto lambda = detail::Radiation_Of(p, n).Wavelength)
+        out.push_back(Named("_pd_proc_wavelength                ", "f12.6", *lambda));
     }
     B(out);
     Lines(out, {"_pd_block_diffractogram_id        ?  # The id used for the block containing",
@@ -650,7 +662,7 @@ void Phase_Block(Cif_Lines& out, int32_t p, int32_t n, const std::string& block)
                 "                                          # to calibrate the instrument", "; ?", ";"});
   }
   Radiation(out, p, n);
-  Measurement(out, n, powder);
+  Measurement(out, p, n, powder);
   Refinement_Data(out, p, n, powder);
   Atom_Sites(out, p);
 }

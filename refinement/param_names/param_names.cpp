@@ -87,7 +87,7 @@ std::string Atom_Stem(int32_t slot, const Phase_Control& ph) {
 std::string Phase_Slot_Stem(int32_t phase, int32_t j, int32_t pattern) {
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
-  const bool irf4 = pp.Irf == 4, nodom = ph.N_Domains == 0, tof = Pcr_Pat(pattern).IXUNIT == 1;
+  const bool irf4 = std::abs(pp.Irf) == 4, nodom = ph.N_Domains == 0, tof = Pcr_Pat(pattern).IXUNIT == 1;
   const int32_t npr = pp.Npr;
   const auto sc = [&](int32_t scale, int32_t dom) {
     return nodom ? "Scale" + Num(scale) : "Dom_x" + Num(dom);

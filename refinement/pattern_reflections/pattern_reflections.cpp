@@ -231,43 +231,61 @@ void Tof_Position(int32_t pattern, float d, float shift, float& position, float&
   total = zero + pat.Dtt2_Eff * d * d + shift + position;
 }
 
-// Widths, mixing and pulse constants of reflection n at d (GGI, CCI, ALFI,
-// BETI already set) with the strain and size terms m, into HALFG (sigma^2),
-// HALFL, GAM and REFS rows 1, 5, 6. The strain splits between the Gaussian
-// and the Lorentzian by the phase's mixing xi.
-void Tof_Widths_Of(int32_t pattern, int32_t phase, int32_t n, float d, float layer_b, const Micro_Terms& m,
-                   const Tof_Widths& t) {
+// The instrumental terms a resolution file's tables give a reflection at d.
+struct Tof_Table_Terms {
+  float GGI = 0.0f, CCI = 0.0f, ALFI = 0.0f, BETI = 0.0f;
+};
+
+// The peak of a time-of-flight reflection: sigma^2, gamma, total width and
+// mixing, and the rise and decay of its pulse.
+struct Tof_Peak {
+  float Sigma2 = 0.0f, Gamma = 0.0f, H = 0.0f, Eta = 0.0f, Alpha = 0.0f, Beta = 0.0f;
+};
+
+// The peak at d with the instrumental terms i and the strain and size terms
+// m. The strain splits between the Gaussian and the Lorentzian by the
+// phase's mixing xi.
+Tof_Peak Tof_Peak_At(int32_t pattern, int32_t phase, float d, float layer_b, const Micro_Terms& m,
+                     const Tof_Widths& t, const Tof_Table_Terms& i) {
   const int32_t npr = Phase_Pat(phase, pattern).Npr;
   const Pattern_Params& pat = Pattern(pattern);
   const float xi = Phase_Value(phase, Ph_LorStr, pattern);
-  float sigma2 = t.sig0 + Arr.GGI(n, pattern) +
-                 (t.sig2 * d * d + t.sig1 + (1.0f - xi) * (1.0f - xi) * m.strain) * d * d;
+  Tof_Peak p;
+  p.Sigma2 = t.sig0 + i.GGI + (t.sig2 * d * d + t.sig1 + (1.0f - xi) * (1.0f - xi) * m.strain) * d * d;
   if (npr == 7) {
     const float b = layer_b * pat.Dtt1_Eff * d;
-    sigma2 += b * b / 5.5451775f;
+    p.Sigma2 += b * b / 5.5451775f;
   }
-  const float gamma = (t.gam2 + m.size) * d * d + t.gam0 + (xi * std::sqrt(std::abs(m.strain)) + t.gam1) * d +
-                      Arr.CCI(n, pattern);
-  Arr.HALFG(n, pattern) = sigma2;
-  Arr.HALFL(n, pattern) = gamma;
-  float h = 0.0f, eta = 0.0f;
-  Calc_FWHM_Eta(std::sqrt(std::max(0.0f, 5.5451775f * sigma2)), std::max(0.0f, gamma), h, eta);
-  Arr.GAM(n, pattern) = eta;
-  Arr.REFS(n, 1, pattern) = h;
-  float alpha = 0.0f, beta = 0.0f;
+  p.Gamma = (t.gam2 + m.size) * d * d + t.gam0 + (xi * std::sqrt(std::abs(m.strain)) + t.gam1) * d + i.CCI;
+  Calc_FWHM_Eta(std::sqrt(std::max(0.0f, 5.5451775f * p.Sigma2)), std::max(0.0f, p.Gamma), p.H, p.Eta);
   if (npr == 10) {
     const float w = Crossover_Weight(pattern, d);
-    alpha = 1.0f / ((t.alph1 * d + t.alph0) * w + (t.alph0t - t.alph1t / d) * (1.0f - w));
-    beta = 1.0f / ((t.beta1 * d + t.beta0) * w + (t.beta0t - t.beta1t / d) * (1.0f - w));
+    p.Alpha = 1.0f / ((t.alph1 * d + t.alph0) * w + (t.alph0t - t.alph1t / d) * (1.0f - w));
+    p.Beta = 1.0f / ((t.beta1 * d + t.beta0) * w + (t.beta0t - t.beta1t / d) * (1.0f - w));
   } else if (npr == 9) {
-    alpha = t.alph0 + Arr.ALFI(n, pattern) + t.alph1 / d;
-    beta = t.beta1 / (d * d * d * d) + t.beta0 + Arr.BETI(n, pattern);
+    p.Alpha = t.alph0 + i.ALFI + t.alph1 / d;
+    p.Beta = t.beta1 / (d * d * d * d) + t.beta0 + i.BETI;
   } else if (npr == 13) {
-    alpha = 1.0f / (t.alph1 * Pattern_Value(Pat_TwoThetaBank, pattern) * d + t.alph0) + Arr.ALFI(n, pattern);
-    beta = Arr.BETI(n, pattern) + 1.0f / t.beta0;
+    p.Alpha = 1.0f / (t.alph1 * Pattern_Value(Pat_TwoThetaBank, pattern) * d + t.alph0) + i.ALFI;
+    p.Beta = i.BETI + 1.0f / t.beta0;
   }
-  Arr.REFS(n, 5, pattern) = alpha;
-  Arr.REFS(n, 6, pattern) = beta;
+  return p;
+}
+
+// Widths, mixing and pulse constants of reflection n at d (GGI, CCI, ALFI,
+// BETI already set) with the strain and size terms m, into HALFG (sigma^2),
+// HALFL, GAM and REFS rows 1, 5, 6.
+void Tof_Widths_Of(int32_t pattern, int32_t phase, int32_t n, float d, float layer_b, const Micro_Terms& m,
+                   const Tof_Widths& t) {
+  const Tof_Peak p = Tof_Peak_At(
+      pattern, phase, d, layer_b, m, t,
+      {Arr.GGI(n, pattern), Arr.CCI(n, pattern), Arr.ALFI(n, pattern), Arr.BETI(n, pattern)});
+  Arr.HALFG(n, pattern) = p.Sigma2;
+  Arr.HALFL(n, pattern) = p.Gamma;
+  Arr.GAM(n, pattern) = p.Eta;
+  Arr.REFS(n, 1, pattern) = p.H;
+  Arr.REFS(n, 5, pattern) = p.Alpha;
+  Arr.REFS(n, 6, pattern) = p.Beta;
 }
 
 }  // namespace
@@ -527,6 +545,8 @@ bool Vector_Adds_Reflections(int32_t phase, int32_t j) {
 int32_t Origin_Satellite_Mult(int32_t phase, int32_t j) {
   const Phase_Control& ph = Phase(phase);
   if (ph.Nvk_Sign != 'Y') return 2;
+  // A -k of the second half is listed apart from its k: each counts once.
+  if (j > ph.Nvk / 2) return 1;
   const int32_t partner = j + ph.Nvk / 2;
   return partner <= ph.Nvk && Vector_Adds_Reflections(phase, partner) ? 1 : 2;
 }
@@ -620,103 +640,225 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
   }
 }
 
+Peak_Reach Reach_Of_Peak(int32_t pattern, int32_t npr, float h, float h_right, float alpha, float beta) {
+  const float wdt = Pattern(pattern).Wdt;
+  Peak_Reach r{wdt * h, wdt * (npr == 11 ? h_right : h)};
+  if (Pcr_Pat(pattern).IXUNIT == 1 && npr != 7) {
+    constexpr float Ln4 = 1.3862944f;
+    r.Left = wdt * (h + Ln4 / alpha);
+    r.Right = wdt * (h + Ln4 / beta);
+  }
+  return r;
+}
+
 namespace {
 
-// The range of the generation on a pattern: the limits of s = sin(theta)/lambda
-// and of the pattern's abscissa, the factor of the nodes a peak covers, and
-// the kind of the abscissa.
-struct Generation_Range {
-  float Smin = 0.0f, Smax = 0.0f, Xmin = 0.0f, Xmax = 0.0f, Nodes_Factor = 0.0f;
-  bool Tof = false, Energy = false, Dlim = false, Q_S = false;
-};
+// The reach of a peak of phase at the abscissa x of pattern: its widths
+// there without the terms of a reflection's indices, the instrumental ones
+// of a resolution file included. A reach that is no positive number (a
+// pulse without rise or decay) counts as none.
+Peak_Reach Nominal_Reach(int32_t pattern, int32_t phase, float x) {
+  const Pattern_Params& pat = Pattern(pattern);
+  const Pcr_Pattern& pc = Pcr_Pat(pattern);
+  const int32_t npr = Phase_Pat(phase, pattern).Npr;
+  const auto P = [&](int32_t slot) { return Phase_Value(phase, slot, pattern); };
+  const float U = pat.UU[0], V = pat.VV[0], W = pat.WW[0], gausiz = P(Ph_GauSiz);
+  float h = 0.0f, h_right = 0.0f, alpha = 0.0f, beta = 0.0f, eta = 0.0f;
+  if (pc.IXUNIT == 1) {
+    const float dtt1 = pc.NPROF == 10 ? pat.Dtt1t_Eff : pat.Dtt1_Eff;
+    const float d = std::max(x / dtt1, 0.05f);
+    Tof_Table_Terms i;
+    if (pc.IRESO != 0) {
+      const irf::Irf_Pattern& ip = irf::Irf_Pat(pattern);
+      if (ip.Given.Sig_Gam)
+        i.GGI = irf::Table_Value(ip.Sig_Gam, 0, d), i.CCI = irf::Table_Value(ip.Sig_Gam, 1, d);
+      if (ip.Given.Alf_Bet)
+        i.ALFI = irf::Table_Value(ip.Alf_Bet, 0, d), i.BETI = irf::Table_Value(ip.Alf_Bet, 1, d);
+    }
+    const Tof_Peak p = Tof_Peak_At(pattern, phase, d, 0.0f, {}, Working_Tof_Widths(pattern, phase), i);
+    h = h_right = p.H, alpha = p.Alpha, beta = p.Beta;
+  } else if (pc.IXUNIT == 2) {
+    const float e = std::max(x, 0.0f);
+    irf::Irf_Widths iw;
+    if (pc.IRESO != 0) iw = irf::Calc_IRF_Widths(pattern, 1, e, e * e, e, 1.0f);
+    if (npr == 7)
+      Calc_FWHM_Eta(std::sqrt(std::max(0.0f, iw.GGI + W + gausiz + (U * e + V) * e)),
+                    pat.Y_Pat + iw.CCI + pat.X_Pat * e, h, eta);
+    else
+      h = std::sqrt(std::max(0.0f, iw.GGI + gausiz + W + (U * e + V) * e));
+    h_right = h;
+  } else if (pc.IXUNIT == 3 || pc.IXUNIT == 4) {
+    const float s2 = pc.IXUNIT == 3 ? x / 6.2831855f : x;  // 1/d
+    const float w = gausiz + W + s2 * (s2 * U + V);
+    h = h_right = std::abs(pc.IXUNIT == 3 ? 6.2831855f * w : w);
+  } else {
+    const float half = std::clamp(x, 0.01f, 179.0f) * Deg_To_Half_Rad;
+    const float t = std::tan(half), c = std::cos(half);
+    float h2 = (U * t + V) * t + W + gausiz / (c * c);
+    irf::Irf_Widths iw;
+    if (pc.IRESO != 0) iw = irf::Calc_IRF_Widths(pattern, 1, x, t * t, t, c);
+    h2 += iw.GGI;
+    if (npr == 7) {
+      Calc_FWHM_Eta(std::sqrt(std::max(0.0f, h2)), pat.X_Pat * t + pat.Y_Pat / c + iw.CCI, h, eta);
+    } else {
+      const bool low = x <= 90.0f;
+      if (npr == 11 && low) h2 += P(Ph_Shp1) / (t * t);
+      h = std::sqrt(std::max(0.0f, h2));
+      float right2 = P(Ph_Wr) + gausiz / (c * c) + P(Ph_Ur) * t * t + P(Ph_Vr) * t;
+      if (npr == 11 && !low) right2 += P(Ph_Shp2) / (t * t);
+      h_right = npr == 11 ? std::sqrt(std::max(0.0f, right2)) : h;
+    }
+    if (npr == 7) h_right = h;
+  }
+  Peak_Reach r = Reach_Of_Peak(pattern, npr, h, h_right, alpha, beta);
+  if (!(r.Left > 0.0f) || !std::isfinite(r.Left)) r.Left = 0.0f;
+  if (!(r.Right > 0.0f) || !std::isfinite(r.Right)) r.Right = 0.0f;
+  return r;
+}
 
-// The range of phase on pattern (of abscissa step step): the pattern's
-// range widened for the tails of its peaks, kept to the d limit the user
-// sets.
+// The margins of phase on pattern below and above the abscissae lo and hi
+// of its range. Below, the reach of a peak at the lower end toward the
+// range: a peak further down is narrower. Above, twice the reach of a peak
+// at the upper end, as a peak further up is wider (a profile-matching phase
+// of constant scale, whose intensities only the points fix, its reach
+// alone). Each is rounded up to a quarter of a power of two of the
+// abscissa's unit and kept to the range's own span: rounded so, a margin
+// moves with the widths by steps, and the control file a run rewrites, its
+// values rounded to their columns, gives the list the run ended with.
+struct Margins {
+  float Below = 0.0f, Above = 0.0f;
+};
+Margins Range_Margins(int32_t pattern, int32_t phase, float lo, float hi) {
+  const float above = std::abs(Phase(phase).Jbt) == Abs_Jbt_Fixed_Scale ? 1.0f : 2.0f;
+  const float span = std::max(hi - lo, 0.0f);
+  const auto margin = [&](float m) {
+    constexpr float Steps_Per_Octave = 4.0f;
+    return m > 0.0f ? std::min(std::exp2(std::ceil(Steps_Per_Octave * std::log2(m)) / Steps_Per_Octave), span)
+                    : 0.0f;
+  };
+  return {margin(Nominal_Reach(pattern, phase, lo).Right),
+          margin(above * Nominal_Reach(pattern, phase, hi).Left)};
+}
+
+// The constant-wavelength range of phase on pattern into r: from the lower
+// angle less its margin, to the upper one plus the larger of its margin and
+// the extension of Wdt widths (six with propagation vectors) of a width
+// estimated from the half angle.
+void Angular_Range(int32_t pattern, int32_t phase, Generation_Range& r, float step) {
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const Pattern_Params& pat = Pattern(pattern);
+  const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
+  const float half = pat.Thmax * Deg_To_Half_Rad * 0.5f;
+  const float t = std::tan(half), c = std::cos(half);
+  float h2 = (pat.UU[0] * t + pat.VV[0]) * t + pat.WW[0] + Phase_Value(phase, Ph_GauSiz, pattern) / (c * c);
+  // The margin above the range counts the instrumental width of a resolution file.
+  if (Pcr_Pat(pattern).IRESO != 0) h2 += irf::Calc_IRF_Widths(pattern, 1, pat.Thmax, t * t, t, c).GGI;
+  float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
+  if (pp.Npr == 7) {
+    float eta = 0.0f;
+    Calc_FWHM_Eta(hw, pat.X_Pat * t + pat.Y_Pat / c, hw, eta);
+  }
+  float e = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
+  if (lambda1 < 0.5f) e *= 0.5f;
+  if (lambda1 > 2.5f) e *= 3.0f;
+  if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) e = 0.0f;
+  const Margins m = Range_Margins(pattern, phase, pat.Thmin, pat.Thmax);
+  e = std::max(e, m.Above);
+  const float low = std::max(pat.Thmin - m.Below, 0.0f);
+  r.Smin = std::max(std::sin(low * Deg_To_Half_Rad) / lambda1, 0.001f);
+  const float theta_max = std::min(pat.Thmax * Deg_To_Half_Rad + e * Deg_To_Half_Rad, 1.5620697f);
+  r.Smax = std::sin(theta_max) / lambda1;
+  r.Xmin = low;
+  r.Xmax = std::min(pat.Thmax + e, 179.0f);
+  if (lambda2 > lambda1) r.Smin *= lambda1 / lambda2;
+  if (lambda2 > 0.0f && lambda2 < lambda1) r.Smax *= lambda1 / lambda2;
+  if (r.Dlim) r.Smax = std::min(r.Smax, 0.5f / pp.Dlim);
+  const float lambda_cubed = lambda1 * lambda1 * lambda1;
+  r.Nodes_Factor = ph.Cell.Direct_Volume * 0.8772982f * step / lambda_cubed;
+}
+
+// The time-of-flight range of phase on pattern into r: the lower time past
+// an excluded region that holds it, each end widened by its margin; the
+// lower end keeps at least a margin in d that grows with d, as the tails of
+// the pulses do.
+void Tof_Range(int32_t pattern, int32_t phase, Generation_Range& r, float step) {
+  const Pattern_Params& pat = Pattern(pattern);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  float xmin = pat.Thmin;
+  if (Pcr_Pat(pattern).NEXCRG > 0 && pat.Excl_Low[0] <= xmin && xmin < pat.Excl_High[0])
+    xmin = pat.Excl_High[0];
+  const float dtt1 = Pcr_Pat(pattern).NPROF == 10 ? pat.Dtt1t_Eff : pat.Dtt1_Eff;
+  const Margins m = Range_Margins(pattern, phase, xmin, pat.Thmax);
+  // The spacing whose peak stands at x: x = zero + Dtt1 d + Dtt2 d^2 to
+  // first order in Dtt2.
+  const float zero = Pattern_Value(Pat_Zero, pattern) + Irf(pattern).Zero_i;
+  const auto spacing = [&](float x) {
+    const float d = x / dtt1;
+    return std::max((x - zero - pat.Dtt2_Eff * d * d) / dtt1, d);
+  };
+  const float xmax = pat.Thmax + m.Above;
+  float dm = xmin / dtt1;
+  dm -= dm < 0.5f ? 0.05f : dm < 0.6f ? 0.08f : dm < 0.7f ? 0.1f : 0.15f;
+  dm = std::min(dm, (xmin - m.Below) / dtt1);
+  dm = std::max(dm, 0.1f);
+  if (r.Dlim && dm <= pp.Dlim) dm = pp.Dlim;
+  r.Smin = 0.5f / spacing(xmax);
+  r.Smax = 0.5f / dm;
+  r.Xmin = dtt1 * dm;
+  r.Xmax = xmax;
+  r.Nodes_Factor = step * 12.566371f * Phase(phase).Cell.Direct_Volume / dtt1;
+}
+
+}  // namespace
+
 Generation_Range Pattern_Range(int32_t pattern, int32_t phase, float step) {
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const Pattern_Params& pat = Pattern(pattern);
-  Generation_Range base;
-  base.Tof = Pcr_Pat(pattern).IXUNIT == 1;
-  base.Energy = Pcr_Pat(pattern).IXUNIT == 2;
-  base.Dlim = pp.Dlim > 0.001f;
-  base.Q_S = Pcr_Pat(pattern).IXUNIT == 3 || Pcr_Pat(pattern).IXUNIT == 4;
-  const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
-  Generation_Range r = base;
-  float &smin = r.Smin, &smax = r.Smax, &xmin = r.Xmin, &xmax = r.Xmax, &nodes_factor = r.Nodes_Factor;
-  const bool tof = r.Tof, energy = r.Energy, dlim = r.Dlim, q_s = r.Q_S;
-  if (q_s) {
+  Generation_Range r;
+  r.Tof = Pcr_Pat(pattern).IXUNIT == 1;
+  r.Energy = Pcr_Pat(pattern).IXUNIT == 2;
+  r.Dlim = pp.Dlim > 0.001f;
+  r.Q_S = Pcr_Pat(pattern).IXUNIT == 3 || Pcr_Pat(pattern).IXUNIT == 4;
+  if (r.Q_S) {
     // Q = 4 pi s and 1/d = 2 s: the range gives the limits of s directly.
     const float per_s = Pcr_Pat(pattern).IXUNIT == 3 ? 12.566371f : 2.0f;
-    xmin = pat.Thmin;
-    xmax = pat.Thmax;
-    smin = xmin / per_s;
-    smax = xmax / per_s;
+    const Margins m = Range_Margins(pattern, phase, pat.Thmin, pat.Thmax);
+    r.Xmin = std::max(pat.Thmin - m.Below, 0.0f);
+    r.Xmax = pat.Thmax + m.Above;
+    r.Smin = r.Xmin / per_s;
+    r.Smax = r.Xmax / per_s;
     // The limit the run announces holds here too.
-    if (dlim) smax = std::min(smax, 0.5f / pp.Dlim);
-  } else if (energy) {
+    if (r.Dlim) r.Smax = std::min(r.Smax, 0.5f / pp.Dlim);
+  } else if (r.Energy) {
     // E = Dtt1/d: the upper energy, kept below an excluded region that
     // holds it, sets the smallest spacing.
     if (!(pat.Dtt1_Eff > 0.0f))
       Stop_With_Warning(" => Dtt1 must be positive on the energy-dispersive pattern " +
                         std::to_string(pattern));
-    xmin = pat.Thmin;
-    xmax = pat.Thmax;
+    float xmax = pat.Thmax;
     const int32_t ne = std::min(Pcr_Pat(pattern).NEXCRG, Max_Excluded);
     if (ne > 0) {
       const auto last = static_cast<std::size_t>(ne - 1);
       if (pat.Excl_Low[last] < xmax && xmax < pat.Excl_High[last]) xmax = pat.Excl_Low[last];
     }
-    smin = xmin > 0.0f ? 0.5f * xmin / pat.Dtt1_Eff : 0.0f;
-    smax = 0.5f * xmax / pat.Dtt1_Eff;
-    if (dlim) smax = std::min(smax, 0.5f / pp.Dlim);
-    nodes_factor = step * 12.566371f * ph.Cell.Direct_Volume / pat.Dtt1_Eff;
-  } else if (tof) {
-    // The lower abscissa past an excluded region that holds it; the d range
-    // widened below for the tails of the peaks.
-    xmin = pat.Thmin;
-    if (Pcr_Pat(pattern).NEXCRG > 0 && pat.Excl_Low[0] <= xmin && xmin < pat.Excl_High[0])
-      xmin = pat.Excl_High[0];
-    const float dtt1 = Pcr_Pat(pattern).NPROF == 10 ? pat.Dtt1t_Eff : pat.Dtt1_Eff;
-    const float dmax_t = pat.Thmax / dtt1;
-    float dm = xmin / dtt1;
-    dm -= dm < 0.5f ? 0.05f : dm < 0.6f ? 0.08f : dm < 0.7f ? 0.1f : 0.15f;
-    dm = std::max(dm, 0.1f);
-    if (dlim && dm <= pp.Dlim) dm = pp.Dlim;
-    smin = 0.5f / dmax_t;
-    smax = 0.5f / dm;
-    xmin = dtt1 * dm;
-    xmax = pat.Thmax;
-    nodes_factor = step * 12.566371f * ph.Cell.Direct_Volume / dtt1;
+    const Margins m = Range_Margins(pattern, phase, pat.Thmin, xmax);
+    r.Xmin = std::max(pat.Thmin - m.Below, 0.0f);
+    r.Xmax = xmax + m.Above;
+    r.Smin = r.Xmin > 0.0f ? 0.5f * r.Xmin / pat.Dtt1_Eff : 0.0f;
+    r.Smax = 0.5f * r.Xmax / pat.Dtt1_Eff;
+    if (r.Dlim) r.Smax = std::min(r.Smax, 0.5f / pp.Dlim);
+    r.Nodes_Factor = step * 12.566371f * ph.Cell.Direct_Volume / pat.Dtt1_Eff;
+  } else if (r.Tof) {
+    Tof_Range(pattern, phase, r, step);
   } else {
-    smin = std::max(std::sin(pat.Thmin * Deg_To_Half_Rad) / lambda1, 0.001f);
-    const float half = pat.Thmax * Deg_To_Half_Rad * 0.5f;
-    const float t = std::tan(half), c = std::cos(half);
-    float h2 = (pat.UU[0] * t + pat.VV[0]) * t + pat.WW[0] + Phase_Value(phase, Ph_GauSiz, pattern) / (c * c);
-    // The margin above the range counts the instrumental width of a resolution file.
-    if (Pcr_Pat(pattern).IRESO != 0) h2 += irf::Calc_IRF_Widths(pattern, 1, pat.Thmax, t * t, t, c).GGI;
-    float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
-    if (pp.Npr == 7) {
-      float eta = 0.0f;
-      Calc_FWHM_Eta(hw, pat.X_Pat * t + pat.Y_Pat / c, hw, eta);
-    }
-    float e = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
-    if (lambda1 < 0.5f) e *= 0.5f;
-    if (lambda1 > 2.5f) e *= 3.0f;
-    if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale) e = 0.0f;
-    const float theta_max = std::min(pat.Thmax * Deg_To_Half_Rad + e * Deg_To_Half_Rad, 1.5620697f);
-    smax = std::sin(theta_max) / lambda1;
-    xmin = pat.Thmin;
-    xmax = std::min(pat.Thmax + e, 179.0f);
-    if (lambda2 > lambda1) smin *= lambda1 / lambda2;
-    if (lambda2 > 0.0f && lambda2 < lambda1) smax *= lambda1 / lambda2;
-    if (dlim) smax = std::min(smax, 0.5f / pp.Dlim);
-    const float lambda_cubed = lambda1 * lambda1 * lambda1;
-    nodes_factor = ph.Cell.Direct_Volume * 0.8772982f * step / lambda_cubed;
+    Angular_Range(pattern, phase, r, step);
   }
   return r;
 }
+
+namespace {
 
 // The group the reflections of phase are generated with (the phase's own,
 // the centrosymmetric group of its lattice, or none for a Shubnikov phase,

@@ -75,6 +75,17 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
                       int32_t ivk, const vdl::math3d::Vec3<float>& hkl, float s, int32_t mult,
                       const Entry_Window& window, int32_t& n, Peak_Values& v, float& total);
 
+// How far the profile of a peak reaches from its place, toward lower and
+// higher abscissae: Wdt widths h on either side (the right half's h_right
+// for the split pseudo-Voigt, profile npr 11); a time-of-flight pulse adds
+// its rise (alpha) before the peak and its decay (beta) after it, ln 4 over
+// each. The profile is calculated over this window, and the reflections of
+// a pattern are those whose window reaches into its range.
+struct Peak_Reach {
+  float Left = 0.0f, Right = 0.0f;
+};
+Peak_Reach Reach_Of_Peak(int32_t pattern, int32_t npr, float h, float h_right, float alpha, float beta);
+
 // The profile-matching starting intensity of entry n (wavelength w, total
 // abscissa total, peak values v): the net count at the nearest data point,
 // spread over the peak and the reflections sharing it, divided by the
@@ -100,6 +111,22 @@ int32_t Origin_Satellite_Mult(int32_t phase, int32_t j);
 void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
                          const std::vector<vdl::reflections::Reflection_Basic>& list, int32_t count,
                          float smin, float smax, const Entry_Window& base, int32_t nw, int32_t& n);
+
+// The range of the reflections of phase on pattern (of abscissa step
+// step): the limits of s = sin(theta)/lambda of the candidates and of the
+// total abscissa of a stored entry, and the factor of the nodes a peak
+// covers. The pattern's range is widened at each end by the reach of a
+// peak of the phase there toward the range (its widths without the terms
+// of a reflection's indices), twice that above it but for a
+// profile-matching phase of constant scale, so that every reflection whose
+// profile reaches into the range is listed; a constant-wavelength pattern
+// keeps above it at least its extension of Wdt widths, the lower end of a
+// time-of-flight one its margin in d. A limit in d the user sets holds.
+struct Generation_Range {
+  float Smin = 0.0f, Smax = 0.0f, Xmin = 0.0f, Xmax = 0.0f, Nodes_Factor = 0.0f;
+  bool Tof = false, Energy = false, Dlim = false, Q_S = false;
+};
+Generation_Range Pattern_Range(int32_t pattern, int32_t phase, float step);
 
 // Generates and stores the reflections of phase for pattern after those of
 // the phases before it (max_refl = MaxREFLX), lists the limits on the run's

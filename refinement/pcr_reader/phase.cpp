@@ -323,7 +323,9 @@ bool Complete_Flags(std::int32_t iph) {
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     Phase_Pattern& pp = Phase_Pat(iph, ip);
     const Pcr_Pattern& pc = Pcr_Pat(ip);
-    if (pc.Int_Flag) pp.Irf = 4;
+    // Integrated intensities read as observations: Irf 4, or -4 when the
+    // rows also carry partial structure factors.
+    if (pc.Int_Flag && pp.Irf != -4) pp.Irf = 4;
     if (std::abs(pp.Irf) == 4 || Pcr.ICRYG == 4) Pcr.Irf4_Present = 1;
     if (pp.Irf == -4 && std::abs(ph.Jbt) == Abs_Jbt_Magnetic) pp.Irf = 4;
     if (std::abs(pp.Irf) != 4 && Pcr.ICRYG != 0 && Pcr.ICRYG != 4) pp.Irf = 4;

@@ -420,6 +420,27 @@ void Reduce_Vector(std::int32_t j, std::int32_t r, const std::string& lattice) {
                 " reduced to the first zone");
 }
 
+// The line read as propagation vector r of phase j (as its codes when
+// codes is set) in its place: a line the writer labels "Propagation Vector
+// n" is vector n's own, so that a codes line with the label, or a vector
+// line labelled with another number, is a line of the vectors repeated or
+// missing, which would shift every vector after it. False with the
+// reader's error naming the line.
+bool Vector_Line_In_Place(std::int32_t j, std::int32_t r, const std::string& line, bool codes) {
+  constexpr std::string_view Label = "Propagation Vector";
+  const std::size_t at = line.find(Label);
+  if (at == std::string::npos) return true;
+  std::int32_t n = 0;
+  const bool numbered = Read_Free(std::string_view(line).substr(at + Label.size()), {n});
+  if (!codes && (!numbered || n == r)) return true;
+  Reader_Error(100,
+               " The " + std::string(codes ? "codes" : "values") + " of propagation vector " +
+                   std::to_string(r) + " of phase " + std::to_string(j) + " stand on a line labelled \"" +
+                   vdl::Trimmed(line.substr(at), vdl::Trim::Trailing) + "\"",
+               " (each vector's line, then its codes' line: a line of them repeated or missing)");
+  return false;
+}
+
 bool Read_Prop_Vectors(std::int32_t j) {
   Phase_Control& ph = Phase(j);
   if (ph.Nvk <= 0) return true;
@@ -433,7 +454,11 @@ bool Read_Prop_Vectors(std::int32_t j) {
   for (std::int32_t r = 1; r <= ph.Nvk; ++r) {
     Vec3R& k = ph.Prop_Vectors[static_cast<std::size_t>(r - 1)];
     Vec3R& c = ph.Prop_Vector_Codes[static_cast<std::size_t>(r - 1)];
-    if (!Read_Data("fff", {k[0], k[1], k[2]}) || !Read_Data("fff", {c[0], c[1], c[2]})) return false;
+    std::string vector_line, code_line;
+    if (!Read_Data("fff", {k[0], k[1], k[2]}, &vector_line)) return false;
+    if (!Vector_Line_In_Place(j, r, vector_line, false)) return false;
+    if (!Read_Data("fff", {c[0], c[1], c[2]}, &code_line)) return false;
+    if (!Vector_Line_In_Place(j, r, code_line, true)) return false;
     Reduce_Vector(j, r, lattice);
   }
   return true;

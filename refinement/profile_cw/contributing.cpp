@@ -9,6 +9,7 @@
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/pattern_reflections/pattern_reflections.hpp"
 #include "qd/pattern_reflections/sort_reflections.hpp"
 #include "qd/peak_shapes/peak_profile.hpp"
 #include "qd/profile_cw/internal.hpp"
@@ -142,9 +143,10 @@ std::vector<std::pair<int32_t, int32_t>> Reflection_Reach(int32_t p, int32_t n) 
   for (int32_t j = 1; j <= nr; ++j) {
     const int32_t ph = Phase_Of_Code(Arr.IREFS(j, p));
     const float hw = Arr.REFS(j, 1, p), xk = Arr.REFS(j, 2, p);
-    float left = pat.Wdt * hw, right = left;
     const int32_t npr = Phase_Pat(ph, p).Npr;
-    if (npr == 11) right = pat.Wdt * Arr.HALFL(j, p);
+    const pattern_reflections::Peak_Reach window = pattern_reflections::Reach_Of_Peak(
+        p, npr, hw, Arr.HALFL(j, p), Arr.REFS(j, 5, p), Arr.REFS(j, 6, p));
+    const float left = window.Left, right = window.Right;
     float s = 0.0f;
     if (pc.IXUNIT == 0) {
       const float th = xk * 0.5f / 57.29578f;
@@ -154,19 +156,15 @@ std::vector<std::pair<int32_t, int32_t>> Reflection_Reach(int32_t p, int32_t n) 
     } else if (pc.IXUNIT == 1) {
       const float d = Arr.REFS(j, 4, p);
       s = Pattern_Value(Pat_Zero, p) + Irf(p).Zero_i + pat.Dtt2_Eff * d * d;
-      if (npr != 7) {
-        left = pat.Wdt * (hw + 1.3862944f / Arr.REFS(j, 5, p));
-        right = pat.Wdt * (hw + 1.3862944f / Arr.REFS(j, 6, p));
-      }
     } else if (pc.IXUNIT == 2) {
       const float d = Arr.REFS(j, 4, p);
       s = pat.Dtt2_Eff / (d * d) + Pattern_Value(Pat_Zero, p);
     }
-    int32_t lo = Point_Index(p, n, xk - left + s);
-    int32_t hi = Point_Index(p, n, xk + right + s);
-    lo = std::min(std::max(lo, 1), n);
-    hi = std::min(hi, n);
-    reach[static_cast<std::size_t>(j - 1)] = {lo, hi};
+    // A listed reflection whose window lies wholly past either end of the
+    // points reaches none of them (1, 0).
+    const int32_t lo = std::max(Point_Index(p, n, xk - left + s), 1);
+    const int32_t hi = std::min(Point_Index(p, n, xk + right + s), n);
+    reach[static_cast<std::size_t>(j - 1)] = lo <= hi ? std::pair{lo, hi} : std::pair{1, 0};
   }
   return reach;
 }
@@ -481,6 +479,23 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
   }
 }
 
+// The listed reflections from `from` on, past the reach of every point (a
+// peak beyond the end whose window reaches none of the points), prepared
+// after the points so that each holds the values of the cycle (its place,
+// widths and structure factor) for the listing and the files; on a row of
+// derivatives of its own, quietly, leaving the state of the last point.
+void Prepare_Unreached(int32_t p, Prepare_Routine prepare, int32_t from) {
+  const int32_t nr = Pattern_Reflections(p);
+  if (from > nr) return;
+  std::vector<float> row(static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1})));
+  const Scoped_Deriv_Row own(row.data());
+  const detail::Scoped_Quiet_Prepare quiet;
+  structure_factors::Kernel_Notes noted;
+  const structure_factors::Scoped_Kernel_Notes notes(&noted);
+  bool neg_g = false, neg_l = false;
+  Prepare_Ahead(p, prepare, false, from, nr, neg_g, neg_l);
+}
+
 }  // namespace
 
 float* Point_Derivatives() { return detail::Point_Deriv(); }
@@ -581,25 +596,30 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
       hi = 0;
     }
   }
-  if (!threads || last_point.i == 0) return;
-  if (ahead) Prepare_Ahead(p, prepare, true, next, hi, neg_g, neg_l);
-  Run_Block(p, point, block);
-  // The last point once more on this thread, adding nothing: the state it
-  // leaves (the peak state, the shapes, DERIV, the background cursor
-  // stepped again from where it was before that point) is that of a pass on
-  // one thread.
-  const int32_t first = st.FIRST_REF, last = st.LAST_REF;
-  st.FIRST_REF = last_point.first;
-  st.LAST_REF = last_point.last;
-  if (cursor) {
-    st.LAST_BKG_POINT = last_point.bkg_from.i;
-    st.LAST_BKG_SEG = last_point.bkg_from.segment;
+  if (threads && last_point.i != 0) {
+    if (ahead) {
+      Prepare_Ahead(p, prepare, true, next, hi, neg_g, neg_l);
+      next = std::max(next, hi + 1);
+    }
+    Run_Block(p, point, block);
+    // The last point once more on this thread, adding nothing: the state it
+    // leaves (the peak state, the shapes, DERIV, the background cursor
+    // stepped again from where it was before that point) is that of a pass on
+    // one thread.
+    const int32_t first = st.FIRST_REF, last = st.LAST_REF;
+    st.FIRST_REF = last_point.first;
+    st.LAST_REF = last_point.last;
+    if (cursor) {
+      st.LAST_BKG_POINT = last_point.bkg_from.i;
+      st.LAST_BKG_SEG = last_point.bkg_from.segment;
+    }
+    detail::Discard_Point_Terms(true);
+    point(last_point.i, p, Arr.TXV(last_point.i, p));
+    detail::Discard_Point_Terms(false);
+    st.FIRST_REF = first;
+    st.LAST_REF = last;
   }
-  detail::Discard_Point_Terms(true);
-  point(last_point.i, p, Arr.TXV(last_point.i, p));
-  detail::Discard_Point_Terms(false);
-  st.FIRST_REF = first;
-  st.LAST_REF = last;
+  Prepare_Unreached(p, prepare, next);
 }
 
 }  // namespace qd::profile_cw

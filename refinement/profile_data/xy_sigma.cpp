@@ -192,12 +192,17 @@ void Interpolate(int32_t p, int32_t nread, float h, int32_t nnew) {
   const float x1 = x[0];
   for (Run_Array<float>* col : {&Arr.Y, &Arr.VAR}) {
     std::span<float> v(&(*col)(1, p), rows);
+    // Values near the top of single precision are scaled for the spline
+    // (overwritten by the grid's below), so that its second derivatives
+    // stay finite.
+    const float scale = vdl::numerics::Spline_Scale(v, nread);
+    for (int32_t i = 0; i < nread && scale != 1.0f; ++i) v[static_cast<std::size_t>(i)] *= scale;
     vdl::numerics::Spline_D2(x, v, nread, Natural, Natural, d2);
     for (int32_t i = 1; i <= nnew; ++i) {
       const float xi = x1 + static_cast<float>(i - 1) * h;
       float yi = 0.0f;
       vdl::numerics::Spline_Value(x, v, d2, nread, xi, yi);
-      tmp[static_cast<std::size_t>(i - 1)] = std::max(1.0f, yi);
+      tmp[static_cast<std::size_t>(i - 1)] = std::max(1.0f, yi / scale);
     }
     std::copy(tmp.begin(), tmp.begin() + nnew, v.begin());
     std::fill(d2.begin(), d2.end(), 0.0f);

@@ -85,7 +85,7 @@ void Rescale_Integrated_Phases(int32_t q) {
   std::vector<float> ratio(static_cast<std::size_t>(Max_Phases), 1.0f);
   qd::single_crystal::Simulate_Flipping_Ratios(q, ratio);
   for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
-    if (Phase_Pat(p, q).Irf != 4) continue;
+    if (std::abs(Phase_Pat(p, q).Irf) != 4) continue;
     const float v = ratio[static_cast<std::size_t>(p - 1)];
     // A phase with nothing calculated gives no ratio: its scales stay.
     if (!(v > 0.0f) || 100.0f * std::abs(v - 1.0f) <= 50.0f) continue;
@@ -235,7 +235,7 @@ void Final_Checks() {
     for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
       Phase_Pattern& pp = Phase_Pat(p, q);
       if (std::abs(Phase(p).Jbt) == Abs_Jbt_Fixed_Scale) pp.Irf = 2;
-      intensities = intensities || (Pcr.ICRYG != 4 && pp.Irf == 4);
+      intensities = intensities || (Pcr.ICRYG != 4 && std::abs(pp.Irf) == 4);
       reflections += pp.Nrefl_Phase;
     }
     if (Dim.MaxPOINT - reflections <= Dim.NPTS[static_cast<std::size_t>(q - 1)]) {

@@ -280,7 +280,7 @@ void List_Profile_Parameters(int32_t p) {
       // Integrated intensities: scale, extinction and cell in place of the
       // profile; a single-crystal job lists nothing more.
       Out(Listing, "(/,a,i3)",
-          {single_crystal || pp.Irf == 4
+          {single_crystal || std::abs(pp.Irf) == 4
                ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
                : " =>-------> PROFILE PARAMETERS FOR PATTERN:",
            n});

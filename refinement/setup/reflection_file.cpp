@@ -64,52 +64,18 @@ struct Limits {
 
 Limits Pattern_Limits(int32_t pattern, int32_t phase) {
   const Pattern_Params& pat = Pattern(pattern);
-  const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const int32_t npts = Dim.NPTS[static_cast<std::size_t>(pattern - 1)];
   const float step = npts > 1 && Arr.TXV.Allocated()
                          ? (Arr.TXV(npts, pattern) - Arr.TXV(1, pattern)) / static_cast<float>(npts - 1)
                          : pat.Step;
-  const float volume = ph.Cell.Direct_Volume;
-  const float l1 = pat.Lambda1, l2 = pat.Lambda2, d0 = pp.Dlim;
-  Limits lim;
+  const float l1 = pat.Lambda1, d0 = pp.Dlim;
   const int32_t unit = Pcr_Pat(pattern).IXUNIT;
-  if (unit == 2) {
-    // E = Dtt1/d: the upper energy sets the smallest spacing.
-    lim.smax = 0.5f * pat.Thmax / pat.Dtt1_Eff;
-    lim.xlo = pat.Thmin;
-    lim.xhi = pat.Thmax;
-    lim.nodes = 12.566371f * volume * step / pat.Dtt1_Eff;
-  } else if (unit == 3 || unit == 4) {
-    // Q = 4 pi s and 1/d = 2 s.
-    lim.smax = unit == 3 ? pat.Thmax / 12.566371f : 0.5f * pat.Thmax;
-    lim.xlo = pat.Thmin;
-    lim.xhi = pat.Thmax;
-  } else if (unit == 1) {
-    const float dtt1 = Pcr_Pat(pattern).NPROF == 10 ? pat.Dtt1t_Eff : pat.Dtt1_Eff;
-    const float dt = pat.Thmin / dtt1;
-    float d = dt - (dt < 0.5f ? 0.05f : dt < 0.6f ? 0.08f : dt < 0.7f ? 0.1f : 0.15f);
-    d = std::max(d, 0.1f);
-    if (d0 > 0.001f) d = std::max(d, d0);
-    lim.smax = 0.5f / d;
-    lim.xlo = d * dtt1;
-    lim.xhi = pat.Thmax;
-    lim.nodes = 12.566371f * volume * step / dtt1;
-  } else {
-    const float tm = pat.Thmax * 3.1415927f / 360.0f;
-    const float t = std::tan(tm);
-    const float h2 = std::abs(t * (pat.UU[0] * t + pat.VV[0]) + pat.WW[0]);
-    const float ext = std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale
-                          ? 0.0f
-                          : std::min(std::sqrt(h2) * pat.Wdt, 10.0f) * 3.1415927f / 360.0f;
-    const float te = std::min(tm + ext, 1.5620697f);
-    lim.smax = std::sin(te) / l1;
-    if (d0 > 0.001f) lim.smax = std::min(lim.smax, 0.5f / d0);
-    if (l2 > 0.0f && l2 < l1) lim.smax *= l1 / l2;
-    lim.xlo = pat.Thmin;
-    lim.xhi = te * 360.0f / 3.1415927f;
-    lim.nodes = 0.8772982f * volume * step / (l1 * l1 * l1);
-  }
+  // The limits of the generated reflections: every reflection of the file
+  // whose profile reaches into the pattern's range is read.
+  const pattern_reflections::Generation_Range range = pattern_reflections::Pattern_Range(pattern, phase,
+                                                                                         step);
+  Limits lim{range.Smax, range.Xmin, range.Xmax, range.Nodes_Factor};
   if (d0 > 0.001f) {
     Out(Listing, "(a,f10.5,a)", {" => Reading of reflections limited by user to d > ", d0, " Angtroms"});
     if (unit == 1) {

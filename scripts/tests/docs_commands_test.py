@@ -204,6 +204,10 @@ RUNS = [
      "quoted": [(" => Number of processed files:    13", "screen"), ("PARVAL    11     30.5000", "pbso4.seq"),
                 ("d001.dat TSAMP 10.0", "temps.txt")],
      "has": [("PARVAL    13     10.0000", "pbso4.seq")], "lacks": [("Press <Enter>", "screen")]},
+    # The resolution file of a time-of-flight bank, as its reader takes it.
+    {"page": "docs/qd2k.md", "shown": "qd2k pbso4_tof", "example": "pbso4_tof", "run": "qd2k pbso4_tof",
+     "files": ["pbso4_tof.out", "TOF_irf_file.irf"],
+     "has": [("TWOTH     145.000", "TOF_irf_file.irf"), ("LIST_SIG_GAM_ALF_BET_SHIFT   400", "TOF_irf_file.irf")]},
     {"page": "docs/qd2k.md", "shown": "is read with the format `(3i4,2f8.2,i4)`", "example": "pbso4_sxtal",
      "copies": [("pbso4_sxtal.int", "hklf4.int")], "edit": ("hklf4.int", hklf4_list),
      "run": "qd2k pbso4_sxtal hklf4.int", "has": [(" -> Nobserv (I>n*sigma):    536", "pbso4_sxtal.out")]},

@@ -13,9 +13,11 @@ position without the zero shift. The points a reflection covers are fixed
 in the first cycle, from the starting model: its starting position (the
 cell's d-spacing of its indices) +/- Wdt times its starting FWHM. A point's
 neighbour list runs from the first to the last reflection that covers it
-(the first point whose first reflection is above 1 starts at 1).
+(the first point whose first reflection is above 1 starts at 1); a
+reflection whose window lies wholly past either end covers no point.
 
-- Nind: the reflections of the first wavelength (all here);
+- Nind: the reflections of the first wavelength (all here) whose position
+  lies in the range of the points, the ones the sums below run over;
 - Enref at the levels q = 1, 1/2, 1/4: sum over the reflections r of
   1 / max(1, the number of reflections r' of the list of the point nearest
   r with |x(r') - x(r)| <= q H(r)) (one phase: the fractions are 1);
@@ -93,12 +95,15 @@ def main():
     x0 = x0 + zero0
 
     def index(xx):
-        return np.clip(np.trunc((xx - thmin) / step + 1.5).astype(int), 1, npts)
+        return np.trunc((xx - thmin) / step + 1.5).astype(int)
 
     first = np.zeros(npts + 1, dtype=int)
     last = np.zeros(npts + 1, dtype=int)
     for j in range(len(x)):
-        lo, hi = index(x0[j] - wdt * h0[j]), index(x0[j] + wdt * h0[j])
+        # A window wholly past either end reaches no point.
+        lo, hi = max(index(x0[j] - wdt * h0[j]), 1), min(index(x0[j] + wdt * h0[j]), npts)
+        if lo > hi:
+            continue
         last[lo:hi + 1] = j + 1
         fresh = first[lo:hi + 1] == 0
         first[lo:hi + 1][fresh] = j + 1
@@ -106,8 +111,11 @@ def main():
     if len(above):
         first[above[0] + 1] = 1
 
+    # The reflections the pattern measures: those whose peak lies in its
+    # range (a listed peak past an end reaches into it by its tail alone).
+    inside = [r for r in range(len(x)) if thmin <= x[r] <= tth[-1]]
     enref = np.zeros(3)
-    for r in range(len(x)):
+    for r in inside:
         i = index(x[r])
         f, lt = max(first[i], 1), last[i]
         near = x[f - 1:lt]
@@ -122,7 +130,7 @@ def main():
     sums = [np.sum((yobs - ycal)[used & (region == k)]) for k in range(4)]
     print("# points reflections | nind | enref p=1 p=1/2 p=1/4 | regions Reg1 Reg2 Reg3 Reg4")
     print("points", npts, len(x))
-    print("nind", len(x))
+    print("nind", len(inside))
     print("enref", " ".join(f"{e:.6f}" for e in enref))
     print("regions", " ".join(f"{s:.4f}" for s in sums))
 

@@ -53,13 +53,13 @@ def width(theta, u, v, w):
     return np.sqrt(rad) if rad > 0 else 0.0
 
 
-def model(p, x):
+def model(p, x, bx=BACKGROUND_X):
     u, v, w, eta0, xs = p[:5]
-    heights = p[5:8]
-    y = np.interp(x, BACKGROUND_X, heights)
+    nb = len(bx)
+    y = np.interp(x, bx, p[5:5 + nb])
     lr = LAMBDA2 / LAMBDA1
-    for k in range(4):
-        pos, inten = p[8 + 2 * k], p[9 + 2 * k]
+    for k in range((len(p) - 5 - nb) // 2):
+        pos, inten = p[5 + nb + 2 * k], p[6 + nb + 2 * k]
         theta = 0.5 * pos / 57.29578
         h1 = width(theta, u, v, w)
         eta1 = max(1e-6, xs * pos + eta0)
@@ -92,11 +92,12 @@ def exp_erfc(u, y, delta, s2):
     return np.where(y >= 0, positive, negative)
 
 
-def tof_model(p, x):
+def tof_model(p, x, bx=TOF_BACKGROUND_X):
     alpha, beta, sig1 = p[:3]
-    y = np.interp(x, TOF_BACKGROUND_X, p[3:6])
-    for k in range(3):
-        pos, inten = p[6 + 2 * k], p[7 + 2 * k]
+    nb = len(bx)
+    y = np.interp(x, bx, p[3:3 + nb])
+    for k in range((len(p) - 3 - nb) // 2):
+        pos, inten = p[3 + nb + 2 * k], p[4 + nb + 2 * k]
         d = pos / D2TOF
         h = 2.35482 * np.sqrt(abs(sig1 * d * d))
         s2 = h * h * 0.18033688011112042
@@ -112,7 +113,8 @@ def tof_model(p, x):
     return y
 
 
-def fit_and_write(out, seed, x0, x1, step, model_of, truth, start, lines):
+def fit(seed, x0, x1, step, model_of, truth, start):
+    """The noisy points and scipy's fit of those strictly inside the range."""
     rng = np.random.default_rng(seed)
     x = np.round(np.arange(x0, x1 + step / 2, step), 4)
     y = rng.poisson(model_of(np.array(truth), x)).astype(float)
@@ -121,8 +123,13 @@ def fit_and_write(out, seed, x0, x1, step, model_of, truth, start, lines):
     sig = np.sqrt(yf)
     res = least_squares(lambda p: (yf - model_of(p, xf)) / sig, np.array(start), method="lm", xtol=1e-12,
                         ftol=1e-12)
-    cov = np.linalg.inv(res.jac.T @ res.jac)
     chi2 = float(np.sum(res.fun ** 2) / (len(xf) - len(start)))
+    return x, y, res, chi2
+
+
+def fit_and_write(out, seed, x0, x1, step, model_of, truth, start, lines):
+    x, y, res, chi2 = fit(seed, x0, x1, step, model_of, truth, start)
+    cov = np.linalg.inv(res.jac.T @ res.jac)
     with open(out, "w") as f:
         f.write(header("tools/plotter/make_peakfit_fixtures.py", ["python3-numpy", "python3-scipy"]) + "\n")
         for line in lines:
@@ -137,7 +144,74 @@ def fit_and_write(out, seed, x0, x1, step, model_of, truth, start, lines):
             f.write(f"{xi:.4f} {yi:.0f}\n")
 
 
+# A line of two background points, as a .pik file gives it (Nbac 2), under
+# three peaks: the plotter's scripted view fits it from that file.
+TWO = os.path.join(ROOT, "programs", "spectrel-2006", "tests", "data")
+TWO_CW_X = [20.0, 60.0]
+TWO_CW_TRUTH = [0.02, -0.01, 0.02, 0.3, 0.002, 200.0, 150.0, 25.3, 300.0, 41.2, 500.0, 52.9, 200.0]
+TWO_CW_START = [0.015, -0.005, 0.025, 0.4, 0.0, 190.0, 160.0, 25.32, 250.0, 41.21, 450.0, 52.88, 230.0]
+TWO_TOF_X = [6800.0, 12600.0]
+TWO_TOF_TRUTH = [0.1, 0.03, 20.0, 500.0, 400.0, 7200.0, 200000.0, 9000.0, 150000.0, 12000.0, 300000.0]
+TWO_TOF_START = [0.08, 0.035, 25.0, 550.0, 450.0, 7203.0, 180000.0, 8997.0, 160000.0, 12004.0, 270000.0]
+
+
+def cw_pik(start):
+    u, v, w, eta0, xs = start[:5]
+    lines = ["two-point line", "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent",
+             f"{X_INIT:10.4f}{X_FIN:10.4f}     2     3   100     0     1     0     0    70     0     0",
+             f"{LAMBDA1:12.6f}{LAMBDA2:12.6f}  <=  Lambda1 & Lambda2", "!  Global Profile Parameters:"]
+    for value, flag in ((RATIO, 0), (0.0, 0), (0.0, 0), (u, 1), (v, 1), (w, 1), (0.0, 0), (eta0, 1), (xs, 1)):
+        lines.append(f"{value:14.6f}{flag:6d}")
+    lines += ["!  Background Parameters:", "!     2Theta        Background   Flag"]
+    lines += [f"{bx:14.4f}{h:14.4f}     1" for bx, h in zip(TWO_CW_X, start[5:7])]
+    lines += ["!  Reflection Parameters:", "!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags"]
+    lines += [f"{pos:14.6f}{i:14.3f}{0:14.6f}{0:14.6f}  1  1  0  0" for pos, i in zip(start[7::2], start[8::2])]
+    return lines
+
+
+def tof_pik(start):
+    alpha, beta, sig1 = start[:3]
+    lines = ["two-point line", "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent ",
+             f"{TOF_INIT:15.4f}{TOF_FIN:15.4f}     2     3   100     0     0     0     0    70     0     0",
+             f"{D2TOF:14.6f}  <=  d to T.O.F. coefficient", "!  Global Profile Parameters:"]
+    for value, flag in ((alpha, 1), (beta, 1), (0.0, 0), (sig1, 1), (0.0, 0), (0.0, 0)):
+        lines.append(f"{value:14.4f}{flag:6d}")
+    lines += ["!  Background Parameters:", "!       TOF        Background   Flag"]
+    lines += [f"{bx:14.4f}{h:14.4f}     1" for bx, h in zip(TWO_TOF_X, start[3:5])]
+    lines += ["!  Reflection Parameters:",
+              "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags"]
+    lines += [f"{pos:14.4f}{i:14.4f}{0:14.4f}{0:14.4f}{0:14.4f}{0:14.4f}   1 1 0 0 0 0"
+              for pos, i in zip(start[5::2], start[6::2])]
+    return lines
+
+
+def write_two_point(name, x, y, pik_lines):
+    with open(os.path.join(TWO, name + ".xye"), "w") as f:
+        f.write(header("tools/plotter/make_peakfit_fixtures.py", ["python3-numpy"]) + "\n")
+        for xi, yi in zip(x, y):
+            f.write(f"{xi:.4f} {yi:.0f} {np.sqrt(yi):.6f}\n")
+    with open(os.path.join(TWO, name + ".pik"), "w") as f:
+        f.write("\n".join(pik_lines) + "\n")
+
+
+def two_point_fixtures():
+    cw = lambda p, x: model(p, x, TWO_CW_X)  # noqa: E731
+    tof = lambda p, x: tof_model(p, x, TWO_TOF_X)  # noqa: E731
+    x, y, res, chi2 = fit(20270102, X_INIT, X_FIN, STEP, cw, TWO_CW_TRUTH, TWO_CW_START)
+    write_two_point("two_point_cw", x, y, cw_pik(TWO_CW_START))
+    cw_row = f"cw {res.x[5]:.9g} {res.x[6]:.9g} {chi2:.9g}"
+    x, y, res, chi2 = fit(20270103, TOF_INIT, TOF_FIN, TOF_STEP, tof, TWO_TOF_TRUTH, TWO_TOF_START)
+    write_two_point("two_point_tof", x, y, tof_pik(TWO_TOF_START))
+    tof_row = f"tof {res.x[3]:.9g} {res.x[4]:.9g} {chi2:.9g}"
+    with open(os.path.join(TWO, "two_point_fits.txt"), "w") as f:
+        f.write(header("tools/plotter/make_peakfit_fixtures.py", ["python3-numpy", "python3-scipy"]) + "\n")
+        f.write("# scipy's least_squares of the .xye points from the .pik start: the heights of the two\n")
+        f.write("# background points and chi2 (over the points strictly inside the range)\n")
+        f.write(cw_row + "\n" + tof_row + "\n")
+
+
 def main():
+    two_point_fixtures()
     fit_and_write(os.path.join(DATA, "tof_synthetic.txt"), 20261229, TOF_INIT, TOF_FIN, TOF_STEP, tof_model,
                   TOF_TRUTH, TOF_START,
                   ["# d2tof, range, background abscissae; free values: alpha beta Sig-1, background heights, "

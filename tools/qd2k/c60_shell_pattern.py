@@ -7,7 +7,8 @@ beta = beta0 + beta1/d^4) convolved with a Gaussian of variance Sig-0 +
 Sig-1 d^2, in the closed form of the convolution (scipy's scaled erfc),
 placed at Zero + Dtt1 d + Dtt2 d^2 with the intensity Scale m F^2 d^4
 sin(theta_bank) of a reflection of multiplicity m, on a flat background;
-the reflections are those qd2k keeps for the pattern.
+the reflections are every one whose peak can reach the window
+(tof_data.d_range).
 
 Writes examples/c60_tof/c60.dat (the exact pattern), c60_noisy.dat (Poisson
 counts of it, seeded), X, Y, sigma columns after six comment lines (sigma
@@ -27,7 +28,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
 from make_sf_fixtures import FERMI  # noqa: E402
-from tof_data import d_range, write_pattern  # noqa: E402
+from tof_data import REACH, d_range, write_pattern  # noqa: E402
 
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 out_dir = os.path.join(root, "examples", "c60_tof")
@@ -61,7 +62,7 @@ x = 2.0 * np.pi / d * radius
 s2 = 1.0 / (4.0 * d * d)
 f2 = (4.0 * atoms_per_shell * b_carbon * np.sin(x) / x * np.exp(-biso * s2)) ** 2
 pos = zero + dtt1 * d + dtt2 * d * d
-keep = (pos <= t_max) & (pos >= dtt1 * d_low)
+keep = (pos <= t_max + REACH) & (pos >= dtt1 * d_low)
 d, mult, f2, pos = d[keep], mult[keep], f2[keep], pos[keep]
 sin_bank = np.sin(np.radians(bank / 2.0))
 

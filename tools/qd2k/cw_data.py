@@ -102,11 +102,18 @@ def control_head(title, header_line, code, job, lam, wdt, cthm, t_min, step, t_m
 """
 
 
-def neutron_peaks(cs, atoms, lam, t_max):
-    """Every scattering vector of the sphere up to 10 degrees past t_max as a
-    peak (2theta, F^2): cctbx's neutron structure factors with the suite's
-    scattering lengths of the structure of the atoms (label, species,
-    position, Biso, ...) in the crystal symmetry cs."""
+# The highest 2theta of a peak the refinement lists, whose window may reach
+# a range ending far below it.
+HIGHEST_PEAK = 179.0
+
+
+def neutron_peaks(cs, atoms, lam):
+    """Every scattering vector of the sphere below 2theta = HIGHEST_PEAK as a
+    peak (2theta, F^2), as far as the refinement lists them: the widths grow
+    with the angle, so a peak far above a range's end may reach into it.
+    cctbx's neutron structure factors with the suite's scattering lengths of
+    the structure of the atoms (label, species, position, Biso, ...) in the
+    crystal symmetry cs."""
     from cctbx import adptbx, miller, xray
     from cctbx.array_family import flex
     from make_sf_fixtures import scatterer_data
@@ -118,7 +125,7 @@ def neutron_peaks(cs, atoms, lam, t_max):
                                          scattering_type=species))
     xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
     xs.scattering_type_registry(custom_dict=registry)
-    d_min = lam / (2.0 * math.sin(math.radians(0.5 * min(t_max + 10.0, 178.0))))
+    d_min = lam / (2.0 * math.sin(math.radians(0.5 * HIGHEST_PEAK)))
     ms = miller.build_set(cs, anomalous_flag=True, d_min=d_min)
     fc = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().expand_to_p1()
     return [(2.0 * math.degrees(math.asin(lam / (2.0 * d))), abs(f) ** 2)

@@ -128,11 +128,15 @@ def data_argument(pcr):
     return [m.group(1)] if m else []
 
 
-def run(program, pcr_path, folder, distances=False):
+def run(program, pcr_path, folder, distances=False, edit=None):
+    """The job in folder, as example_runs.hpp's Folder_For and Run_Job: the
+    files of the control file's folder (not its subfolders), job code "job",
+    the control file as edit makes it (by default nothing refined, a short
+    search, Rpa -1)."""
     example = os.path.dirname(pcr_path)
     code = os.path.splitext(os.path.basename(pcr_path))[0]
     for f in sorted(os.listdir(example)):
-        if f.endswith(".pcr"):
+        if f.endswith(".pcr") or os.path.isdir(os.path.join(example, f)):
             continue
         shutil.copy(os.path.join(example, f), folder)
         stem, ext = os.path.splitext(f)
@@ -144,7 +148,8 @@ def run(program, pcr_path, folder, distances=False):
     if ints:
         shutil.copy(os.path.join(folder, own if own in ints else ints[0]), os.path.join(folder, "job.int"))
     with open(pcr_path) as f:
-        pcr = set_flag(short_search(nothing_refined(f.read())), "Rpa", -1)
+        pcr = f.read()
+    pcr = edit(pcr) if edit else set_flag(short_search(nothing_refined(pcr)), "Rpa", -1)
     if distances:
         pcr = add_distances(pcr)
     with open(os.path.join(folder, "job.pcr"), "w") as f:

@@ -11,8 +11,8 @@ on a flat background, and two peak shapes:
   polynomial of the total width,
 
 with E0 = Dtt1/d. A peak reaches the points within Wdt FWHMs of it. The
-reflections are those qd2k keeps for the pattern: E0 between the ends of the
-range and E inside it.
+reflections are every one whose peak can reach the range: E up to
+REACH keV past either end of it, each adding its peak where it reaches.
 
 Writes examples/pbso4_energy/energy5.dat, energy7.dat (the exact patterns)
 and energy7_noisy.dat (Poisson counts of profile 7, seeded), X, Y, sigma
@@ -58,13 +58,17 @@ for label, _, kind, xyz, b, _ in atoms:
     sc.append(xray.scatterer(label=label, site=xyz, b=b, occupancy=1.0, scattering_type=kind))
 xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
 xs.scattering_type_registry(table="it1992")
-ms = miller.build_set(cs, anomalous_flag=False, d_min=0.95 * dtt1 / e_max, d_max=1.05 * dtt1 / e_min)
+# Far enough past the range for every peak that reaches into it (a few
+# keV at most: Wdt of its widths).
+REACH = 10.0
+ms = miller.build_set(cs, anomalous_flag=False, d_min=0.95 * dtt1 / (e_max + REACH),
+                      d_max=1.05 * dtt1 / (e_min - REACH))
 f2 = np.array(flex.norm(ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()))
 d = np.array(ms.d_spacings().data())
 mult = np.array(ms.multiplicities().data(), dtype=float)
 e0 = dtt1 / d
 pos = zero + e0 + dtt2 / (d * d)
-keep = (e0 >= e_min) & (e0 <= e_max) & (pos >= e_min) & (pos <= e_max)
+keep = (pos >= e_min - REACH) & (pos <= e_max + REACH)
 # No reflection may sit where single precision could move it across an end.
 for value in (e0, pos):
     for end in (e_min, e_max):

@@ -28,10 +28,12 @@ def read_model(pcr_path):
     return cell, atoms
 
 
-def structure_factors(pcr_path, d_min):
+def structure_factors(pcr_path, d_min, labels=None):
     """F of every unique P n m a reflection with d >= d_min, and the set
-    they belong to."""
+    they belong to; with labels, the share of those atoms alone."""
     cell, atoms = read_model(pcr_path)
+    if labels is not None:
+        atoms = [a for a in atoms if a[0] in labels]
     cs = crystal.symmetry(unit_cell=cell, space_group_symbol="P n m a")
     sc = flex.xray_scatterer()
     for label, t, xyz, b in atoms:

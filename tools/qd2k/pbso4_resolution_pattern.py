@@ -55,13 +55,11 @@ t = 10.0 + 0.05 * np.arange(2920)
 irf = [ln for ln in open(os.path.join(out_dir, "instrument.irf")).read().splitlines()[1:] if not ln.startswith("!")]
 ui, vi, wi, xi, yi, zi = (float(v) for v in irf[0].split())
 
-# The reflections qd2k generates for this range: 1/d up to 1.0373 (that of
-# 2theta = 155.95 degrees and a margin for the widths); none lies near that
-# end.
-ms, f = structure_factors("examples/pbso4/pbso4.pcr", 1.0 / 1.0373)
+# Every reflection below 2theta = 179 degrees, as far as the refinement lists them: each adds its peak to the
+# points its window reaches, inside the range or from beyond its end.
+ms, f = structure_factors("examples/pbso4/pbso4.pcr", lam / (2.0 * math.sin(math.radians(89.5))))
 f2 = np.array(flex.norm(f.data()))
 d = np.array(ms.d_spacings().data())
-assert (np.abs(1.0 / d - 1.0373) > 1e-4).all()
 mult = np.array(ms.multiplicities().data(), dtype=float)
 
 y = np.full_like(t, background)

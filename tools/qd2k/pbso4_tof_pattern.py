@@ -5,9 +5,9 @@ peaks of back-to-back exponentials (rise alpha = alph0 + alph1/d, decay
 beta = beta0 + beta1/d^4) convolved numerically with a Gaussian of variance
 sigma^2 = Sig-0 + Sig-1 d^2 + Sig-2 d^4, placed at Zero + Dtt1 d + Dtt2 d^2,
 with the intensity Scale m F^2 d^4 sin(theta_bank) of a reflection of
-multiplicity m on a flat background. The reflections are those qd2k keeps
-for the pattern: d at most t_max/Dtt1 and a peak at most t_max; from below,
-every reflection whose tail can reach t_min.
+multiplicity m on a flat background. The reflections are every one whose
+peak can reach the window, from below it and from above it
+(tof_data.d_range).
 
 Writes examples/pbso4_tof/tof.dat (the exact pattern) and tof_noisy.dat
 (Poisson counts of it, seeded), X, Y, sigma columns after six comment lines;
@@ -30,7 +30,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
-from tof_data import d_range, edge, write_pattern  # noqa: E402
+from tof_data import REACH, d_range, edge, write_pattern  # noqa: E402
 
 from cctbx import crystal, miller, xray  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
@@ -68,7 +68,7 @@ d = np.array(ms.d_spacings().data())
 mult = np.array(ms.multiplicities().data(), dtype=float)
 f2 = np.array(f2)
 pos = zero + dtt1 * d + dtt2 * d * d
-keep = (pos <= t_max) & (pos >= dtt1 * d_low)
+keep = (pos <= t_max + REACH) & (pos >= dtt1 * d_low)
 d, mult, f2, pos = d[keep], mult[keep], f2[keep], pos[keep]
 hkl = np.array(ms.indices(), dtype=float)[keep]
 sin_bank = np.sin(np.radians(bank / 2.0))

@@ -27,6 +27,7 @@ dispersion) in species.txt.
 
     /usr/bin/python3 tools/qd2k/pbso4_xray_micro_pattern.py
 """
+import math
 import os
 import sys
 
@@ -65,10 +66,10 @@ for label, kind, xyz, b in atoms:
                              fp=dispersion[kind].fp(), fdp=dispersion[kind].fdp()))
 xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
 xs.scattering_type_registry(table="it1992")
-# The reflections qd2k generates for this range: 1/d up to 1.2825 (that of
-# 2theta = 160 degrees and a margin); none lies near that end.
-ms = miller.build_set(cs, anomalous_flag=False, d_min=1.0 / 1.2825)
-assert (np.abs(1.0 / np.array(ms.d_spacings().data()) - 1.2825) > 1e-4).all()
+# Every reflection below 2theta = 179 degrees, as far as the refinement lists them of the longer wavelength:
+# each adds its peaks to the points their windows reach, inside the range
+# or from beyond its end.
+ms = miller.build_set(cs, anomalous_flag=False, d_min=max(lambdas) / (2.0 * math.sin(math.radians(89.5))))
 f2 = np.array(flex.norm(ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()))
 d = np.array(ms.d_spacings().data())
 mult = np.array(ms.multiplicities().data(), dtype=float)

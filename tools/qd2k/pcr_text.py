@@ -21,10 +21,11 @@ def cycles_head(ncy, refined):
     ]
 
 
-def phase_head(name, nat, jbt=0, isy=0, more=1, rmua=1.0, jtyp=1, commands=()):
+def phase_head(name, nat, jbt=0, isy=0, more=1, rmua=1.0, jtyp=1, commands=(), irf=4):
     """The opening of phase 1: its separator, name and the lines of
-    commands, then the Nat line and, with More 1, the Jvi line, through the
-    "!" that precedes the symmetry."""
+    commands, then the Nat line (Irf 4, or -4 with partial structure
+    factors) and, with More 1, the Jvi line, through the "!" that precedes
+    the symmetry."""
     lines = [
         SEPARATOR,
         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
@@ -33,7 +34,7 @@ def phase_head(name, nat, jbt=0, isy=0, more=1, rmua=1.0, jtyp=1, commands=()):
         *commands,
         "!",
         "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-        f"{nat:4d}   0   0 0.0 0.0 1.0{jbt:4d}   4{isy:4d}   0   0          0.000   0   0{more:4d}",
+        f"{nat:4d}   0   0 0.0 0.0 1.0{jbt:4d}{irf:4d}{isy:4d}   0   0          0.000   0   0{more:4d}",
     ]
     if more:
         lines += [

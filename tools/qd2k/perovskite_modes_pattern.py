@@ -67,7 +67,7 @@ for (_, _, records), amplitude in zip(MODES, AMPLITUDES):
         shift[label] += amplitude * d / c_len
 cs = crystal.symmetry(unit_cell=CELL, space_group_symbol=GROUP)
 moved = [(label, species, (r[0], r[1], r[2] + shift[label]), biso) for label, species, r, biso, _ in ATOMS]
-peaks = neutron_peaks(cs, moved, LAMBDA, t_max)
+peaks = neutron_peaks(cs, moved, LAMBDA)
 
 exact = pseudo_voigt_pattern(t, [(pos, scale * f2 * lorentz(pos)) for pos, f2 in peaks], background, u, v, w,
                              shape1, wdt)

@@ -20,8 +20,8 @@ variance Sig-0 + Sig-1 d^2, at Zero + Dtt1 d + Dtt2 d^2, of intensity
 Scale m F^2 d^4 sin(theta_bank), on a flat background; F^2 from cctbx with
 the refinement's neutron scattering lengths. Bank 2 ends at 2972
 microseconds, among its reflections. The reflections of each bank are
-those qd2k keeps for it at the model's values: d at most t_max/Dtt1, a peak
-at most t_max, from below every reflection whose tail can reach t_min.
+every one whose peak can reach its window, from below and from above
+(tof_data.d_range).
 Poisson counts (seeded), sigma the square root of the exact count.
 
 Writes programs/qd2k/tests/data/ceo2_kalpha.dat and .pcr,
@@ -40,7 +40,7 @@ import numpy as np
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from cw_data import pseudo_voigt_peak, write_counts  # noqa: E402
 from fixture_header import header  # noqa: E402
-from tof_data import d_range, edge  # noqa: E402
+from tof_data import REACH, d_range, edge  # noqa: E402
 
 from cctbx import crystal, miller, xray  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
@@ -206,7 +206,7 @@ for name, zero, dtt1, dtt2, bank, sig1, sig0, (a0, b0, a1, b1), scale, bkg, t_mi
     d = np.array(ms.d_spacings().data())
     mult = np.array(ms.multiplicities().data(), dtype=float)
     pos = zero + dtt1 * d + dtt2 * d * d
-    keep = (pos <= t_max) & (pos >= dtt1 * max(d_low, 0.1))
+    keep = (pos <= t_max + REACH) & (pos >= dtt1 * max(d_low, 0.1))
     t = t_min + step * np.arange(int(round((t_max - t_min) / step)) + 1)
     y = np.full_like(t, bkg)
     sin_bank = math.sin(math.radians(bank / 2.0))

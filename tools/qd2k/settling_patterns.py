@@ -10,10 +10,12 @@ Gaussian of variance Sig-0 + Sig-1 d^2), scale 190 on a flat background of
 100, each reflection of multiplicity m adding Scale m F^2 d^4
 sin(theta_bank); F^2 from cctbx with the refinement's neutron scattering
 lengths. The pattern is made over 3000-15000 microseconds (every
-reflection of that window) and its data are cut to 3000-9925, just below
-the strong reflection (1 2 2) at 9926.2 microseconds (its top at 9930),
-whose rising edge the last points hold. Poisson counts (seeded), sigma
-the square root of the exact count.
+reflection of that window) and its data are cut to 3000-9930, across the
+rising edge of the strong reflection (1 2 2) at 9926.2 microseconds (its
+top at 9930): the tests cut it again at 9900 to 9930. Poisson counts
+(seeded; the points past 9925 from a generator of their own, so that the
+counts up to 9925 and the neutron pattern's are those of the cut at 9925
+this fixture had before), sigma the square root of the exact count.
 
 pbso4_cw_cut: a neutron pattern of the examples/pbso4 instrument (lambda
 1.909 A, pseudo-Voigt of FWHM H, H^2 = U tan^2 + V tan + W, mixing Shape1,
@@ -67,7 +69,7 @@ SCALE, BACKGROUND = 190.0, 100.0
 ZERO, DTT1, DTT2, BANK = 5.0, 4800.0, -1.5, 145.0
 SIG1, SIG0 = 36.0, 2.0
 ALPH0, BETA0, ALPH1, BETA1 = 0.05, 0.03, 0.2, 0.01
-T_MIN, STEP, T_MAX, T_CUT = 3000.0, 5.0, 15000.0, 9925.0
+T_MIN, STEP, T_MAX, T_CUT, T_DATA = 3000.0, 5.0, 15000.0, 9925.0, 9930.0
 
 t = T_MIN + STEP * np.arange(int(round((T_MAX - T_MIN) / STEP)) + 1)
 d_low, d_max = d_range(T_MIN, T_MAX, DTT1)
@@ -95,14 +97,17 @@ t_past, k_past = max(past, key=lambda p: f2[p[1]] * mult[p[1]])
 beyond = (t > T_CUT) & (t < t_past + 40.0)
 t_top, peak_counts = t[beyond][np.argmax(y[beyond])], y[beyond].max()
 kept = t <= T_CUT + 1e-6
+past_cut = (t > T_CUT + 1e-6) & (t <= T_DATA + 1e-6)
+counts = np.concatenate([rng.poisson(y[kept]), np.random.default_rng(13).poisson(y[past_cut])]).astype(float)
+kept = kept | past_cut
 write_xy(os.path.join(out_dir, "pbso4_tof_cut.dat"),
-         ["PbSO4 time-of-flight bank of the round-robin model, 145 degrees, cut at 9925 us",
+         [f"PbSO4 time-of-flight bank of the round-robin model, 145 degrees, cut at {T_DATA:.0f} us",
           f"Zero {ZERO} Dtt1 {DTT1} Dtt2 {DTT2}; Sig-1 {SIG1} Sig-0 {SIG0}; scale {SCALE}",
           f"alph0 {ALPH0} beta0 {BETA0} alph1 {ALPH1} beta1 {BETA1}; background {BACKGROUND}",
           f"made over {T_MIN:.0f}-{T_MAX:.0f} us; ({' '.join(str(v) for v in hkl[k_past])}) at "
           f"{t_past:.1f} us, its top of {peak_counts:.0f} counts at {t_top:.0f} us",
           "TOF (microseconds)  counts  sigma"],
-         t[kept], rng.poisson(y[kept]).astype(float), y[kept], "10.2f")
+         t[kept], counts, y[kept], "10.2f")
 
 tof_pcr = open(os.path.join(ROOT, "examples", "pbso4_tof", "pbso4_tof.pcr")).read()
 tof_pcr = replace_once(tof_pcr, "COMM PbSO4 time-of-flight neutron pattern calculated from the round-robin model\n",
@@ -110,7 +115,7 @@ tof_pcr = replace_once(tof_pcr, "COMM PbSO4 time-of-flight neutron pattern calcu
                        + line + "\n")
 tof_pcr = replace_once(tof_pcr, "\ntof.dat\n", "\npbso4_tof_cut.dat\n")
 tof_pcr = replace_once(tof_pcr, "\n 10  0.10  1.00", "\n 40  0.10  1.00")
-tof_pcr = replace_once(tof_pcr, "  3000.0000   5.000000 15000.0000", "  3000.0000   5.000000  9925.0000")
+tof_pcr = replace_once(tof_pcr, "  3000.0000   5.000000 15000.0000", f"  3000.0000   5.000000 {T_DATA:10.4f}")
 tof_pcr = replace_once(tof_pcr, "\n  200.00       0.00000", f"\n  {SCALE:6.2f}       0.00000")
 with open(os.path.join(out_dir, "pbso4_tof_cut.pcr"), "w") as out:
     out.write(tof_pcr)

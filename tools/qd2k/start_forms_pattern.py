@@ -46,7 +46,7 @@ t_min, step, t_max = 15.0, 0.05, 150.0
 
 t = t_min + step * np.arange(int(round((t_max - t_min) / step)) + 1)
 cs = crystal.symmetry(unit_cell=CELL, space_group_symbol=GROUP)
-peaks = neutron_peaks(cs, ATOMS, LAMBDA, t_max)
+peaks = neutron_peaks(cs, ATOMS, LAMBDA)
 
 exact = pseudo_voigt_pattern(t, [(pos, scale * f2 * lorentz(pos)) for pos, f2 in peaks], background, u, v, w,
                              shape1, wdt)

@@ -39,7 +39,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, ".."))
 sys.path.insert(0, os.path.join(here, "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
-from cw_data import lorentz, magnetic_phase_head, neutron_peaks, profile_block, pseudo_voigt_pattern, write_pattern  # noqa: E402,E501
+from cw_data import HIGHEST_PEAK, lorentz, magnetic_phase_head, neutron_peaks, profile_block, pseudo_voigt_pattern, write_pattern  # noqa: E402,E501
 
 import periodictable as pt  # noqa: E402
 from cctbx import crystal  # noqa: E402
@@ -74,8 +74,9 @@ def j0(s2):
 
 def magnetic_peaks(lam):
     """(2theta, |M_perp|^2) of every scattering vector of the sphere that
-    the moments along c scatter (h + k + l odd, off the c axis)."""
-    d_min = lam / (2.0 * math.sin(math.radians(0.5 * min(T_MAX + 10.0, 178.0))))
+    the moments along c scatter (h + k + l odd, off the c axis), below
+    2theta = HIGHEST_PEAK as the nuclear ones."""
+    d_min = lam / (2.0 * math.sin(math.radians(0.5 * HIGHEST_PEAK)))
     hmax, lmax = int(A / d_min) + 1, int(C / d_min) + 1
     peaks = []
     for h in range(-hmax, hmax + 1):
@@ -96,7 +97,7 @@ def magnetic_peaks(lam):
 
 def pattern(lam, zero, scale, with_magnetic):
     t = T_MIN + STEP * np.arange(int(round((T_MAX - T_MIN) / STEP)) + 1)
-    peaks = neutron_peaks(CS, ATOMS, lam, T_MAX)
+    peaks = neutron_peaks(CS, ATOMS, lam)
     if with_magnetic:
         peaks += magnetic_peaks(lam)
     exact = pseudo_voigt_pattern(t, [(pos + zero, scale * f2 * lorentz(pos)) for pos, f2 in peaks], BACKGROUND,

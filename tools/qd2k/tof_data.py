@@ -5,13 +5,20 @@ qd2k reads (X, Y, sigma columns after comment lines starting with "!")."""
 import numpy as np
 
 
+# How far past the window a peak of these patterns may stand and still
+# reach into it: its rise and Gaussian are spent long before.
+REACH = 1000.0
+
+
 def d_range(t_min, t_max, dtt1):
-    """The smallest and largest d the generator takes for the window: the
-    largest whose peak can fall in it, the smallest widened below t_min by
-    the generator's margin so that tails reaching the window are kept."""
+    """The smallest and largest d of the reflections whose peaks can reach
+    the window: the smallest widened below t_min by the margin in d of the
+    refinement's generator (which the tails of the pulses stay within), the
+    largest that of a peak REACH past t_max. A reflection adds its peak
+    where the peak reaches, inside the window or beyond its ends."""
     d_low = t_min / dtt1
     d_low -= 0.05 if d_low < 0.5 else 0.08 if d_low < 0.6 else 0.1 if d_low < 0.7 else 0.15
-    return d_low, t_max / dtt1
+    return d_low, (t_max + REACH) / dtt1
 
 
 _GL_X, _GL_W = np.polynomial.legendre.leggauss(8)

@@ -9,9 +9,13 @@ O 0.5803, in 10^-12 cm):
     layout 2: h k l mult |F|
     layout 3: h k l mult A B
 
+and the share of O3 alone in layout 3, the partial structure factors of a
+phase that holds the other atoms.
+
     /usr/bin/python3 tools/setup/pbso4_reflection_files.py programs/qd2k/tests/data
 
-writes pbso4_irf1.hkl, pbso4_irf2.hkl and pbso4_irf3.hkl there.
+writes pbso4_irf1.hkl, pbso4_irf2.hkl, pbso4_irf3.hkl and pbso4_irf3_o3.hkl
+there.
 """
 import os
 import sys
@@ -37,3 +41,10 @@ for layout in (1, 2, 3):
             elif layout == 3:
                 row += f"{v.real:14.6f}{v.imag:14.6f}"
             o.write(row + "\n")
+
+_, o3 = structure_factors("examples/pbso4/pbso4.pcr", 0.8, labels=("O3",))
+with open(os.path.join(out, "pbso4_irf3_o3.hkl"), "w") as o:
+    o.write(first + "\n")
+    o.write("PbSO4 reflections, layout 3, the share of O3\n")
+    for (h, k, l), m, v in zip(o3.indices(), mult, o3.data()):
+        o.write(f"{h:4d}{k:4d}{l:4d}{m:4d}{v.real:14.6f}{v.imag:14.6f}\n")

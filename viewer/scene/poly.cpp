@@ -3,6 +3,9 @@
 // translation that keeps its centre in the box.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "viewer/scene/hull.hpp"
 #include "viewer/scene/internal.hpp"
@@ -18,6 +21,84 @@ namespace {
 
 std::vector<Scene_Poly> List;
 uint32_t Master = 0;
+
+// A bond end belongs to a centre's position when it starts within this
+// distance of it (fractional).
+constexpr float Same_Position = 1.0e-5f;
+
+// A power of two, so that a bond start's cell is exact; cells beyond
+// Cell_Reach from the origin share the outermost one.
+constexpr double Start_Cell = 1.0 / 4096;
+constexpr std::int64_t Cell_Reach = (std::int64_t{1} << 20) - 1;
+
+std::int64_t Cell_Of(double v) {
+  const double q = std::floor(v / Start_Cell);
+  return q < static_cast<double>(-Cell_Reach)  ? -Cell_Reach
+         : q > static_cast<double>(Cell_Reach) ? Cell_Reach
+                                               : static_cast<std::int64_t>(q);
+}
+
+std::uint64_t Cell_Key(std::int64_t i, std::int64_t j, std::int64_t k) {
+  const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v + Cell_Reach); };
+  return (u(i) << 42) | (u(j) << 21) | u(k);
+}
+
+bool Finite(const V3& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+// The bond ends of a list of sets by the cell of their start on a grid of
+// fractional cells wider than twice the distance of a match, so that a
+// position looks at the few ends of its own and its neighbouring cells
+// instead of every end of every set: the polyhedra of n centres cost n
+// lookups, not n times the bonds.
+struct Start_Index {
+  std::vector<const std::array<V3, 2>*> ends;  // in the order of the sets and of their ends
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+};
+
+Start_Index Index_Starts(const std::vector<const Bond_Set*>& sets) {
+  Start_Index x;
+  for (const Bond_Set* s : sets) {
+    // A pair without bonds holds a zero segment only: no vertex.
+    if (s->ends.size() == 1 && s->ends[0][0] == s->ends[0][1]) continue;
+    for (const auto& seg : s->ends) {
+      // A start not finite matches no position.
+      if (!Finite(seg[0])) continue;
+      x.cells[Cell_Key(Cell_Of(seg[0][0]), Cell_Of(seg[0][1]), Cell_Of(seg[0][2]))].push_back(
+          static_cast<std::uint32_t>(x.ends.size()));
+      x.ends.push_back(&seg);
+    }
+  }
+  return x;
+}
+
+// The far ends of the bonds that start at c, in the order of the sets and
+// of their ends, at most limit of them.
+std::vector<V3> Far_Ends(const Start_Index& x, const V3& c, std::size_t limit) {
+  std::vector<V3> out;
+  if (!Finite(c)) return out;
+  // Twice the distance of a match: the rounding of a fractional difference
+  // is far below it.
+  constexpr double Margin = 2.0 * Same_Position;
+  std::int64_t lo[3], hi[3];
+  for (std::size_t a = 0; a < 3; ++a) {
+    lo[a] = Cell_Of(static_cast<double>(c[a]) - Margin);
+    hi[a] = Cell_Of(static_cast<double>(c[a]) + Margin);
+  }
+  std::vector<std::uint32_t> near;
+  for (std::int64_t i = lo[0]; i <= hi[0]; ++i)
+    for (std::int64_t j = lo[1]; j <= hi[1]; ++j)
+      for (std::int64_t k = lo[2]; k <= hi[2]; ++k)
+        if (const auto it = x.cells.find(Cell_Key(i, j, k)); it != x.cells.end())
+          near.insert(near.end(), it->second.begin(), it->second.end());
+  std::sort(near.begin(), near.end());
+  for (const std::uint32_t e : near) {
+    if (out.size() >= limit) break;
+    const auto& seg = *x.ends[e];
+    if (Vector_Norm({c[0] - seg[0][0], c[1] - seg[0][1], c[2] - seg[0][2]}) < Same_Position)
+      out.push_back(seg[1]);
+  }
+  return out;
+}
 
 void Compile_Poly_List(const Scene_Poly& node) {
   const Draw_Table& d = Draw();
@@ -57,14 +138,19 @@ bool New_Polyhedra(const std::string& label, bool hidden, const std::optional<Rg
   if (centres.empty()) return false;
   std::vector<const Bond_Set*> sets = Select_Bond_Sets(label);
   // A rule found both by the label and by a species of the same name
-  // (CONN S O around the atom labelled S) gives its bonds once.
+  // (CONN S O around the atom labelled S) gives its bonds once; each
+  // species is asked once, whatever the count of its centres.
+  std::unordered_set<const Bond_Set*> taken(sets.begin(), sets.end());
+  std::unordered_set<std::string> species_asked;
   for (const Scene_Atom* a : centres)
-    for (const Bond_Set* s : Select_Bond_Sets(a->species))
-      if (std::find(sets.begin(), sets.end(), s) == sets.end()) sets.push_back(s);
+    if (species_asked.insert(a->species).second)
+      for (const Bond_Set* s : Select_Bond_Sets(a->species))
+        if (taken.insert(s).second) sets.push_back(s);
   if (sets.empty()) return false;
   Scene_Poly node;
   node.label = label;
   node.hidden = hidden;
+  const Start_Index index = Index_Starts(sets);
   const Draw_Table& d = Draw();
   bool last_has_vertices = false;
   for (const Scene_Atom* a : centres) {
@@ -76,12 +162,7 @@ bool New_Polyhedra(const std::string& label, bool hidden, const std::optional<Rg
     p.centres = a->orbit;
     for (const V3& c : a->orbit) {
       // Every position keeps the vertices it gathered.
-      std::vector<V3> vertices;
-      for (const Bond_Set* s : sets)
-        for (const auto& seg : s->ends)
-          if (vertices.size() < Max_Poly_Vertices &&
-              Vector_Norm({c[0] - seg[0][0], c[1] - seg[0][1], c[2] - seg[0][2]}) < 1.0e-5f)
-            vertices.push_back(seg[1]);
+      std::vector<V3> vertices = Far_Ends(index, c, Max_Poly_Vertices);
       last_has_vertices = !vertices.empty();
       std::vector<V3> cartesian;
       for (const V3& v : vertices) cartesian.push_back(Frac_To_Cart(v));

@@ -7,6 +7,7 @@
 
 #include "fixture.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "vdl/instrument/current_instrm.hpp"
 #include "vdl/instrument/numor.hpp"
 
@@ -22,6 +23,7 @@ std::vector<std::string> Listed(Write write) {
   options.status = records::Open_Status::Replace;
   options.action = records::Open_Action::Write;
   EXPECT_EQ(records::Open(78, file.string(), options), records::Ok);
+  records::Mark_Report(78);  // as the plotter's header listing is
   write(78);
   records::Close(78);
   auto lines = fixture::Lines_Of(file.string());
@@ -58,9 +60,11 @@ TEST(RunListings, PowderHeaderAndFullListings) {
   Expect_Golden(lines, "pwk_header.lst");
   num.numor = 1234567;
   num.monitor = 1.0e12f;
+  // Too wide for their columns: wider, after a blank.
   lines = Listed([&](int u) { List_Numor_Header_Powder(num, u); });
-  EXPECT_EQ(lines[1], " ---  Header Information about the NUMOR: ****** of instrument PWK");
-  EXPECT_EQ(lines[10], "      MONITOR: **************");
+  ASSERT_EQ(lines.size(), 17u);
+  EXPECT_EQ(lines[1], " ---  Header Information about the NUMOR:  1234567 of instrument PWK");
+  EXPECT_EQ(lines[10], "      MONITOR:  9.99999996E+11");
   // The full listing: 25 pixels give two lines of ten and one of five.
   Read_Powder_Numor_File(fixture::Data("pwk.dat"), "PWK", num);
   lines = Listed([&](int u) { List_Numor_Full_Powder(num, u); });

@@ -244,6 +244,31 @@ TEST(LM_Der_Tikhonov, ReachesCertifiedValues) {
   }
 }
 
+// A parameter the residuals do not depend on, its derivatives zero but for
+// rounding, keeps its value: the step would otherwise scale it by their
+// norm and take it anywhere (to 1e13 and beyond), while the others still
+// reach their certified values.
+TEST(LM_Der_Tikhonov, AParameterWithoutEffectStaysPut) {
+  const lsq_test::Nist_Problem p = Read_Nist("misra1a");
+  Float_Fit fit(p, 1);
+  const auto misra = fit.Model();
+  const lsq::Jacobian_Model model = [&](int32_t m, int32_t n, std::span<const float> x, std::span<float> fvec,
+                                        lsq::Matrix<float>& fjac, int32_t& iflag) {
+    misra(m, n, x, fvec, fjac, iflag);
+    if (iflag == 2)
+      for (int32_t i = 0; i < m; ++i) fjac(i, 2) = 1.0e-15f * static_cast<float>(i % 3 - 1);
+  };
+  std::vector<float> x = {fit.state.values[0], fit.state.values[1], 0.25f}, sx(3, 0.0f);
+  fit.cond.free_params = 3;
+  float chi2 = 0;
+  std::string message;
+  lsq::Init_Err_Lsq();
+  lsq::LM_Der_Tikhonov(model, static_cast<int32_t>(p.x.size()), fit.cond, x, sx, chi2, false, message);
+  EXPECT_EQ(x[2], 0.25f);
+  for (std::size_t j = 0; j < 2; ++j)
+    EXPECT_NEAR(x[j], p.certified[j], 1e-3 * std::fabs(p.certified[j])) << "b" << j + 1;
+}
+
 // The diagnostic listing of LM_Dif: the Jacobian array, the curvature, the
 // range of the scaled matrix, the inverse and the variances, which are the
 // squares of the standard deviations returned.

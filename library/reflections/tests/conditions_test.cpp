@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/records/testing/listing_capture.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "vdl/reflections/reflection_listing.hpp"
 #include "vdl/symmetry/testing/test_group.hpp"
 
@@ -105,13 +106,21 @@ TEST(ReflectionListing, TitlesRowsAndRanges) {
   EXPECT_EQ(nuc[12], " => H_min:   -4    K_min:   -2    L_min:    0");
   for (const char* m : {"Nuc", "XRY", "   "}) {
     const auto x = fixture::Capture([&](int u) { Write_Reflection_List(list, u, m); });
+    ASSERT_GT(x.size(), 2u) << m;
     EXPECT_EQ(x[2], "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)") << m;
   }
-  const auto empty = fixture::Capture([](int u) { Write_Reflection_List(Reflection_List{}, u); });
+  // An empty list has no indices: the ranges too wide for their columns
+  // go out wider, after a blank, where a person reads them (the screen, a
+  // report), never as asterisks.
+  const auto empty = fixture::Capture([](int u) {
+    records::Mark_Report(u);
+    Write_Reflection_List(Reflection_List{}, u);
+  });
+  ASSERT_EQ(empty.size(), 11u);
   EXPECT_EQ(empty[0], "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)");
   EXPECT_EQ(empty[1], "    " + std::string(49, '='));
   EXPECT_EQ(empty[7], " => Number of Reflections:      0");
-  EXPECT_EQ(empty[8], " => H_max: ****    K_max: ****    L_max: ****");
+  EXPECT_EQ(empty[8], " => H_max:  -2147483648    K_max:  -2147483648    L_max:  -2147483648");
 }
 
 }  // namespace

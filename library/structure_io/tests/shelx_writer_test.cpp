@@ -121,12 +121,13 @@ TEST(ShxWriter, JobLinesAndAtoms) {
   EXPECT_EQ(Written(s, 1, "tref.ins")[7], "TREF ");
 }
 
-TEST(ShxWriter, FieldsTooNarrowGiveAsterisks) {
+TEST(ShxWriter, FieldsTooNarrowGoOutWider) {
   auto s = Silicon("F d -3 m");
   vdl::cell::Set_Crystal_Cell({12345.6f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, s.cell);
   const auto lines = Written(s, 0, "wide.ins", 1.54056f, 1000);
-  EXPECT_EQ(lines[1].substr(13, 9), "*********");
-  EXPECT_EQ(lines[2].substr(5, 3), "***");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "CELL  1.54056 12345.60   5.0000   5.0000 90.000 90.000 90.000");
+  EXPECT_EQ(lines[2], "ZERR  1000       0.0000  0.0000  0.0000  0.000  0.000  0.000");
 }
 
 TEST(ShxWriter, ReusesTheUnitAndRewrites) {

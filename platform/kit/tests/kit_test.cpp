@@ -221,7 +221,7 @@ TEST_F(Kit_Test, RealsWithoutAFormatShowTheShortestTextThatReadsBack) {
       {-1.5406, false, "-1.5406"},
       {80000000.0f, true, "80000000.0"},
       {1.5e-7f, true, "1.5E-07"},
-      {3.0e20, false, "3E+20"},
+      {1.5e19, false, "1.5E+19"},
   };
   for (const Case& c : cases) {
     const float single = static_cast<float>(c.value);
@@ -282,9 +282,9 @@ TEST_F(Kit_Test, NumberFieldsReadTheirTextWholeOrRefuseIt) {
     EXPECT_EQ(WInfoError() == Err_None, c.read);
     EXPECT_EQ(f, c.read ? static_cast<float>(c.value) : static_cast<float>(Undefined_Real));
   }
-  // A real(4) target: beyond its range, or past the reals any input holds
-  // (1.8E+19), refused, and the nearest float of the decimal value (not of
-  // its nearest double) read.
+  // A real(4) target: beyond its range, or past the largest real whose
+  // square is a real, refused, and the nearest float of the decimal value
+  // (not of its nearest double) read.
   for (const auto& [text, read, value] : {std::tuple{"1e39", false, 0.0f},
                                           {"3.4e38", false, 0.0f},
                                           {"1.8e19", true, 1.8e19f},

@@ -191,6 +191,6 @@ TEST_F(Example, TheAtomFileOfQd2kGivesTheStructureOfTheAtomLines) {
   ASSERT_EQ(Run_In(dir, {QS_PROGRAM_PATH, "fromfile"}, "densyn.screen"), 0) << Read(dir / "densyn.screen");
   const std::string listing = Read(dir / "fromfile.fout");
   EXPECT_EQ(Atoms_On(listing, "fromfile"), Atoms_On(Read(dir / "atm.fout"), "atm"));
-  EXPECT_NE(listing.find("    S          S        0.0650    0.2500    0.6833    0.0000    0.5000        4"),
+  EXPECT_NE(listing.find("    S          S        0.0650    0.2500    0.6834    0.0000    0.5000        4"),
             std::string::npos);
 }

@@ -57,11 +57,10 @@ inline std::vector<Control> Controls(bool with_test_data = true) {
         c.data = fs::relative(data, Source).string();
       // Single-crystal observations made for the test, by the start of the
       // control file's name.
-      const std::pair<const char*, const char*> observations[] = {{"afm_betas", "afm_betas.int"},
-                                                                  {"jbt1_betas", "magnetic_betas.int"},
-                                                                  {"spher_betas", "magnetic_betas.int"},
-                                                                  {"basis_betas", "magnetic_betas.int"},
-                                                                  {"modmag_betas", "modmag_betas.int"}};
+      const std::pair<const char*, const char*> observations[] = {
+          {"afm_betas", "afm_betas.int"},        {"jbt1_betas", "magnetic_betas.int"},
+          {"spher_betas", "magnetic_betas.int"}, {"basis_betas", "magnetic_betas.int"},
+          {"modmag_betas", "modmag_betas.int"},  {"partial_sf", "partial_sf.int"}};
       for (const auto& [kind, file] : observations)
         if (stem.rfind(kind, 0) == 0) {
           c.data = fs::relative(data, Source).string();
@@ -73,6 +72,9 @@ inline std::vector<Control> Controls(bool with_test_data = true) {
   std::sort(v.begin(), v.end(), [](const Control& a, const Control& b) { return a.pcr < b.pcr; });
   return v;
 }
+
+// A case shown by its control file.
+inline void PrintTo(const Control& c, std::ostream* os) { *os << c.pcr; }
 
 // A test name made of the control file's path.
 inline std::string Name_Of(const Control& c) {

@@ -6,13 +6,14 @@
 // reflections, moves no parameter beyond a small fraction of its sigma and
 // prints the same agreement factors.
 //
-// The PbSO4 example with W 0.21 for 0.35 (its list kept 204 reflections
-// where the refined widths keep 210); two time-of-flight banks of PbSO4
-// from a cell 0.35 % long (tools/qd2k/reformed_start_patterns.py, cctbx's
-// structure factors), bank 2 ending at 2972 microseconds among its
-// reflections; a CeO2 Cu K-alpha1/2 pattern of the same script started with
-// widths two and a half times the model's and a long cell (its windows of
-// the start held the points of the agreement factors).
+// The PbSO4 example with W 0.21 for 0.35 (the windows of its peaks at the
+// start held other points than those of the refined widths, which the
+// agreement factors count); two time-of-flight banks of PbSO4 from a cell
+// 0.35 % long (tools/qd2k/reformed_start_patterns.py, cctbx's structure
+// factors), bank 2 ending at 2972 microseconds among its reflections; a
+// CeO2 Cu K-alpha1/2 pattern of the same script started with widths two
+// and a half times the model's and a long cell (the wider peaks of its start
+// reached further: its list held a reflection more than the refined one).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  {"   0.150000  -0.400000   0.350000", "\n 15  0.10"},
                                  {"   0.150000  -0.400000   0.210000", "\n 40  0.10"},
-                                 Reflections_Said},
+                                 Windows_Said},
                       Start_Case{"TwoTofBanksLongCell",
                                  "pbso4_two_banks",
                                  {"pbso4_two_banks.pcr", "pbso4_bank1.dat", "pbso4_bank2.dat"},
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"ceo2_kalpha.pcr", "ceo2_kalpha.dat"},
                                  {"   0.020000  -0.010000   0.012000", "   5.411300   5.411300   5.411300"},
                                  {"   0.040000  -0.010000   0.030000", "   5.414000   5.414000   5.414000"},
-                                 Windows_Said}),
+                                 Reflections_Said}),
     [](const ::testing::TestParamInfo<Start_Case>& p) { return std::string(p.param.name); });
 
 }  // namespace

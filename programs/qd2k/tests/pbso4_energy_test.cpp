@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
@@ -197,7 +198,9 @@ TEST_F(PbSO4_Energy, ProfilesWithoutMixingRefineAsTheirPseudoVoigts) {
     const char* shape1;  // of the equivalent pseudo-Voigt
     double sigmas;
   };
-  for (const Case& c : {Case{0, "0.00001", 0.01}, Case{1, "1.00000", 0.01}, Case{8, "0.30000", 0.3}}) {
+  // The interpolated wings of profile 8 hold a little more area, the wings
+  // of the peaks past the ends of the range that reach into it too.
+  for (const Case& c : {Case{0, "0.00001", 0.01}, Case{1, "1.00000", 0.01}, Case{8, "0.30000", 0.4}}) {
     SCOPED_TRACE("profile " + std::to_string(c.profile));
     const auto want = refined(control(5, c.shape1));
     const auto got = refined(control(c.profile, "0.00000"));
@@ -227,13 +230,21 @@ TEST_F(PbSO4_Energy, ProfilesWithoutMixingRefineAsTheirPseudoVoigts) {
 // A phase of given |F| (Jbt -3) read from a reflection file (Irf 2) on the
 // energy scale: with the |F| the crystal phase's calculation lists for its
 // reflections, its calculated pattern is the crystal phase's (both runs
-// calculate their start: nothing is refined).
+// calculate their start: nothing is refined). The listing that gives the
+// |F| is that of a calculation over a range 10 keV longer at each end: the
+// reflections past the ends of the range, whose peaks reach into it, are
+// listed there.
 TEST_F(PbSO4_Energy, StructureFactorFileGivesTheCrystalPattern) {
   std::string calc = Control(5);
   Replace(calc, "\n 10  0.10", "\n  0  0.10");
   Replace(calc, "      22    !Number", "       0    !Number");
   ASSERT_EQ(Run(calc), 0) << Bytes(dir / "qd2k.screen");
   const std::vector<double> crystal = qd2k_job::Calculated_Column(Bytes(dir / "job.prf"));
+  std::string longer = calc;
+  Replace(longer, "\n   0   5   0   0   3   0   0   0   0   0   2",
+          "\n   2   5   0   0   3   0   0   0   0   0   2");
+  Replace(longer, "    16.0000   0.020000    74.0000", "     6.0000   0.020000    84.0000");
+  ASSERT_EQ(Run(longer), 0) << Bytes(dir / "qd2k.screen");
   std::ofstream hkl(dir / "job1.hkl", std::ios::binary);
   hkl << "PbSO4 |F| of the crystal phase\nh k l mult |F|\n";
   int count = 0;
@@ -245,7 +256,9 @@ TEST_F(PbSO4_Energy, StructureFactorFileGivesTheCrystalPattern) {
     }
     const std::vector<std::string> w = qd2k_job::Words(line);
     if (!inside || w.size() != 15) continue;
-    hkl << w[2] << ' ' << w[3] << ' ' << w[4] << ' ' << w[5] << ' ' << std::sqrt(std::stod(w[12])) << '\n';
+    // |F| to the digits of the listed F^2.
+    hkl << w[2] << ' ' << w[3] << ' ' << w[4] << ' ' << w[5] << ' ' << std::setprecision(10)
+        << std::sqrt(std::stod(w[12])) << '\n';
     ++count;
   }
   hkl.close();

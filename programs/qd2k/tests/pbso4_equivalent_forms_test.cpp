@@ -72,8 +72,10 @@ TEST_F(PbSO4_Forms, PhaseGivenByItsOperatorsRefinesAsBySymbol) {
   const auto by_symbol = Refined(pcr, "symbol");
   const auto by_operators = Refined(qd2k_job::Operators_Form(pcr), "operators");
   EXPECT_EQ(by_operators.size(), 31u);
-  // The operators are summed in another order: the last digits move.
-  Expect_Same_Model(by_operators, by_symbol, 0.01);
+  // The operators are summed in another order: the last digits move, and
+  // at convergence (shifts below Eps 0.1 of their sigmas) one form may keep
+  // the model before its last shifts where the other takes them.
+  Expect_Same_Model(by_operators, by_symbol, 0.1);
   EXPECT_NE(Bytes(dir / "operators.out").find(" => Symmetry operators read from file"), std::string::npos);
 }
 

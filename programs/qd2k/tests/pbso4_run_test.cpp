@@ -824,11 +824,13 @@ TEST_F(PbSO4_Run, PlotterFilesAndAnalysis) {
       const std::string agr = Bytes(dir / "pbso4.agr");
       for (const char* set : {"@target G0.S0", "@target G0.S1", "@target G0.S2", "@target G0.S3"})
         EXPECT_NE(agr.find(set), std::string::npos) << set;
-      EXPECT_EQ(lines(agr), 448 + 3 * (2 + 2920) + 2 + 210);
+      // A tick per listed reflection: the 201 in the range and the 16 past
+      // its end whose peaks may reach into it.
+      EXPECT_EQ(lines(agr), 448 + 3 * (2 + 2920) + 2 + 217);
     }
     const std::string sum = Bytes(dir / "pbso4.sum");
     EXPECT_NE(sum.find("       -    ANALYSIS OF THE REFINEMENT FOR PATTERN #  1   -"), std::string::npos)
         << prf;
-    EXPECT_NE(sum.find(" => Total number of \"independent\" reflections:    210"), std::string::npos) << prf;
+    EXPECT_NE(sum.find(" => Total number of \"independent\" reflections:    201"), std::string::npos) << prf;
   }
 }

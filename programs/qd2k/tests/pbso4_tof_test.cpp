@@ -133,8 +133,8 @@ TEST_F(PbSO4_TOF, CalculationGivesTheScriptsPattern) {
 
 // With the resolution file (Res 5) holding the instrumental share of the
 // zero, the widths and the pulse constants, the sums are the model's; its
-// TOFRG window keeps the points from 4000 to 14000 us. (Reflections above
-// 14000 us are not generated, so the comparison stops 200 us short.)
+// TOFRG window keeps the points from 4000 to 14000 us, and the peaks past
+// 14000 that reach into it are listed too.
 TEST_F(PbSO4_TOF, ResolutionFileSharesGiveTheSamePattern) {
   std::string calc = pcr;
   Replace(calc, "\n   1   9   0   0   0   0   0   0   0   0   1",
@@ -161,9 +161,7 @@ TEST_F(PbSO4_TOF, ResolutionFileSharesGiveTheSamePattern) {
     if (!(w >> t >> obs >> cal) || line.find('(') != std::string::npos) break;
     if (n++ == 0) first = t;
     last = t;
-    if (t <= 13800.0) {
-      EXPECT_NEAR(cal, want.at(t), 1e-4 * top) << "t = " << t;
-    }
+    EXPECT_NEAR(cal, want.at(t), 1e-4 * top) << "t = " << t;
   }
   EXPECT_EQ(n, 2001u);
   EXPECT_DOUBLE_EQ(first, 4000.0);

@@ -157,10 +157,12 @@ TEST_F(PbSO4_Reflection_File, HostileFilesStopNamingTheLine) {
 }
 
 // A phase of constant intensities (Jbt -3) whose |F| come from the file
-// (Irf 2, cctbx's |F| of the model) gives the crystal phase's pattern; a
-// crystal phase reads A and B (Irf 3) as its partial structure factors. The
-// file is cut to the generated run's reflections, as the file's window
-// reaches further. Both runs calculate their start: nothing is refined.
+// (Irf 2, cctbx's |F| of the model) gives the crystal phase's pattern; so
+// does the crystal phase without O3 that reads O3's A and B (Irf 3, cctbx's
+// share of O3) as its partial structure factors, added to those of its
+// atoms. The file is cut to the generated run's reflections, as the file's
+// window reaches further. Every run calculates its start: nothing is
+// refined.
 TEST_F(PbSO4_Reflection_File, StructureFactorFilesGiveTheCrystalPattern) {
   const auto unrefined = [](const std::string& control) {
     return std::regex_replace(control, std::regex(R"(\n *[0-9]+( +!Number of refined parameters))"),
@@ -179,14 +181,19 @@ TEST_F(PbSO4_Reflection_File, StructureFactorFilesGiveTheCrystalPattern) {
   };
   for (const Case& c : {Case{"pbso4_irf2.hkl", "\n   0   0   0  -3   0   0   0          0.0000",
                              "   2   5    1      0      0"},
-                        Case{"pbso4_irf3.hkl", "\n   5   0   0   0   0   0   0          0.0000",
+                        Case{"pbso4_irf3_o3.hkl", "\n   4   0   0   0   0   0   0          0.0000",
                              "   3   5    1      0      0"}}) {
-    const bool partial = std::string(c.file) == "pbso4_irf3.hkl";
+    const bool partial = std::string(c.file) == "pbso4_irf3_o3.hkl";
     std::ofstream(dir / "pbso41.hkl", std::ios::binary)
         << Cut_To(generated, Bytes(fs::path(QS_SOURCE_DIR) / "programs/qd2k/tests/data" / c.file));
     std::string control = pcr;
     Replace(control, "\n   5   0   0   0   0   0   0          0.0000", c.phase_line);
-    if (!partial) {
+    if (partial) {
+      // O3's share is the file's.
+      const std::size_t from = control.find("\nO3     O "), to = control.find("!-------> Profile Parameters");
+      ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+      control.erase(from + 1, to - from - 1);
+    } else {
       // A phase of given intensities has no atoms.
       const std::size_t from = control.find("!Atom   Typ"), to = control.find("!-------> Profile Parameters");
       ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
@@ -203,7 +210,6 @@ TEST_F(PbSO4_Reflection_File, StructureFactorFilesGiveTheCrystalPattern) {
       EXPECT_NE(
           Bytes(dir / "pbso4.out").find(" => Reflection list & partial structure factors read from file"),
           std::string::npos);
-      continue;
     }
     const std::vector<double> read = qd2k_job::Calculated_Column(Bytes(dir / "pbso4.prf"));
     ASSERT_EQ(read.size(), crystal.size()) << c.file;

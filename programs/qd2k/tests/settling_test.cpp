@@ -1,14 +1,14 @@
 // What a refinement ends with: the model it writes and the agreement
 // factors of that model.
 //
-// A time-of-flight bank of PbSO4 whose data end just below a strong
-// reflection (tools/qd2k/settling_patterns.py, cctbx's structure factors,
-// 3000-9925 microseconds, the (1 2 2) peak at 9926): the list of the model
-// leaves the peak out, the cycles then move the model until it comes in,
-// and back. What is formed again does not settle: the run stops when the
-// list comes back, says it has not converged, and keeps the model near the
-// truth that the list with the peak settled at, never one of the lists
-// without it (whose Chi2 is five times larger).
+// A time-of-flight bank of PbSO4 whose data end on the rising edge of a
+// strong reflection (tools/qd2k/settling_patterns.py, cctbx's structure
+// factors, 3000-9930 microseconds, the (1 2 2) peak at 9926), cut at 9900
+// to 9930: the peak reaches into every cut, and is listed from the start,
+// so each cut refines to the truth within three standard deviations (or
+// says that it has not converged), at the Chi2 of the counts; the control
+// file it rewrites holds the Chi2 it listed last, and one cycle of that
+// file starts from the run's reflections and Chi2.
 //
 // Every converged example, and a neutron pattern of PbSO4 cut to 60-100
 // degrees (the same script; its background polynomial about 70 degrees
@@ -37,42 +37,62 @@ namespace {
 
 using qd2k_job::Bytes;
 
-TEST(Settling, ReflectionsThatComeBackEndTheCyclesOnTheBestModel) {
+TEST(Settling, CutsAcrossAStrongPeakReachTheModel) {
   const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-settling-");
-  for (const char* f : {"pbso4_tof_cut.pcr", "pbso4_tof_cut.dat"})
-    fs::copy_file(fs::path(QS_TEST_DATA) / f, dir / f);
-  ASSERT_EQ(qd2k_job::Run(dir, "pbso4_tof_cut"), 0) << Bytes(dir / "qd2k.screen");
-  const std::string screen = Bytes(dir / "qd2k.screen");
-  const std::size_t back = screen.find(
-      "the reflections of the refined values are those of list  1 that the cycles formed and left before");
-  ASSERT_NE(back, std::string::npos) << screen;
-  EXPECT_EQ(screen.find("formed again, the cycles go on", back), std::string::npos) << screen;
-  EXPECT_NE(
-      screen.find(" => Refinement not converged: the reflections of the refined values come back to a list "
-                  "of earlier cycles",
-                  back),
-      std::string::npos)
-      << screen;
-  EXPECT_EQ(screen.find("CYCLE:      40"), std::string::npos);
-  // The last Chi2 listed is the kept model's, that of the list with the peak.
-  const std::size_t chi2_at = screen.rfind("Global user-weigthed Chi2 (Bragg contrib.):");
-  ASSERT_NE(chi2_at, std::string::npos);
-  const double chi2 = std::stod(screen.substr(chi2_at + 44));
-  EXPECT_LT(chi2, 1.1);
-  // The rewritten control file holds it.
-  const std::string pcr = Bytes(dir / "pbso4_tof_cut.pcr");
-  const std::size_t written = pcr.find("! Current global Chi2 (Bragg contrib.) =");
-  ASSERT_NE(written, std::string::npos);
-  EXPECT_NEAR(std::stod(pcr.substr(written + 41)), chi2, 5e-4);  // written to three decimals
-  const auto refined = qd2k_job::Final_Parameters(dir / "pbso4_tof_cut.out");
-  const std::pair<const char*, double> truth[] = {{"Zero_pat1", 5.0},
-                                                  {"Scale_ph1_pat1", 190.0},
-                                                  {"Cell_A_ph1_pat1", 8.482},
-                                                  {"Cell_B_ph1_pat1", 5.398},
-                                                  {"Cell_C_ph1_pat1", 6.959}};
-  for (const auto& [name, value] : truth) {
-    ASSERT_TRUE(refined.count(name)) << name;
-    EXPECT_LE(std::abs(refined.at(name).value - value), 3.0 * refined.at(name).sigma) << name;
+  const std::string pcr = Bytes(fs::path(QS_TEST_DATA) / "pbso4_tof_cut.pcr");
+  const std::vector<std::string> data = qd2k_job::Lines(Bytes(fs::path(QS_TEST_DATA) / "pbso4_tof_cut.dat"));
+  for (const int cut : {9900, 9910, 9915, 9920, 9925, 9930}) {
+    SCOPED_TRACE(cut);
+    const std::string job = "cut" + std::to_string(cut);
+    {
+      std::ofstream points(dir / (job + ".dat"), std::ios::binary);
+      for (const std::string& line : data)
+        if (line.empty() || line[0] == '!' || std::stod(line) <= cut + 1e-3) points << line << "\n";
+    }
+    std::string control = pcr;
+    qd2k_job::Replace(control, "\npbso4_tof_cut.dat\n", "\n" + job + ".dat\n");
+    qd2k_job::Replace(control, "  3000.0000   5.000000  9930.0000",
+                      "  3000.0000   5.000000 " + std::to_string(cut) + ".0000");
+    std::ofstream(dir / (job + ".pcr"), std::ios::binary) << control;
+    ASSERT_EQ(qd2k_job::Run(dir, job), 0) << Bytes(dir / "qd2k.screen");
+    const std::string screen = Bytes(dir / "qd2k.screen");
+    if (screen.find("Refinement not converged") != std::string::npos) continue;
+    const std::size_t chi2_at = screen.rfind("Global user-weigthed Chi2 (Bragg contrib.):");
+    ASSERT_NE(chi2_at, std::string::npos);
+    const double chi2 = std::stod(screen.substr(chi2_at + 44));
+    EXPECT_LT(chi2, 1.1);
+    const std::string written = Bytes(dir / (job + ".pcr"));
+    const std::size_t at = written.find("! Current global Chi2 (Bragg contrib.) =");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(written.substr(at + 41)), chi2, 5e-4);  // written to three decimals
+    const auto refined = qd2k_job::Final_Parameters(dir / (job + ".out"));
+    const std::pair<const char*, double> truth[] = {{"Zero_pat1", 5.0},
+                                                    {"Scale_ph1_pat1", 190.0},
+                                                    {"Cell_A_ph1_pat1", 8.482},
+                                                    {"Cell_B_ph1_pat1", 5.398},
+                                                    {"Cell_C_ph1_pat1", 6.959}};
+    for (const auto& [name, value] : truth) {
+      ASSERT_TRUE(refined.count(name)) << name;
+      EXPECT_LE(std::abs(refined.at(name).value - value), 3.0 * refined.at(name).sigma) << name;
+    }
+    // One cycle of the written file lists the reflections and the Chi2 the
+    // run ended with.
+    const auto last_count = [&] {
+      const std::string out = Bytes(dir / (job + ".out"));
+      const std::string generated = "The number of reflections generated is:";
+      const std::size_t n = out.rfind(generated);
+      return n == std::string::npos ? -1 : std::stoi(out.substr(n + generated.size(), 12));
+    };
+    const int reflections = last_count();
+    ASSERT_GT(reflections, 0);
+    std::ofstream(dir / (job + ".pcr"), std::ios::binary)
+        << std::regex_replace(written, std::regex(R"((\n!NCY[^\n]*\n) *[0-9]+ )"), "$1   1 ");
+    ASSERT_EQ(qd2k_job::Run(dir, job), 0) << Bytes(dir / "qd2k.screen");
+    EXPECT_EQ(last_count(), reflections);
+    const std::string again = Bytes(dir / "qd2k.screen");
+    const std::size_t first_chi2 = again.find("Global user-weigthed Chi2 (Bragg contrib.):");
+    ASSERT_NE(first_chi2, std::string::npos) << again;
+    EXPECT_NEAR(std::stod(again.substr(first_chi2 + 44)), chi2, 1e-3 * chi2);
   }
   if (!HasFailure()) fs::remove_all(dir);
 }

@@ -315,50 +315,55 @@ TEST_F(Pattern_Exports_Test, SimulatedPatternPoisson) {
   EXPECT_NE(Bytes("job.sim"), "");
 }
 
-// The resolution export of a time-of-flight pattern, edited as its comments
-// ask, read back by the resolution-file reader.
+// The resolution export of a time-of-flight pattern, read back by the
+// resolution-file reader as written: the bank's 2theta in degrees (the
+// pattern holds 2 sin(theta) of it), the table with its count; a bank of
+// more reflections than a table holds keeps as many, its first and last
+// among them.
 TEST_F(Pattern_Exports_Test, TofResolutionExportReadBack) {
   Points(10, 2000.0f, 10.0f);
   One_Phase(0, 9, 3);
   qd::Pcr_Pat(1).IXUNIT = 1;
   qd::Pcr_Pat(1).IRESO = 0;
   qd::Pattern_Value(1, 1) = -3.5f;
-  qd::Pattern_Value(9, 1) = 145.0f;
+  qd::Pattern_Value(9, 1) = 2.0f * std::sin(72.5f * 3.1415927f / 180.0f);
+  qd::Pattern(1).Bank_2Theta = 145.0f;
   qd::Pattern(1).Dtt1_Eff = 7500.0f;
   qd::Pattern(1).Dtt2_Eff = -2.5f;
-  const float d[3] = {1.2f, 1.2005f, 1.5f};
-  for (int32_t r = 1; r <= 3; ++r) {
-    qd::Arr.IREFS(r, 1) = Word(1, r, 0, 0);
-    qd::Arr.REFS(r, 4, 1) = d[r - 1];
-    qd::Arr.REFS(r, 2, 1) = 7500.0f * d[r - 1];
+  const auto fill = [](int32_t r, float d) {
+    qd::Arr.IREFS(r, 1) = Word(1, r % 100, 0, 0);
+    qd::Arr.REFS(r, 4, 1) = d;
+    qd::Arr.REFS(r, 2, 1) = 7500.0f * d;
     qd::Arr.REFS(r, 5, 1) = 0.05f * static_cast<float>(r);
     qd::Arr.REFS(r, 6, 1) = 0.01f * static_cast<float>(r);
     qd::Arr.HALFG(r, 1) = 30.0f * static_cast<float>(r);
     qd::Arr.HALFL(r, 1) = 2.0f * static_cast<float>(r);
     qd::Arr.SPEC_REF(r, 1) = false;
-  }
-  ASSERT_TRUE(fo::Open_Tof_Irf_Export());
-  fo::Tof_Irf_Bank_Header(1);
-  for (int32_t r = 1; r <= 3; ++r) fo::Tof_Irf_Reflection(1, 1, r);
-  fo::Tof_Irf_Bank_End(1);
-  ASSERT_TRUE(fo::Close_Tof_Irf_Export());
-  std::vector<std::string> l = Lines(Bytes("TOF_irf_file.irf"));
-  ASSERT_EQ(l.size(), 2u + 11u + 2u + 2u);
+  };
+  const float d[3] = {1.2f, 1.2005f, 1.5f};
+  for (int32_t r = 1; r <= 3; ++r) fill(r, d[r - 1]);
+  const auto write = [](int32_t count) {
+    ASSERT_TRUE(fo::Open_Tof_Irf_Export());
+    fo::Tof_Irf_Bank_Header(1);
+    for (int32_t r = 1; r <= count; ++r) fo::Tof_Irf_Reflection(1, 1, r);
+    fo::Tof_Irf_Bank_End(1);
+    ASSERT_TRUE(fo::Close_Tof_Irf_Export());
+  };
+  write(3);
+  const std::vector<std::string> l = Lines(Bytes("TOF_irf_file.irf"));
+  ASSERT_EQ(l.size(), 2u + 10u + 1u + 2u + 1u);
   EXPECT_EQ(l[2], "! " + std::string(52, '-') + "  Bank 1");
-  EXPECT_EQ(l[15], "NPOINTS     2   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
-  // Edited: the count in the table's line, the NPOINTS line removed.
-  std::string edited;
-  for (std::size_t k = 0; k < l.size(); ++k) {
-    if (k == 15) continue;
-    edited += (l[k].rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0) == 0
-                   ? std::string("LIST_SIG_GAM_ALF_BET_SHIFT    2")
-                   : l[k]) +
-              "\n";
-  }
-  Write_File("edited.irf", edited);
-  qd::Pcr_Pat(1).IRESO = 5;
-  qd::Pcr_Pat(1).Irf_File_Names = "edited.irf";
-  ASSERT_GE(qd::irf::Read_IRF_File(1), 0) << qd::Msg.Text;
+  EXPECT_EQ(l[10], "TWOTH     145.000");
+  EXPECT_EQ(l[12], "LIST_SIG_GAM_ALF_BET_SHIFT     2");
+  EXPECT_EQ(l.back(), "END");
+  const auto read_back = [] {
+    qd::Pcr_Pat(1).IRESO = 5;
+    qd::Pcr_Pat(1).Irf_File_Names = "TOF_irf_file.irf";
+    const int32_t status = qd::irf::Read_IRF_File(1);
+    qd::Pcr_Pat(1).IRESO = 0;
+    return status;
+  };
+  ASSERT_GE(read_back(), 0) << qd::Msg.Text;
   const qd::irf::Irf_Pattern& ip = qd::irf::Irf_Pat(1);
   ASSERT_EQ(ip.Sig_Gam.N, 2);
   const int32_t kept[2] = {1, 3};
@@ -374,6 +379,20 @@ TEST_F(Pattern_Exports_Test, TofResolutionExportReadBack) {
   EXPECT_FLOAT_EQ(qd::Irf(1).Zero_i, -3.5f);
   EXPECT_FLOAT_EQ(qd::Irf(1).Dtt1_i, 7500.0f);
   EXPECT_FLOAT_EQ(qd::Irf(1).TwoThetaBank, 145.0f);
+
+  // 450 reflections: the table holds the reader's most, from the first d
+  // to the last.
+  constexpr int32_t many = 450;
+  qd::Deallocate_Refinement_Arrays();
+  qd::Dim.MaxREFLX = many;
+  qd::Allocate_Refinement_Arrays();
+  for (int32_t r = 1; r <= many; ++r) fill(r, 0.5f + 0.005f * static_cast<float>(r));
+  write(many);
+  ASSERT_GE(read_back(), 0) << qd::Msg.Text;
+  ASSERT_EQ(ip.Sig_Gam.N, qd::irf::Max_Irf_Points);
+  EXPECT_NEAR(ip.Sig_Gam.X.front(), 0.505f, 1.0e-5f);
+  EXPECT_NEAR(ip.Sig_Gam.X.back(), 0.5f + 0.005f * many, 1.0e-4f);
+  EXPECT_NEAR(ip.Sig_Gam.Col[0].back(), 30.0f * many, 1.0e-2f);
 }
 
 }  // namespace

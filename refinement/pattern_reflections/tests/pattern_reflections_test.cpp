@@ -159,11 +159,13 @@ class Reflections_Test : public ::testing::Test {
       const double lambda = w == 1 ? p.Lambda1 : p.Lambda2;
       const double sin_t = lambda / (2.0 * r.d);
       const double tth = 2.0 * std::asin(sin_t) * 180.0 / M_PI;
-      EXPECT_NEAR(Arr.REFS(i, 2, 1), tth, 1e-4);
       const double v = sin_t * sin_t, cos_t = std::sqrt(1.0 - v);
+      // Near 180 degrees the single-precision sine moves 2theta by about
+      // 1e-5/cos(theta) degrees and the factor's cos(theta) by its share.
+      EXPECT_NEAR(Arr.REFS(i, 2, 1), tth, 1e-4 + 1e-5 / cos_t);
       double corr = 1.0 / (2.0 * v * cos_t);
       if (xray) corr *= 1.0 + 0.8 * (1.0 - 2.0 * v) * (1.0 - 2.0 * v);
-      EXPECT_NEAR(Arr.REFS(i, 3, 1), corr, 2e-5 * corr);
+      EXPECT_NEAR(Arr.REFS(i, 3, 1), corr, (2e-5 + 1e-7 / (cos_t * cos_t)) * corr);
       EXPECT_NEAR(Arr.REFS(i, 4, 1), v, 1e-6);
       EXPECT_GT(Arr.REFS(i, 1, 1), 0.0f);
       if (i > 1) {
@@ -243,10 +245,10 @@ TEST_F(Reflections_Test, ProfileMatchingStartingIntensities) {
   }
 }
 
-// An energy pattern: every reflection with Dtt1/d and Zero + Dtt1/d +
-// Dtt2/d^2 inside the range once (the upper end lowered to an excluded
-// region holding it),
-// REFS rows 2-4 Dtt1/d, d^2 and d, the widths of the energy laws.
+// An energy pattern: every reflection whose peak, Wdt widths about Zero +
+// Dtt1/d + Dtt2/d^2, reaches into the range (the upper end lowered to an
+// excluded region holding it) once, and none further than the range's span
+// past it; REFS rows 2-4 Dtt1/d, d^2 and d, the widths of the energy laws.
 TEST_F(Reflections_Test, EnergySetEqualsTheReference) {
   Pcr_Pat(1).IXUNIT = 2;
   Pcr_Pat(1).JOBTYP = 0;
@@ -264,29 +266,32 @@ TEST_F(Reflections_Test, EnergySetEqualsTheReference) {
   p.WW = {0.02f, 0.0f};
   p.X_Pat = 1.0e-3f;
   p.Y_Pat = 0.05f;
-  std::map<Key, double> expected;
+  const auto gaussian = [](double e) { return std::sqrt(0.02 + 2.0e-3 * e + 1.0e-5 * e * e); };
+  constexpr double Low = 15.0, High = 95.0, Span = High - Low;
+  std::map<Key, double> near, reaching;  // within the span of the range; reaching into it
   for (const auto& [key, r] : Read_Cctbx()) {
-    // Generated between the spacings of Dtt1/d at the ends, kept by the
-    // whole position.
-    const double e0 = 60.0 / r.d, e = 0.2 + e0 - 0.5 / (r.d * r.d);
-    if (e0 >= 15.0 && e0 <= 95.0 && e >= 15.0 && e <= 95.0) expected[key] = r.d;
+    const double e = 0.2 + 60.0 / r.d - 0.5 / (r.d * r.d), reach = 8.0 * gaussian(e);
+    if (e < Low - Span || e > High + Span) continue;
+    near[key] = r.d;
+    if (e + reach >= Low && e - reach <= High) reaching[key] = r.d;
   }
+  ASSERT_GT(near.size(), reaching.size());
   for (const int32_t npr : {5, 7}) {
+    SCOPED_TRACE(npr);
     Phase_Pat(1, 1).Npr = npr;
     Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
     const int32_t n = Phase_Pat(1, 1).Nrefl_Phase;
-    ASSERT_EQ(static_cast<std::size_t>(n), expected.size()) << npr;
     std::map<Key, int> seen;
     for (int32_t i = 1; i <= n; ++i) {
       int32_t w = 0;
       const Key key = Key_Of(Unpack(Arr.IREFS(i, 1), w));
-      ASSERT_EQ(expected.count(key), 1u) << key[0] << key[1] << key[2];
+      ASSERT_EQ(near.count(key), 1u) << key[0] << key[1] << key[2];
       EXPECT_EQ(++seen[key], 1);
-      const double d = expected.at(key), e = 60.0 / d;
+      const double d = near.at(key), e = 60.0 / d;
       EXPECT_NEAR(Arr.REFS(i, 2, 1), e, 2e-5 * e);
       EXPECT_NEAR(Arr.REFS(i, 3, 1), d * d, 1e-5 * d * d);
       EXPECT_NEAR(Arr.REFS(i, 4, 1), d, 1e-6 * d);
-      const double hg = std::sqrt(0.02 + 2.0e-3 * e + 1.0e-5 * e * e);
+      const double hg = gaussian(e);
       if (npr == 5) {
         EXPECT_NEAR(Arr.REFS(i, 1, 1), hg, 1e-5 * hg);
       } else {
@@ -298,14 +303,18 @@ TEST_F(Reflections_Test, EnergySetEqualsTheReference) {
         EXPECT_GE(Arr.REFS(i, 2, 1), Arr.REFS(i - 1, 2, 1));
       }
     }
-    EXPECT_FLOAT_EQ(Listed_Xmax(), 95.0f);
+    for (const auto& [key, d] : reaching) EXPECT_EQ(seen.count(key), 1u) << key[0] << key[1] << key[2];
+    const float xmax = Listed_Xmax();
+    EXPECT_GE(xmax, High + 8.0 * gaussian(High));
+    EXPECT_LE(xmax, High + Span);
     Phase_Pat(1, 1).Nrefl_Phase = 0;
   }
 }
 
-// Q = 2 pi/d and 1/d patterns: the cctbx reflections whose position lies in
-// the range, each at its position without shift, with the width of its U,
-// V and W on 1/d.
+// Q = 2 pi/d and 1/d patterns: the cctbx reflections whose peak (Wdt
+// widths about its position) reaches into the range, none further than the
+// range's span past it, each at its position without shift, with the width
+// of its U, V and W on 1/d.
 TEST_F(Reflections_Test, ScatteringVectorSetsEqualTheReference) {
   Pattern_Params& p = Pattern(1);
   p.UU = {0.15f, 0.0f};
@@ -317,23 +326,38 @@ TEST_F(Reflections_Test, ScatteringVectorSetsEqualTheReference) {
     const double per_inverse_d = kind == 3 ? 2.0 * M_PI : 1.0;
     p.Thmin = static_cast<float>(0.3 * per_inverse_d);
     p.Thmax = static_cast<float>(0.9 * per_inverse_d);
-    std::map<Key, double> expected;
-    for (const auto& [key, r] : Read_Cctbx())
-      if (1.0 / r.d >= 0.3 && 1.0 / r.d <= 0.9) expected[key] = r.d;
-    ASSERT_GT(expected.size(), 20u);
+    const auto width = [&](double x) { return std::abs(per_inverse_d * (0.35 + x * (x * 0.15 - 0.4))); };
+    const double low = 0.3 * per_inverse_d, high = 0.9 * per_inverse_d, span = high - low;
+    std::map<Key, double> near, reaching;  // within the span of the range; reaching into it
+    for (const auto& [key, r] : Read_Cctbx()) {
+      const double x = per_inverse_d / r.d, reach = 8.0 * width(1.0 / r.d);
+      // The last digits of the single-precision ends decide a peak at either
+      // end of that span.
+      if (x < low - span * (1.0 - 1e-5) || x > high + span * (1.0 - 1e-5)) continue;
+      near[key] = r.d;
+      if (x + reach >= low && x - reach <= high) reaching[key] = r.d;
+    }
+    ASSERT_GT(reaching.size(), 20u);
     Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
     const int32_t n = Phase_Pat(1, 1).Nrefl_Phase;
-    ASSERT_EQ(static_cast<std::size_t>(n), expected.size());
+    std::map<Key, int> seen;
     for (int32_t i = 1; i <= n; ++i) {
       int32_t w = 0;
       const Key key = Key_Of(Unpack(Arr.IREFS(i, 1), w));
-      ASSERT_EQ(expected.count(key), 1u) << key[0] << key[1] << key[2];
-      const double d = expected.at(key), x = 1.0 / d;
+      EXPECT_EQ(++seen[key], 1);
+      if (!near.count(key)) {
+        // Only a peak at the very end of the span.
+        const double x = Arr.REFS(i, 2, 1);
+        EXPECT_TRUE(std::abs(x - (low - span)) < 1e-4 * span || std::abs(x - (high + span)) < 1e-4 * span)
+            << key[0] << key[1] << key[2];
+        continue;
+      }
+      const double d = near.at(key), x = 1.0 / d;
       EXPECT_NEAR(Arr.REFS(i, 2, 1), per_inverse_d * x, 2e-5 * per_inverse_d * x);
       EXPECT_NEAR(Arr.REFS(i, 4, 1), d, 1e-5 * d);
-      const double h = std::abs(per_inverse_d * (0.35 + x * (x * 0.15 - 0.4)));
-      EXPECT_NEAR(Arr.REFS(i, 1, 1), h, 1e-5 + 1e-5 * h);
+      EXPECT_NEAR(Arr.REFS(i, 1, 1), width(x), 1e-5 + 1e-5 * width(x));
     }
+    for (const auto& [key, d] : reaching) EXPECT_EQ(seen.count(key), 1u) << key[0] << key[1] << key[2];
     Phase_Pat(1, 1).Nrefl_Phase = 0;
   }
 }

@@ -229,4 +229,50 @@ TEST_F(Poly, PlacementFollowsTheBoxAndRulesNeedBonds) {
   EXPECT_EQ(Count(node.gl_list, vs::Op::Call_List), 1);
 }
 
+// Tetrahedra of O round Si on a grid, one Si at the origin (the far ends of
+// its bonds across the cell's faces) and one with a second Si 5e-6 below it
+// across a cell of the polyhedra's search grid: every centre takes the ends
+// of the bonds that start at it, those of the coincident atom too.
+TEST_F(Poly, EveryCentreTakesTheEndsOfTheBondsThatStartAtIt) {
+  const float o = 0.1155f;  // 1.6 angstrom along a cube's diagonal of an 8 angstrom cell
+  const std::array<std::array<float, 3>, 4> signs = {{{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}}};
+  const std::array<std::array<float, 3>, 4> centres = {
+      {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0.5f}, {0.25f, 0.25f, 0.75f}}};
+  std::vector<std::string> lines = {"CELL 8 8 8 90 90 90", "SPGR P 1"};
+  int n = 0;
+  for (const auto& c : centres) {
+    lines.push_back("ATOM Si" + std::to_string(++n) + " Si " + std::to_string(c[0]) + " " +
+                    std::to_string(c[1]) + " " + std::to_string(c[2]));
+    for (const auto& s : signs) {
+      std::string line = "ATOM O" + std::to_string(++n) + " O";
+      for (std::size_t a = 0; a < 3; ++a) {
+        float v = c[a] + s[a] * o;
+        if (v < 0) v += 1;
+        line += " " + std::to_string(v);
+      }
+      lines.push_back(line);
+    }
+  }
+  lines.push_back("ATOM Si99 Si 0.25 0.25 0.749995");
+  lines.push_back("CONN Si O 1.5 1.7");
+  lines.push_back("POLY Si");
+  vs::Load_Qst_Lines(lines);
+  ASSERT_EQ(vs::Polyhedra().size(), 1u);
+  const vs::Scene_Poly& node = vs::Polyhedra()[0];
+  ASSERT_EQ(node.polyhedra.size(), 5u);
+  const std::size_t expected[5] = {4, 4, 4, 8, 8};
+  for (std::size_t k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(node.polyhedra[k].vertices.size(), 1u);
+    const std::vector<vs::V3>& v = node.polyhedra[k].vertices[0];
+    ASSERT_EQ(v.size(), expected[k]);
+    const vs::V3 c = node.polyhedra[k].centres[0];
+    for (const vs::V3& e : v) {
+      const float d = std::sqrt(std::pow(8 * (e[0] - c[0]), 2.0f) + std::pow(8 * (e[1] - c[1]), 2.0f) +
+                                std::pow(8 * (e[2] - c[2]), 2.0f));
+      EXPECT_NEAR(d, 1.6f, 0.01f);
+    }
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/messages/sink.hpp"
 #include "wqd2k/gui/front_end.hpp"
@@ -56,6 +57,7 @@ class Messages_Gui_Test : public ::testing::Test {
     o.status = records::Open_Status::Replace;
     o.action = records::Open_Action::Write;
     ASSERT_EQ(records::Open(File_Unit, file.string(), o), 0);
+    records::Mark_Report(File_Unit);  // as the run's log is
     qd::Msg.Unit = File_Unit;
     calls();
     qd::Msg.Unit = 6;
@@ -100,7 +102,7 @@ TEST_F(Messages_Gui_Test, NumberLinesAreTheSameInBothPlaces) {
       pane, text);
   const std::string lines =
       " => Cycle       7\n"
-      " => Big********\n"
+      " => Big 123456789\n"
       " => Chi2   2.50000\n"
       " => Both      12and   0.100000E-06\n"
       "   =>No number\n"
