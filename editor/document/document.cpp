@@ -509,6 +509,12 @@ bool Open_Document(const std::string& path, std::string& error) {
   // file's own Spc is kept, and written on an edited line.
   for (const qd::pcr_reader::Given_Spc& g : qd::pcr_reader::Replaced_Spc)
     if (g.Atom >= 1 && g.Atom <= qd::Max_Atoms) qd::Atom(g.Atom).Spc = g.Spc;
+  // The run weighs a pattern by its share of the weights; the document
+  // keeps the weights the file gives, which the Patterns dialog shows and
+  // a save writes back.
+  const auto& weights = qd::pcr_reader::Given_Weights;
+  for (int32_t p = 1; p <= std::min<int32_t>(qd::Dim.NPATT, static_cast<int32_t>(weights.size())); ++p)
+    qd::Pcr_Pat(p).Pattern_Weight = weights[static_cast<std::size_t>(p - 1)];
   Current_File = file.string();
   Document_Open = true;
   // The writer's text of the file as a save would write it: the codes

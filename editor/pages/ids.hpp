@@ -13,8 +13,12 @@ inline constexpr int Id_Fix_All = 1343;
 inline constexpr int Dlg_Refinement = 104;
 inline constexpr int Tab_Patterns = 1051;
 inline constexpr int Tab_Phases = 1093;
-inline constexpr int Pattern_Pages[7] = {124, 125, 151, 272, 273, 274, 275};
-inline constexpr int Phase_Pages[8] = {263, 262, 264, 290, 298, 306, 314, 322};
+inline constexpr int Pattern_Page_Count = 7;
+inline constexpr int Pattern_Pages[Pattern_Page_Count] = {124, 125, 151, 272, 273, 274, 275};
+// One page for each phase a control file may hold.
+inline constexpr int Phase_Page_Count = 16;
+inline constexpr int Phase_Pages[Phase_Page_Count] = {263, 262, 264, 290, 298, 306, 314, 322,
+                                                      330, 338, 346, 354, 362, 370, 378, 386};
 inline constexpr int Id_Least_Squares = 1209;
 inline constexpr int Id_Max_Likelihood = 1210;
 inline constexpr int Id_Unit_Weights = 1211;

@@ -25,7 +25,7 @@ void Set_Refinement_Pattern_Fields(int k) {
     kit::WDialogSelect(Dlg_Refinement);
     return;
   }
-  if (k >= 1 && k <= 7) {
+  if (k >= 1 && k <= Pattern_Page_Count) {
     kit::WDialogSelect(Dlg_Refinement);
     kit::WDialogSetTab(Tab_Patterns, Pattern_Pages[k - 1]);
     kit::WDialogSelect(Pattern_Pages[k - 1]);
@@ -59,7 +59,7 @@ int Set_Refinement_Phase_Fields(int k) {
     kit::WDialogSelect(Dlg_Refinement);
     return 0;
   }
-  if (k >= 1 && k <= 8) {
+  if (k >= 1 && k <= Phase_Page_Count) {
     kit::WDialogSelect(Dlg_Refinement);
     kit::WDialogSetTab(Tab_Phases, Phase_Pages[k - 1]);
     kit::WDialogSelect(Phase_Pages[k - 1]);

@@ -276,7 +276,7 @@ void Shell(kit::Resource_Table& t) {
       Control_At(1092, Control::Group, "Phases"),     phases,
       Control_At(Id_OK, Control::Default_Push, "OK"), Control_At(Id_Cancel, Control::Push, "Cancel")};
   t.dialogs.push_back(refinement);
-  for (int k = 0; k < 7; ++k) {
+  for (int k = 0; k < Pattern_Page_Count; ++k) {
     Dialog_Resource d;
     d.id = Pattern_Pages[k];
     d.caption = std::to_string(k + 1);
@@ -291,7 +291,7 @@ void Shell(kit::Resource_Table& t) {
                   Control_At(Id_Micro_Absorption, Control::Push, "Micro-Absorption")};
     t.dialogs.push_back(d);
   }
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < Phase_Page_Count; ++k) {
     Dialog_Resource d;
     d.id = Phase_Pages[k];
     d.caption = std::to_string(k + 1);

@@ -379,7 +379,7 @@ namespace {
 // Whether every pattern's reduction factor fits its field; the first that
 // does not is named, with the range.
 bool Reductions_Fit(int npatt) {
-  for (int k = 1; k <= std::min(npatt, 7); ++k) {
+  for (int k = 1; k <= std::min(npatt, Pattern_Page_Count); ++k) {
     kit::WDialogSelect(Pattern_Pages[k - 1]);
     int step = 0;
     kit::WClearError();
@@ -401,12 +401,12 @@ bool Reductions_Fit(int npatt) {
 void Edit_Refinement() {
   const int npatt = qd::Dim.NPATT, nphase = qd::Pcr.NPHASE;
   kit::WDialogLoad(Dlg_Refinement);
-  for (int k = std::max(npatt, 1) + 1; k <= 7; ++k)
+  for (int k = std::max(npatt, 1) + 1; k <= Pattern_Page_Count; ++k)
     kit::WDialogTabState(Tab_Patterns, Pattern_Pages[k - 1], kit::Field_Hidden);
-  for (int j = std::max(nphase, 1) + 1; j <= 8; ++j)
+  for (int j = std::max(nphase, 1) + 1; j <= Phase_Page_Count; ++j)
     kit::WDialogTabState(Tab_Phases, Phase_Pages[j - 1], kit::Field_Hidden);
   // The pattern chosen on each phase's page.
-  std::array<int, 9> chosen{};
+  std::array<int, Phase_Page_Count + 1> chosen{};
   Set_Refinement_Pattern_Fields(1);
   chosen[1] = Set_Refinement_Phase_Fields(1);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
@@ -420,12 +420,13 @@ void Edit_Refinement() {
   while (true) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Close_Request) break;
-    const int pattern = Index_Of(Pattern_Pages, 7, m.dialog), phase = Index_Of(Phase_Pages, 8, m.dialog);
+    const int pattern = Index_Of(Pattern_Pages, Pattern_Page_Count, m.dialog),
+              phase = Index_Of(Phase_Pages, Phase_Page_Count, m.dialog);
     if (m.type == kit::Field_Changed) {
       if (m.value1 == Tab_Patterns)
-        Set_Refinement_Pattern_Fields(Index_Of(Pattern_Pages, 7, shown(Tab_Patterns)));
+        Set_Refinement_Pattern_Fields(Index_Of(Pattern_Pages, Pattern_Page_Count, shown(Tab_Patterns)));
       if (m.value1 == Tab_Phases) {
-        const int j = Index_Of(Phase_Pages, 8, shown(Tab_Phases));
+        const int j = Index_Of(Phase_Pages, Phase_Page_Count, shown(Tab_Phases));
         chosen[static_cast<std::size_t>(j)] = Set_Refinement_Phase_Fields(j);
       }
       if (phase >= 1 && m.value1 >= Id_Pattern_Radio_1 && m.value1 < Id_Pattern_Radio_1 + 7)
@@ -462,7 +463,7 @@ void Edit_Refinement() {
   }
   if (ok) {
     // The weighting models and reduction factors of the pattern pages.
-    for (int k = 1; k <= std::min(npatt, 7); ++k) {
+    for (int k = 1; k <= std::min(npatt, Pattern_Page_Count); ++k) {
       kit::WDialogSelect(Pattern_Pages[k - 1]);
       int which = 0;
       kit::WDialogGetRadioButton(Id_Least_Squares, which);

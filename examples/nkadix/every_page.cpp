@@ -395,7 +395,7 @@ std::vector<Page> Pages_Of_Document(const std::vector<std::string>& file) {
     if (Enabled(d, pg::Id_Micro_Absorption))
       pages.push_back({"Micro-Absorption" + at, [p] { pg::Edit_Microabsorption(p); }, Micro_Edit(p, file)});
   }
-  for (int j = 1; j <= std::min(nphase, 8); ++j) {
+  for (int j = 1; j <= std::min(nphase, pg::Phase_Page_Count); ++j) {
     pg::Set_Refinement_Phase_Fields(j);
     const int d = pg::Phase_Pages[j - 1];
     const std::string of = " of phase " + std::to_string(j);

@@ -214,8 +214,9 @@ struct Reader {
 
   Step Spgr(const Directive& d) {
     if (const Step s = Once("Spgr"); s != Step::Next) return s;
-    // The whole symbol: a cut one names another group, or none.
-    c.SpG_Symbol = d.rest_low;
+    // The whole symbol: a cut one names another group, or none. The
+    // viewer keeps it as typed, as it keeps the labels.
+    c.SpG_Symbol = viewer ? d.rest_typed : d.rest_low;
     c.Has_SpGr = 1;
     if (viewer) return Step::Next;
     vdl::symmetry::Init_Err_Symmetry();
@@ -657,7 +658,10 @@ std::vector<std::string> Control_File_Lines(const Fourier_Control& c) {
   out.emplace_back(" !---- Files Information ----!");
   out.push_back(" File fou " + c.Refl_File);
   out.emplace_back(" File bin");
-  out.push_back(" Form " + Form_Text(c.Form_Columns));
+  // No columns: the file has no Form line, densyn reads the layout it
+  // takes without one.
+  if (std::any_of(c.Form_Columns.begin(), c.Form_Columns.end(), [](int32_t k) { return k != 0; }))
+    out.push_back(" Form " + Form_Text(c.Form_Columns));
   out.emplace_back("");
   if (c.List_Mode != 0) {
     out.emplace_back(" !---- Additional List ----!");

@@ -788,6 +788,7 @@ template <class Real>
 void Put_Real(int field, Real value, std::string_view format) {
   if (Field* f = Call_Field(field, Control::Real)) {
     f->text = Real_Text(value, format);
+    f->real_put = Real_Put{true, f->text, static_cast<double>(value)};
     Changed_Current(field);
   }
 }
@@ -796,12 +797,21 @@ template <class Real>
 void Put_Cell_Real(int grid, int column, int row, Real value, std::string_view format) {
   if (Cell* c = Call_Cell(grid, column, row)) {
     c->text = Real_Text(value, format);
+    c->real_put = Real_Put{true, c->text, static_cast<double>(value)};
     Changed_Current(grid);
   }
 }
 
+// The real put, while the text is still the one it was shown as.
+bool Unedited_Real(const Real_Put& put, const std::string& text, double& value) {
+  if (!put.put || put.text != text || !std::isfinite(put.value)) return false;
+  value = put.value;
+  return true;
+}
+
 void Get_Field_Real(int field, double& value, bool single) {
   const Field* f = Call_Field(field, Control::Real);
+  if (f && Unedited_Real(f->real_put, f->text, value)) return;
   if (!f || !Parse_Real(f->text, value, single)) {
     value = Undefined_Real;
     if (f) Refuse_Value(*f, 0, 0, f->text);
@@ -810,6 +820,7 @@ void Get_Field_Real(int field, double& value, bool single) {
 
 void Get_Cell_Real(int grid, int column, int row, double& value, bool single) {
   const Cell* c = Call_Cell(grid, column, row);
+  if (c && Unedited_Real(c->real_put, c->text, value)) return;
   if (!c || !Parse_Real(c->text, value, single)) {
     value = Undefined_Real;
     if (c) Refuse_Cell_Value(grid, column, row, *c);

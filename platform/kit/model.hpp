@@ -16,8 +16,18 @@
 
 namespace kit::model {
 
+// The real a program put in a field or cell and the text it was shown
+// as: while the text is still that one (nobody edited it), a read gives
+// back the real put, every digit of it, not the shown text's rounding.
+struct Real_Put {
+  bool put = false;
+  std::string text;
+  double value = 0.0;
+};
+
 struct Cell {
   std::string text;  // text, real and integer cells
+  Real_Put real_put;
   bool ticked = false;
   int option = 0;
   int state = 1;  // 1 enabled, else disabled
@@ -60,6 +70,7 @@ struct Field {
   int id = 0;
   Control kind = Control::Label;
   std::string text;  // caption of labels, groups, buttons and boxes; value of text fields
+  Real_Put real_put;
   bool ticked = false;
   int option = 0;
   std::vector<std::string> options;

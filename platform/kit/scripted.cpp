@@ -43,6 +43,8 @@ int drawn_act = -1;
 Run_Program run_stand_in = nullptr;
 Open_Document open_stand_in = nullptr;
 std::function<void(int act)> before_act;
+bool stop_at_unplayed = false;
+Unplayed_Act stopped_at;
 
 void Note_Gl() {
   const std::size_t n = gl::Calls().size();
@@ -164,6 +166,8 @@ bool Scripted_Wait() {
     const Act a = script.front();
     script.pop_front();
     if (Is_Answer(a)) {
+      // An answer for a chooser or box that this view did not show (a box
+      // only a window shows) is passed over.
       Note("unused " + Describe(a));
       continue;
     }
@@ -173,6 +177,7 @@ bool Scripted_Wait() {
     const bool taken = Play_On_Model(a);
     playing = false;
     Note((taken ? "" : "refused ") + Describe(a));
+    if (!taken && Stop_At(a, "the dialog or window shown has nothing to take it")) break;
     if (model::Readable_Waiting()) return true;
   }
   if (!ran_out) {
@@ -359,6 +364,8 @@ void Set_Script(std::vector<Act> acts) {
   playing = false;
   gl_calls_seen = gl::Calls().size();
   drawn_window = drawn_act = -1;
+  stop_at_unplayed = false;
+  stopped_at = Unplayed_Act{};
 }
 
 void Start(std::vector<Act> acts) {
@@ -388,6 +395,25 @@ void Set_Stand_Ins(Run_Program run_program, Open_Document open_document) {
 }
 
 void Set_Before_Act(std::function<void(int act)> before) { before_act = std::move(before); }
+
+void Stop_At_Unplayed_Acts(bool on) { stop_at_unplayed = on; }
+
+const Unplayed_Act& Stopped_At() { return stopped_at; }
+
+bool Stop_At(const Act& a, std::string why) {
+  if (!stop_at_unplayed || stopped_at.stopped) return false;
+  stopped_at = Unplayed_Act{true, a, std::move(why)};
+  script.clear();
+  Note("stopped at " + Describe(a));
+  return true;
+}
+
+std::string Stop_Text(const std::string& script_file) {
+  if (!stopped_at.stopped) return {};
+  const Act& a = stopped_at.act;
+  return script_file + (a.line > 0 ? ", line " + std::to_string(a.line) : std::string()) + ": the act \"" +
+         Describe(a) + "\" cannot be played (" + stopped_at.why + "); the script is stopped there";
+}
 
 void Before_User_Act() {
   if (before_act) before_act(played + 1);
@@ -559,6 +585,7 @@ bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& e
     if (word == "edit-save") acts.push_back(Edit_Save());
     if (word == "edit-close") acts.push_back(Edit_Close());
     if (word == "colour") acts.push_back(Answer_Colour(v[0]));
+    if (word != "box" && !acts.empty()) acts.back().line = number;
     if (word == "box") {
       if (rest != "ok" && rest != "cancel" && rest != "yes" && rest != "no") {
         error = path + ", line " + std::to_string(number) + ": \"box\" is not an act with its values: '" +
@@ -569,6 +596,7 @@ bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& e
                                 : rest == "cancel" ? Button::Cancel
                                 : rest == "yes"    ? Button::Yes
                                                    : Button::No));
+      acts.back().line = number;
     }
   }
   return true;

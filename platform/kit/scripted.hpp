@@ -46,6 +46,7 @@ struct Act {
   std::string text;
   int value = 0;
   Button button = Button::None;
+  int line = 0;  // the line of the script file that gave it (0: none)
 };
 
 Act Press(int button);
@@ -97,6 +98,30 @@ void Set_Before_Act(std::function<void(int act)> before);
 void Before_User_Act();
 // Back to the headless backend (the transcript stays readable).
 void Stop();
+
+// Whether a user act that cannot be played (a button, field, option, cell
+// or command that is not there or not enabled, a value the field refuses)
+// stops the script (the answers of choosers and boxes are not user acts: one
+// for a box the view did not show, a box only a window shows, is passed
+// over, and a box takes its default for one it does not offer): the acts
+// after it are dropped
+// and the act is kept with its reason, so that the acts after it never
+// land on another dialog, page or item than their author meant. A
+// program's run from a script file stops so; tests that play refused acts
+// on purpose leave it off (Set_Script turns it off).
+void Stop_At_Unplayed_Acts(bool on);
+struct Unplayed_Act {
+  bool stopped = false;
+  Act act;
+  std::string why;
+};
+// The act that stopped the script (stopped false while none did).
+const Unplayed_Act& Stopped_At();
+// Stops the script at act a when unplayed acts stop it (the rest of the
+// script dropped, the stop noted in the transcript); true when it did.
+bool Stop_At(const Act& a, std::string why);
+// The stop as a user reads it: the script file, the act's line and the act.
+std::string Stop_Text(const std::string& script_file);
 
 // The choosers of files and folders shown since the start, in order: each
 // one's title and the name it proposed (Chooser_Start_Of; blank: none).

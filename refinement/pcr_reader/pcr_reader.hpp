@@ -51,6 +51,12 @@ struct Given_Spc {
 };
 inline std::vector<Given_Spc> Replaced_Spc;
 
+// The weights of the patterns as the file gives them (W_PAT, or 1 for a
+// file without the line), one a pattern; emptied at each reading. The run
+// weights each pattern by its share of the refined patterns' sum; an
+// editor keeps the file's own weights.
+inline std::vector<float> Given_Weights;
+
 // Opens the control file for reading on the reader's unit, which stays
 // connected to it after the reading (the writer rewrites the file read). A
 // run opens it before it makes its listings; false, with Msg's open error

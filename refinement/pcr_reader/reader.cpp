@@ -596,6 +596,7 @@ void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_
   fmt::Init_FindFMT(0);
   Close_Echo();
   Replaced_Spc.clear();
+  Given_Weights.clear();
   if (!Open_Control_File(control_file)) return;
   Start_Source(Pcr_Unit);
   Now = Reading{};
@@ -642,6 +643,7 @@ void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_
   }
   for (std::int32_t ip = 1; ip <= o.Npatt; ++ip)
     Pcr_Pat(ip).Pattern_Weight = o.Weights[static_cast<std::size_t>(ip - 1)] / sum;
+  Given_Weights = o.Weights;
   fmt::Init_FindFMT(fmt::FindFMT_Line);
 
   const bool ok = Read_Global_Header() && (Read_Weighting_Lines(), true) &&

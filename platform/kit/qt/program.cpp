@@ -17,6 +17,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/saves.hpp"
+#include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/os/os.hpp"
 #include "platform/records/run_files.hpp"
@@ -29,6 +30,7 @@ constexpr int Help_Status = 0;
 constexpr int Grab_Failed_Status = 1;
 constexpr int Read_Failed_Status = 1;
 constexpr int Start_File_Status = 1;
+constexpr int Unplayed_Act_Status = Refused_Status;
 // The command line is accepted.
 constexpr int Run_On = -1;
 
@@ -249,6 +251,11 @@ int Run_View(const Program& program, const View_Start& given) {
   if (grab && !start.scripted) Set_Grab(start.grab);
   (void)Start_Files_Not_Read(true);
   int status = program.session(start);
+  // A script stopped at an act it could not play did not do what it asked.
+  if (const std::string stop = scripted::Stop_Text(start.script); !stop.empty()) {
+    Print_Error(program.name, stop);
+    if (status == 0) status = Unplayed_Act_Status;
+  }
   // The file the program was given could not be read: the run did not do
   // what it was asked, whatever the session did after the box.
   for (const std::string& why : Start_Files_Not_Read(true)) {

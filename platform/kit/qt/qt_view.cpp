@@ -1388,7 +1388,9 @@ bool Wait_Message() {
     const sc::Act a = script.front();
     script.pop_front();
     sc::Before_User_Act();
-    sc::Note((Play(a) ? "" : "refused ") + sc::Describe(a));
+    const bool taken = Play(a);
+    sc::Note((taken ? "" : "refused ") + sc::Describe(a));
+    if (!taken) sc::Stop_At(a, "the dialog or window shown has nothing to take it");
   });
   tick.start(scripted_user ? 0 : 10);
   loop.exec();
@@ -2296,6 +2298,8 @@ bool Start_View(const std::string& script, bool scripted, std::string& error) {
     kit::qt::Start(std::move(acts));
   else
     kit::qt::Start();
+  // The user's acts from a file stop at the first that cannot be played.
+  sc::Stop_At_Unplayed_Acts(!script.empty());
   return true;
 }
 

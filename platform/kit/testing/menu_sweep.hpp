@@ -76,6 +76,9 @@ struct Sweep {
   // The commands greyed at this start (by the state the start leaves): each
   // must be refused; what they do is a sweep from another start's.
   std::set<int> greyed;
+  // The acts after the command, before the close (none for the sweep; the
+  // dialog table's OK and save).
+  std::vector<scripted::Act> after;
 };
 
 // The commands of the table: the menu entries that open no popup (an
@@ -169,6 +172,7 @@ inline void Write_Script(const std::vector<scripted::Act>& acts, const fs::path&
       case scripted::Act_Kind::Menu: out << "menu " << a.field << "\n"; break;
       case scripted::Act_Kind::Press: out << "press " << a.field << "\n"; break;
       case scripted::Act_Kind::Type: out << "type " << a.field << " " << a.text << "\n"; break;
+      case scripted::Act_Kind::Choose: out << "choose " << a.field << " " << a.value << "\n"; break;
       case scripted::Act_Kind::Close: out << "close\n"; break;
       case scripted::Act_Kind::Timer: out << "timer\n"; break;
       case scripted::Act_Kind::File: out << "file " << (a.text.empty() ? "-" : a.text) << "\n"; break;
@@ -212,6 +216,7 @@ struct Outcome {
   bool refused = false;
   std::map<std::string, std::string> files;
   std::string picture;
+  std::vector<std::string> transcript;
 };
 
 inline Outcome Session(const Sweep& sweep, const fs::path& folder, const Command* command) {
@@ -231,6 +236,7 @@ inline Outcome Session(const Sweep& sweep, const fs::path& folder, const Command
                                        [](const scripted::Act& a) { return !scripted::Is_Answer(a); });
   const int act = static_cast<int>(lead_acts) + 1;
   if (command) script.push_back(scripted::Menu(command->id));
+  script.insert(script.end(), sweep.after.begin(), sweep.after.end());
   script.push_back(scripted::Close());
   Write_Script(script, Script_File(folder));
   scripted::Set_Stand_Ins(Note_Start, Note_Document);
@@ -241,6 +247,7 @@ inline Outcome Session(const Sweep& sweep, const fs::path& folder, const Command
   // The close after the command never came: the command ended the session.
   o.ended = scripted::Acts_Played() == act;
   o.activity = scripted::Activity_Of(act);
+  o.transcript = scripted::Transcript();
   if (command) {
     const std::vector<std::string>& said = scripted::Transcript();
     const std::string refused = "refused " + scripted::Describe(scripted::Menu(command->id));

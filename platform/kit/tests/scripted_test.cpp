@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,72 @@ TEST_F(Scripted_Test, TranscriptChoosersAndBoxes) {
                                          "menu 40001",
                                          "end"};
   EXPECT_EQ(sc::Transcript(), want);
+}
+
+// A run that stops at unplayed acts stops at the first act refused (a
+// field or button not there); the acts after it are not played, and the
+// stop names the script's line and the act. An answer for a box the view
+// did not show is passed over.
+TEST_F(Scripted_Test, AnActThatCannotBePlayedStopsTheScript) {
+  kit::Use_Resources(&cases::Test_Resources());
+  const std::string file = ::testing::TempDir() + "stop_" + std::to_string(::getpid()) + ".acts";
+  for (const char* bad : {"type 999 x", "press 4321"}) {
+    SCOPED_TRACE(bad);
+    std::ofstream(file) << "press 1269\nbox yes\n" << bad << "\npress 1269\n";
+    std::vector<sc::Act> acts;
+    std::string error;
+    ASSERT_TRUE(sc::Read_Script(file, acts, error)) << error;
+    sc::Start(acts);
+    sc::Stop_At_Unplayed_Acts(true);
+    kit::WDialogLoad(cases::Grid_Page);
+    kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+    EXPECT_EQ(kit::WMessage().value1, cases::Refine);
+    // The second press is never played: the script has run out.
+    EXPECT_NE(kit::WMessage().value1, cases::Refine);
+    kit::WDialogUnload();
+    EXPECT_EQ(std::count(sc::Transcript().begin(), sc::Transcript().end(), "press 1269"), 1);
+    ASSERT_TRUE(sc::Stopped_At().stopped);
+    EXPECT_EQ(sc::Stopped_At().act.line, 3);
+    const std::string act = sc::Describe(sc::Stopped_At().act);
+    EXPECT_EQ(sc::Transcript().back(), "end");
+    EXPECT_NE(std::find(sc::Transcript().begin(), sc::Transcript().end(), "stopped at " + act),
+              sc::Transcript().end());
+    EXPECT_EQ(sc::Stop_Text("a.acts").rfind("a.acts, line 3: the act \"" + act + "\" cannot be played", 0),
+              0u)
+        << sc::Stop_Text("a.acts");
+    sc::Stop();
+  }
+  std::remove(file.c_str());
+  // Without the stop (a test playing refused acts on purpose) the script
+  // goes on.
+  sc::Start({sc::Type(999, "x"), sc::Press(cases::Refine)});
+  kit::WDialogLoad(cases::Grid_Page);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  EXPECT_EQ(kit::WMessage().value1, cases::Refine);
+  kit::WDialogUnload();
+  EXPECT_FALSE(sc::Stopped_At().stopped);
+}
+
+// A real put in a field or cell and left as shown reads back whole, not as
+// its text's rounding; one typed reads as typed.
+TEST_F(Scripted_Test, AnUneditedRealReadsBackWhole) {
+  kit::Use_Resources(&cases::Test_Resources());
+  kit::WDialogLoad(cases::Grid_Page);
+  kit::WGridRows(cases::Grid, 3);
+  for (int r = 1; r <= 2; ++r) kit::WGridPutCellReal(cases::Grid, 2, r, 0.123456789, "(f8.3)");
+  kit::WGridPutCellReal(cases::Grid, 2, 3, 55.3f, "(f8.1)");
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  EXPECT_TRUE(kit::model::Type_Cell(cases::Grid_Page, cases::Grid, 2, 2, "0.1230"));
+  double x = 0;
+  kit::WGridGetCellReal(cases::Grid, 2, 1, x);
+  EXPECT_EQ(x, 0.123456789);
+  kit::WGridGetCellReal(cases::Grid, 2, 2, x);
+  EXPECT_EQ(x, 0.123);
+  float f = 0;
+  kit::WGridGetCellReal(cases::Grid, 2, 3, f);
+  EXPECT_EQ(f, 55.3f);
+  EXPECT_EQ(kit::WInfoError(), kit::Err_None);
+  kit::WDialogUnload();
 }
 
 // A program's dialog loop that goes on reading after the script ran out

@@ -128,7 +128,15 @@ int First_Setting_Of_Number(int number) {
   return 0;
 }
 
+// The setting the group page showed for the control's symbol (0: none),
+// and that symbol as the file wrote it: OK with that setting still chosen
+// keeps the symbol's text ("P n m a" stays so).
+int Setting_Shown = 0;
+std::string Symbol_Shown;
+
 void Group_Page(bool init) {
+  Setting_Shown = 0;
+  Symbol_Shown.clear();
   if (sg::Settings_Table.empty()) sg::Set_Settings_Table();
   Select(Tab_Group);
   std::vector<std::string> hm, hall;
@@ -147,16 +155,18 @@ void Group_Page(bool init) {
   }
   kit::WDialogPutRadioButton(Group_By_HM);
   Group_Enable(2);
-  std::string& symbol = State().control.SpG_Symbol;
-  symbol = vdl::strings::Upper_Copy(vdl::Trimmed(symbol, vdl::Trim::Both));
-  const auto it = std::find(hm.begin(), hm.end(), symbol);
+  const std::string& symbol = State().control.SpG_Symbol;
+  const auto it = std::find(hm.begin(), hm.end(),
+                            vdl::strings::Upper_Copy(vdl::Trimmed(symbol, vdl::Trim::Both)));
   if (it == hm.end()) {
     Group_Show(1);
     Error_Box("Space Group undetermined");
     Select(Tab_Group);
     return;
   }
-  Group_Show(static_cast<int>(it - hm.begin()) + 1);
+  Setting_Shown = static_cast<int>(it - hm.begin()) + 1;
+  Symbol_Shown = symbol;
+  Group_Show(Setting_Shown);
 }
 
 void Group_Changed(int field) {
@@ -188,7 +198,9 @@ std::string Group_Read() {
   } else {
     kit::WDialogGetMenu(Group_HM_List, setting);
   }
-  if (setting >= 1 && setting <= static_cast<int>(sg::Settings_Table.size()))
+  if (setting >= 1 && setting == Setting_Shown)
+    c.SpG_Symbol = Symbol_Shown;
+  else if (setting >= 1 && setting <= static_cast<int>(sg::Settings_Table.size()))
     c.SpG_Symbol = vdl::Trimmed(sg::Settings_Table[static_cast<std::size_t>(setting - 1)].HM_Symbol,
                                 vdl::Trim::Both);
   if (std::string e = Fields_Error("The SpaceGroup Information is undefined"); !e.empty()) return e;
@@ -249,7 +261,8 @@ void Atoms_Page(bool init) {
   const auto& c = State().control;
   Select(Tab_Atoms);
   const int n = init ? 0 : static_cast<int>(vdl::atoms::Atoms_In_Use(c.Atoms));
-  const int way = n == 0 ? 1 : (c.Atom_File.empty() ? 3 : 2);
+  // The atoms of an atom file are the file's, whatever the list holds.
+  const int way = !init && !c.Atom_File.empty() ? 2 : (n == 0 ? 1 : 3);
   kit::WDialogPutRadioButton(way == 1 ? Atoms_None : (way == 2 ? Atoms_File : Atoms_List));
   Atoms_Enable(way, n);
   if (way == 2) kit::WDialogPutString(Atom_File_Field, c.Atom_File);
@@ -324,10 +337,15 @@ void Reflection_Fields_Enable(bool on) {
   for (int f : {S_Min_Field, S_Max_Field, Sigma_Field}) Enable(f, on);
 }
 
+// The page showed the layout of a file without a Form line: left as
+// shown, the file keeps no Form line.
+bool Shown_Unformed = false;
+
 void Reflections_Page(bool init) {
   const auto& c = State().control;
   Select(Tab_Reflections);
   Reflection_Fields_Enable(!init);
+  Shown_Unformed = false;
   if (init) return;
   kit::WDialogPutString(Refl_File_Field, c.Refl_File);
   kit::WDialogPutReal(S_Min_Field, c.S_Min, "(f8.3)");
@@ -338,6 +356,7 @@ void Reflections_Page(bool init) {
                                     [](int32_t k) { return k == 0; });
   const auto& columns = unformed ? maps::map_files::Unformed_Columns : c.Form_Columns;
   for (std::size_t k = 0; k < 9; ++k) kit::WDialogPutInteger(Column_Fields[k], columns[k]);
+  Shown_Unformed = unformed;
 }
 
 void Reflections_Changed(int field) {
@@ -401,7 +420,9 @@ std::string Reflections_Read() {
   if (std::string e = Fields_Error("Some fields are undefined on Reflections Information"); !e.empty())
     return e;
   if (std::string e = Columns_Fault(c.Form_Columns); !e.empty()) return e;
-  return Reflection_File_Fault(c.Refl_File, c.Form_Columns);
+  std::string fault = Reflection_File_Fault(c.Refl_File, c.Form_Columns);
+  if (Shown_Unformed && c.Form_Columns == maps::map_files::Unformed_Columns) c.Form_Columns.fill(0);
+  return fault;
 }
 
 void Peaks_Page(bool init) {

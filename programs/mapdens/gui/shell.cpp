@@ -192,7 +192,10 @@ bool Write_Control(Mapdens_State& s, const std::string& file) {
   switch (kit::Save_Read_File(
       s.control_text, file, mf::Control_File_Lines(s.control), Control_Words, error,
       {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &Control_Line_Key})) {
-    case kit::Saved::Written: return true;
+    case kit::Saved::Written:
+      // What is saved is no modification left to save.
+      s.modified = false;
+      return true;
     case kit::Saved::Read_Again: {
       const std::string read = s.control_text.file;
       Open_File(read);

@@ -198,8 +198,8 @@ TEST_F(Input, TheColumnsAreThoseOfTheReflectionFile) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(k.box), std::string::npos) << boxes[0];
   }
-  // A control file without a Form line shows the layout densyn takes then,
-  // and an edit keeps it.
+  // A control file without a Form line (densyn reads its layout then): OK
+  // keeps it without one.
   kit::headless::Reset();
   md::State() = md::Mapdens_State{};
   std::ofstream("noform.inp")
@@ -208,7 +208,8 @@ TEST_F(Input, TheColumnsAreThoseOfTheReflectionFile) {
   ASSERT_TRUE(md::Open_File("noform.inp"));
   ks::Start({ks::Press(1)});
   EXPECT_TRUE(md::Input_Data_Dialog(md::Tab_Reflections));
-  EXPECT_EQ(md::State().control.Form_Columns, maps::map_files::Unformed_Columns);
+  for (const std::string& line : maps::map_files::Control_File_Lines(md::State().control))
+    EXPECT_EQ(line.find("Form"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -614,28 +614,39 @@ TEST(Shell, APrintFileThatCannotBeMadeSaysWhy) {
 // What the main menu offers when: nothing to plot, run, save or view at the
 // start (and no Edit command); a map file plots and runs nothing; a control
 // file runs and no longer plots; the states come back after the map window;
-// Print File prints a control file.
+// Print File prints a control file. A command greyed stops the script of
+// acts there, naming it.
 TEST(Shell, MenuStatesFollowTheFiles) {
   const Program_Folder folder("menus");
   ASSERT_FALSE(folder.dir.empty());
   graphics::Set_Print_Command({"true"});
+  struct Greyed {
+    std::string acts;
+    std::string act;  // the greyed command the script stops at
+  } greyed[] = {{"menu 40013\nmenu 40022\n", "menu 40022"},
+                {"menu 40013\nmenu 40005\n", "menu 40005"},
+                {"menu 40013\nmenu 40027\n", "menu 40027"},
+                {"menu 40013\nmenu 40008\n", "menu 40008"},
+                {"menu 40026\nfile pbso4.bin\nmenu 40033\nmenu 40005\n", "menu 40005"},
+                {"menu 40026\nfile pbso4.inp\nmenu 40022\n", "menu 40022"}};
+  for (const Greyed& g : greyed) {
+    SCOPED_TRACE(g.acts);
+    EXPECT_EQ(folder.Run("", g.acts), kit::qt::Refused_Status);
+    ASSERT_TRUE(ks::Stopped_At().stopped);
+    EXPECT_EQ(ks::Describe(ks::Stopped_At().act), g.act);
+  }
   EXPECT_EQ(folder.Run("",
-                       "menu 40013\nmenu 40022\nmenu 40005\nmenu 40027\nmenu 40008\n"
+                       "menu 40013\n"
                        "menu 40026\nfile pbso4.bin\nmenu 40033\n"
-                       "menu 40005\nmenu 40022\nmenu 40033\n"
-                       "menu 40026\nfile pbso4.inp\nmenu 40022\n"
+                       "menu 40022\nmenu 40033\n"
+                       "menu 40026\nfile pbso4.inp\n"
                        "menu 40028\nfile pbso4.inp\nmenu 40028\nfile none.inp\nbox ok\n"
                        "menu 40016\npress 1\nmenu 40024\n"),
             0);
   graphics::Set_Print_Command({"lp"});
-  std::vector<std::string> refused;
   std::vector<std::string> boxes;
-  for (const std::string& line : ks::Transcript()) {
-    if (line.rfind("refused ", 0) == 0) refused.push_back(line.substr(8));
+  for (const std::string& line : ks::Transcript())
     if (line.rfind("box ", 0) == 0) boxes.push_back(line);
-  }
-  EXPECT_EQ(refused, (std::vector<std::string>{"menu 40022", "menu 40005", "menu 40027", "menu 40008",
-                                               "menu 40005", "menu 40022"}));
   // The one box: a file to print that is not there. Nothing to save at the exit.
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("Error Message"), std::string::npos);
