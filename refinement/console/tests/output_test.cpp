@@ -85,7 +85,7 @@ TEST_F(Output_Test, NumberLines) {
       {"Cycles:  ", 12, 0.0f, 1, " => Cycles:      12"},
       {"=> Cycles:", 12, 0.0f, 1, " => Cycles:      12"},
       {"==> N", 7, 0.0f, 1, " ==> N       7"},
-      {"Phase", 123456789, 0.0f, 1, " => Phase********"},
+      {"Phase", 123456789, 0.0f, 1, " => Phase 123456789"},  // too wide for I8: wider after a blank
       {"Chi2:", 0, 1.5f, 2, " => Chi2:          1.5000"},
       {"Pattern", 3, -2.25f, 3, " => Pattern       3 and          -2.2500"},
       {"Alone  ", 3, 2.0f, 0, " => Alone"},
