@@ -168,7 +168,8 @@ TEST_F(Laue_Run, BadInputNamesFileAndLine) {
     int refused_at = 5;
   } cases[] = {{"  200 0 1  10 1 0 1.0 0 0 1.0 0 0", "within -128..127"},
                {"  1 0 1  10 1 0 0.0 0 0 1.0 0 0", "d-spacing"},
-               {"  1 0 1  10 1 0 1.0 0 0 -1.0 0 0", "wavelength"}};
+               {"  1 0 1  10 1 0 1.0 0 0 -1.0 0 0", "wavelength"},
+               {"  1 0 1  10 -0.5 0 1.0 0 0 1.0 0 0", "the sigma of reflection 1 0 1 is -0.5"}};
   for (const Case& c : cases) {
     std::vector<Laue_Row> rows;
     const std::vector<std::string> lines{"title", "  1 1 1  10 1 0 1.0 0 0 1.0 0 0", c.line};
