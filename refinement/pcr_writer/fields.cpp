@@ -146,16 +146,21 @@ void Write_As_Read(std::string& record, const records::Field_Place& p, float v) 
 // exponent form is taken when it is shorter).
 constexpr std::int32_t Wider_Decimals = 20;
 
-// The field of a value replaced by a wider text, after a blank, that holds
-// its digits: the control file is read in free format.
-bool Write_Wider(std::string& record, const records::Field_Place& p, float v) {
-  const std::string text = records::Shortest_Holding_Text(v, Wider_Decimals);
-  if (text.empty()) return false;
-  record.replace(p.column, p.width, " " + text);
-  return true;
-}
-bool Write_Wider(std::string& record, const records::Field_Place& p, double v) {
-  const std::string text = records::Shortest_Holding_Text(v, Wider_Decimals);
+// The field of a value replaced by a wider text, after a blank: the
+// control file is read in free format. A value of the run keeps the digits
+// its type holds for sure, a value as given reads back as itself (the
+// shortest text that does: 30.015625, a code of the multiplier 1/64).
+template <typename T>
+bool Write_Wider(std::string& record, const records::Field_Place& p, T v, bool given) {
+  std::string text;
+  if (given) {
+    char value[64];
+    const auto end = std::to_chars(value, value + sizeof value, v).ptr;
+    text.assign(value, end);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  } else {
+    text = records::Shortest_Holding_Text(v, Wider_Decimals);
+  }
   if (text.empty()) return false;
   record.replace(p.column, p.width, " " + text);
   return true;
@@ -181,8 +186,8 @@ void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::si
   // its type holds for sure: the field as it is when it shows them, else
   // the first other form of its columns that does (0.2345678 under f10.5
   // as 0.234568, -0.000123456 under f12.3 as -0.000123456), else the value
-  // written wider. A value as given, one of which the field shows nothing
-  // (0.0001 under f5.2, 0.00) and one it cannot hold (asterisks) go out in
+  // written wider. A value as given that the field does not show as it is
+  // (rounded, nothing of 0.0001 under f5.2, or asterisks) goes out in
   // another form of its columns that reads back as the value, else wider.
   // A comment line (the results of the run) is read by no run: its values
   // of the run go out in their edits, one its field shows nothing of or
@@ -211,9 +216,12 @@ void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::si
     record.replace(p.column, p.width, f.text);
     return;
   }
-  // A value its field shows stands in a comment, and as given when the
-  // field shows it rounded (not as nothing).
-  if (now && (comment || shown != 0 || v == 0)) return;
+  // A value its field shows stands in a comment; elsewhere a value that no
+  // form of its columns holds goes out wider, given or of the run, so that
+  // whether a computed value happens to have few digits changes nothing
+  // (0.0268109 under f9.5 right after another number, where f9.7 would
+  // join the two).
+  if (now && comment) return;
   if (comment) {
     const Form* best = nullptr;
     for (const Form& f : readable)
@@ -222,7 +230,7 @@ void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::si
       record.replace(p.column, p.width, best->text);
       return;
     }
-  } else if (std::isfinite(v) && Write_Wider(record, p, v)) {
+  } else if (std::isfinite(v) && Write_Wider(record, p, v, given)) {
     return;
   }
   char value[64];
