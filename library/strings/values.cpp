@@ -402,7 +402,8 @@ std::vector<std::string> Fixed_Field_Message(std::string_view file, std::int32_t
       file, line_number, line, position,
       columns + (Decimal_Comma(text) > 0
                      ? "are written with a decimal comma (numbers are written with a decimal point)"
-                     : "are not a number as written"));
+                 : records::Past_Input_Reals(text) ? records::Too_Large_Number
+                                                   : "are not a number as written"));
 }
 
 std::string Word_At(std::string_view text, std::size_t position) {
@@ -421,7 +422,8 @@ std::string Too_Many_Values(std::string_view keyword, std::size_t count) {
 
 std::string Not_A_Number(std::string_view keyword, std::size_t field, std::string_view value) {
   return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) +
-         "', is not a number";
+         (records::Past_Input_Reals(value) ? std::string("', ") + records::Too_Large_Number
+                                           : "', is not a number");
 }
 
 bool Read_One_Value(std::string_view text, const records::Target& target) {

@@ -293,12 +293,13 @@ bool Make_Saved_Text(const fs::path& file, std::string_view bytes, std::string& 
   fd = t.fd;
   if (!Write_All(fd, bytes)) {
     const int e = errno;
-    ::unlink(path.c_str());
-    ::close(fd);
+    records::Drop_Temporary(t);
     fd = -1;
     errno = e;
     return false;
   }
+  // The saved text stays held by fd alone.
+  ::close(t.dir);
   Sync_Folder(file.parent_path());
   return true;
 }
@@ -308,7 +309,13 @@ bool Make_Saved_Text(const fs::path& file, std::string_view bytes, std::string& 
 // stopped after the file was emptied; errno set.
 enum class Copied { Done, Failed, Cut };
 Copied Copy_In_Place(const fs::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  std::string leaf;
+  const int dir = records::Open_Folder_Of(file.string(), leaf);
+  if (dir < 0) return Copied::Failed;
+  const int fd = ::openat(dir, leaf.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  const int opened = errno;
+  ::close(dir);
+  errno = opened;
   if (fd < 0) return Copied::Failed;
   const bool copied = Write_All(fd, bytes);
   const int e = errno;
@@ -319,6 +326,34 @@ Copied Copy_In_Place(const fs::path& file, std::string_view bytes) {
 }
 
 // ---- the write ---------------------------------------------------------------------
+
+// What a save could not keep of the file it rewrote (its access rules:
+// records::Say_Notice) is said in a box once the save is done, titled as
+// the save's boxes are.
+std::vector<std::string>& Save_Notices() {
+  static auto* lines = new std::vector<std::string>;
+  return *lines;
+}
+void Note_Of_A_Save(const std::string& line) { Save_Notices().push_back(line); }
+struct Said_In_A_Box {
+  explicit Said_In_A_Box(std::string_view box_title)
+      : title(box_title), had(Save_Notices().size()), sink(records::Set_Notice_Sink(Note_Of_A_Save)) {}
+  ~Said_In_A_Box() {
+    (void)records::Set_Notice_Sink(sink);
+    std::string said;
+    for (std::size_t k = had; k < Save_Notices().size(); ++k) {
+      const std::string& line = Save_Notices()[k];
+      said += (said.empty() ? "" : "\n") + line.substr(line.rfind(" => ", 0) == 0 ? 4 : 0);
+    }
+    Save_Notices().resize(had);
+    if (!said.empty()) WMessageBox(Buttons_OK, Icon_Information, 1, said, title);
+  }
+  Said_In_A_Box(const Said_In_A_Box&) = delete;
+  Said_In_A_Box& operator=(const Said_In_A_Box&) = delete;
+  std::string title;
+  std::size_t had;
+  records::Notice_Sink sink;
+};
 
 // What became of a write: Busy (another save holds the file), Changed (the
 // file is not as the save expected it: the user is asked again), Cut (a
@@ -336,15 +371,16 @@ Put Put_New(const fs::path& file, std::string_view bytes, std::string& reason) {
     return Put::Failed;
   }
   int e = 0;
-  if (::renameat2(AT_FDCWD, t.temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::renameat2(t.dir, t.temp_leaf.c_str(), t.dir, t.leaf.c_str(), RENAME_NOREPLACE) == 0) {
     ::close(t.fd);
+    ::close(t.dir);
     return Put::Done;
   }
   e = errno;
   // A file system without that rename: a second name that replaces none,
   // the temporary's then removed.
   if (e == EINVAL || e == ENOSYS || e == ENOTSUP) {
-    if (::link(t.temp.c_str(), file.c_str()) == 0) {
+    if (::linkat(t.dir, t.temp_leaf.c_str(), t.dir, t.leaf.c_str(), 0) == 0) {
       records::Drop_Temporary(t);
       return Put::Done;
     }
@@ -352,9 +388,11 @@ Put Put_New(const fs::path& file, std::string_view bytes, std::string& reason) {
     // Nor hard links (a FAT folder): the rename, once the name is seen
     // free. A file another program makes between the look and the rename
     // is the one case this does not cover.
-    std::error_code ec;
-    if (e != EEXIST && !fs::exists(fs::symlink_status(file, ec)) && records::Rename_Over(t.temp, file)) {
+    struct stat st;
+    if (e != EEXIST && ::fstatat(t.dir, t.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+        records::Rename_Over(t.dir, t.temp_leaf, t.leaf)) {
       ::close(t.fd);
+      ::close(t.dir);
       return Put::Done;
     }
     if (e != EEXIST) e = errno;
@@ -635,6 +673,9 @@ bool Finish_Cut_Save(std::string_view file) {
 
 bool Read_Text_File(std::string_view file, Text_File& text) {
   text = Text_File{};
+  // A file is kept by its path from the root, which the system must take
+  // (Unreadable_File says why not).
+  if (!os::Path_Refusal(file).empty()) return false;
   Finish_Cut_Save(file);
   std::error_code ec;
   if (fs::is_directory(fs::path(file), ec) || !File_Bytes(fs::path(file), text.bytes, true)) {
@@ -817,6 +858,13 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
   return out.Ended();
 }
 
+namespace {
+
+// Whether the last Ask_Before_Writing_Over asked the user.
+bool Asked_Last = false;
+
+}  // namespace
+
 On_Disk Ask_Before_Writing_Over(Text_File& text, std::string_view file, const Save_Words& words) {
   if (!Is_Read_File(text, file)) return On_Disk::Unchanged;
   std::error_code ec;
@@ -828,6 +876,7 @@ On_Disk Ask_Before_Writing_Over(Text_File& text, std::string_view file, const Sa
   // The user chose already to write over the file as it is now.
   if (text.agreed && Same_State(now, *text.agreed)) return On_Disk::Write_Over;
   const std::string named = "The " + std::string(words.what) + " " + std::string(file);
+  Asked_Last = true;
   if (!now.exists) {
     constexpr int Default_Yes = 1;
     WMessageBox(Buttons_Yes_No, Icon_Exclamation, Default_Yes,
@@ -893,13 +942,14 @@ bool Replace_Name(const fs::path& file, std::string_view bytes, std::string& rea
     reason = records::Temporary_Refusal(file.string(), errno);
     return false;
   }
-  if (!Write_All(t.fd, bytes) || !records::Rename_Over(t.temp, file.string())) {
+  if (!Write_All(t.fd, bytes) || !records::Rename_Over(t.dir, t.temp_leaf, t.leaf)) {
     const int e = errno;
     records::Drop_Temporary(t);
     reason = records::Reason_Text(e);
     return false;
   }
   ::close(t.fd);
+  ::close(t.dir);
   Sync_Folder(file.parent_path());
   return true;
 }
@@ -910,11 +960,16 @@ bool Replace_Name(const fs::path& file, std::string_view bytes, std::string& rea
 // names is replaced by the new file, never written through.
 Put Write_Checked(Text_File& text, std::string_view file, std::vector<std::string> lines,
                   const Save_Words& words, std::string& error, bool own_place = false) {
+  const Said_In_A_Box said(words.title);
   const std::string named = "The " + std::string(words.what) + " " + std::string(file);
   std::error_code ec;
   const fs::path given(file);
   if (given.filename().empty()) {
     error = "No file to save to: " + std::string(file);
+    return Put::Failed;
+  }
+  if (const std::string too_long = os::Path_Refusal(file); !too_long.empty()) {
+    error = named + " was not saved: " + too_long;
     return Put::Failed;
   }
   const Place place = own_place ? Own_Place(given) : Place::Own;
@@ -1006,13 +1061,18 @@ namespace {
 Saved Save_Lines_To(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                     const Save_Words& words, std::string& error, bool own_place) {
   // A change between the question and the write asks again; each round
-  // asks the user, who may end it.
-  while (true) {
+  // asks the user, who may end it. A file that the look before the write
+  // and the write itself see apart round after round, with no question
+  // between, is not saved, said: the save never turns without end.
+  constexpr int Most_Unasked_Rounds = 3;
+  for (int unasked = 0; unasked < Most_Unasked_Rounds;) {
+    Asked_Last = false;
     switch (Ask_Before_Writing_Over(text, file, words)) {
       case On_Disk::Read_Again: return Saved::Read_Again;
       case On_Disk::Cancel: return Saved::Cancelled;
       default: break;
     }
+    unasked = Asked_Last ? 0 : unasked + 1;
     switch (Write_Checked(text, file, lines, words, error, own_place)) {
       case Put::Done: return Saved::Written;
       case Put::Changed:
@@ -1022,6 +1082,9 @@ Saved Save_Lines_To(Text_File& text, std::string_view file, const std::vector<st
     }
     return Saved::Failed;
   }
+  error = "The " + std::string(words.what) + " " + std::string(file) +
+          " was not saved: it is seen changed on disk at each write";
+  return Saved::Failed;
 }
 
 }  // namespace
@@ -1077,6 +1140,8 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
   std::error_code ec;
   const fs::path given(chosen);
   if (given.filename().empty()) return refuse("No file to write to: " + std::string(chosen));
+  if (const std::string too_long = os::Path_Refusal(chosen); !too_long.empty())
+    return refuse(named + " was not written: " + too_long);
   const fs::path target = Save_Target(given, ec);
   std::error_code status_ec;
   const fs::file_status status = fs::status(target, status_ec);
@@ -1131,6 +1196,7 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
                       bool ask) {
   file = Export_File(chosen, words, ask);
   if (file.empty()) return Exported::Declined;
+  const Said_In_A_Box said(words.title);
   // The user chose to replace that file: it is the window's to write.
   records::Forget_Input(chosen);
   records::Forget_Input(file);

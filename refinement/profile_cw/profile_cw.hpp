@@ -217,11 +217,12 @@ struct Reflection_Angles {
 };
 Reflection_Angles Angles_Of_Reflection(float sin2, int32_t o);
 
-// Stored intensity derivatives shared by the preparations: value added to
-// the refined parameter of a phase or pattern slot (none when the slot is
-// not refined); the scale and A..F (cq = dI/dQ-scaled cell factor), or
-// a..gamma for a cell refined through its constants; the zero, displacement, transparency and wavelength; the
-// asymmetry P1..P4.
+// Stored intensity derivatives shared by the preparations: value, the
+// derivative by the slot's value, added to the refined parameter of a
+// phase or pattern slot times the slot's multiplier, by which the
+// parameter moves the value (none when the slot is not refined); the scale and A..F (cq = dI/dQ-scaled cell
+// factor), or a..gamma for a cell refined through its constants; the zero,
+// displacement, transparency and wavelength; the asymmetry P1..P4.
 void Add_Phase_Deriv(int32_t q, int32_t slot, int32_t p, float value);
 void Add_Pattern_Deriv(int32_t slot, int32_t p, float value);
 void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, float k, float l);
@@ -268,8 +269,20 @@ using Prepare_Routine = void (*)(int32_t r, int32_t p, bool& neg_g, bool& neg_l)
 // Every reflection of pattern p placed at the present values by the
 // pattern's preparation (its position, widths and pulse constants, as a
 // pass takes them), reporting nothing: the ranges of points ordered after
-// it are those of the values the next pass computes with.
+// it are those of the values the next pass computes with. The preparation
+// stops there (Placing_Only): the pass forms each reflection's structure
+// factor and what follows from it. The first reflection of a phase whose
+// kernel has a set-up still to make is prepared whole, so that the set-up
+// comes where a whole preparation makes it.
 void Place_Reflections(int32_t p, Prepare_Routine prepare);
+// After the ordering that follows Place_Reflections: the reflections past
+// the last one a point reaches, which no pass prepares, prepared whole
+// (their structure factors among them), reporting nothing, so that every
+// entry of the list is of the present values.
+void Prepare_Unreached_Reflections(int32_t p, Prepare_Routine prepare);
+// True inside Place_Reflections: a preparation returns once the position
+// and the widths of its reflection are set.
+bool Placing_Only();
 
 using Point_Routine = void (*)(int32_t i, int32_t p, float x);
 void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l,

@@ -80,6 +80,21 @@ TEST(Absentia_Session, InputFileRunAndExitRankThppGroupFirst) {
   EXPECT_TRUE(fs::exists(d / "thpp.spg"));
 }
 
+// The job named with a blank at the end of its name is the file read and
+// run, never the job of the name without it beside it (whose reflection
+// file is not there).
+TEST(Absentia_Session, TheJobRunIsTheOneNamed) {
+  const fs::path d = Folder();
+  fs::copy_file(Data + "thpp.hkl", d / "thpp.hkl");
+  std::ofstream(d / "thpp.vdf ") << "TITL thpp from smtbx\nFILE thpp.hkl\nSYST M\nCENT Y\nTHRE 3\n";
+  std::ofstream(d / "thpp.vdf") << "TITL the decoy\nFILE decoy.hkl\nSYST M\nCENT Y\nTHRE 3\n";
+  Session(d, {(d / "thpp.vdf ").string()},
+          {sc::Type(gui::Field_Cell, "6.9196 14.5749 9.7248 90 90.637 90"), sc::Press(gui::Button_Run),
+           sc::Press(gui::Button_Exit)});
+  EXPECT_NE(gui::Information_Text().find(" Program finished OK!"), std::string::npos) << Boxes();
+  EXPECT_FALSE(Box_Shown("decoy.hkl")) << Boxes();
+}
+
 // A script that runs out, or is empty, ends the session.
 TEST(Absentia_Session, AnEmptyScriptEndsTheSession) {
   const fs::path d = Folder();
@@ -109,19 +124,23 @@ TEST(Absentia_Session, DialogChecksAndTheirMessages) {
   const fs::path d = Folder();
   std::ofstream(d / "few.hkl") << "   1   0   0  100.00    1.00\n";
   std::ofstream(d / "p.vdf") << "SYST O\nCENT n\nHKL_ 1\nPOWD\nWAVE 1.54\nCELL 5 6 7 90 90 90\n";
+  int status = 0;
   const auto t = Session(
       d, {"p.vdf"},
       {sc::Type(gui::Field_Cell, "1 2 3 4 5"), sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK),
        sc::Type(gui::Field_Cell, "5 6 7 90 90 90"), sc::Type(gui::Field_File, ""), sc::Press(gui::Button_Run),
        sc::Answer_Box(kit::Button::OK), sc::Choose(gui::Field_Format, 1),
        sc::Type(gui::Field_File, "few.hkl"), sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK),
-       sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK), sc::Close()});
+       sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK), sc::Close()},
+      &status);
   EXPECT_TRUE(Box_Shown("Bad Cell Parameters!"));
   EXPECT_TRUE(Box_Shown("Please, Check your Input Information. Try again!"));
   // Too few good reflections: reported, and the dialog stays for the next
   // Run; no selection is made, and no report of it written.
   EXPECT_TRUE(Box_Shown("Too few GOOD reflections!"));
   EXPECT_FALSE(fs::exists(d / "p.spg"));
+  // The last Run made no selection: the session does not end as done.
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(std::count_if(t.begin(), t.end(),
                           [](const std::string& l) { return l.find("press 1028") != std::string::npos; }),
             4);
