@@ -394,7 +394,7 @@ struct Reader {
                              std::to_string(row.l) + " outside -128 to 127");
           return false;
         }
-      if (const std::string why = Negative_Sigma_Refusal(row.sigma, row.h, row.k, row.l); !why.empty()) {
+      if (const std::string why = Sigma_Refusal(row.sigma, row.h, row.k, row.l); !why.empty()) {
         Fail(row.line, why);
         return false;
       }

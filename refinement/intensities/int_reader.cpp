@@ -295,12 +295,12 @@ void Store_Row_Values(Int_Reading& r, const Int_Row& row, int32_t n, int32_t cod
   Arr.FOBS(n, pattern) = row.value;
   Arr.IHKL(n, pattern) = 0;
   Arr.extraSXinfo(n, pattern) = row.extra;
-  float sigma = row.sigma;
+  // A sigma that is not positive was refused as read.
+  const float sigma = row.sigma;
   if (r.kv) {
     Arr.IHKL(n, pattern) = row.ivk;
     Arr.ICOD(n, pattern) = cod;
     Arr.IWW(n, pattern) = 0;
-    sigma = Stored_Sigma(sigma, true);
     Arr.SIGM(n, pattern) = sigma;
     if (cod != 0 && row.value >= rmub * sigma) Count_Observed(r, row.value, sigma, row.ivk);
     return;
@@ -316,7 +316,6 @@ void Store_Row_Values(Int_Reading& r, const Int_Row& row, int32_t n, int32_t cod
       iww = 0;
   }
   Arr.IWW(n, pattern) = iww;
-  sigma = Stored_Sigma(sigma, false);
   Arr.SIGM(n, pattern) = sigma;
   if (icod == 0) return;
   if (r.flipping) {

@@ -12,8 +12,8 @@ namespace qd::intensities {
 
 namespace {
 
-// A sigma below this is one not given.
-constexpr float Sigma_Not_Given = 1.0e-8f;
+// The least sigma of a reflection taken.
+constexpr float Least_Sigma = 1.0e-8f;
 // The variance of scheme 2 takes this part of the square of the mean.
 constexpr float Weight2_Coefficient = 0.01f;
 // The most decimals of a sigma named in a refusal.
@@ -23,16 +23,12 @@ constexpr float Least_Variance = 1.0e-10f;
 
 }  // namespace
 
-std::string Negative_Sigma_Refusal(float sigma, int32_t h, int32_t k, int32_t l) {
-  if (!(sigma < 0.0f)) return {};
+std::string Sigma_Refusal(float sigma, int32_t h, int32_t k, int32_t l) {
+  if (sigma >= Least_Sigma) return {};
   return "the sigma of reflection " + std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) +
-         " is " + records::Shortest_Holding_Text(sigma, Sigma_Decimals) +
-         ", below zero: a standard uncertainty is not negative (0 for one not known)";
-}
-
-float Stored_Sigma(float sigma, bool vectors) {
-  if (sigma >= Sigma_Not_Given) return sigma;
-  return vectors ? 0.001f : 2.0f;
+         " is " + (sigma == 0.0f ? std::string("0") : records::Shortest_Holding_Text(sigma, Sigma_Decimals)) +
+         (sigma < 0.0f ? ", below zero" : "") +
+         ": a standard uncertainty is positive, and the reflection's weight 1/sigma^2 finite";
 }
 
 float Squared_Sigma(float f, float sigma_f) { return std::max(2.0f * f * sigma_f, sigma_f * sigma_f); }

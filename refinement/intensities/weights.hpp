@@ -9,17 +9,14 @@
 
 namespace qd::intensities {
 
-// The sigma of a reflection as read: a negative one is no standard
-// uncertainty (the reader refuses the reflection with this text, naming
-// its indices, the field and the value; empty for a sigma that is not
-// negative).
-std::string Negative_Sigma_Refusal(float sigma, int32_t h, int32_t k, int32_t l);
+// The sigma of a reflection as read: one that is not positive (below
+// 1e-8) is no standard uncertainty, and would weigh its reflection
+// infinitely or by a weight the data do not give; the reader refuses the
+// reflection with this text, naming its indices and the value (empty for
+// a positive sigma).
+std::string Sigma_Refusal(float sigma, int32_t h, int32_t k, int32_t l);
 
-// The sigma stored for one read (not negative): below 1e-8, a sigma not
-// given, 2.0, or 0.001 for the rows of a phase with propagation vectors.
-float Stored_Sigma(float sigma, bool vectors);
-
-// sigma(F^2) of an amplitude F >= 0 of sigma(F) (Itypdata 1): the
+// sigma(F^2) of an amplitude F >= 0 of sigma(F) > 0 (Itypdata 1): the
 // propagated 2 F sigma(F), and never below sigma(F)^2, its limit where F
 // is lost in its uncertainty (F = 0: sigma(F)^2, the inverse of the
 // sigma(F) = sqrt(sigma(F^2)) of a non-positive F^2). The two meet at F =

@@ -19,6 +19,12 @@ pbso4_weak_f: PbSO4 (the round-robin model, isotropic B), neutrons of
 0.8 A with the suite's scattering lengths, d >= 0.8 A, c = 0.5; the rows
 with F2obs below sigma(F^2) written as F = 0.
 
+modmag_weak_f: the modulated magnetic phase with propagation vectors of
+modulated_magnetic_betas_data.py (its numpy F^2 of nuclear and magnetic
+rows, its control file from the same start), the rows of layout E with
+their vector numbers, c = 0.05; the rows with F2obs below sigma(F^2)
+written as F = 0.
+
 Writes programs/qd2k/tests/data/<name>.int (the amplitudes), <name>.pcr
 (the control file, started with every free coordinate 0.01 off, the B 1.3
 times and the scale 1.2 times the model's) and <name>_expected.txt (the
@@ -35,15 +41,17 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "structure_factors"))
+sys.path.insert(0, HERE)
 from fixture_header import header  # noqa: E402
 from pcr_text import ATOM_HEADING, cycles_head, pattern_block, phase_head, space_group  # noqa: E402
 
 from cctbx import adptbx, crystal, miller, xray  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
 from cctbx.eltbx import xray_scattering  # noqa: E402
+import modulated_magnetic_betas_data as modmag  # noqa: E402
 
 SCRIPT = "tools/qd2k/weak_amplitudes_data.py"
-PACKAGES = ["python3-cctbx", "python3-numpy"]
+PACKAGES = ["python3-cctbx", "python3-numpy", "python3-periodictable"]
 ROOT = os.path.join(HERE, "..", "..")
 OUT = os.path.join(ROOT, "programs", "qd2k", "tests", "data")
 MO_COLUMN = 3  # Cr, Fe, Cu, Mo, Ag
@@ -108,6 +116,17 @@ def structure(s):
     return xs
 
 
+def weak_row(exact, sigma2, rng, weak_rule):
+    """h's amplitude and sigma(F) of the exact F2 with noise of sigma2, F = 0
+    with sigma(F) = sqrt(sigma2) for a row weak_rule(obs, sigma2) calls
+    weak; and whether it is."""
+    obs = exact + sigma2 * float(rng.standard_normal())
+    if weak_rule(obs, sigma2):
+        return 0.0, math.sqrt(sigma2), True
+    amplitude = math.sqrt(obs)
+    return amplitude, sigma2 / (2.0 * amplitude), False
+
+
 def observations(s, xs):
     """h, F, sigma(F) of every allowed unique reflection, and the count of
     rows written as F = 0."""
@@ -117,17 +136,12 @@ def observations(s, xs):
     f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
     rng = np.random.default_rng(s["seed"])
     rows, zeros = [], 0
+    rule = (lambda o, v: o <= 0.0) if s["zero"] == "non-positive" else (lambda o, v: o < v)  # noqa: E731
     for h, v in zip(f.indices(), f.data()):
         exact = s["scale"] * abs(v) ** 2
-        sigma2 = 0.02 * exact + s["c"]
-        obs = exact + sigma2 * float(rng.standard_normal())
-        weak = obs <= 0.0 if s["zero"] == "non-positive" else obs < sigma2
-        if weak:
-            rows.append((tuple(h), 0.0, math.sqrt(sigma2)))
-            zeros += 1
-        else:
-            amplitude = math.sqrt(obs)
-            rows.append((tuple(h), amplitude, sigma2 / (2.0 * amplitude)))
+        amplitude, sigma, weak = weak_row(exact, 0.02 * exact + s["c"], rng, rule)
+        rows.append((tuple(h), amplitude, sigma))
+        zeros += weak
     return rows, zeros
 
 
@@ -175,7 +189,36 @@ def control(s):
     return "\n".join(lines) + "\n"
 
 
+VECTORS = dict(name="modmag_weak_f", c=0.05, seed=2207)
+
+
+def write_vectors_set():
+    """The set of a phase with propagation vectors (layout E)."""
+    s = VECTORS
+    rng = np.random.default_rng(s["seed"])
+    rows, zeros = [], 0
+    for h, _, f2 in modmag.reflections():
+        exact = modmag.SCALE * f2
+        amplitude, sigma, weak = weak_row(exact, 0.02 * exact + s["c"], rng, lambda o, v: o < v)
+        rows.append((h, amplitude, sigma))
+        zeros += weak
+    modmag.write_int(os.path.join(OUT, s["name"] + ".int"), header(SCRIPT, PACKAGES, comment="!"), 1, rows)
+    pcr = modmag.control(modmag.START, True)
+    pcr = pcr.replace(header(modmag.SCRIPT, modmag.PACKAGES, comment="!"), header(SCRIPT, PACKAGES, comment="!"))
+    pcr = pcr.replace("single-crystal F2", "amplitudes with the weak rows as F = 0")
+    with open(os.path.join(OUT, s["name"] + ".pcr"), "w") as fh:
+        fh.write(pcr)
+    with open(os.path.join(OUT, s["name"] + "_expected.txt"), "w") as fh:
+        fh.write(header(SCRIPT, PACKAGES) + "\n")
+        fh.write(f"# {len(rows)} reflections, {zeros} of them written as F = 0\n")
+        fh.write("# param name value (the model of the data)\n")
+        for k, n in modmag.NAMES.items():
+            fh.write(f"param {n} {modmag.MODEL[k]:.8g}\n")
+    print(f"{s['name']}: {len(rows)} reflections, {zeros} as F = 0")
+
+
 def main():
+    write_vectors_set()
     for s in SETS:
         xs = structure(s)
         rows, zeros = observations(s, xs)

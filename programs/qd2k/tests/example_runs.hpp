@@ -62,7 +62,7 @@ inline std::vector<Control> Controls(bool with_test_data = true) {
           {"afm_betas", "afm_betas.int"},        {"jbt1_betas", "magnetic_betas.int"},
           {"spher_betas", "magnetic_betas.int"}, {"basis_betas", "magnetic_betas.int"},
           {"modmag_betas", "modmag_betas.int"},  {"catio3_weak_f", "catio3_weak_f.int"},
-          {"pbso4_weak_f", "pbso4_weak_f.int"}};
+          {"pbso4_weak_f", "pbso4_weak_f.int"},  {"modmag_weak_f", "modmag_weak_f.int"}};
       for (const auto& [kind, file] : observations)
         if (stem.rfind(kind, 0) == 0) {
           c.data = fs::relative(data, Source).string();

@@ -1,8 +1,11 @@
 // qd2k on single-crystal amplitudes F and sigma(F) (Itypdata 1) whose weak
 // reflections a data reduction wrote as F = 0, made from cctbx's F^2 with
 // noise (tools/qd2k/weak_amplitudes_data.py): CaTiO3 with Mo K-alpha
-// X-rays, its non-positive F^2 as F = 0, and PbSO4 with neutrons, every row
-// below its sigma as F = 0. Each such row weighs as its sigma(F) says
+// X-rays, its non-positive F^2 as F = 0, PbSO4 with neutrons, every row
+// below its sigma as F = 0, and the same with the nuclear and magnetic rows
+// of a modulated magnetic phase with a propagation vector (numpy's F^2 of
+// tools/qd2k/modulated_magnetic_betas_data.py, the rows with their vector
+// numbers). Each such row weighs as its sigma(F) says
 // (sigma(F^2) = sigma(F)^2, never 0), and the refinement from a start off
 // the model gives every refined value within three sigmas of it, with
 // those rows in.
@@ -39,7 +42,8 @@ TEST_P(Weak_Amplitudes, RefineToTheModelWithTheirZeroRows) {
   EXPECT_LT(chi2, 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, Weak_Amplitudes, ::testing::Values("catio3_weak_f", "pbso4_weak_f"),
+INSTANTIATE_TEST_SUITE_P(Sets, Weak_Amplitudes,
+                         ::testing::Values("catio3_weak_f", "pbso4_weak_f", "modmag_weak_f"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
