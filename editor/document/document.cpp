@@ -196,7 +196,8 @@ void Follow_Numbers(const std::map<int32_t, int32_t>& renumbered) {
   if (Pcr.NRELL > 0 && Arr.ILI.Allocated()) {
     struct Limit {
       int32_t number;
-      float low, high, step, vx;
+      float low, high, step;
+      double vx;
       std::string name;
       int32_t numpar, bound;
     };

@@ -343,6 +343,17 @@ inline std::string Readable_Line(std::string_view format, std::initializer_list<
                                  std::string_view what, std::string& refusal, bool parted = true) {
   return Readable_Line(format, std::span<const Item>(items.begin(), items.size()), what, refusal, parted);
 }
+// The rule of those writes for one value: whether text, read back as a
+// value of v's type, holds every decimal digit v holds in its type
+// (digits10: 6 for a float, 15 for a double), lying no farther from v than
+// v rounded to those digits; and, for a file read in free format, the
+// shortest text of a finite v that does, in fixed form of at most decimals
+// decimals or in the exponent form (the fixed one when both are as short;
+// empty for a value not finite).
+bool Text_Holds_Digits(float v, std::string_view text);
+bool Text_Holds_Digits(double v, std::string_view text);
+std::string Shortest_Holding_Text(float v, std::int32_t decimals);
+std::string Shortest_Holding_Text(double v, std::int32_t decimals);
 inline int Write_Formatted(int unit, std::string_view format, std::initializer_list<Item> items) {
   return Write_Formatted(unit, format, std::span<const Item>(items.begin(), items.size()));
 }

@@ -400,6 +400,11 @@ std::string Refusal_Text(const Item& item, const Field_Place& p, std::string_vie
 
 }  // namespace
 
+bool Text_Holds_Digits(float v, std::string_view text) { return Holds_Digits(v, text); }
+bool Text_Holds_Digits(double v, std::string_view text) { return Holds_Digits(v, text); }
+std::string Shortest_Holding_Text(float v, std::int32_t decimals) { return Shortest_Holding(v, decimals); }
+std::string Shortest_Holding_Text(double v, std::int32_t decimals) { return Shortest_Holding(v, decimals); }
+
 namespace {
 
 int Readable_Made(std::string_view format, std::span<const Item> items, std::string_view what,

@@ -82,8 +82,8 @@ void Write_Form_Factor_Section(int32_t ph, bool full, bool final) {
       if (j >= done.first && j <= done.last) {
         // Moved already in this cycle: listed with the same shift and sigma.
         if (k >= 1 && k <= Dim.MaxPARAM) {
-          r.Sigma = std::fabs(c * std::sqrt(std::fabs(Arr.RJAC(k, k))));
-          r.Shift = Pcr.R_an * c * Arr.VX(k);
+          r.Sigma = std::fabs(c * static_cast<float>(std::sqrt(std::fabs(Arr.RJAC(k, k)))));
+          r.Shift = static_cast<float>(Pcr.R_an * c * Arr.VX(k));
         }
       } else {
         r = Apply_Shift_Rule(Atom_Value(a, j), k, c, {Pcr.R_an, false, true, Wild_Shift}, ls.N_Out, ls.Marks);

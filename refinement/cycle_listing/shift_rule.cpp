@@ -18,9 +18,9 @@ Shift_Sigma Apply_Shift_Rule(float& q, int32_t k, float c, const Shift_Options& 
   Shift_Sigma r;
   // A number outside the solved parameters has no shift to take.
   if (k < 1 || k > Dim.MaxPARAM) return r;
-  const float root = std::sqrt(std::fabs(Arr.RJAC(k, k)));
+  const float root = static_cast<float>(std::sqrt(std::fabs(Arr.RJAC(k, k))));
   r.Sigma = options.Sigma_With_Coeff ? std::fabs(root * c) : root;
-  r.Shift = options.Relax * c * Arr.VX(k);
+  r.Shift = static_cast<float>(options.Relax * c * Arr.VX(k));
   if (options.Max_Shift > 0.0f && std::fabs(r.Shift) > options.Max_Shift) {
     r.Shift = r.Sigma = 0.0f;
     r.Discarded = true;

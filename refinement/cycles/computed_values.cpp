@@ -278,8 +278,9 @@ std::vector<std::string> Unsound_Observations() {
 // is not a number leaves its row so.
 std::vector<std::string> Unsound_Derivatives(int32_t npar) {
   for (int32_t j = 1; j <= npar; ++j) {
-    const float v = std::isfinite(Arr.RJAC(j, j)) ? Arr.VX(j) : Arr.RJAC(j, j);
-    if (std::isfinite(v)) continue;
+    const double sum = std::isfinite(Arr.RJAC(j, j)) ? Arr.VX(j) : Arr.RJAC(j, j);
+    if (std::isfinite(sum)) continue;
+    const float v = static_cast<float>(sum);  // infinite or not a number, as the sum
     if (std::vector<std::string> observed = Unsound_Observations(); !observed.empty()) return observed;
     return {" => The derivative of the calculated values with respect to parameter " + Text(j) + " (" +
                 vdl::Trimmed(Arr.NAMPAR(j), vdl::Trim::Trailing) + ") " + Kind_Of(v),

@@ -352,10 +352,10 @@ void Profile_Stage(bool first, bool& anyneg) {
 }
 
 void Clear_Normal_Equations(int32_t npar) {
-  for (int32_t j = 1; j <= npar; ++j) Arr.VX(j) = 0.0f;
+  for (int32_t j = 1; j <= npar; ++j) Arr.VX(j) = 0.0;
   // Column by column, along memory.
   for (int32_t l = 1; l <= npar; ++l)
-    for (int32_t j = 1; j <= npar; ++j) Arr.RJAC(j, l) = 0.0f;
+    for (int32_t j = 1; j <= npar; ++j) Arr.RJAC(j, l) = 0.0;
 }
 
 // A pattern calculation: the cycle computes the profile and ends the run.
@@ -447,7 +447,8 @@ bool Shifts_Converged(int32_t npar) {
   // The control file keeps its Eps as written; one below 0.001 counts as 0.01.
   const float eps = Pcr.Eps < 0.001f ? 0.01f : Pcr.Eps;
   for (int32_t i = 1; i <= npar; ++i) {
-    const float ri = Arr.VX(i) / std::max(eps * std::sqrt(std::fabs(Arr.RJAC(i, i))), 1.0e-7f);
+    const float sigma = static_cast<float>(std::sqrt(std::fabs(Arr.RJAC(i, i))));
+    const float ri = static_cast<float>(Arr.VX(i) / std::max(eps * sigma, 1.0e-7f));
     if (std::fabs(ri) > best) {
       best = std::fabs(ri);
       rm = ri;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/threads/pool.hpp"
@@ -18,6 +20,8 @@ namespace qd::cycles {
 namespace {
 
 constexpr int Listing_Unit = 7;
+// The pivots of a panel of the inversion.
+constexpr int32_t Panel_Pivots = 32;
 
 // From this many rows the pivots of a panel eliminate on the threads, in
 // chunks of rows of this size; the threads stay with the panel from pivot
@@ -82,7 +86,9 @@ struct Blocked_Work {
   std::array<std::vector<double>, 2> multipliers;
   std::array<std::vector<int32_t>, 2> pivot_of;
   std::vector<double> panel_cols, pivots;
-  std::vector<float> magnitude;  // row k's |W(k)| in the column of the pivot to take
+  std::vector<float> magnitude;    // row k's |W(k)| in the column of the pivot to take
+  double resolution = 0.0;         // a pivot below it is one the data do not resolve
+  std::vector<Faint_Pivot> faint;  // those pivots: the column and the pivot's magnitude
 };
 
 double& D(Blocked_Work& w, int32_t i, int32_t j) {
@@ -108,7 +114,7 @@ double* W(Blocked_Work& w, int32_t k) {
 // right-hand sides b_out scaled alike, the rows in their order. Returns the
 // largest sum of magnitudes of a row (in column order), or a negative value
 // for a zero row, which has no scale.
-float Scaled_Copy(const Run_Array<float>& a, const Run_Array<float>& b_out, Blocked_Work& w) {
+double Scaled_Copy(const Run_Array<double>& a, const Run_Array<double>& b_out, Blocked_Work& w) {
   const int32_t n = w.n;
   const std::size_t un = w.un;
   // (The work matrix is left unset until here: the copy writes all of it,
@@ -134,13 +140,13 @@ float Scaled_Copy(const Run_Array<float>& a, const Run_Array<float>& b_out, Bloc
         for (int32_t j = 1; j <= n; ++j) D(w, i, j) /= big;
     }
   });
-  float norm_a = 0.0f;
+  double norm_a = 0.0;
   for (int32_t i = 1; i <= n; ++i) {
     const std::size_t ui = static_cast<std::size_t>(i - 1);
-    norm_a = std::max(norm_a, static_cast<float>(row_sum[ui]));
+    norm_a = std::max(norm_a, row_sum[ui]);
     const double big = s[ui];
-    if (big == 0.0) return -1.0f;
-    w.b[ui] = static_cast<double>(b_out(i)) / big;
+    if (big == 0.0) return -1.0;
+    w.b[ui] = b_out(i) / big;
     w.perm[ui] = i;
   }
   w.position = w.perm;  // row k at position[k - 1] of perm
@@ -191,6 +197,7 @@ bool Take_Panel(Blocked_Work& w, int32_t f0, int32_t set) {
     pivot_row = q;
     double* const wq = W(w, q);
     const double pivot = wq[g];
+    if (std::fabs(pivot) < w.resolution) w.faint.push_back({f, std::fabs(pivot)});
     if (std::fabs(pivot) < 1.0e-37) return false;
     // The pivot row's panel columns are divided by the pivot here, the
     // others below, once every pivot of the panel is known.
@@ -423,26 +430,131 @@ bool Apply_Panel(Blocked_Work& w, int32_t f0, int32_t set) {
   return true;
 }
 
+// The refined coefficients of polynomial backgrounds, which move as one
+// function each: the parameters of the powers of a pattern's polynomial
+// (of several patterns' when a parameter ties them), and the patterns
+// whose points the function is taken at.
+struct Function_Group {
+  std::vector<int32_t> params, patterns;
+};
+
+std::vector<Function_Group> Background_Groups(int32_t npar) {
+  std::vector<Function_Group> groups;
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!profile_cw::Polynomial_Background(p)) continue;
+    Function_Group g{{}, {p}};
+    for (int32_t n = 0; n <= profile_cw::Max_Background_Power; ++n) {
+      const int32_t j = Pattern_Param_No(Pat_Bck1 + n, p);
+      if (j >= 1 && j <= npar && std::find(g.params.begin(), g.params.end(), j) == g.params.end())
+        g.params.push_back(j);
+    }
+    // A group that shares a parameter with one before it joins it.
+    for (auto it = groups.begin(); it != groups.end();) {
+      const bool shared = std::any_of(it->params.begin(), it->params.end(), [&](int32_t j) {
+        return std::find(g.params.begin(), g.params.end(), j) != g.params.end();
+      });
+      if (!shared) {
+        ++it;
+        continue;
+      }
+      for (int32_t j : it->params)
+        if (std::find(g.params.begin(), g.params.end(), j) == g.params.end()) g.params.push_back(j);
+      g.patterns.insert(g.patterns.end(), it->patterns.begin(), it->patterns.end());
+      it = groups.erase(it);
+    }
+    groups.push_back(std::move(g));
+  }
+  // One parameter alone keeps the rule of a single shift.
+  std::erase_if(groups, [](const Function_Group& g) { return g.params.size() < 2; });
+  return groups;
+}
+
+// Whether the shift of the group's function turns back against the last
+// accepted one with at least 0.75 of its size, over the points of its
+// patterns: the shift sum_j shift_j sum_n c_n v^n (the code's multiplier
+// c_n of each power n the parameter j refines) against the same of the
+// accepted shifts (their sum of products below zero; with none accepted
+// yet, a zero shift counted as a rise of the background, as a zero shift
+// of one parameter counts as positive).
+bool Group_Turns_Back(const Function_Group& g, const Run_Array<double>& vx, std::span<const float> prev) {
+  std::vector<double> now(static_cast<std::size_t>(profile_cw::Max_Background_Power) + 1), before(now.size());
+  double product = 0.0, rise = 0.0, size_now = 0.0, size_before = 0.0;
+  for (int32_t p : g.patterns) {
+    for (int32_t n = 0; n <= profile_cw::Max_Background_Power; ++n) {
+      const int32_t j = Pattern_Param_No(Pat_Bck1 + n, p);
+      const bool in = std::find(g.params.begin(), g.params.end(), j) != g.params.end();
+      const double c = in ? Pattern_Code(Pat_Bck1 + n, p) : 0.0;
+      now[static_cast<std::size_t>(n)] = in ? c * vx(j) : 0.0;
+      before[static_cast<std::size_t>(n)] = in ? c * prev[static_cast<std::size_t>(j - 1)] : 0.0;
+    }
+    for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
+      const double v = profile_cw::Background_Power_Base(p, Arr.TXV(i, p));
+      double f = 0.0, h = 0.0, vn = 1.0;
+      for (std::size_t n = 0; n < now.size(); ++n, vn *= v) {
+        f += now[n] * vn;
+        h += before[n] * vn;
+      }
+      product += f * h;
+      rise += f;
+      size_now += f * f;
+      size_before += h * h;
+    }
+  }
+  const bool back = size_before > 0.0 ? product < 0.0 : rise < 0.0;
+  return back && size_now >= 0.75 * 0.75 * size_before;
+}
+
+// A pivot of the equilibrated rows below this is one the data do not
+// resolve: its column's parameter is not told from those before it (the
+// derivatives are floats, whose rounding, 6e-8, squared is some 4e-15; a
+// polynomial background of six terms about one end of its range takes
+// pivots of 1e-10 to 1e-11).
+constexpr double Pivot_Resolution = 1.0e-12;
+
+// The equations of the undetermined parameters made those of no shift:
+// their rows and columns cleared but for their diagonals, their entries of
+// b 0.
+void Hold_Undetermined(Run_Array<double>& a, Run_Array<double>& b, int32_t n,
+                       const std::vector<Faint_Pivot>& held) {
+  for (const Faint_Pivot& u : held) {
+    for (int32_t j = 1; j <= n; ++j)
+      if (j != u.k) a(u.k, j) = a(j, u.k) = 0.0;
+    b(u.k) = 0.0;
+  }
+}
+
+// The listing's and the screen's line of an undetermined parameter.
+void Say_Undetermined(const Faint_Pivot& u) {
+  const std::string name = vdl::Trimmed(Arr.NAMPAR(u.k), vdl::Trim::Trailing);
+  const std::string text = " => Parameter no. " + std::to_string(u.k) + " (" + name +
+                           ") is not determined by the data beside the parameters before it: it keeps its "
+                           "value at this cycle";
+  (void)records::Write_Formatted(Listing_Unit, "(a)", {text});
+  console::Print_Message_Con(text);
+}
+
 }  // namespace
 
-Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>& b_out, int32_t n,
-                                          float& cond, int32_t block) {
+Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<double>& a, Run_Array<double>& b_out, int32_t n,
+                                          float& cond, int32_t block, double resolution,
+                                          std::vector<Faint_Pivot>* faint) {
   if (n < 1) {
     cond = 0.0f;
     return Solve_Status::Solved;
   }
   if (n == 1) {
-    if (std::fabs(a(1, 1)) < 1.0e-37f) return Report_Singular();
+    if (std::fabs(a(1, 1)) < 1.0e-37) return Report_Singular();
     cond = 1.0f;
-    a(1, 1) = 1.0f / a(1, 1);
+    a(1, 1) = 1.0 / a(1, 1);
     b_out(1) = b_out(1) * a(1, 1);
     return Solve_Status::Solved;
   }
   Blocked_Work w;
   w.n = n;
   w.un = static_cast<std::size_t>(n);
-  const float norm_a = Scaled_Copy(a, b_out, w);
-  if (norm_a < 0.0f) return Report_Singular();  // a zero row has no scale
+  w.resolution = resolution;
+  const double norm_a = Scaled_Copy(a, b_out, w);
+  if (norm_a < 0.0) return Report_Singular();  // a zero row has no scale
   // Gauss-Jordan elimination over panels of Block pivots. Within a panel
   // the pivots are taken one after the other on the panel's columns and
   // the right-hand sides, keeping the multipliers of every row; the pivot
@@ -459,41 +571,45 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
   if (!Take_Panel(w, 1, 0)) return Report_Singular();
   for (int32_t f0 = 1, set = 0; f0 <= n; f0 += nb, set = 1 - set)
     if (!Apply_Panel(w, f0, set)) return Report_Singular();
-  for (int32_t i = 1; i <= n; ++i) b_out(i) = static_cast<float>(B(w, P(w, i)));
+  if (!w.faint.empty()) {
+    if (faint) *faint = w.faint;
+    return Solve_Status::Unresolved;
+  }
+  for (int32_t i = 1; i <= n; ++i) b_out(i) = B(w, P(w, i));
   // Columns j0..j1-1 of the work go to columns P(j) of the inverse.
   const std::vector<double>& s = w.s;
   In_Chunks_Of(n, Lines, Large, [&](int32_t j0, int32_t j1) {
     for (int32_t i = 1; i <= n; ++i)
       for (int32_t j = j0; j < j1; ++j)
-        a(i, P(w, j)) = static_cast<float>(D(w, P(w, i), j) / s[static_cast<std::size_t>(P(w, j) - 1)]);
+        a(i, P(w, j)) = D(w, P(w, i), j) / s[static_cast<std::size_t>(P(w, j) - 1)];
   });
   // The sums of magnitudes of rows i0..i1-1 of the inverse, in column order.
-  std::vector<float> inverse_sum(w.un, 0.0f);
+  std::vector<double> inverse_sum(w.un, 0.0);
   In_Chunks_Of(n, Lines, Large, [&](int32_t i0, int32_t i1) {
     for (int32_t j = 1; j <= n; ++j)
       for (int32_t i = i0; i < i1; ++i) inverse_sum[static_cast<std::size_t>(i - 1)] += std::fabs(a(i, j));
   });
-  float norm_inv = 0.0f;
-  for (float row : inverse_sum) norm_inv = std::max(norm_inv, row);
-  cond = norm_a * norm_inv;
+  double norm_inv = 0.0;
+  for (double row : inverse_sum) norm_inv = std::max(norm_inv, row);
+  cond = static_cast<float>(norm_a * norm_inv);
   return Solve_Status::Solved;
 }
 
-Solve_Status Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int32_t n, float& cond) {
-  return Invert_Normal_Matrix_Blocked(a, b, n, cond, 32);
+Solve_Status Invert_Normal_Matrix(Run_Array<double>& a, Run_Array<double>& b, int32_t n, float& cond) {
+  return Invert_Normal_Matrix_Blocked(a, b, n, cond, Panel_Pivots);
 }
 
 Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> prev_shift) {
   const int32_t n = npar;
-  Run_Array<float>& a = Arr.RJAC;
-  Run_Array<float>& vx = Arr.VX;
+  Run_Array<double>& a = Arr.RJAC;
+  Run_Array<double>& vx = Arr.VX;
   // The lower triangle from the upper, columns j0..j1-1 of it at a time.
   In_Chunks_Of(n, Lines, Large, [&](int32_t j0, int32_t j1) {
     for (int32_t j = j0; j < j1; ++j)
       for (int32_t i = j + 1; i <= n; ++i) a(i, j) = a(j, i);
   });
   for (int32_t i = 1; i <= n; ++i) {
-    if (a(i, i) < 1.0e-30f) {
+    if (a(i, i) < 1.0e-30) {
       const std::string name = vdl::Trimmed(Arr.NAMPAR(i), vdl::Trim::Trailing);
       (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,a)",
                                      {" ==> Singular matrix!!, problem with parameter no.:", i, " ->", name});
@@ -502,21 +618,52 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
       return Solve_Status::Singular_Diagonal;
     }
   }
-  if (Invert_Normal_Matrix(a, vx, n, Lsq.COND_LSQ) != Solve_Status::Solved)
-    return Solve_Status::Singular_Diagonal;
-  const float scale = std::max(1.0f, chi2);
+  std::vector<Faint_Pivot> held;
+  Solve_Status st = Invert_Normal_Matrix_Blocked(a, vx, n, Lsq.COND_LSQ, Panel_Pivots, Pivot_Resolution,
+                                                 &held);
+  std::vector<double> diagonal;
+  if (st == Solve_Status::Unresolved) {
+    for (const Faint_Pivot& u : held) diagonal.push_back(a(u.k, u.k));
+    Hold_Undetermined(a, vx, n, held);
+    st = Invert_Normal_Matrix_Blocked(a, vx, n, Lsq.COND_LSQ, Panel_Pivots);
+  }
+  if (st != Solve_Status::Solved) return Solve_Status::Singular_Diagonal;
+  // The variance of an undetermined parameter: the inverse of what its
+  // diagonal keeps beside the others (its equilibrated pivot).
+  for (std::size_t h = 0; h < held.size(); ++h) {
+    a(held[h].k, held[h].k) = 1.0 /
+                              (diagonal[h] * std::max(held[h].pivot, std::numeric_limits<double>::min()));
+    Say_Undetermined(held[h]);
+  }
+  const double scale = std::max(1.0f, chi2);
   In_Chunks_Of(n, Lines, Large, [&](int32_t j0, int32_t j1) {
     for (int32_t j = j0; j < j1; ++j)
       for (int32_t i = 1; i <= n; ++i) a(i, j) *= scale;
   });
-  for (int32_t i = 1; i <= n; ++i) {
+  // A shift that turns back with at least 0.75 of the last accepted one is
+  // halved and not kept; the coefficients of a polynomial background, the
+  // same function about any origin, turn back as that function does and
+  // are halved together, so that the shifts are those of any other origin.
+  std::vector<uint8_t> grouped(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
+  const auto keep_or_halve = [&](int32_t i, bool back) {
     float& prev = prev_shift[static_cast<std::size_t>(i - 1)];
-    const bool same_sign = (vx(i) < 0.0f) == (prev < 0.0f);
-    if (same_sign || std::fabs(vx(i)) < 0.75f * std::fabs(prev)) {
-      prev = vx(i);
-    } else {
-      vx(i) = 0.5f * vx(i);
+    if (back)
+      vx(i) = 0.5 * vx(i);
+    else
+      prev = static_cast<float>(vx(i));
+  };
+  for (const Function_Group& g : Background_Groups(n)) {
+    const bool back = Group_Turns_Back(g, vx, prev_shift);
+    for (int32_t i : g.params) {
+      grouped[static_cast<std::size_t>(i)] = 1;
+      keep_or_halve(i, back);
     }
+  }
+  for (int32_t i = 1; i <= n; ++i) {
+    if (grouped[static_cast<std::size_t>(i)] != 0) continue;
+    const float prev = prev_shift[static_cast<std::size_t>(i - 1)];
+    const bool same_sign = (vx(i) < 0.0) == (prev < 0.0f);
+    keep_or_halve(i, !same_sign && std::fabs(vx(i)) >= 0.75 * std::fabs(prev));
   }
   return Solve_Status::Solved;
 }

@@ -81,11 +81,12 @@ void Add_Atom_Terms(int32_t atom, int32_t first_slot, const Vec3R& g, float w, f
     const int32_t pj = Atom_Param_No(atom, first_slot + j);
     if (!Refined(pj)) continue;
     const float gj = g[static_cast<std::size_t>(j)] * Atom_Code(atom, first_slot + j);
-    Arr.VX(pj) += w * delta * gj;
+    Arr.VX(pj) += static_cast<double>(w) * delta * gj;
     for (int32_t l = 0; l < 3; ++l) {
       const int32_t pl = Atom_Param_No(atom, first_slot + l);
       if (!Refined(pl)) continue;
-      Arr.RJAC(pj, pl) += w * gj * g[static_cast<std::size_t>(l)] * Atom_Code(atom, first_slot + l);
+      Arr.RJAC(pj, pl) += static_cast<double>(w) * gj * g[static_cast<std::size_t>(l)] *
+                          Atom_Code(atom, first_slot + l);
     }
   }
 }
@@ -137,10 +138,11 @@ void Apply_Linear_Restraints(float c) {
       const int32_t h = lr.Restr_Par[static_cast<std::size_t>(t)];
       if (!Refined(h)) continue;
       const float qt = lr.Restr_Coef[static_cast<std::size_t>(t)];
-      Arr.VX(h) += qt * w * delta;
+      Arr.VX(h) += static_cast<double>(qt) * w * delta;
       for (int32_t u = 0; u < nt; ++u) {
         const int32_t h2 = lr.Restr_Par[static_cast<std::size_t>(u)];
-        if (h2 >= h && Refined(h2)) Arr.RJAC(h, h2) += w * qt * lr.Restr_Coef[static_cast<std::size_t>(u)];
+        if (h2 >= h && Refined(h2))
+          Arr.RJAC(h, h2) += static_cast<double>(w) * qt * lr.Restr_Coef[static_cast<std::size_t>(u)];
       }
     }
   }
@@ -275,8 +277,8 @@ void Apply_Restraints(float c) {
             const int32_t p = Atom_Param_No(atom, At_Rm);
             if (Refined(p)) {
               const float cp = Atom_Code(atom, At_Rm);
-              Arr.VX(p) += w * cp * delta;
-              Arr.RJAC(p, p) += w * cp * cp;
+              Arr.VX(p) += static_cast<double>(w) * cp * delta;
+              Arr.RJAC(p, p) += static_cast<double>(w) * cp * cp;
             }
           }
         }

@@ -145,8 +145,12 @@ void Write_Vectors(int unit, const Phase_Control& pc, bool with_text) {
   }
 }
 
+// The least sigma of the Hkl 4 file: one unit of its four decimals.
+constexpr float Hkl4_Least_Sigma = 1.0e-4f;
+
 // The format line of an Hkl 4 file, which the integrated-intensity reader
 // takes for its records: the records are written with the same fields.
+
 const char* Hkl4_Format(bool vectors) { return vectors ? "(4i4,2f12.4,i4,3f8.0)" : "(3i4,2f12.4,i4,3f8.4)"; }
 
 void Headers(int32_t ip, int32_t ph) {
@@ -364,15 +368,19 @@ void Hkl_Record(int32_t ip, const Phase_Control& pc, const Reflection_Values& v,
           {c.h, c.k, c.l, v.mult, Arr.ASFA(v.r, ip), Arr.BSFA(v.r, ip), v.tt, v.i_calc, Arr.ICOD(v.r, ip)},
           what);
       break;
-    case 4:
+    case 4: {
       // The fields of the format line the file declares, so that it reads
-      // back as an integrated-intensity file.
+      // back as an integrated-intensity file, which takes no sigma of 0: a
+      // sigma below the field's last digit (a calculated pattern's, which
+      // has none) is written as that digit.
+      const float sigma = std::max(v.sf2, Hkl4_Least_Sigma);
       if (vectors)
-        (void)records::Write_Readable(Hkl_Unit, "(4i4,2f12.4,a)", {c.h, c.k, c.l, v.ivk, v.f2, v.sf2, "   1"},
+        (void)records::Write_Readable(Hkl_Unit, "(4i4,2f12.4,a)", {c.h, c.k, c.l, v.ivk, v.f2, sigma, "   1"},
                                       what);
       else
-        (void)records::Write_Readable(Hkl_Unit, "(3i4,2f12.4,a)", {c.h, c.k, c.l, v.f2, v.sf2, "   1"}, what);
+        (void)records::Write_Readable(Hkl_Unit, "(3i4,2f12.4,a)", {c.h, c.k, c.l, v.f2, sigma, "   1"}, what);
       break;
+    }
     case 5:
       if (vectors)
         (void)records::Write_Readable(Hkl_Unit, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)",

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int Listing = 7;
 constexpr int Out_Unit = 26;
+// The least sigma written to the file: one unit of its five decimals.
+constexpr float Least_Written_Sigma = 1.0e-5f;
 
 void List(std::string_view format, std::initializer_list<records::Item> items) {
   records::Write_Formatted(Listing, format, items);
@@ -262,6 +264,11 @@ bool Write_Grouped_Intensities(int32_t n, int32_t ph, int32_t p) {
     if (fobs[j] >= 0.0f && fobs[j] < 0.001f && sigm[j] < 0.001f) {
       sigm[j] = 1.0f;
       Arr.SIGM(static_cast<int32_t>(j) + 1, p) = 1.0f;
+    }
+    // The reader of the file takes no sigma its five decimals write as 0.
+    if (sigm[j] < Least_Written_Sigma) {
+      sigm[j] = Least_Written_Sigma;
+      Arr.SIGM(static_cast<int32_t>(j) + 1, p) = Least_Written_Sigma;
     }
     const auto h = hkl(j);
     const int32_t r = refl[j];

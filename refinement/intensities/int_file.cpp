@@ -7,6 +7,7 @@
 
 #include "platform/records/format.hpp"
 #include "platform/records/records.hpp"
+#include "qd/intensities/weights.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/list_lines.hpp"
@@ -393,6 +394,10 @@ struct Reader {
                              std::to_string(row.l) + " outside -128 to 127");
           return false;
         }
+      if (const std::string why = Sigma_Refusal(row.sigma, row.h, row.k, row.l); !why.empty()) {
+        Fail(row.line, why);
+        return false;
+      }
       if (kv && (row.ivk < 0 || row.ivk > ctx.Nvk)) {
         Fail(row.line, "propagation-vector number " + std::to_string(row.ivk) + " outside 0 to " +
                            std::to_string(ctx.Nvk));

@@ -9,6 +9,7 @@
 #include "qd/console/job_files.hpp"
 #include "qd/intensities/coefficients.hpp"
 #include "qd/intensities/internal.hpp"
+#include "qd/intensities/weights.hpp"
 #include "qd/run_state/dimensions.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -294,12 +295,12 @@ void Store_Row_Values(Int_Reading& r, const Int_Row& row, int32_t n, int32_t cod
   Arr.FOBS(n, pattern) = row.value;
   Arr.IHKL(n, pattern) = 0;
   Arr.extraSXinfo(n, pattern) = row.extra;
-  float sigma = row.sigma;
+  // A sigma that is not positive was refused as read.
+  const float sigma = row.sigma;
   if (r.kv) {
     Arr.IHKL(n, pattern) = row.ivk;
     Arr.ICOD(n, pattern) = cod;
     Arr.IWW(n, pattern) = 0;
-    if (sigma < 1.0e-8f) sigma = 0.001f;
     Arr.SIGM(n, pattern) = sigma;
     if (cod != 0 && row.value >= rmub * sigma) Count_Observed(r, row.value, sigma, row.ivk);
     return;
@@ -315,7 +316,6 @@ void Store_Row_Values(Int_Reading& r, const Int_Row& row, int32_t n, int32_t cod
       iww = 0;
   }
   Arr.IWW(n, pattern) = iww;
-  if (sigma < 1.0e-8f) sigma = 2.0f;
   Arr.SIGM(n, pattern) = sigma;
   if (icod == 0) return;
   if (r.flipping) {
@@ -514,8 +514,8 @@ void Check_Row_Count(const Int_Reading& r) {
 }
 
 // Step 16 for amplitudes: the rows top down to bottom turned into F2 and
-// its sigma, and the sums of F2 formed again (those formed of F become the
-// sums of F).
+// its sigma (Squared_Sigma: of F = 0, sigma(F)^2), and the sums of F2
+// formed again (those formed of F become the sums of F).
 void Convert_Amplitudes(Int_Reading& r, int32_t top, int32_t bottom) {
   const int32_t pattern = r.pattern;
   const float rmub = r.pp.RMub;
@@ -528,7 +528,7 @@ void Convert_Amplitudes(Int_Reading& r, int32_t top, int32_t bottom) {
   for (int32_t n = top; n >= bottom; --n) {
     const float f = Arr.FOBS(n, pattern);
     if (f < 0.0f) continue;
-    const float sp = 2.0f * f * Arr.SIGM(n, pattern);
+    const float sp = Squared_Sigma(f, Arr.SIGM(n, pattern));
     const float f2 = f * f;
     Arr.FOBS(n, pattern) = f2;
     Arr.SIGM(n, pattern) = sp;

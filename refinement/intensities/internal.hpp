@@ -102,10 +102,6 @@ struct Scoped_Laue_Notes {
 };
 void Give_Laue_Notes(int32_t ip, int32_t iph, const Laue_Notes& notes, const float (&hkl)[3]);
 
-// The variance of a closing observation by the pattern's weighting scheme
-// (with the chi2 of the last call when RMuc is above 0.9), at least 1e-10,
-// and its weight factor q.
-float Group_Variance(int32_t ip, int32_t d, float fobs, float sigma, float sum, float stl, float& q);
 // Scale of a slot of scale code c: the domain fraction times the overall
 // scale for a phase with domains, else the phase slot of the code.
 float Slot_Scale(int32_t ip, int32_t d, int32_t code, std::span<const float> fractions);

@@ -11,6 +11,7 @@
 #include "qd/intensities/int_reader.hpp"
 #include "qd/intensities/internal.hpp"
 #include "qd/intensities/laue.hpp"
+#include "qd/intensities/weights.hpp"
 #include "qd/run_state/dimensions.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -113,7 +114,7 @@ void Store_Phase_Rows(int32_t pattern, int32_t phase, const std::vector<const Re
     Arr.IREFS(n, pattern) = sign * (pn * (1 << 27) + (1 << 24) + (r.h + 128) * 65536 + (r.k + 128) * 256 +
                                     (r.l + 128));
     Arr.FOBS(n, pattern) = r.I;
-    const float sigma = r.sigma < 1.0e-8f ? 2.0f : r.sigma;
+    const float sigma = r.sigma;  // positive: refused as read otherwise
     Arr.SIGM(n, pattern) = sigma;
     Arr.IHKL(n, pattern) = r.ivk;
     Arr.Code_ph(n, pattern) = static_cast<int8_t>(phase);
@@ -323,6 +324,7 @@ Laue_Parse_Result Parse_Laue_File(std::span<const std::string> lines, int32_t nv
       if (v < -128 || v > 127) return fail("the indices h, k, l must lie within -128..127");
     if (r.ivk < 0 || r.ivk > nvk)
       return fail("the propagation-vector number must lie within 0.." + std::to_string(nvk));
+    if (const std::string why = Sigma_Refusal(r.sigma, r.h, r.k, r.l); !why.empty()) return fail(why);
     if (!(r.d > 0.0f)) return fail("the d-spacing must be positive");
     if (!(r.lambda > 0.0f)) return fail("the wavelength must be positive");
     rows.push_back(r);

@@ -12,6 +12,7 @@
 #include "qd/intensities/internal.hpp"
 #include "qd/intensities/laue.hpp"
 #include "qd/intensities/phase_kind.hpp"
+#include "qd/intensities/weights.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
@@ -82,13 +83,14 @@ void Group_Step(Group& g, int32_t ip, int32_t iph, int32_t ir, int32_t npar, flo
   if (fo >= Phase_Pat(iph, ip).RMub * sigma) {
     const float delta = fo - g.s;
     float q = 1.0f;
-    const float v = detail::Group_Variance(ip, iph, fo, sigma, g.s, Arr.REFS(ir, 4, ip), q);
+    const float v = Observation_Variance(ip, iph, fo, g.s, sigma, Arr.REFS(ir, 4, ip), q);
     const float f = q * Phase_Pat(iph, ip).RMua * weight;
     for (int32_t p = 1; p <= npar; ++p) {
       const float gp = g.w[static_cast<std::size_t>(p)] * f / v;
       if (gp == 0.0f) continue;
-      Arr.VX(p) += delta * gp;
-      for (int32_t p2 = p; p2 <= npar; ++p2) Arr.RJAC(p, p2) += gp * g.w[static_cast<std::size_t>(p2)];
+      Arr.VX(p) += static_cast<double>(delta) * gp;
+      for (int32_t p2 = p; p2 <= npar; ++p2)
+        Arr.RJAC(p, p2) += static_cast<double>(gp) * g.w[static_cast<std::size_t>(p2)];
     }
   }
   g.Clear();

@@ -12,6 +12,7 @@
 #include "qd/intensities/int_reader.hpp"
 #include "qd/intensities/internal.hpp"
 #include "qd/intensities/laue.hpp"
+#include "qd/intensities/weights.hpp"
 #include "qd/run_state/run_state.hpp"
 
 namespace qd::intensities {
@@ -93,34 +94,6 @@ Laue_Rfactors& Laue_Results(int32_t phase, int32_t pattern) {
   return Results[static_cast<std::size_t>((pattern - 1) * Max_Phases + (phase - 1))];
 }
 
-float detail::Group_Variance(int32_t ip, int32_t d, float fobs, float sigma, float sum, float stl, float& q) {
-  q = 1.0f;
-  float v = sigma * sigma;
-  switch (Pcr_Pat(ip).IWGT) {
-    case 1: v = Int_Data(d, ip).MeanVariance; break;
-    case 2: {
-      const float p = (fobs + 2.0f * sum) / 3.0f;
-      v = sigma * sigma + 0.01f * p * p;
-      break;
-    }
-    case 3: {
-      const auto& w = Arr.WGHT(ip).Wght_Coeff;
-      const float a = w[0], b = w[1], c = w[2], dd = w[3], e = w[4], f = w[5];
-      if (c > 1.0e-4f)
-        q = std::exp(c * stl * stl);
-      else if (c < -1.0e-4f)
-        q = 1.0f - std::exp(c * stl * stl);
-      const float p = f * fobs + (1.0f - f) * sum;
-      v = sigma * sigma + dd + e * stl + (a * p) * (a * p) + b * p;
-      break;
-    }
-    default: break;
-  }
-  const Int_Phase_Data& data = Int_Data(d, ip);
-  if (Phase_Pat(d, ip).RMuc > 0.9f && data.VarCorr > 0.1f) v *= data.VarCorr;
-  return std::max(v, 1.0e-10f);
-}
-
 float detail::Slot_Scale(int32_t ip, int32_t d, int32_t code, std::span<const float> fractions) {
   const int32_t c = std::min(std::abs(code), 24);
   if (Phase(d).N_Domains > 0) return Phase_Value(d, Ph_Scale, ip) * fractions[static_cast<std::size_t>(c)];
@@ -194,7 +167,7 @@ Laue_Rfactors Pass(int32_t ip, int32_t d, int32_t mode, int32_t cycle, bool stor
       rf2 += drf2;
       (fund ? rf_f : rf_s) += drf;
       (fund ? rf2_f : rf2_s) += drf2;
-      e = detail::Group_Variance(ip, d, iobs, sigma, b, stl, q);
+      e = Observation_Variance(ip, d, iobs, b, sigma, stl, q);
       const float dc = q * delta * delta / e, dw = q * iobs * iobs / e;
       chi += dc;
       sumf2w += dw;

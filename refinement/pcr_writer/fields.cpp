@@ -2,7 +2,11 @@
 // shows, one of which the field would show nothing (0.0001 under f5.2) and
 // one it could not hold (asterisks, after which the next run stops at that
 // line) are rewritten in another form of the same columns, so that the next
-// run reads the value back.
+// run reads the value back; a value of the run keeps every digit a real
+// holds for sure (a background coefficient of 1.2E-04 under f12.3, which
+// shows -0.000, multiplies a fifth power of 6.6E+05). Where no form of the
+// columns holds the value, it goes out wider, after a blank: the control
+// file is read in free format.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -138,6 +142,30 @@ void Write_As_Read(std::string& record, const records::Field_Place& p, float v) 
   if (!rounded.empty()) record.replace(p.column, p.width, rounded);
 }
 
+// The most decimals a value written wider is given in fixed form (the
+// exponent form is taken when it is shorter).
+constexpr std::int32_t Wider_Decimals = 20;
+
+// The field of a value replaced by a wider text, after a blank: the
+// control file is read in free format. A value of the run keeps the digits
+// its type holds for sure, a value as given reads back as itself (the
+// shortest text that does: 30.015625, a code of the multiplier 1/64).
+template <typename T>
+bool Write_Wider(std::string& record, const records::Field_Place& p, T v, bool given) {
+  std::string text;
+  if (given) {
+    char value[64];
+    const auto end = std::to_chars(value, value + sizeof value, v).ptr;
+    text.assign(value, end);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  } else {
+    text = records::Shortest_Holding_Text(v, Wider_Decimals);
+  }
+  if (text.empty()) return false;
+  record.replace(p.column, p.width, " " + text);
+  return true;
+}
+
 template <typename T>
 void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::size_t line) {
   if constexpr (std::is_same_v<T, float>) Write_As_Read(record, p, v);
@@ -145,13 +173,29 @@ void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::si
   // no blank parts them.
   const bool blank_first = p.column > 0 && record[p.column - 1] != ' ';
   const std::string field = record.substr(p.column, p.width);
-  const std::optional<T> now = blank_first && field[0] != ' ' ? std::nullopt : Read_Back<T>(field);
-  if (now && *now == v) return;
-  // A field that still shows a refined value goes out as ever, rounded to
-  // its digits; a value as given, one of which the field shows nothing
-  // (0.0001 under f5.2, 0.00) and one it cannot hold (asterisks) go out in
-  // another form of its columns that reads back as the value.
-  if (now && (*now != 0 || v == 0) && !Given_Value(v)) return;
+  // The value the field reads back as, when it reads (now).
+  bool now = false;
+  T shown{};
+  if (!blank_first || field[0] == ' ')
+    if (const std::optional<T> r = Read_Back<T>(field)) {
+      now = true;
+      shown = *r;
+    }
+  if (now && shown == v) return;
+  // A value of the run (refined, or formed from others) keeps every digit
+  // its type holds for sure: the field as it is when it shows them, else
+  // the first other form of its columns that does (0.2345678 under f10.5
+  // as 0.234568, -0.000123456 under f12.3 as -0.000123456), else the value
+  // written wider. A value as given that the field does not show as it is
+  // (rounded, nothing of 0.0001 under f5.2, or asterisks) goes out in
+  // another form of its columns that reads back as the value, else wider.
+  // A comment line (the results of the run) is read by no run: its values
+  // of the run go out in their edits, one its field shows nothing of or
+  // cannot hold as another form of its columns that reads back as it, or
+  // the closest.
+  const bool given = Given_Value(v);
+  const bool comment = record.rfind('!', 0) == 0;
+  if (!given && now && (comment ? shown != 0 || v == 0 : records::Text_Holds_Digits(v, field))) return;
   struct Form {
     std::string text;
     T value;
@@ -166,20 +210,27 @@ void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::si
       if (const std::optional<T> r = Read_Back<T>(out[0])) readable.push_back({out[0], *r});
     }
   }
+  const bool digits = !given && !comment;
   for (const Form& f : readable) {
-    if (f.value != v) continue;
+    if (digits ? !records::Text_Holds_Digits(v, f.text) : f.value != v) continue;
     record.replace(p.column, p.width, f.text);
     return;
   }
-  // No form of the columns holds the value itself: the field's own zero
-  // stands, and a field that cannot hold it takes the closest form that
-  // reads back.
-  if (now) return;
-  const Form* best = nullptr;
-  for (const Form& f : readable)
-    if (!best || std::fabs(f.value - v) < std::fabs(best->value - v)) best = &f;
-  if (best) {
-    record.replace(p.column, p.width, best->text);
+  // A value its field shows stands in a comment; elsewhere a value that no
+  // form of its columns holds goes out wider, given or of the run, so that
+  // whether a computed value happens to have few digits changes nothing
+  // (0.0268109 under f9.5 right after another number, where f9.7 would
+  // join the two).
+  if (now && comment) return;
+  if (comment) {
+    const Form* best = nullptr;
+    for (const Form& f : readable)
+      if (!best || std::fabs(f.value - v) < std::fabs(best->value - v)) best = &f;
+    if (best) {
+      record.replace(p.column, p.width, best->text);
+      return;
+    }
+  } else if (std::isfinite(v) && Write_Wider(record, p, v, given)) {
     return;
   }
   char value[64];
@@ -191,7 +242,9 @@ void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::si
 
 void Keep_Values(std::vector<std::string>& records, std::span<const records::Field_Place> places,
                  std::span<const records::Item> items) {
-  for (std::size_t k = 0; k < places.size() && k < items.size(); ++k) {
+  // From the last field back, so that a field written wider moves only
+  // the columns of those already settled after it.
+  for (std::size_t k = std::min(places.size(), items.size()); k-- > 0;) {
     const records::Field_Place& p = places[k];
     if (p.edit == 'A' || p.edit == 'L' || p.record >= records.size()) continue;
     std::string& record = records[p.record];

@@ -72,8 +72,9 @@ void Write_Matrix_Listing() {
     records::Write_Formatted(Listing_Unit, "(4X,50I11)", v);
     for (int32_t i = 1; i <= n; ++i) {
       v = {i};
-      for (int32_t j = 1; j <= n; ++j) v.emplace_back(Arr.RJAC(i, j));
-      v.emplace_back(Arr.VX(i));
+      // Listed as reals, as every value of the listing is.
+      for (int32_t j = 1; j <= n; ++j) v.emplace_back(static_cast<float>(Arr.RJAC(i, j)));
+      v.emplace_back(static_cast<float>(Arr.VX(i)));
       records::Write_Formatted(Listing_Unit, row, v);
     }
   }
@@ -82,9 +83,8 @@ void Write_Matrix_Listing() {
   Out_Line(" => Parameters with Correlation greater that 50% ==>");
   for (int32_t i = 1; i < n; ++i) {
     for (int32_t j = i + 1; j <= n; ++j) {
-      const double v = static_cast<double>(Arr.RJAC(j, j)) * static_cast<double>(Arr.RJAC(i, i));
-      const double c = (v < 0.0 ? -1.0 : 1.0) * 100.0 * static_cast<double>(Arr.RJAC(i, j)) /
-                       std::sqrt(std::abs(v));
+      const double v = Arr.RJAC(j, j) * Arr.RJAC(i, i);
+      const double c = (v < 0.0 ? -1.0 : 1.0) * 100.0 * Arr.RJAC(i, j) / std::sqrt(std::abs(v));
       if (!std::isfinite(c)) continue;
       const double rounded = c < 0.0 ? std::ceil(c - 0.5) : std::floor(c + 0.5);
       if (rounded < 51.0) continue;

@@ -28,9 +28,12 @@ namespace qd::pcr_writer {
 // its edit shows (an occupancy 0.0208333 under f10.5), one of which its edit
 // would show nothing (0.0001 under f5.2) and one its edit cannot hold
 // (asterisks) are written in another form of their columns that reads back
-// as the value (or the closest that reads back; a refined value keeps the
-// digits of its edit); when some value fits no form of its
-// columns, the file goes to the job code followed by ".new" instead, the
+// as the value; a refined value (or one the run formed) keeps every digit
+// a real holds for sure, six significant ones, in its edit when that shows
+// them, else in another form of its columns (-0.000123456 for -1.23456E-04
+// under f12.3); a value no form of its columns holds so goes out wider,
+// after a blank (the file is read in free format). When a value is not a
+// number, the file goes to the job code followed by ".new" instead, the
 // control file stays as it was, and the result is false with
 // FindFMT_Message naming the values and the files.
 bool Write_Pcr();

@@ -134,6 +134,14 @@ bool Bkg_Interp(int32_t p) {
   return pc.NBCKGD >= 2 && (pc.Nba_Sign == 1 || pc.NBCKGD >= 6);
 }
 
+bool Polynomial_Background(int32_t p) {
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  const bool series = pc.Nba_Sign == -1 && (pc.NBCKGD == 4 || pc.NBCKGD == 5);
+  return Cycle_Pattern(p).BKG_REFINED && !Bkg_Interp(p) && !series;
+}
+
+float Background_Power_Base(int32_t p, float x) { return x / Pattern(p).Bkpos - 1.0f; }
+
 void Set_Background_Flags(int32_t p) {
   const Pcr_Pattern& pc = Pcr_Pat(p);
   Pattern_Cycle_State& st = Cycle_Pattern(p);

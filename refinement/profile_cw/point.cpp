@@ -100,9 +100,9 @@ void Background_Derivatives(int32_t i, int32_t ip, float x_i) {
     const float phi = std::acos(tau);
     for (int32_t n = 1; n <= 23; ++n) Add_Slot(Pat_Bck1 + n, ip, std::cos(static_cast<float>(n) * phi));
   } else {
-    const float v = u / pat.Bkpos - 1.0f;
+    const float v = Background_Power_Base(ip, u);
     float vn = 1.0f;
-    for (int32_t n = 1; n <= 8; ++n) {
+    for (int32_t n = 1; n <= Max_Background_Power; ++n) {
       vn *= v;
       Add_Slot(Pat_Bck1 + n, ip, vn);
     }
@@ -142,7 +142,8 @@ void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
 // The points' terms of the normal equations kept during a pattern pass and
 // added in point order by Flush_Deferred: the sums of every element are
 // formed in the same order as point by point, while the columns of RJAC
-// are shared out over the threads.
+// are shared out over the threads. A term is the product of two float
+// terms formed in double and summed in double, as RJAC and VX are.
 struct Deferred_Terms {
   bool on = false;
   int32_t npar = 0, n = 0;
@@ -169,9 +170,9 @@ constexpr std::size_t Tile_Pad = Tile_Rows;
 // j0..: sums[c * Tile_Rows + r] is the element (j0 + r, l0 + c). Points
 // whose terms are all finite add every product (a zero term adds a signed
 // zero to a sum that is never -0); the others add their nonzero terms only.
-void Add_Tile(const Deferred_Terms& t, int32_t q0, int32_t q1, std::size_t l0, std::size_t j0, float* sums) {
+void Add_Tile(const Deferred_Terms& t, int32_t q0, int32_t q1, std::size_t l0, std::size_t j0, double* sums) {
   const std::size_t un = static_cast<std::size_t>(t.npar);
-  float acc[Tile_Columns][Tile_Rows];  // in registers: sums may alias the terms
+  double acc[Tile_Columns][Tile_Rows];  // in registers
   for (int32_t c = 0; c < Tile_Columns; ++c)
     for (int32_t r = 0; r < Tile_Rows; ++r) acc[c][r] = sums[c * Tile_Rows + r];
   for (int32_t q = q0; q < q1; ++q) {
@@ -180,32 +181,32 @@ void Add_Tile(const Deferred_Terms& t, int32_t q0, int32_t q1, std::size_t l0, s
     const float* d = &t.d[uq * un + l0];
     const float* e = &t.e[uq * un + j0];
     if (t.finite[uq] != 0) {
-      float ev[Tile_Rows];
+      double ev[Tile_Rows];
       for (int32_t r = 0; r < Tile_Rows; ++r) ev[r] = e[r];
       for (int32_t c = 0; c < Tile_Columns; ++c) {
-        const float dc = d[c];
+        const double dc = d[c];
         for (int32_t r = 0; r < Tile_Rows; ++r) acc[c][r] += dc * ev[r];
       }
       continue;
     }
     for (int32_t c = 0; c < Tile_Columns; ++c)
       for (int32_t r = 0; r < Tile_Rows; ++r)
-        if (e[r] != 0.0f) acc[c][r] += d[c] * e[r];
+        if (e[r] != 0.0f) acc[c][r] += static_cast<double>(d[c]) * e[r];
   }
   for (int32_t c = 0; c < Tile_Columns; ++c)
     for (int32_t r = 0; r < Tile_Rows; ++r) sums[c * Tile_Rows + r] = acc[c][r];
 }
 
 // The entries l0.. of VX (0-based) with the terms of points [q0, q1).
-void Add_Vector(const Deferred_Terms& t, int32_t q0, int32_t q1, std::size_t l0, float* sums) {
+void Add_Vector(const Deferred_Terms& t, int32_t q0, int32_t q1, std::size_t l0, double* sums) {
   const std::size_t un = static_cast<std::size_t>(t.npar);
-  float acc[Tile_Columns];
+  double acc[Tile_Columns];
   for (int32_t c = 0; c < Tile_Columns; ++c) acc[c] = sums[c];
   for (int32_t q = q0; q < q1; ++q) {
     const std::size_t uq = static_cast<std::size_t>(q);
     if (t.used[uq] == 0) continue;
     const float* e = &t.e[uq * un + l0];
-    const float r = t.r[uq];
+    const double r = t.r[uq];
     if (t.finite[uq] != 0) {
       for (int32_t c = 0; c < Tile_Columns; ++c) acc[c] += r * e[c];
     } else {
@@ -223,8 +224,8 @@ struct Tile_At {
 
 // VX, RJAC and the leading dimension of RJAC.
 struct Normal_Arrays {
-  float* vx;
-  float* rjac;
+  double* vx;
+  double* rjac;
   std::size_t ld;
 };
 Normal_Arrays Normal_Equations() {
@@ -245,23 +246,23 @@ void Flush_By_Columns(const Deferred_Terms& t, const Normal_Arrays& ne) {
     const int32_t l0 = starts[static_cast<std::size_t>(c)], l1 = starts[static_cast<std::size_t>(c) + 1];
     // The chunk's entries of VX summed apart from their neighbours, which
     // other threads sum.
-    thread_local std::vector<float> own;
+    thread_local std::vector<double> own;
     own.assign(ne.vx + (l0 - 1), ne.vx + (l1 - 1));
-    float* const vxc = own.data() - (l0 - 1);
+    double* const vxc = own.data() - (l0 - 1);
     for (int32_t q = 0; q < n; ++q) {
       if (t.used[static_cast<std::size_t>(q)] == 0) continue;
       const float* d = &t.d[static_cast<std::size_t>(q) * un];
       const float* e = &t.e[static_cast<std::size_t>(q) * un];
-      const float r = t.r[static_cast<std::size_t>(q)];
+      const double r = t.r[static_cast<std::size_t>(q)];
       if (t.finite[static_cast<std::size_t>(q)] != 0) {
         // Finite terms: a zero term adds a signed zero to a sum that is
         // never -0, so the sums are the same without the tests.
         for (int32_t l = l0; l < l1; ++l) {
           const std::size_t ul = static_cast<std::size_t>(l - 1);
           vxc[ul] += r * e[ul];
-          const float dl = d[ul];
-          if (dl == 0.0f) continue;
-          float* col = ne.rjac + ne.ld * ul;
+          const double dl = d[ul];
+          if (dl == 0.0) continue;
+          double* col = ne.rjac + ne.ld * ul;
           for (std::size_t j = 0; j <= ul; ++j) col[j] += dl * e[j];
         }
         continue;
@@ -269,8 +270,8 @@ void Flush_By_Columns(const Deferred_Terms& t, const Normal_Arrays& ne) {
       for (int32_t l = l0; l < l1; ++l) {
         const std::size_t ul = static_cast<std::size_t>(l - 1);
         if (e[ul] != 0.0f) vxc[ul] += r * e[ul];
-        const float dl = d[ul];
-        float* col = ne.rjac + ne.ld * ul;
+        const double dl = d[ul];
+        double* col = ne.rjac + ne.ld * ul;
         for (std::size_t j = 0; j <= ul; ++j)
           if (e[j] != 0.0f) col[j] += dl * e[j];
       }
@@ -299,15 +300,15 @@ void Flush_By_Tiles(const Deferred_Terms& t, const Normal_Arrays& ne) {
     const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, count, per_chunk);
     const std::size_t first = static_cast<std::size_t>(range.first),
                       last = static_cast<std::size_t>(range.last);
-    thread_local std::vector<float> held, held_vx;
-    held.assign((last - first) * Tile_Size, 0.0f);
-    held_vx.assign((last - first) * Tile_Columns, 0.0f);
+    thread_local std::vector<double> held, held_vx;
+    held.assign((last - first) * Tile_Size, 0.0);
+    held_vx.assign((last - first) * Tile_Columns, 0.0);
     // Each element of the chunk's tiles in the triangle (and its entries of
     // VX) with its place in RJAC (VX) and in hand.
     const auto each_element = [&](const auto& move) {
       for (std::size_t k = first; k < last; ++k) {
         const Tile_At& a = tiles[k];
-        float* const sums = &held[(k - first) * Tile_Size];
+        double* const sums = &held[(k - first) * Tile_Size];
         for (std::size_t c = 0; c < Tile_Columns && a.l0 + c < un; ++c) {
           for (std::size_t r = 0; r < Tile_Rows && a.j0 + r <= a.l0 + c; ++r)
             move(ne.rjac[ne.ld * (a.l0 + c) + a.j0 + r], sums[c * Tile_Rows + r]);
@@ -315,7 +316,7 @@ void Flush_By_Tiles(const Deferred_Terms& t, const Normal_Arrays& ne) {
         }
       }
     };
-    each_element([](const float& stored, float& in_hand) { in_hand = stored; });
+    each_element([](const double& stored, double& in_hand) { in_hand = stored; });
     for (int32_t q0 = 0; q0 < n; q0 += Sweep) {
       const int32_t q1 = std::min(n, q0 + Sweep);
       for (std::size_t k = first; k < last; ++k) {
@@ -324,7 +325,7 @@ void Flush_By_Tiles(const Deferred_Terms& t, const Normal_Arrays& ne) {
         Add_Tile(t, q0, q1, a.l0, a.j0, &held[(k - first) * Tile_Size]);
       }
     }
-    each_element([](float& stored, const float& in_hand) { stored = in_hand; });
+    each_element([](double& stored, const double& in_hand) { stored = in_hand; });
   });
 }
 
@@ -495,8 +496,8 @@ void Finish_Point(int32_t i, int32_t ip, float x_i, float yb) {
   for (int32_t j = 1; j <= npar; ++j) {
     const float e = Arr.DERIV(j) * w;
     if (e == 0.0f) continue;
-    Arr.VX(j) += r * e;
-    for (int32_t l = j; l <= npar; ++l) Arr.RJAC(j, l) += Arr.DERIV(l) * e;
+    Arr.VX(j) += static_cast<double>(r) * e;
+    for (int32_t l = j; l <= npar; ++l) Arr.RJAC(j, l) += static_cast<double>(Arr.DERIV(l)) * e;
   }
 }
 

@@ -33,6 +33,13 @@ Pattern_Cycle_State& Cycle_Pattern(int32_t p);
 bool Bkg_Interp(int32_t p);
 // Sets BKG_FILE and BKG_REFINED of pattern p from its background kind.
 void Set_Background_Flags(int32_t p);
+// The refined background of pattern p is a polynomial about its origin
+// Bkpos: coefficient n, in slot Pat_Bck1 + n (n = 0 .. Max_Background_Power),
+// multiplies Background_Power_Base(p, x)^n at the abscissa x (the
+// background kinds 0, -1 and -3, whose other terms are no powers).
+inline constexpr int32_t Max_Background_Power = 8;
+bool Polynomial_Background(int32_t p);
+float Background_Power_Base(int32_t p, float x);
 
 // The scattering vector of the Debye terms of the background at abscissa x
 // of pattern p (2theta, time of flight, energy or Q); 0 on other axes.

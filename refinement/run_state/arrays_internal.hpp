@@ -44,11 +44,11 @@ void For_Each_Row(F&& f) {
   f(Arr.VLIM2, "VLIM2", L{{1, P}}, Counted(4, {P}));
   f(Arr.VL_Ch, "VL_Ch", L{{1, P}}, Counted(1, {P}));
   f(Arr.DERIV, "DERIV", L{{1, P}}, Counted(4, {P}));
-  f(Arr.VX, "VX", L{{1, P}}, Counted(4, {P}));
+  f(Arr.VX, "VX", L{{1, P}}, Counted(8, {P}));
   f(Arr.DVX, "DVX", L{{1, P}}, Counted(4, {P}));
   f(Arr.VALX, "VALX", L{{0, P}}, Counted(4, {P}));
   f(Arr.SVALX, "SVALX", L{{0, P}}, Counted(4, {P}));
-  f(Arr.RJAC, "RJAC", L{{1, P}, {1, P}}, Counted(4, {P, P}));
+  f(Arr.RJAC, "RJAC", L{{1, P}, {1, P}}, Counted(8, {P, P}));
   f(Arr.TANN, "TANN", L{{1, O}}, Counted(4, {O}));
   f(Arr.TANN2, "TANN2", L{{1, O}}, Counted(4, {O}));
   f(Arr.HSS, "HSS", L{{1, O}}, Counted(4, {O}));

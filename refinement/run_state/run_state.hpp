@@ -292,11 +292,11 @@ struct Refinement_Arrays {
   Run_Array<float> VLIM2;
   Run_Array<bool> VL_Ch;
   Run_Array<float> DERIV;
-  Run_Array<float> VX;
+  Run_Array<double> VX;  // the normal vector, then the shifts (double, as RJAC)
   Run_Array<float> DVX;
   Run_Array<float> VALX;   // 0..MaxPARAM
   Run_Array<float> SVALX;  // 0..MaxPARAM
-  Run_Array<float> RJAC;   // MaxPARAM x MaxPARAM
+  Run_Array<double> RJAC;  // MaxPARAM x MaxPARAM: the normal matrix, then the covariance
   Run_Array<float> TANN;   // 1..MaxOVERL
   Run_Array<float> TANN2;
   Run_Array<float> HSS;

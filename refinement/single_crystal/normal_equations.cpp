@@ -9,6 +9,7 @@
 
 #include "qd/intensities/extinction.hpp"
 #include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/weights.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/single_crystal/by_phase.hpp"
@@ -308,17 +309,18 @@ struct Observation_Terms {
       const int32_t l0 = starts[static_cast<std::size_t>(c)], l1 = starts[static_cast<std::size_t>(c) + 1];
       // The chunk's entries of VX summed apart: their neighbours belong to
       // other threads.
-      std::array<float, Chunk_Area> vx;  // a chunk has at most Chunk_Area columns
+      std::array<double, Chunk_Area> vx;  // a chunk has at most Chunk_Area columns
       for (int32_t l = l0; l < l1; ++l) vx[static_cast<std::size_t>(l - l0)] = Arr.VX(l);
       for (int32_t q = 0; q < n; ++q) {
         const float* const tq = t.data() + static_cast<std::size_t>(q) * un;
         const float* const dq = d.data() + static_cast<std::size_t>(q) * un;
-        const float r = delta[static_cast<std::size_t>(q)];
+        const double r = delta[static_cast<std::size_t>(q)];
         for (int32_t l = l0; l < l1; ++l) {
           vx[static_cast<std::size_t>(l - l0)] += tq[l - 1] * r;
           // The upper triangle column by column: each column is contiguous.
-          float* const col = &Arr.RJAC(1, l);
-          const float dl = dq[l - 1];
+          // The products of the float terms are formed and summed in double.
+          double* const col = &Arr.RJAC(1, l);
+          const double dl = dq[l - 1];
           for (int32_t i = 0; i < l; ++i) col[i] += tq[i] * dl;
         }
       }
@@ -469,34 +471,7 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
 }  // namespace
 
 float Sxtal_Variance(int32_t ip, int32_t iph, int32_t k, float yo, float yc, float& q) {
-  const float sigma = Arr.SIGM(k, ip);
-  q = 1.0f;
-  float v = sigma * sigma;
-  switch (Pcr_Pat(ip).IWGT) {
-    case 1: v = intensities::Int_Data(iph, ip).MeanVariance; break;
-    case 2: {
-      const float p = (2.0f * yc + yo) / 3.0f;
-      v = sigma * sigma + Weight2_Coefficient * p * p;
-      break;
-    }
-    case 3: {
-      const auto& w = Arr.WGHT(ip).Wght_Coeff;
-      const float a = w[0], b = w[1], c = w[2], d = w[3], e = w[4], f = w[5];
-      const float r = Arr.REFS(k, 4, ip);
-      if (c < -1.0e-4f)
-        q = 1.0f - std::exp(c * r * r);
-      else if (c > 1.0e-4f)
-        q = std::exp(c * r * r);
-      const float p = f * yo + (1.0f - f) * yc;
-      v = sigma * sigma + d + e * r + (a * p) * (a * p) + b * p;
-      break;
-    }
-    default: break;
-  }
-  // The previous cycle's Chi2 of the data set, once there is one.
-  const float chi2 = intensities::Int_Data(iph, ip).VarCorr;
-  if (Phase_Pat(iph, ip).RMuc > 0.9f && chi2 > 0.1f) v *= chi2;
-  return std::max(v, 1.0e-10f);
+  return intensities::Observation_Variance(ip, iph, yo, yc, Arr.SIGM(k, ip), Arr.REFS(k, 4, ip), q);
 }
 
 bool Sxtal_Groups(int32_t ip, int32_t iph) {

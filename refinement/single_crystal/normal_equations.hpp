@@ -8,17 +8,12 @@
 
 namespace qd::single_crystal {
 
-// The coefficient of P^2 in the variance of weighting scheme 2,
-// V = sigma^2 + c P^2 with P = (2 Ycalc + Yobs) / 3; the agreement factors
-// of these patterns use the same one, so that the Chi2 they report is the
-// one minimised (as for Laue intensities).
-inline constexpr float Weight2_Coefficient = 0.01f;
-
 // The variance of an observation closed at slot k of phase iph in pattern
-// ip (yo observed, yc its calculated sum) by the pattern's weighting
-// scheme, times the data set's last Chi2 when RMuc is above 0.9 and that
-// Chi2 above 0.1; at least 1e-10. q receives the weight factor of scheme 3
-// (1 otherwise).
+// ip (yo observed, yc its calculated sum): the variance of every kind of
+// integrated observation (intensities::Observation_Variance) of the slot's
+// sigma and sin(theta)/lambda, which the agreement factors of these
+// patterns take too, so that the Chi2 they report is the one minimised.
+// q receives the weight factor of scheme 3 (1 otherwise).
 float Sxtal_Variance(int32_t ip, int32_t iph, int32_t k, float yo, float yc, float& q);
 
 // True when the integrated-intensity rows of phase iph in pattern ip hold

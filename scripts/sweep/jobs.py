@@ -508,6 +508,8 @@ def fixture_jobs(source):
     for kind in ("basis", "jbt1", "spher"):
         for stem in (kind + "_betas", kind + "_betas_model"):
             given[qd2k_data + stem + ".pcr"] = ([(qd2k_data + "magnetic_betas.int", stem + ".int")], None, None)
+    for stem in ("catio3_weak_f", "pbso4_weak_f", "modmag_weak_f"):
+        given[qd2k_data + stem + ".pcr"] = ([(qd2k_data + stem + ".int", stem + ".int")], None, None)
     for stem in ("mno_basis", "mno_jbt10", "mno_k_description", "mno_shubnikov"):
         given[qd2k_data + stem + ".pcr"] = ([mno], None, "mno.dat")
     given["programs/modalis/tests/data/mno_template.pcr"] = ([mno], None, "mno.dat")

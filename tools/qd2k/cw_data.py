@@ -29,6 +29,27 @@ def pseudo_voigt_peak(t, pos, h, eta, wdt):
     return near, omega
 
 
+def structure_pattern(t, ms, f, lam, scale, background, u, v, w, shape1, wdt):
+    """The pattern at the 2theta values t (degrees) of cctbx's structure
+    factors f of the set ms at the wavelength lam: each reflection of
+    multiplicity m adding scale m F^2 / (2 sin^2 theta cos theta) as a
+    pseudo-Voigt peak, on a flat background."""
+    from cctbx.array_family import flex
+
+    f2 = np.array(flex.norm(f.data()))
+    d = np.array(ms.d_spacings().data())
+    mult = np.array(ms.multiplicities().data(), dtype=float)
+    y = np.full_like(t, background)
+    for dk, mk, fk in zip(d, mult, f2):
+        s = lam / (2.0 * dk)
+        theta = math.asin(s)
+        tan_t = math.tan(theta)
+        near, omega = pseudo_voigt_peak(t, 2.0 * math.degrees(theta), math.sqrt(u * tan_t * tan_t + v * tan_t + w),
+                                        shape1, wdt)
+        y[near] += scale * mk * fk / (2.0 * s * s * math.cos(theta)) * omega
+    return y
+
+
 def tch_fwhm_eta(hg, hl):
     """The total FWHM and mixing of the pseudo-Voigt of profile 7 from its
     Gaussian and Lorentzian FWHM (the five-term polynomial of the width)."""

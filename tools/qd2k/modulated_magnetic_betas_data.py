@@ -165,21 +165,28 @@ def control(v, refined):
     return "\n".join(lines) + "\n"
 
 
+def write_int(path, head, itypdata, rows):
+    """The observations file of rows (h, value, sigma), each with its
+    vector number (1 for the magnetic rows, 0 for the nuclear ones); head
+    its first line, itypdata 0 for F2, 1 for F."""
+    with open(path, "w") as fh:
+        fh.write(head + "\n")
+        fh.write("(3i4,i4,2f14.4,i4,3f8.4)\n")
+        fh.write(f"{afm.LAMBDA:8.4f} {itypdata} 0\n")
+        fh.write("1\n")
+        fh.write("1  0.0 0.0 0.0\n")
+        for h, o, sigma in rows:
+            fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{sum(h) % 2:4d}{o:14.4f}{sigma:14.4f}   1"
+                     "  0.0000  0.0000  0.0000\n")
+
+
 def main():
     os.makedirs(DATA, exist_ok=True)
     rows = reflections()
     noise = np.random.default_rng(SEED)
-    with open(os.path.join(DATA, "modmag_betas.int"), "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
-        fh.write("(3i4,i4,2f14.4,i4,3f8.4)\n")
-        fh.write(f"{afm.LAMBDA:8.4f} 0 0\n")
-        fh.write("1\n")
-        fh.write("1  0.0 0.0 0.0\n")
-        for h, _, f2 in rows:
-            sigma = REL_SIGMA * SCALE * f2 + 0.05
-            o = SCALE * f2 + sigma * float(noise.standard_normal())
-            fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{sum(h) % 2:4d}{o:14.4f}{sigma:14.4f}   1"
-                     "  0.0000  0.0000  0.0000\n")
+    sigmas = [REL_SIGMA * SCALE * f2 + 0.05 for _, _, f2 in rows]
+    observed = [(h, SCALE * f2 + s * float(noise.standard_normal()), s) for (h, _, f2), s in zip(rows, sigmas)]
+    write_int(os.path.join(DATA, "modmag_betas.int"), header(SCRIPT, PACKAGES, comment="!"), 0, observed)
     with open(os.path.join(DATA, "modmag_betas.pcr"), "w") as fh:
         fh.write(control(START, True))
     with open(os.path.join(DATA, "modmag_betas_model.pcr"), "w") as fh:

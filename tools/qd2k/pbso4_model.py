@@ -42,3 +42,23 @@ def structure_factors(pcr_path, d_min, labels=None):
     xs.scattering_type_registry(custom_dict={k: xray_scattering.gaussian(v) for k, v in LENGTHS.items()})
     ms = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
     return ms, ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+
+
+def replace_once(text, old, new):
+    """text with old, which it holds once, replaced by new."""
+    assert text.count(old) == 1, old
+    return text.replace(old, new)
+
+
+def single_pattern_control(title, header_line, code, th_range):
+    """examples/pbso4/pbso4_single.pcr at the model for the data file
+    code.dat of X, Y, sigma columns (Ins 10): its title (after COMM) and
+    header line, and the range line's Thmin, Step, Thmax."""
+    pcr = open(os.path.join(ROOT, "examples", "pbso4", "pbso4_single.pcr")).read()
+    pcr = replace_once(pcr, "COMM PbSO4 (anglesite), D1A neutron data, IUCr Rietveld round-robin model\n",
+                       "COMM " + title + "\n" + header_line + "\n")
+    pcr = replace_once(pcr, "DAT-file: neutron.dat,  PCR-file: pbso4_single", f"DAT-file: {code}.dat,  PCR-file: {code}")
+    pcr = replace_once(pcr, "\n   0   0   1   0   1   0   0   0   0   1   0   0",
+                       "\n   0   0   1   0   1   0   0   0   0   1  10   0")
+    t_min, step, t_max = th_range
+    return replace_once(pcr, "     10.0000   0.050000   155.9500", f"     {t_min:7.4f}   {step:8.6f}   {t_max:8.4f}")

@@ -42,9 +42,9 @@ import numpy as np
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, ".."))
 sys.path.insert(0, here)
-from cw_data import pseudo_voigt_peak, write_counts  # noqa: E402
+from cw_data import structure_pattern, write_counts  # noqa: E402
 from fixture_header import header  # noqa: E402
-from pbso4_model import ROOT, structure_factors  # noqa: E402
+from pbso4_model import ROOT, replace_once, single_pattern_control, structure_factors  # noqa: E402
 from tof_data import d_range, edge  # noqa: E402
 
 from cctbx.array_family import flex  # noqa: E402
@@ -57,11 +57,6 @@ rng = np.random.default_rng(12)
 
 def write_xy(path, comments, t, counts, exact, x_format):
     write_counts(path, line, comments, t, counts, exact, x_format)
-
-
-def replace_once(text, old, new):
-    assert text.count(old) == 1, old
-    return text.replace(old, new)
 
 
 # --------------------------------------------------------- time of flight
@@ -127,17 +122,7 @@ TH_MIN, TH_STEP, TH_MAX, CUT_LOW, CUT_HIGH = 10.0, 0.05, 155.95, 60.0, 100.0
 
 t = TH_MIN + TH_STEP * np.arange(int(round((TH_MAX - TH_MIN) / TH_STEP)) + 1)
 ms, f = structure_factors("examples/pbso4/pbso4_single.pcr", LAMBDA / (2.0 * math.sin(math.radians(85.0))))
-f2 = np.array(flex.norm(f.data()))
-d = np.array(ms.d_spacings().data())
-mult = np.array(ms.multiplicities().data(), dtype=float)
-y = np.full_like(t, CW_BACKGROUND)
-for dk, mk, fk in zip(d, mult, f2):
-    s = LAMBDA / (2.0 * dk)
-    theta = math.asin(s)
-    tan_t = math.tan(theta)
-    near, omega = pseudo_voigt_peak(t, 2.0 * math.degrees(theta), math.sqrt(U * tan_t * tan_t + V * tan_t + W),
-                                    SHAPE1, WDT)
-    y[near] += CW_SCALE * mk * fk / (2.0 * s * s * math.cos(theta)) * omega
+y = structure_pattern(t, ms, f, LAMBDA, CW_SCALE, CW_BACKGROUND, U, V, W, SHAPE1, WDT)
 kept = (t >= CUT_LOW - 1e-6) & (t <= CUT_HIGH + 1e-6)
 write_xy(os.path.join(out_dir, "pbso4_cw_cut.dat"),
          ["PbSO4 neutron pattern of the round-robin model, lambda 1.909 A, cut to 60-100 degrees",
@@ -146,15 +131,8 @@ write_xy(os.path.join(out_dir, "pbso4_cw_cut.dat"),
           "2theta (deg)  counts  sigma"],
          t[kept], rng.poisson(y[kept]).astype(float), y[kept], "9.3f")
 
-cw_pcr = open(os.path.join(ROOT, "examples", "pbso4", "pbso4_single.pcr")).read()
-cw_pcr = replace_once(cw_pcr, "COMM PbSO4 (anglesite), D1A neutron data, IUCr Rietveld round-robin model\n",
-                      "COMM PbSO4 neutron pattern of the model, cut to 60-100 degrees\n" + line + "\n")
-cw_pcr = replace_once(cw_pcr, "DAT-file: neutron.dat,  PCR-file: pbso4_single",
-                      "DAT-file: pbso4_cw_cut.dat,  PCR-file: pbso4_cw_cut")
-# Data in X, Y, sigma columns (Ins 10).
-cw_pcr = replace_once(cw_pcr, "\n   0   0   1   0   1   0   0   0   0   1   0   0",
-                      "\n   0   0   1   0   1   0   0   0   0   1  10   0")
-cw_pcr = replace_once(cw_pcr, "     10.0000   0.050000   155.9500", "     60.0000   0.050000   100.0000")
+cw_pcr = single_pattern_control("PbSO4 neutron pattern of the model, cut to 60-100 degrees", line, "pbso4_cw_cut",
+                                (CUT_LOW, TH_STEP, CUT_HIGH))
 with open(os.path.join(out_dir, "pbso4_cw_cut.pcr"), "w") as out:
     out.write(cw_pcr)
 print(f"past the cut: ({' '.join(str(v) for v in hkl[k_past])}) at {t_past:.1f} us, top {peak_counts:.0f} at {t_top}")

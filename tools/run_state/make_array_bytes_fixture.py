@@ -2,9 +2,10 @@
 """Writes refinement/run_state/tests/data/array_bytes.txt: the bytes that
 the allocation of the run arrays counts for a few sets of dimensions, summed
 over the table of the 53 arrays below (fixed widths per element: 4 per real
-or integer, 1 per logical or int8, the text length per text, 25 per WGHT
-record, 12 per Mhv reflection; VALX and SVALX counted for MaxPARAM
-elements, VAR for max(NPATT, 2) columns, Code_ph for 80 patterns).
+or integer, 8 per double (the normal vector VX and matrix RJAC), 1 per
+logical or int8, the text length per text, 25 per WGHT record, 12 per Mhv
+reflection; VALX and SVALX counted for MaxPARAM elements, VAR for
+max(NPATT, 2) columns, Code_ph for 80 patterns).
 
 Fixture layout: one line per set, "MaxPOINT MaxREFLX MaxPARAM MaxOVERL
 NPATT counted total", total being the count after the first allocation of
@@ -21,8 +22,8 @@ FIXED_TABLES = 97726916
 TABLE = [
     ("NAMPAR", 20, "P"), ("ILI", 4, "P"), ("NUMPAR", 4, "P"), ("JPOUT", 4, "P"),
     ("IANA", 4, "P"), ("SHF", 4, "P"), ("VLIM1", 4, "P"), ("VLIM2", 4, "P"),
-    ("VL_Ch", 1, "P"), ("DERIV", 4, "P"), ("VX", 4, "P"), ("DVX", 4, "P"),
-    ("VALX", 4, "P"), ("SVALX", 4, "P"), ("RJAC", 4, "PP"),
+    ("VL_Ch", 1, "P"), ("DERIV", 4, "P"), ("VX", 8, "P"), ("DVX", 4, "P"),
+    ("VALX", 4, "P"), ("SVALX", 4, "P"), ("RJAC", 8, "PP"),
     ("TANN", 4, "O"), ("TANN2", 4, "O"), ("HSS", 4, "O"), ("DERSTO", 4, "OP"),
     ("SOLUC", 40, "P"),
     ("SPEC_REF", 1, "RN"), ("IREFS", 4, "RN"), ("extraSXinfo", 60, "RN"), ("WGHT", 25, "N"),

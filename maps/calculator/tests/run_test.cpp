@@ -310,7 +310,7 @@ TEST(Run, AFinishedRunLeavesItsMapPeaksAndExports) {
     EXPECT_TRUE(fs::exists(name)) << name;
   const std::string peaks = Read("job.pks");
   EXPECT_EQ(peaks.substr(0, 31), "       Number of Peaks =     2\n");
-  EXPECT_NE(peaks.find("\n       Pk_1    0.1858    0.2500    0.1694    0.5000    3.1189\n"),
+  EXPECT_NE(peaks.find("\n       Pk_1    0.1859    0.2500    0.1694    0.5000    3.1200\n"),
             std::string::npos)
       << peaks;
 }

@@ -29,6 +29,35 @@ using qd2k_job::Bytes;
 
 const fs::path Data = fs::path(QS_TEST_DATA);
 
+// An atom's betas line of a rewritten control file, with the codes line
+// after it.
+struct Betas_Line {
+  std::string atom;
+  std::array<double, 6> betas;
+  std::string codes;
+};
+
+// Each atom's betas line within the 400 characters after its line, with
+// the model's betas (to 1e-6) and its codes line.
+void Expect_Betas_Lines(const std::string& rewritten, const std::vector<Betas_Line>& atoms) {
+  for (const Betas_Line& a : atoms) {
+    SCOPED_TRACE(a.atom);
+    const std::size_t at = rewritten.find("\n" + a.atom + " ");
+    ASSERT_NE(at, std::string::npos) << rewritten;
+    const std::size_t tag = rewritten.find(" <-Betas\n", at);
+    ASSERT_NE(tag, std::string::npos) << rewritten.substr(at, 600);
+    EXPECT_LT(tag - at, 400u);
+    const std::size_t line = rewritten.rfind('\n', tag) + 1;
+    std::istringstream w(rewritten.substr(line, tag - line));
+    for (const double b : a.betas) {
+      double v = 0.0;
+      ASSERT_TRUE(w >> v) << rewritten.substr(line, tag - line);
+      EXPECT_NEAR(v, b, 1e-6);
+    }
+    EXPECT_EQ(rewritten.compare(tag + 9, a.codes.size(), a.codes), 0) << rewritten.substr(at, 600);
+  }
+}
+
 class Afm_Betas : public ::testing::Test {
  public:
   fs::path dir;
@@ -64,23 +93,14 @@ TEST_F(Afm_Betas, BetasOfAMagneticPhaseRefineBackToTheModel) {
   EXPECT_NE(sum.find(" ==> MAGNETIC MOMENT PARAMETERS:"), std::string::npos);
 
   // The rewritten control file: each atom's betas line after its moment
-  // line (irons) or its codes line (oxygens), with the refined values and
-  // the codes kept.
-  const std::string rewritten = File("job.pcr");
-  for (const auto& [atom, betas, codes] : std::vector<std::array<std::string, 3>>{
-           {"Fe1", "     0.00600   0.00600   0.00300   0.00000   0.00000   0.00000 <-Betas",
-            "       81.00     91.00    101.00      0.00      0.00      0.00"},
-           {"O2", "     0.01100   0.01100   0.00400   0.00000   0.00000   0.00000 <-Betas",
-            "       51.00     61.00     71.00      0.00      0.00      0.00"}}) {
-    SCOPED_TRACE(atom);
-    const std::size_t at = rewritten.find("\n" + atom + " ");
-    ASSERT_NE(at, std::string::npos) << rewritten;
-    const std::size_t line = rewritten.find(betas, at);
-    ASSERT_NE(line, std::string::npos) << rewritten.substr(at, 600);
-    EXPECT_LT(line - at, 400u);
-    EXPECT_EQ(rewritten.compare(line + betas.size() + 1, codes.size(), codes), 0)
-        << rewritten.substr(at, 600);
-  }
+  // line (irons) or its codes line (oxygens), with the refined values (to
+  // the six digits they keep) and the codes kept.
+  Expect_Betas_Lines(File("job.pcr"), {{"Fe1",
+                                        {0.006, 0.006, 0.003, 0, 0, 0},
+                                        "       81.00     91.00    101.00      0.00      0.00      0.00"},
+                                       {"O2",
+                                        {0.011, 0.011, 0.004, 0, 0, 0},
+                                        "       51.00     61.00     71.00      0.00      0.00      0.00"}});
 }
 
 // The same crystal as a nuclear and magnetic symmetry-mode phase (Jbt -6)
@@ -126,11 +146,9 @@ TEST_F(Afm_Betas, BetasOfASymmetryModePhaseRefineBackToTheModel) {
   const std::string sum = File("job.sum");
   EXPECT_NE(sum.find(" Fe2        60.0    60.0    30.0     0.0     0.0     0.0"), std::string::npos) << sum;
   EXPECT_NE(sum.find(" O1        110.0   110.0    40.0     0.0     0.0     0.0"), std::string::npos) << sum;
-  const std::string rewritten = File("job.pcr");
-  EXPECT_NE(rewritten.find("     0.00600   0.00600   0.00300   0.00000   0.00000   0.00000 <-Betas\n"
-                           "       81.00     91.00    101.00      0.00      0.00      0.00"),
-            std::string::npos)
-      << rewritten;
+  Expect_Betas_Lines(File("job.pcr"), {{"Fe1",
+                                        {0.006, 0.006, 0.003, 0, 0, 0},
+                                        "       81.00     91.00    101.00      0.00      0.00      0.00"}});
 }
 
 }  // namespace

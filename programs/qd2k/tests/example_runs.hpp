@@ -53,14 +53,17 @@ inline std::vector<Control> Controls(bool with_test_data = true) {
       // lie beside their control file.
       if (stem == "mno_laue" || stem == "afm_laue" || stem.rfind("pbso4_electron", 0) == 0 ||
           stem == "ceo2_neutron" || stem == "ceo2_kalpha" || stem == "pbso4_two_banks" ||
-          stem == "pbso4_tof_cut" || stem == "pbso4_cw_cut" || stem == "mnf2_tied" || stem == "mnf2_zero")
+          stem == "pbso4_tof_cut" || stem == "pbso4_cw_cut" || stem == "mnf2_tied" || stem == "mnf2_zero" ||
+          stem == "pbso4_flat_background")
         c.data = fs::relative(data, Source).string();
       // Single-crystal observations made for the test, by the start of the
       // control file's name.
       const std::pair<const char*, const char*> observations[] = {
-          {"afm_betas", "afm_betas.int"},        {"jbt1_betas", "magnetic_betas.int"},
-          {"spher_betas", "magnetic_betas.int"}, {"basis_betas", "magnetic_betas.int"},
-          {"modmag_betas", "modmag_betas.int"},  {"partial_sf", "partial_sf.int"}};
+          {"afm_betas", "afm_betas.int"},         {"jbt1_betas", "magnetic_betas.int"},
+          {"spher_betas", "magnetic_betas.int"},  {"basis_betas", "magnetic_betas.int"},
+          {"modmag_betas", "modmag_betas.int"},   {"partial_sf", "partial_sf.int"},
+          {"catio3_weak_f", "catio3_weak_f.int"}, {"pbso4_weak_f", "pbso4_weak_f.int"},
+          {"modmag_weak_f", "modmag_weak_f.int"}};
       for (const auto& [kind, file] : observations)
         if (stem.rfind(kind, 0) == 0) {
           c.data = fs::relative(data, Source).string();

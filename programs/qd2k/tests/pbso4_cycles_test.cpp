@@ -52,7 +52,11 @@ TEST(PbSO4_Cycles, ChiSquareFallsAndEveryValueMovesByItsListedShift) {
   auto triple = [](const std::string& line, std::size_t p, std::size_t w) {
     return Listed{Field(line, p, w, 0), Field(line, p, w, 1), Field(line, p, w, 2)};
   };
+  // Whether the run kept the model before the last shifts, which raised
+  // the Chi2.
+  bool kept_before = false;
   for (std::string line; std::getline(in, line);) {
+    if (line.rfind(" => The last shifts raise the Chi2", 0) == 0) kept_before = true;
     if (line.rfind(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0) == 0)
       chi2.push_back(std::stod(line.substr(49)));
     else if (line.rfind(" Pb    ", 0) == 0 && line.size() > 120) {
@@ -99,9 +103,13 @@ TEST(PbSO4_Cycles, ChiSquareFallsAndEveryValueMovesByItsListedShift) {
   EXPECT_EQ(final_list.size(), 31u);
   for (const Series& s : {Series{"x(Pb)", x, 0.188, 1.5e-5}, Series{"B(Pb)", b, 1.4, 1.5e-5},
                           Series{"Scale", scale, 1.5, 1e-6}, Series{"Zero", zero, 0.0, 1.5e-4}}) {
-    double before = s.start;
+    double before = s.start, earlier = s.start;
     for (std::size_t k = 0; k < s.listed.size(); ++k) {
+      // The shifts of the converged cycle that raise the Chi2 are undone:
+      // its listing again holds the values before them.
+      if (kept_before && k + 1 == s.listed.size()) before = earlier;
       EXPECT_NEAR(s.listed[k].value, before + s.listed[k].shift, s.tolerance) << s.name << " cycle " << k + 1;
+      earlier = before;
       before = s.listed[k].value;
     }
     // The converged cycle lists zero shifts.

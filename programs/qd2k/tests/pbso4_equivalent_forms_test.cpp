@@ -69,6 +69,10 @@ void Expect_Same_Model(const std::map<std::string, Estimate>& got,
 }
 
 TEST_F(PbSO4_Forms, PhaseGivenByItsOperatorsRefinesAsBySymbol) {
+  // Both to the minimum (shifts within a hundredth of a sigma): a run
+  // stopped within a tenth ends where its last shifts left it, and the
+  // other order of the sums may halve one that the other takes whole.
+  Replace(pcr, "\n 15  0.10", "\n 40  0.01");
   const auto by_symbol = Refined(pcr, "symbol");
   const auto by_operators = Refined(qd2k_job::Operators_Form(pcr), "operators");
   EXPECT_EQ(by_operators.size(), 31u);

@@ -71,6 +71,11 @@ class PbSO4_Layouts : public ::testing::Test {
       // Ten cycles: far from its model the job's paths part a little more
       // at each cycle where a layout rounds.
       pcr.replace(pcr.find("\n 15  0.10"), 10, "\n 10  0.10");
+    } else {
+      // To the minimum (shifts within a hundredth of a sigma): a layout
+      // that rounds moves the model by its rounding, not by where the
+      // cycles stop.
+      pcr.replace(pcr.find("\n 15  0.10"), 10, "\n 40  0.01");
     }
     if (halve_start) {
       // The starting scale and background halved with the counts, so that

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/messages/recording.hpp"
@@ -67,10 +69,9 @@ class Normal_Equations_Test : public ::testing::Test {
     const int n = static_cast<int>(a.size());
     for (int i = 1; i <= n; ++i) {
       for (int j = 1; j <= n; ++j)
-        qd::Arr.RJAC(i, j) = j >= i ? static_cast<float>(
-                                          a[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)])
-                                    : -777.0f;
-      qd::Arr.VX(i) = static_cast<float>(b[static_cast<std::size_t>(i - 1)]);
+        qd::Arr.RJAC(i, j) = j >= i ? a[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]
+                                    : -777.0;
+      qd::Arr.VX(i) = b[static_cast<std::size_t>(i - 1)];
     }
   }
 };
@@ -106,7 +107,7 @@ TEST_F(Normal_Equations_Test, InverseShiftsAndConditionAgreeWithNumpy) {
     for (int i = 1; i <= n; ++i) {
       const double xi = x[static_cast<std::size_t>(i - 1)];
       EXPECT_NEAR(qd::Arr.VX(i), xi, 1e-5 * std::fabs(xi) + 1e-12) << i;
-      EXPECT_EQ(prev[static_cast<std::size_t>(i - 1)], qd::Arr.VX(i));
+      EXPECT_EQ(prev[static_cast<std::size_t>(i - 1)], static_cast<float>(qd::Arr.VX(i)));
       for (int j = 1; j <= n; ++j) {
         const double r = inv[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
         const double diag = std::sqrt(
@@ -126,8 +127,8 @@ TEST_F(Normal_Equations_Test, OneParameterCovarianceScaleAndDamping) {
   Load({{4.0}}, {2.0});
   ASSERT_EQ(cy::Solve_Normal_Equations(1, 3.0f, prev), cy::Solve_Status::Solved);
   EXPECT_EQ(cy::Lsq.COND_LSQ, 1.0f);
-  EXPECT_FLOAT_EQ(qd::Arr.VX(1), 0.5f);
-  EXPECT_FLOAT_EQ(qd::Arr.RJAC(1, 1), 0.75f);  // the inverse times chi2
+  EXPECT_FLOAT_EQ(static_cast<float>(qd::Arr.VX(1)), 0.5f);
+  EXPECT_FLOAT_EQ(static_cast<float>(qd::Arr.RJAC(1, 1)), 0.75f);  // the inverse times chi2
   EXPECT_FLOAT_EQ(prev[0], 0.5f);
 
   // Damping of a two-parameter diagonal system, shifts 2 and -3.
@@ -143,11 +144,65 @@ TEST_F(Normal_Equations_Test, OneParameterCovarianceScaleAndDamping) {
     Load({{1.0, 0.0}, {0.0, 2.0}}, {2.0, -6.0});
     std::vector<float> p{c.prev1, c.prev2};
     ASSERT_EQ(cy::Solve_Normal_Equations(2, 0.2f, p), cy::Solve_Status::Solved);
-    EXPECT_FLOAT_EQ(qd::Arr.VX(1), c.shift1) << c.prev1;
-    EXPECT_FLOAT_EQ(qd::Arr.VX(2), c.shift2) << c.prev2;
+    EXPECT_FLOAT_EQ(static_cast<float>(qd::Arr.VX(1)), c.shift1) << c.prev1;
+    EXPECT_FLOAT_EQ(static_cast<float>(qd::Arr.VX(2)), c.shift2) << c.prev2;
     EXPECT_FLOAT_EQ(p[0], c.kept1);
     EXPECT_FLOAT_EQ(p[1], c.kept2);
-    EXPECT_FLOAT_EQ(qd::Arr.RJAC(2, 2), 0.5f);  // chi2 below 1: the inverse itself
+    EXPECT_FLOAT_EQ(static_cast<float>(qd::Arr.RJAC(2, 2)), 0.5f);  // chi2 below 1: the inverse itself
+  }
+}
+
+// The two coefficients of a polynomial background (of the first power
+// about the origin Bkpos) are one function: a shift of the function is
+// halved, both coefficients together, when it turns back against the last
+// one kept (in the first cycle, when it lowers the background on the
+// whole), so that two origins take the same shift of the same function. A
+// coefficient alone would be halved by its own sign (a first shift of 3 -
+// 0.01 x about an origin at 10 degrees is 2.9 and -0.1; about 82.5 it is
+// 2.175 and -0.825).
+TEST_F(Normal_Equations_Test, ABackgroundPolynomialIsHalvedAsOneFunction) {
+  constexpr int Points = 30;
+  qd::Deallocate_Refinement_Arrays();
+  qd::Dim.NPATT = 1;
+  qd::Dim.MaxPOINT = Points;
+  qd::Dim.NPTS[0] = Points;
+  qd::Allocate_Refinement_Arrays();
+  for (int i = 1; i <= Points; ++i) qd::Arr.TXV(i, 1) = 10.0f + 5.0f * static_cast<float>(i - 1);
+  qd::Pcr_Pat(1).NBCKGD = 0;
+  qd::Pattern_Param_No(qd::Pat_Bck1, 1) = 1;
+  qd::Pattern_Param_No(qd::Pat_Bck1 + 1, 1) = 2;
+  qd::Pattern_Code(qd::Pat_Bck1, 1) = qd::Pattern_Code(qd::Pat_Bck1 + 1, 1) = 1.0f;
+  qd::profile_cw::Set_Background_Flags(1);
+  ASSERT_TRUE(qd::profile_cw::Polynomial_Background(1));
+  // a + b (x - 82.5) in the coefficients about the origin (x / origin - 1).
+  const auto about = [](float origin, double a, double b) {
+    return std::vector<double>{a + b * (origin - 82.5), b * origin};
+  };
+  struct Case {
+    const char* what;
+    double prev_a, prev_b, a, b;  // the last function kept, the solved one
+    bool halved;
+  };
+  for (const Case& c :
+       {Case{"first, lowering", 0, 0, -1.0, 0.05, true}, Case{"first, raising", 0, 0, 3.0, -0.01, false},
+        Case{"turning back", 2.0, 0.02, -1.8, -0.018, true},
+        Case{"turning back, small", 2.0, 0.02, -1.0, -0.01, false},
+        Case{"going on", 2.0, 0.02, 1.0, -0.01, false}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<double>> shifts;
+    for (const float origin : {10.0f, 82.5f, 155.0f}) {
+      qd::Pattern(1).Bkpos = origin;
+      const std::vector<double> prev_c = about(origin, c.prev_a, c.prev_b), solved = about(origin, c.a, c.b);
+      std::vector<float> prev{static_cast<float>(prev_c[0]), static_cast<float>(prev_c[1])};
+      Load({{1.0, 0.0}, {0.0, 1.0}}, solved);
+      ASSERT_EQ(cy::Solve_Normal_Equations(2, 0.5f, prev), cy::Solve_Status::Solved);
+      const double f = c.halved ? 0.5 : 1.0;
+      EXPECT_NEAR(qd::Arr.VX(1), f * solved[0], 1e-12 * (1.0 + std::fabs(solved[0]))) << origin;
+      EXPECT_NEAR(qd::Arr.VX(2), f * solved[1], 1e-12 * (1.0 + std::fabs(solved[1]))) << origin;
+      // A halved shift keeps the last one; a shift taken is kept.
+      EXPECT_FLOAT_EQ(prev[0], static_cast<float>(c.halved ? prev_c[0] : solved[0])) << origin;
+      EXPECT_FLOAT_EQ(prev[1], static_cast<float>(c.halved ? prev_c[1] : solved[1])) << origin;
+    }
   }
 }
 
@@ -167,6 +222,30 @@ TEST_F(Normal_Equations_Test, VanishingDiagonalNamesTheFirstParameterAndInvertsN
   const std::vector<std::string> out = Listing();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], " ==> Singular matrix!!, problem with parameter no.:    2 ->Par_2");
+}
+
+// A parameter the data do not tell from those before it (its column the
+// sum of theirs but for 1e-13 of it) keeps its value: its shift is 0, its
+// covariances 0 and its variance the inverse of what it keeps, and the
+// listing and the screen name it; the others take the shifts of their own
+// equations.
+TEST_F(Normal_Equations_Test, AnUndeterminedParameterKeepsItsValue) {
+  std::vector<float> prev{0.0f, 0.0f, 0.0f};
+  Load({{2.0, 1.0, 3.0}, {0.0, 2.0, 3.0}, {0.0, 0.0, 6.0 + 6.0e-13}}, {1.0, 2.0, 3.0});
+  ASSERT_EQ(cy::Solve_Normal_Equations(3, 0.5f, prev), cy::Solve_Status::Solved);
+  EXPECT_NEAR(qd::Arr.VX(1), 0.0, 1e-12);
+  EXPECT_NEAR(qd::Arr.VX(2), 1.0, 1e-12);
+  EXPECT_EQ(qd::Arr.VX(3), 0.0);
+  EXPECT_EQ(qd::Arr.RJAC(1, 3), 0.0);
+  EXPECT_EQ(qd::Arr.RJAC(3, 2), 0.0);
+  EXPECT_NEAR(qd::Arr.RJAC(1, 1), 2.0 / 3.0, 1e-12);
+  EXPECT_GT(qd::Arr.RJAC(3, 3), 1.0e10);
+  const std::string line =
+      " => Parameter no. 3 (Par_3) is not determined by the data beside the parameters before it: it keeps its "
+      "value at this cycle";
+  EXPECT_EQ(Listing(), std::vector<std::string>{line});
+  EXPECT_NE(std::find(msg::Recorded_Lines().begin(), msg::Recorded_Lines().end(), line),
+            msg::Recorded_Lines().end());
 }
 
 TEST_F(Normal_Equations_Test, VanishingPivotEndsTheProgram) {
@@ -269,11 +348,11 @@ void Panels_And_Threads_Give_The_Same_Bits(int32_t n, bool whole_numbers) {
   for (std::size_t i = 0; i < m.size(); ++i) m[i] = whole_numbers ? std::round(6.0f * uniform()) : uniform();
   for (std::size_t i = 0; i < v.size(); ++i) v[i] = uniform();
   // Ill-conditioned (the last rows near copies of the first), so that the
-  // rounding of the double work shows in the single-precision results.
+  // order of the work shows in the last bits of the results.
   for (std::size_t i = n - 20; i < static_cast<std::size_t>(n); ++i)
     for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
       m[i * n + j] = m[(i - (n - 20)) * n + j] + 1.0e-4f * uniform();
-  auto invert = [&](int32_t block, std::vector<float>& inv, std::vector<float>& x) {
+  auto invert = [&](int32_t block, std::vector<double>& inv, std::vector<double>& x) {
     for (int32_t i = 1; i <= n; ++i) {
       for (int32_t j = 1; j <= n; ++j) qd::Arr.RJAC(i, j) = m[static_cast<std::size_t>((i - 1) * n + j - 1)];
       qd::Arr.VX(i) = v[static_cast<std::size_t>(i - 1)];
@@ -289,17 +368,17 @@ void Panels_And_Threads_Give_The_Same_Bits(int32_t n, bool whole_numbers) {
     }
     x.push_back(cond);
   };
-  std::vector<float> inv1, x1;
+  std::vector<double> inv1, x1;
   vdl::threads::Set_Thread_Count(1);
   invert(1, inv1, x1);
   for (int32_t threads : {1, 7})
     for (int32_t block : {7, 32}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, panels of " << block);
       vdl::threads::Set_Thread_Count(threads);
-      std::vector<float> inv, x;
+      std::vector<double> inv, x;
       invert(block, inv, x);
-      EXPECT_EQ(std::memcmp(inv.data(), inv1.data(), inv.size() * sizeof(float)), 0);
-      EXPECT_EQ(std::memcmp(x.data(), x1.data(), x.size() * sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(inv.data(), inv1.data(), inv.size() * sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(x.data(), x1.data(), x.size() * sizeof(double)), 0);
     }
   vdl::threads::Set_Thread_Count(0);
 }

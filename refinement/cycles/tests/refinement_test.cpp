@@ -327,7 +327,7 @@ namespace {
 
 // One profile pass of the pattern as the driver makes it, by the pair of
 // the pattern's calculation mode; returns YC, VX and the triangle of RJAC.
-std::vector<float> Profile_Pass(int mode, int npar) {
+std::vector<double> Profile_Pass(int mode, int npar) {
   namespace pc = qd::profile_cw;
   qd::Pattern_Calc_Mode[0] = mode;
   const bool b = mode == 1 || mode == 5;
@@ -355,7 +355,7 @@ std::vector<float> Profile_Pass(int mode, int npar) {
     next = std::max(next, st.LAST_REF + 1);
     (b ? pc::Calc_Yi_CW_B : pc::Calc_Yi_CW)(i, 1, Arr.TXV(i, 1));
   }
-  std::vector<float> out;
+  std::vector<double> out;
   for (int i = 1; i <= Np; ++i) out.push_back(Arr.YC(i, 1));
   for (int j = 1; j <= npar; ++j) {
     out.push_back(Arr.VX(j));
@@ -391,14 +391,14 @@ TEST_F(Refinement_Test, ShortFormGivesTheProfileAndNormalEquationsOfTheGeneralPa
     qd::Phase_Pat(1, 1).Npr = npr;
     for (const int mode : {1, 5}) {
       Set_Model(Start());
-      const std::vector<float> general = Profile_Pass(0, npar);
-      const std::vector<float> short_form = Profile_Pass(mode, npar);
+      const std::vector<double> general = Profile_Pass(0, npar);
+      const std::vector<double> short_form = Profile_Pass(mode, npar);
       ASSERT_EQ(general.size(), short_form.size());
       int nonzero = 0;
       for (std::size_t n = 0; n < general.size(); ++n) {
-        EXPECT_NEAR(short_form[n], general[n], 1e-6f * std::fabs(general[n]) + 1e-30f)
+        EXPECT_NEAR(short_form[n], general[n], 1e-6 * std::fabs(general[n]) + 1e-30)
             << "profile " << npr << " entry " << n;
-        nonzero += general[n] != 0.0f;
+        nonzero += general[n] != 0.0;
       }
       // Every refined parameter reaches the normal matrix.
       EXPECT_GT(nonzero, Np / 2 + npar * (npar + 1) / 2) << npr;

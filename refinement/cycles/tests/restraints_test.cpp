@@ -191,14 +191,14 @@ TEST_F(Restraints_Test, LinearRestraintsFillTheUpperTriangle) {
     cy::Apply_Linear_Restraints(c);
     const float w1 = c / 0.25f, d1 = 0.0f - (0.7f - 0.4f + 0.1f);
     EXPECT_FLOAT_EQ(r1.Restr_Current, 0.4f);
-    EXPECT_FLOAT_EQ(Arr.VX(5), w1 * d1);
-    EXPECT_FLOAT_EQ(Arr.VX(3), -w1 * d1);
-    EXPECT_FLOAT_EQ(Arr.RJAC(3, 5), -w1);
+    EXPECT_FLOAT_EQ(static_cast<float>(Arr.VX(5)), w1 * d1);
+    EXPECT_FLOAT_EQ(static_cast<float>(Arr.VX(3)), -w1 * d1);
+    EXPECT_FLOAT_EQ(static_cast<float>(Arr.RJAC(3, 5)), -w1);
     EXPECT_EQ(Arr.RJAC(5, 3), 0.0f);
-    EXPECT_FLOAT_EQ(Arr.RJAC(3, 3), w1);
-    EXPECT_FLOAT_EQ(Arr.RJAC(5, 5), w1);
+    EXPECT_FLOAT_EQ(static_cast<float>(Arr.RJAC(3, 3)), w1);
+    EXPECT_FLOAT_EQ(static_cast<float>(Arr.RJAC(5, 5)), w1);
     EXPECT_EQ(Arr.VX(7), 0.0f);
-    EXPECT_FLOAT_EQ(Arr.RJAC(7, 7), 4.0f * c);
+    EXPECT_FLOAT_EQ(static_cast<float>(Arr.RJAC(7, 7)), 4.0f * c);
     EXPECT_FLOAT_EQ(cy::Restraints.Chi2_Lin, w1 * d1 * d1);
   }
 }
@@ -236,9 +236,9 @@ TEST_F(Restraints_Test, MomentsAndRestraintsWithoutAGradient) {
   cy::Apply_Restraints(4.0f);
   // Fe1 with (3, 0, 0): |M| = 3, gradient (1, cos gamma, 0).
   const float w = 16.0f;
-  EXPECT_FLOAT_EQ(Arr.VX(11), w * 1.0f);
-  EXPECT_FLOAT_EQ(Arr.VX(12), w * -0.5f);
-  EXPECT_FLOAT_EQ(Arr.RJAC(11, 12), -w * 0.5f);
+  EXPECT_FLOAT_EQ(static_cast<float>(Arr.VX(11)), w * 1.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(Arr.VX(12)), w * -0.5f);
+  EXPECT_FLOAT_EQ(static_cast<float>(Arr.RJAC(11, 12)), -w * 0.5f);
   EXPECT_EQ(cy::Restraints.Mom[0].Count, 2);
   EXPECT_FLOAT_EQ(cy::Restraints.Mom[0].Rms_Dev, std::sqrt((1.0f + 16.0f) / 2.0f));
   for (int i = 21; i <= 40; ++i) EXPECT_EQ(Arr.VX(i), 0.0f) << i;

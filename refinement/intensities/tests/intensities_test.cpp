@@ -2,6 +2,7 @@
 // correction coefficients and the extinction models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -145,12 +146,12 @@ TEST_F(Int_Test, PbSO4FilesGiveTheScriptsSums) {
 TEST_F(Int_Test, SecondPhaseFollowsTheFirst) {
   const std::vector<std::string> f1 = Split(
       "t\n(3i4,2f8.2,i4)\n1.0 0 0\n   0   0   2   90.00    2.00   1\n"
-      "   1   0   0   50.00    0.00   1\n   2   0   0   40.00    2.00  25\n");
+      "   1   0   0   50.00    3.00   1\n   2   0   0   40.00    2.00  25\n");
   ASSERT_FALSE(Stops(1, f1)) << All_Messages();
   EXPECT_EQ(Int_Data(1, 1).NREF, 3);
   // (1 0 0) is absent in P n m a: excluded and listed; Cod 25 excluded.
   EXPECT_EQ(Arr.ICOD(Dim.MaxREFLX - 1, 1), 0);
-  EXPECT_FLOAT_EQ(Arr.SIGM(Dim.MaxREFLX - 1, 1), 2.0f);  // sigma 0 becomes 2
+  EXPECT_FLOAT_EQ(Arr.SIGM(Dim.MaxREFLX - 1, 1), 3.0f);
   EXPECT_EQ(Arr.ICOD(Dim.MaxREFLX - 2, 1), 0);
   EXPECT_EQ(Int_Data(1, 1).Nobserv, 1);
   const std::vector<std::string> f2 = Split(
@@ -340,6 +341,66 @@ TEST_F(Int_Test, FlippingRatiosAndVectors) {
   Phase(1).Nvk = 1;
   EXPECT_TRUE(Stops(1, Split(head + "   0   0   2   2   10.00    1.00   1\n")));
   EXPECT_NE(All_Messages().find("line 6"), std::string::npos);
+}
+
+// One sigma rule for every kind of row, and so a finite, positive weight
+// for each: the sigma as read, of F2, of a row with propagation vectors or
+// of a flipping ratio; an amplitude F of sigma(F) gives sigma(F^2) = 2 F
+// sigma(F), and never below sigma(F)^2 (the whole of it at F = 0); a sigma
+// of 0 or a negative one is refused naming the file, the line and the
+// reflection.
+TEST_F(Int_Test, EveryKindOfRowTakesTheOneSigmaRule) {
+  struct Case {
+    const char* what;
+    int32_t nvk;
+    const char* head;  // title, format and control line (and vectors)
+    const char* row;
+    float value, sigma;  // as stored
+  };
+  const char* const f2 = "t\n(3i4,2f8.2,i4)\n1.0 0 0\n";
+  const char* const f1 = "t\n(3i4,2f8.2,i4)\n1.0 1 0\n";
+  const char* const kv = "k\n(4i4,2f8.2,i4)\n1.0 1 0\n1\n1 0.0 0.0 0.5\n";
+  const char* const k2 = "k\n(4i4,2f8.2,i4)\n1.0 0 0\n1\n1 0.0 0.0 0.5\n";
+  const char* const fr = "flip\n(3i4,2f8.4,i4,5f8.3)\n1.0 2 0 1.0 1.0 0 0 0\n";
+  const Case cases[] = {
+      {"F2", 0, f2, "   0   0   2   90.00    0.50   1", 90.0f, 0.5f},
+      {"F", 0, f1, "   0   0   2    3.00    0.50   1", 9.0f, 3.0f},
+      {"F = 0", 0, f1, "   0   0   2    0.00    0.50   1", 0.0f, 0.25f},
+      {"F below sigma(F) / 2", 0, f1, "   0   0   2    0.10    0.50   1", 0.01f, 0.25f},
+      {"F at sigma(F) / 2", 0, f1, "   0   0   2    0.25    0.50   1", 0.0625f, 0.25f},
+      {"F2 with vectors", 1, k2, "   0   0   0   1   90.00    0.50   1", 90.0f, 0.5f},
+      {"F with vectors", 1, kv, "   0   0   0   1    4.00    0.25   1", 16.0f, 2.0f},
+      {"F = 0 with vectors", 1, kv, "   0   0   0   1    0.00    0.50   1", 0.0f, 0.25f},
+      {"flipping ratio", 0, fr, "   0   2   0  1.5000  0.0100   1   1.000   2.000   3.000   4.000   5.000",
+       1.5f, 0.01f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Phase(1).Nvk = c.nvk;
+    Phase(1).Prop_Vectors[0] = {0.0f, 0.0f, 0.5f};
+    ASSERT_FALSE(Stops(1, Split(std::string(c.head) + c.row + "\n"))) << All_Messages();
+    EXPECT_FLOAT_EQ(Arr.FOBS(Dim.MaxREFLX, 1), c.value);
+    EXPECT_FLOAT_EQ(Arr.SIGM(Dim.MaxREFLX, 1), c.sigma);
+    // A sigma of 0 or below is refused, whatever the kind: the field after
+    // the value (columns 21-28, or 25-32 after the vector number).
+    for (const char* bad : {"    0.00", "   -0.50"}) {
+      SCOPED_TRACE(bad);
+      SetUp();
+      Phase(1).Nvk = c.nvk;
+      Phase(1).Prop_Vectors[0] = {0.0f, 0.0f, 0.5f};
+      std::string row = c.row;
+      row.replace(c.nvk != 0 ? 24 : 20, 8, bad);
+      const std::string text = std::string(c.head) + row + "\n";
+      const auto line = std::count(text.begin(), text.end(), '\n');
+      EXPECT_TRUE(Stops(1, Split(text)));
+      EXPECT_NE(All_Messages().find("t.int, line " + std::to_string(line) + ": the sigma of reflection"),
+                std::string::npos)
+          << All_Messages();
+      EXPECT_NE(All_Messages().find("a standard uncertainty is positive"), std::string::npos)
+          << All_Messages();
+    }
+  }
 }
 
 // The extra information of a row ends where its comment begins, a mark

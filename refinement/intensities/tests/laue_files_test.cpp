@@ -88,7 +88,7 @@ TEST_F(Laue_Run, ObservationsReachTheirRowsAndUniqueReflections) {
   EXPECT_EQ(c, e.hist[0]);
 }
 
-// The rules of single rows: sigma 0 stored as 2, d equal to dmin kept and
+// The rules of single rows: the sigma stored as read, d equal to dmin kept and
 // below it passed over, a wavelength at the band's ends inside, a plain
 // file's rows all with the calling phase.
 TEST_F(Laue_Run, RowRules) {
@@ -97,7 +97,7 @@ TEST_F(Laue_Run, RowRules) {
     std::ofstream out(path);
     out << "title\n"
         << "! comment\n"
-        << "  1 2 3  100.0 0.0  0 1.5 0 10.0 0.8 0 0\n"
+        << "  1 2 3  100.0 4.0  0 1.5 0 10.0 0.8 0 0\n"
         << "  2 0 2  100.0 5.0  0 1.2 0 10.0 2.0 0 0\n"
         << "  1 1 1  100.0 5.0  0 1.1999 0 10.0 1.0 0 0\n"
         << "  0 0 0\n"
@@ -109,7 +109,7 @@ TEST_F(Laue_Run, RowRules) {
   intensities::Read_Laue_Intensities(1, 1);
   ASSERT_EQ(Int_Data(1, 1).NREF, 2);
   const int32_t top = Dim.MaxREFLX;
-  EXPECT_FLOAT_EQ(Arr.SIGM(top, 1), 2.0f);
+  EXPECT_FLOAT_EQ(Arr.SIGM(top, 1), 4.0f);
   EXPECT_EQ(Arr.ICOD(top, 1), 1);
   EXPECT_EQ(Arr.ICOD(top - 1, 1), 1);
   EXPECT_EQ(Arr.Code_ph(top, 1), 1);
@@ -168,7 +168,9 @@ TEST_F(Laue_Run, BadInputNamesFileAndLine) {
     int refused_at = 5;
   } cases[] = {{"  200 0 1  10 1 0 1.0 0 0 1.0 0 0", "within -128..127"},
                {"  1 0 1  10 1 0 0.0 0 0 1.0 0 0", "d-spacing"},
-               {"  1 0 1  10 1 0 1.0 0 0 -1.0 0 0", "wavelength"}};
+               {"  1 0 1  10 1 0 1.0 0 0 -1.0 0 0", "wavelength"},
+               {"  1 0 1  10 -0.5 0 1.0 0 0 1.0 0 0", "the sigma of reflection 1 0 1 is -0.5"},
+               {"  1 0 1  10 0 0 1.0 0 0 1.0 0 0", "the sigma of reflection 1 0 1 is 0: a standard"}};
   for (const Case& c : cases) {
     std::vector<Laue_Row> rows;
     const std::vector<std::string> lines{"title", "  1 1 1  10 1 0 1.0 0 0 1.0 0 0", c.line};

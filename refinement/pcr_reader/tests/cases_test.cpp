@@ -587,9 +587,9 @@ TEST(ReaderCases, LimitsLines) {
   EXPECT_EQ(qd::Arr.NUMPAR(6), 0);
   EXPECT_EQ(qd::Arr.NAMPAR(5), "Occ_Pb");
   EXPECT_FLOAT_EQ(qd::Arr.DVX(1), 0.2f);
-  EXPECT_FLOAT_EQ(qd::Arr.VX(1), 1.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(qd::Arr.VX(1)), 1.0f);
   EXPECT_FLOAT_EQ(qd::Arr.DVX(2), 0.0f);
-  EXPECT_FLOAT_EQ(qd::Arr.VX(2), 0.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(qd::Arr.VX(2)), 0.0f);
   EXPECT_EQ(qd::Arr.JPOUT(1), 1);
   EXPECT_EQ(qd::Arr.JPOUT(2), 0);
 }

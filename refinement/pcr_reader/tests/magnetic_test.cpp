@@ -275,7 +275,7 @@ TEST(MagneticPhases, SearchAndSingleCrystalControls) {
   EXPECT_EQ(Pcr.NCyclM, 100);
   EXPECT_EQ(Pcr.Nscalef, 1);
   EXPECT_FLOAT_EQ(Arr.DVX(2), 0.2f);
-  EXPECT_FLOAT_EQ(Arr.VX(2), 1.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(Arr.VX(2)), 1.0f);
   const std::string sa = fixture::Fixture_Text("search_sa.pcr");
   // Monte Carlo: one line of four integers.
   fixture::Read_Text(

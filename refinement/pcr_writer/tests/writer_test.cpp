@@ -232,10 +232,27 @@ TEST(PcrWriter, ValuesReadBackAsWrittenInTheirColumns) {
   EXPECT_EQ(qd::Atom_Value(1, 1), 0.188123f);
   EXPECT_EQ(qd::Phase_Pat(1, 1).Cell_Constants[2], 123456.75f);
   EXPECT_EQ(fixture::Write_In_Scratch().text, first.text);
-  // A refined value keeps the digits of its field.
+  // A refined value keeps the six digits a real holds for sure: in its
+  // edit when that shows them, else in another form of its columns (the x
+  // of Pb; background coefficients whose f12.3 shows -0.000), else wider
+  // after a blank (a Biso of Pb right after the z, where f9.7 would join
+  // the two and f9.5 shows four digits).
   qd::Atom_Value(1, 1) = 0.18812345678f;
-  const std::string refined = fixture::Write_In_Scratch().text;
-  EXPECT_NE(refined.find(" 0.18812  0.25000  0.16700"), std::string::npos) << refined;
+  qd::Atom_Value(1, 3) = -1.23456789e-7f;
+  qd::Atom_Value(1, 4) = 0.0268109425f;
+  qd::Pattern_Value(qd::Pat_Bck1, 1) = 203.456789f;
+  qd::Pattern_Value(qd::Pat_Bck1 + 4, 1) = -1.23456789e-4f;
+  qd::Pattern_Value(qd::Pat_Bck1 + 5, 1) = -1.23456789e-9f;
+  std::string refined = fixture::Write_In_Scratch().text;
+  EXPECT_NE(refined.find(" 0.188123  0.25000 -1.23457E-07 0.0268109  "), std::string::npos) << refined;
+  EXPECT_TRUE(Has_Line(refined, "     203.457       0.000       0.000       0.000 -1.23457E-4 -1.23457E-9"))
+      << refined;
+  ASSERT_TRUE(Read_Back(refined)) << fixture::Message();
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 3), -1.23457e-7f);
+  EXPECT_FLOAT_EQ(qd::Atom_Value(1, 4), 0.0268109f);
+  EXPECT_FLOAT_EQ(qd::Pattern_Value(qd::Pat_Bck1 + 4, 1), -1.23457e-4f);
+  EXPECT_FLOAT_EQ(qd::Pattern_Value(qd::Pat_Bck1 + 5, 1), -1.23457e-9f);
+  refined = fixture::Write_In_Scratch().text;  // as read back
 
   qd::Phase_Pat(1, 1).Cell_Constants[0] = std::nanf("");
   const fixture::Written lost = fixture::Write_In_Scratch();

@@ -253,10 +253,10 @@ TEST_F(Point_Profile_Test, PointContributesToTheNormalEquations) {
   const float w = 1.0f / Arr.VAR(i, 1);
   const float r = Arr.Y(i, 1) - Arr.YC(i, 1) - Arr.BK(i, 1);
   for (int j = 1; j <= Npar; ++j) {
-    EXPECT_FLOAT_EQ(Arr.VX(j), r * w * Arr.DERIV(j));
+    EXPECT_FLOAT_EQ(static_cast<float>(Arr.VX(j)), r * w * Arr.DERIV(j));
     for (int l = 1; l <= Npar; ++l) {
       if (l >= j) {
-        EXPECT_FLOAT_EQ(Arr.RJAC(j, l), Arr.DERIV(l) * Arr.DERIV(j) * w);
+        EXPECT_FLOAT_EQ(static_cast<float>(Arr.RJAC(j, l)), Arr.DERIV(l) * Arr.DERIV(j) * w);
       } else {
         EXPECT_EQ(Arr.RJAC(j, l), 0.0f);  // the lower triangle is not touched
       }
@@ -265,7 +265,7 @@ TEST_F(Point_Profile_Test, PointContributesToTheNormalEquations) {
   // A calculation job fills YC and leaves the equations alone; a reflection
   // the preparation skipped adds nothing.
   qd::Pcr_Pat(1).JOBTYP = 2;
-  const float vx1 = Arr.VX(1);
+  const double vx1 = Arr.VX(1);
   pc::Calc_Yi_CW(i, 1, Arr.TXV(i, 1));
   EXPECT_EQ(Arr.VX(1), vx1);
   const float all = Arr.YC(i, 1);

@@ -96,11 +96,11 @@ TEST_F(Arrays_Test, CountedBytesFollowTheFixtureTable) {
 TEST_F(Arrays_Test, FirstAllocationWithStandardDimensions) {
   Set_Dims(70000, 20000, 500, 2024, 1);
   qd::Allocate_Refinement_Arrays();
-  EXPECT_EQ(qd::Arr.Allocated_Bytes, 110233729);
+  EXPECT_EQ(qd::Arr.Allocated_Bytes, 111235729);
   // The count grows with every run of the process; release leaves it.
   qd::Deallocate_Refinement_Arrays();
   qd::Allocate_Refinement_Arrays();
-  EXPECT_EQ(qd::Arr.Allocated_Bytes, 110233729 + 12506813);
+  EXPECT_EQ(qd::Arr.Allocated_Bytes, 111235729 + 13508813);
 }
 
 TEST_F(Arrays_Test, ExtentsAndInitialWeights) {
@@ -181,13 +181,13 @@ TEST_F(Arrays_Test, SecondAllocationWithoutReleaseStopsOnNampar) {
 }
 
 TEST_F(Arrays_Test, RjacBeyondMemoryIsReportedWithTheRowsBeforeIt) {
-  Set_Dims(100, 50, 100000, 7, 1);  // RJAC needs 40 GB
+  Set_Dims(100, 50, 100000, 7, 1);  // RJAC needs 80 GB
   With_Address_Limit([] { EXPECT_THROW(qd::Allocate_Refinement_Arrays(), Recorded_Stop); });
   const std::vector<std::string> lines = Recorded_Lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
             (std::vector<std::string>{" => Error allocating RJAC",
-                                      " =>     Already allocated memory:  104626916 bytes",
+                                      " =>     Already allocated memory:  105026916 bytes",
                                       " =>     Deallocation of memory and stop proceeds"}));
   EXPECT_FALSE(qd::Arr.VALX.Allocated());
 }
