@@ -35,7 +35,6 @@ build-release/programs/qd2k/qd2k):
 import glob
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import warnings
