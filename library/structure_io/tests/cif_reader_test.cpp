@@ -207,6 +207,39 @@ TEST(CifStructure, GroupFromSymbolHallOrOperators) {
   EXPECT_EQ(Err_Formats_Mess, " => line 200: Too many symmetry operators in this file (more than 192)");
 }
 
+// A symbol that names its setting after a colon, as cctbx and gemmi write
+// it (a blank before the colon or none, compact), is the group of that
+// setting: the builder reads it.
+TEST(CifStructure, ASymbolThatNamesItsSettingIsThatSetting) {
+  const struct {
+    std::string hm, cell, hall;
+  } cases[] = {
+      {"F d -3 m :2", "10 10 10 90 90 90", "-F 4vw 2vw 3"},
+      {"F d -3 m:2", "10 10 10 90 90 90", "-F 4vw 2vw 3"},
+      {"Fd-3m:2", "10 10 10 90 90 90", "-F 4vw 2vw 3"},
+      {"F d -3 m :1", "10 10 10 90 90 90", "F 4d 2 3 -1d"},
+      {"P 4/n m m :2", "4 4 6 90 90 90", "-P 4a 2a"},
+      {"P 4/n m m:1", "4 4 6 90 90 90", "P 4ab 2ab -1ab"},
+      {"I 41/a m d :2", "4 4 9 90 90 90", "-I 4bd 2"},
+      {"R -3 c :R", "5 5 5 55 55 55", "-P 3* 2n"},
+      {"R -3 c :H", "5 5 13 90 90 120", "-R 3 2\"c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hm);
+    std::istringstream values(c.cell);
+    std::string text = "data_x\n";
+    for (const char* item : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
+                             "_cell_angle_beta", "_cell_angle_gamma"}) {
+      std::string v;
+      values >> v;
+      text += std::string(item) + " " + v + "\n";
+    }
+    const Reading r = Read_Text(text + "_symmetry_space_group_name_H-M '" + c.hm + "'\n" + One_Atom);
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    EXPECT_EQ(vdl::Trimmed(r.group.Hall_Symbol, vdl::Trim::Both), c.hall);
+  }
+}
+
 TEST(CifStructure, AtomColumnsAndConversions) {
   Reading r = Read_Text(Block("a", "_symmetry_space_group_name_H-M 'C 2/m'\n", One_Atom));
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
