@@ -1055,6 +1055,42 @@ void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cel
     Set_Err_Formats(fault);
 }
 
+int32_t Cif_Loop::Column(std::string_view name) const {
+  for (std::size_t k = 0; k < names.size(); ++k)
+    if (names[k] == name) return static_cast<int32_t>(k);
+  return -1;
+}
+
+bool Read_Cif_Loop(Lines_View lines, int32_t n_lines, std::string_view name, Cif_Loop& loop, std::string& why,
+                   std::optional<int32_t> phase, std::string_view file_name) {
+  loop = Cif_Loop{};
+  why.clear();
+  Lines_View all;
+  int32_t first = 1, last = 1;
+  const bool was = Err_Formats;
+  const std::string was_mess = Err_Formats_Mess;
+  if (!Block_Lines(lines, n_lines, phase, all, first, last)) {
+    why = Err_Formats_Mess;
+    // The error state is the caller's.
+    Err_Formats = was;
+    Err_Formats_Mess = was_mess;
+    return false;
+  }
+  const Block_Data block = Block_Of(all, first, last);
+  if (why = Loop_Fault(block, file_name); !why.empty()) return false;
+  const Loop* found = Loop_With(block.loops, Cif_Name(name));
+  if (found == nullptr) return false;
+  loop.names = found->names;
+  loop.line = found->line;
+  const std::size_t width = found->names.size();
+  for (std::size_t at = 0; at + width <= found->values.size(); at += width) {
+    std::vector<std::string>& row = loop.rows.emplace_back();
+    for (std::size_t k = 0; k < width; ++k) row.push_back(found->values[at + k].text);
+    loop.row_lines.push_back(found->values[at].line);
+  }
+  return true;
+}
+
 void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
                         symmetry::Space_Group& group, atoms::Atom_List& atoms,
                         std::optional<std::string_view> frame, std::optional<int32_t> phase,
