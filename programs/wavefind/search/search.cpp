@@ -12,6 +12,7 @@
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -88,6 +89,16 @@ constexpr std::string_view Sat_Keywords[] = {
     "TITLE",          "SPGR",        "LONG-OUTPUT", "NO-OUTPUT", "SHORT-OUTPUT", "NSOL",
     "K_COMMENSURATE", "CWTOL",       "TOFTOL",      "CELL",      "HARMONIC",     "K_RANGE",
     "K_DIV",          "2THETA_LIST", "D*_LIST",     "Q_LIST",    "D_LIST",       "TOF_LIST"};
+
+// The keyword of a line of the satellite file that sets one thing, "" for
+// another line (a list's values, a keyword that may repeat).
+std::string Once_Key(const std::string& line) {
+  static constexpr std::string_view Once[] = {"TITLE",    "SPGR",    "CELL", "NSOL",
+                                              "HARMONIC", "K_RANGE", "K_DIV"};
+  std::string word = vdl::strings::Upper_Copy(vdl::Trimmed(line, vdl::Trim::Leading));
+  word.resize(std::min(word.find(' '), word.size()));
+  return std::find(std::begin(Once), std::end(Once), word) != std::end(Once) ? word : std::string();
+}
 
 }  // namespace
 
@@ -277,6 +288,13 @@ void Read_Sat_File(bool& error) {
     lines[k] = std::string(vdl::Used(vdl::strings::Free_Format_Line(lines[k], k == 0)));
   if (lines.empty()) {
     Fail(error, " => The file " + Input_File + " contains nothing");
+    return;
+  }
+  // A keyword that sets one thing stands once: given twice, the second
+  // would replace the first without a word.
+  if (const std::string twice = vdl::strings::Repeated_Keyword(Input_File, lines, {Once_Key});
+      !twice.empty()) {
+    Fail(error, twice);
     return;
   }
   bool cell_read = false, list_read = false;

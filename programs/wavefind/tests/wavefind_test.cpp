@@ -180,6 +180,13 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
        "point, not a comma)\n 'CELL 5,5 5 5 90 90 90'\n -------^"},
       {"misspelt keyword", cell + "K_DVI 1 1 50\n" + list,
        " => bad.sat, line 2: unknown keyword K_DVI (K_DIV?)"},
+      // A keyword that sets one thing, given twice.
+      {"cell twice", cell + "CELL 6.5 5 5 90 90 90\n" + list,
+       " => bad.sat, line 2: CELL stands twice (line 1 gives it already); it may stand once"},
+      {"lattice twice", "SPGR P\n" + cell + "spgr I\n" + list,
+       " => bad.sat, line 3: SPGR stands twice (line 1 gives it already)"},
+      {"divisions twice", cell + "K_DIV 10 10 10\n" + list + "K_DIV 5 5 5\n",
+       " => bad.sat, line 6: K_DIV stands twice (line 2 gives it already)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -431,6 +431,8 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
        "longer than 132 characters", "d1.uxd  line: 3"},
       {"UXD no data block", 9, ".uxd", 100, "_STEPSIZE=1\n", " Error on Socabim UXD", "d1.uxd  line: 2"},
       {"UXD step 0", 9, ".uxd", 100, "_STEPSIZE=0\n_COUNTS\n1 2\n", "Step <= 0", "d1.uxd"},
+      {"UXD a start given twice", 9, ".uxd", 100, "_START=10\n_STEPSIZE=1\n_START=12\n_COUNTS\n1 2\n",
+       "stands twice", "d1.uxd  line: 3"},
       {"GSAS no BANK", 12, ".gsa", 100, "a\nb\nc\nd\ne\nf\ng\nBANK 1 2 1 CONST 0 1\n", "BANK not found!",
        "d1.gsa  line: 7"},
       {"GSAS BANK without BINTYP", 12, ".gsa", 100, "BANK 1 20 2\n", "lacks NCHAN or BINTYP",
