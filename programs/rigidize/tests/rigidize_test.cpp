@@ -234,6 +234,8 @@ TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
   const std::string twice = plain.substr(0, c4) + plain.substr(c5, c4 - c5) + plain.substr(c4);
   const std::size_t cell_at = plain.find("CELL");
   const std::string cell_twice = plain + "CELL 15.93720 14.93720 6.89800 90.0000 90.0000 120.0000\n";
+  std::string no_break = plain;
+  no_break.replace(cell_at, 5, "CELL\xC2\xA0");
   const struct {
     const char* name;
     std::string text;
@@ -254,6 +256,7 @@ TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
       // The cell stands once: a second would replace it without a word.
       {"cell_twice", cell_twice, 1,
        " => cell_twice.vdf, line 30: CELL stands twice (line 3 gives it already); it may stand once"},
+      {"no_break", no_break, 1, "(it holds U+00A0 (a no-break space)), is not a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

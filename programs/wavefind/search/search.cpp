@@ -376,10 +376,9 @@ void Read_Sat_File(bool& error) {
       if (d[0] < 1 || d[1] < 1 || d[2] < 1)
         return (void)Fail(error, " => The divisions of K_DIV must be at least 1");
       div_line = i + 1;
-    } else if (const std::string_view near = vdl::strings::Near_Keyword(keyword, Sat_Keywords);
-               !near.empty()) {
-      return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
-                                   ": unknown keyword " + keyword + " (" + std::string(near) + "?)");
+    } else if (!vdl::strings::Near_Keyword(keyword, Sat_Keywords).empty()) {
+      return (void)Fail(error, vdl::strings::Unknown_Keyword(Input_File, static_cast<std::int32_t>(i + 1),
+                                                             keyword, Sat_Keywords));
     } else if (float value = 0.0f; vdl::strings::Read_One_Value(vdl::Trimmed(keyword, vdl::Trim::Trailing),
                                                                 records::Target(value))) {
       // A value where a keyword stands is one more than a list's count
