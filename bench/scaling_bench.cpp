@@ -28,12 +28,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "job_setup.hpp"
+#include "p1_job.hpp"
 #include "platform/records/records.hpp"
 #include "python_peer.hpp"
 #include "qd/console/job_files.hpp"
@@ -54,150 +53,24 @@ bool Peer_Started = false;
 
 // QS_BENCH_NO_PEER set: ours alone (the peer's 400-atom cycle takes many
 // minutes).
-bench::Python_Peer* Pyobjcryst() {
-  if (std::getenv("QS_BENCH_NO_PEER")) return nullptr;
-  return bench::Peer_Once(Peer, Peer_Started, "tools/cycles/pyobjcryst_cycle.py", "pyobjcryst");
-}
+bench::Python_Peer* Pyobjcryst() { return bench::Pyobjcryst_Peer(Peer, Peer_Started); }
 
 fs::path Scratch() {
   static const fs::path dir = fs::temp_directory_path() / ("qs-scaling-bench-" + std::to_string(::getpid()));
   return dir;
 }
 
-std::string Example(const std::string& name) {
-  return std::string(QS_SOURCE_DIR) + "/examples/pbso4/" + name;
-}
-
-// The counts of the example's free-format file.
-std::vector<double> Example_Counts() {
-  std::ifstream data(Example("neutron.dat"));
-  std::string head;
-  std::getline(data, head);
-  std::vector<double> counts;
-  for (double v; data >> v;) counts.push_back(v);
-  return counts;
-}
-
-// A free-format pattern from 10 degrees at step with the counts.
-void Write_Pattern(const fs::path& path, double step, const std::vector<double>& counts) {
-  std::ofstream out(path);
-  char head[96];
-  std::snprintf(head, sizeof head, "%.4f %.4f %.4f", 10.0, step,
-                10.0 + step * static_cast<double>(counts.size() - 1));
-  out << head << " benchmark pattern\n";
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    char v[32];
-    std::snprintf(v, sizeof v, " %10.2f", counts[i]);
-    out << v << ((i % 10 == 9) ? "\n" : "");
-  }
-  out << "\n";
-}
-
-// The example's control file on the pattern file data at step.
-std::string PbSO4_Control(const std::string& data, double step) {
-  std::string text = bench::File_Text(Example("pbso4.pcr"));
-  char range[96];
-  const int32_t n = static_cast<int32_t>(std::lround(145.95 / step)) + 1;
-  std::snprintf(range, sizeof range, "    10.0000   %.6f   %.4f", step, 10.0 + step * (n - 1));
-  bench::Replace_First(text, "    10.0000   0.050000   155.9500", range);
-  bench::Replace_First(text, "neutron.dat", data);
-  return text;
-}
-
-// A P 1 control file of n atoms in a cell of about 18 cubic angstroms per
-// atom times volume_scale, on the pattern file data: the example's
-// pattern, profile and background with the model replaced.
-std::string P1_Control(int32_t n, double volume_scale, const std::string& data) {
-  std::string text = bench::File_Text(Example("pbso4.pcr"));
-  const double edge = std::cbrt(18.0 * n * volume_scale);
-  const double a = edge * 1.07, b = edge * 0.98, c = edge * 0.954;
-  // Parameters: 1 the zero, 2-7 the background, then the atoms (B of the
-  // first, x y z B of the others), then scale, Shape1, U, V, W, a, b, c.
-  int32_t next = 8;
-  auto code = [&]() {
-    char v[24];
-    std::snprintf(v, sizeof v, "%9.2f", static_cast<double>(next++) * 10.0 + 1.0);
-    return std::string(v);
-  };
-  std::ostringstream atoms;
-  uint64_t seed = 12345;
-  auto uniform = [&]() {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(seed >> 11) / 9007199254740992.0;
-  };
-  const char* elements[5] = {"PB", "S", "O", "O", "O"};
-  for (int32_t k = 0; k < n; ++k) {
-    const char* el = elements[k % 5];
-    // (One draw after the other: the order of arguments is unspecified.)
-    const double x = uniform(), y = uniform(), z = uniform(), biso = 0.5 + uniform();
-    char line[160];
-    std::snprintf(line, sizeof line, "%-6s %-6s %8.5f %8.5f %8.5f %8.5f   1.00000   0   0   0    0\n",
-                  (std::string(el) + std::to_string(k + 1)).c_str(), el, x, y, z, biso);
-    atoms << line;
-    if (k == 0)
-      atoms << "                  0.00      0.00      0.00 " << code() << "      0.00\n";
-    else {
-      const std::string cx = code(), cy = code(), cz = code(), cb = code();
-      atoms << "             " << cx << " " << cy << " " << cz << " " << cb << "      0.00\n";
-    }
-  }
-  const int32_t scale = next;
-  const std::size_t from = text.find("Pb     PB"), to = text.find("!-------> Profile Parameters");
-  text.replace(from, to - from, atoms.str());
-  bench::Replace_First(text, "   5   0   0   0   0   0   0          0.0000   0   0",
-                       std::to_string(n) + "   0   0   0   0   0   0          0.0000   0   0");
-  bench::Replace_First(text, "P n m a                  <--Space group symbol",
-                       "P 1                      <--Space group symbol");
-  char line[200];
-  std::snprintf(line, sizeof line, "   %d.00000   %d.000", scale * 10 + 1, (scale + 1) * 10 + 1);
-  bench::Replace_First(text, "   241.00000   251.000", line);
-  std::snprintf(line, sizeof line, "    %d.000    %d.000    %d.000", (scale + 2) * 10 + 1,
-                (scale + 3) * 10 + 1, (scale + 4) * 10 + 1);
-  bench::Replace_First(text, "    261.000    271.000    281.000", line);
-  std::snprintf(line, sizeof line,
-                "   %.6f   %.6f   %.6f  90.000000  90.000000  90.000000\n  %d.00000  %d.00000  %d.00000", a,
-                b, c, (scale + 5) * 10 + 1, (scale + 6) * 10 + 1, (scale + 7) * 10 + 1);
-  bench::Replace_First(
-      text,
-      "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000\n  291.00000  301.00000  311.00000",
-      line);
-  bench::Replace_First(text, "      31    !Number of refined parameters",
-                       "    " + std::to_string(scale + 7) + "    !Number of refined parameters");
-  bench::Replace_First(text, "neutron.dat", data);
-  return text;
-}
-
-// Room in the run's arrays for the largest jobs.
-void Write_Dimensions() {
-  std::ofstream(Scratch() / "quandrel.dim")
-      << "MaxPOINT = 70000 !\nMaxREFLX = 60000 !\nMaxPARAM = 2000 !\nMaxOVERL = 4000 !\n";
-}
+using bench::Example;
+using bench::Example_Counts;
+using bench::P1_Control;
+using bench::PbSO4_Control;
+using bench::Write_Pattern;
 
 bool Set_Up(const std::string& code, const std::string& control) {
-  fs::create_directories(Scratch());
-  fs::current_path(Scratch());
-  Write_Dimensions();
-  std::ofstream(Scratch() / (code + ".pcr")) << control;
-  return bench::Set_Up_Job(code);
+  return bench::Set_Up(Scratch(), code, control);
 }
-
-// The profile of the model of control (calculated, with its background) at
-// the example's points, written as data; false when the job fails.
-bool Simulate(const std::string& code, std::string control, const std::string& data) {
-  fs::create_directories(Scratch());
-  Write_Pattern(Scratch() / data, 0.05, std::vector<double>(2920, 200.0));
-  bench::Replace_First(control, "\n   1   5   0   0", "\n   3   5   0   0");
-  // A pattern calculation ends its set-up early, and the cycles compute it.
-  (void)Set_Up(code, control);
-  int32_t skip = 0;
-  qd::cycles::Run_Refinement_Cycles(skip, qd::Pcr.NREFPAR);
-  if (qd::Dim.NPTS[0] != 2920) return false;
-  std::vector<double> counts(2920);
-  for (int32_t i = 1; i <= 2920; ++i)
-    counts[static_cast<std::size_t>(i - 1)] = std::max(
-        1.0, static_cast<double>(qd::Arr.YC(i, 1) + qd::Arr.BK(i, 1)));
-  Write_Pattern(Scratch() / data, 0.05, counts);
-  return true;
+bool Simulate(const std::string& code, const std::string& control, const std::string& data) {
+  return bench::Simulate(Scratch(), code, control, data);
 }
 
 struct Job {
@@ -213,17 +86,9 @@ void Time_Job(benchmark::State& state, const Job& job, int32_t threads, bool mod
     state.SkipWithError("the job could not be set up");
     return;
   }
-  // The peer's cycle of a job, asked once (the large cells take minutes).
-  static std::map<std::string, double> peer_seconds;
   std::string request = "cycle " + (Scratch() / job.data).string();
   if (model_from_control) request += " " + (Scratch() / (job.code + ".pcr")).string();
-  double peer = 0.0;
-  if (const auto known = peer_seconds.find(request); known != peer_seconds.end()) {
-    peer = known->second;
-  } else if (bench::Python_Peer* p = Pyobjcryst()) {
-    std::istringstream(bench::Ask(*p, request)) >> peer;
-    peer_seconds[request] = peer;
-  }
+  const double peer = bench::Peer_Cycle(Pyobjcryst(), request);
   double seconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();

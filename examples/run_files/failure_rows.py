@@ -11,11 +11,33 @@ failed run leaves, each from a copy of the folder of the job "done":
                 (not the answers of a keyboard or a script of acts) with a
                 letter glued to its last number;
   missing       each input removed;
-  rename kill   for the programs that put their outputs in place together,
-                the program killed as it renames its temporary over each
+  rename kill   for the jobs that put their outputs in place together
+                (found by running them: a list of renames made), the
+                program killed as it renames its temporary over each
                 output, then started again and killed at its first write:
                 the second start finishes the renames the first left, so
                 that the outputs are all as they were or all whole.
+  kill and act  for those jobs that put two or more outputs in place, the
+                program killed just after each of its renames, then one
+                act of a user: an edit of a file still to be replaced (in
+                turn), a new file in its place, a run of another job of the
+                program in the folder (a copy of the job under another
+                name), a run of another program that reads one of the files
+                (densyn, for a job that writes its input). The edits and the
+                new file are followed by the job started again and killed at
+                its first write, the other program's run by the same: the
+                user's bytes stay, the killed run's file of that name is
+                found as <name>.killed whole, every other file it listed is
+                whole, the other program read the files as they were before
+                the kill and none of them changed while it ran, and nothing
+                of the killed run is left hidden.
+  during        two programs on one job: importa making the control file of
+                qd2k's PbSO4 job again from a CIF while qd2k writes its
+                outputs (the refinement read its control file before), and
+                densyn reading the PbSO4 Fourier job's files then: importa's
+                control file is kept and qd2k's written as pbso4.new, said
+                on the screen and in the listings; densyn's run is that of
+                the files as qd2k found them, and qd2k's outputs are whole.
 
 A bad line or a missing input that fails the run (a status other than 0,
 a windowed program's too) must leave every output that is no listing nor
@@ -32,7 +54,10 @@ kind (its name less the job's code, digits aside) that an earlier job of
 the program wrote; the rename kill of the outputs of a job but the first,
 the middle and the last by name, and of the programs whose outputs are
 each put in place as it is closed (a kill there is the table's kill of a
-write).
+write); a run of another program that reads a file of a job of any other
+kind than the Fourier job's; the plotter's save of a file during a run (a
+window's saves ask before they replace a file another program changed,
+the kit's tests hold that).
 """
 import os
 import re
@@ -42,9 +67,6 @@ T = None
 
 USERS_FILE = "users_file.txt"
 USERS_BYTES = b"a user's own file, which no run of the suite may write\n"
-# The programs whose outputs a run puts in place together, after all are
-# written.
-STAGED = {"qd2k", "wqd2k"}
 # The outputs that are a window's export of a file the user named, which
 # go through a link to its target by design (the kit's exports, held by
 # the kit's tests), and the settings files of a session, which have rules
@@ -232,6 +254,11 @@ def rename_kill_row(p, out):
     row = f"killed as it renames over {out}"
     if status != -9:
         return [f"{p.job.name}: {row}: the fault was not met: status {status}"]
+    # The second names of old files set aside before the rename among them
+    # (a kill after the stage, as a file of the run's own goes in place,
+    # leaves none listed: they are dead temporaries, which the next run
+    # that writes those files removes).
+    left = hidden_names(p, folder) if out in p.renames else set()
     again = {"QS_WRITE_FAULT": os.path.join(folder, "*") + "@0@kill", "LD_PRELOAD": ctx.fault}
     status, _ = T.run(p.job, ctx, folder, env_extra=again)
     now = T.contents(folder)
@@ -248,7 +275,204 @@ def rename_kill_row(p, out):
     for n in now:
         if re.search(r"\.quandrel-renames\.", n):
             faults.append(f"{p.job.name}: {row}: the list of renames {n} is left")
+    for n in sorted(left & set(now)):
+        faults.append(f"{p.job.name}: {row}: {n} of the killed run is left hidden")
     return faults
+
+
+KILLED = ".killed"
+USERS_EDIT = b"\n! a user's edit\n"
+# The stem the other job of a folder takes (a copy of the job's files).
+OTHER_JOB = "otherjob"
+# The other programs that read a file a job writes: its ending, and the
+# program with its arguments ({stem} the job's).
+READERS = {".inp": ("densyn", ["{stem}"])}
+# Two programs on one job: another program run as the job's program makes
+# the temporary of its control file (write_fault.cpp's QS_DURING), with
+# the files it needs: (its name, the file it waits for, the program and
+# its arguments, files copied from the source tree into the folder).
+DURING = {"pbso4/pbso4": [("importa", "pbso4.pcr", ["importa", "pbso4.cif"],
+                           {"examples/importa/TiO2_rutile.cif": "pbso4.cif"})],
+          "pbso4_fourier/pbso4": [("densyn", "pbso4.pcr", ["densyn", "pbso4"], {})]}
+HIDDEN = re.compile(r"^\..*(?:\.quandrel-temp\.|\.quandrel-renames\.)[A-Za-z0-9]{6}$")
+
+
+def job_stem(p):
+    word = p.job.args[0] if p.job.args else ""
+    if not word or os.path.dirname(word) or word.startswith("-"):
+        return None
+    base = os.path.basename(word)
+    return os.path.splitext(base)[0] if "." in base else base
+
+
+def hidden_names(p, folder):
+    """The hidden files of the killed run's stage: its lists of renames,
+    and the temporaries and second names of the files it lists (not those
+    of an output it was still writing, which is no file of the stage)."""
+    found = set()
+    for n in T.contents(folder):
+        base = os.path.basename(n)
+        m = T.TEMPORARY.match(base)
+        if ".quandrel-renames." in base and HIDDEN.match(base) or (m and m.group(1) in p.renames):
+            found.add(n)
+    return found
+
+
+def kill_act_rows(index, p):
+    """The kill points of a job that puts two or more outputs in place
+    together, each followed by the acts: an edit and a new file of the
+    files still to be replaced in turn at every point, the other job and
+    the other program at the first and the middle one."""
+    rows = []
+    if len(p.renames) < 2:
+        return rows
+    stem = job_stem(p)
+    for k in range(1, len(p.renames) + 1):
+        pending = p.renames[k:]
+        if pending:
+            rows.append(("kill-act", index, k, ("edit", pending[(k - 1) % len(pending)])))
+            rows.append(("kill-act", index, k, ("new", pending[k % len(pending)])))
+        if k in (1, (len(p.renames) + 1) // 2) and stem:
+            # Another job of the program, whose files are none of these.
+            if all(n.startswith(stem) for n in p.renames):
+                rows.append(("kill-act", index, k, ("other-job", None)))
+            for ending, _ in READERS.items():
+                if stem + ending in p.renames:
+                    rows.append(("kill-act", index, k, ("other-program", ending)))
+    return rows
+
+
+def other_job(p, folder, stem):
+    """A copy of the job under another name in the folder, run: its status."""
+    for n in p.inputs:
+        if n.startswith(stem + ".") and "/" not in n:
+            with open(os.path.join(folder, n), "rb") as f, open(os.path.join(folder, OTHER_JOB + n[len(stem):]),
+                                                                  "wb") as g:
+                g.write(f.read())
+    args = [a.replace(stem, OTHER_JOB, 1) if i == 0 else a for i, a in enumerate(p.job.args)]
+    ctx = SHARED_CTX()
+    status, _ = T.run(p.job, ctx, folder, argv=[ctx.program(p.job.program)] + args)
+    return status
+
+
+def whole_faults(p, now, names, row, ending=""):
+    """Why the files of these names (with the ending after each) are not
+    the job's whole files of the names."""
+    faults = []
+    for n in names:
+        got = now.get(n + ending)
+        if got is None or got[0] != "file" or T.without_clock(got[1]) != T.without_clock(p.whole.get(n, b"")):
+            faults.append(f"{p.job.name}: {row}: {n + ending} is not the killed run's whole file")
+    return faults
+
+
+def kill_act_row(p, k, act):
+    """The job killed just after its k-th rename, then the act."""
+    kind, target = act
+    ctx = SHARED_CTX()
+    folder = T.row_folder(p, "killact")
+    row = f"killed after rename {k} ({p.renames[k - 1]}), then {kind}" + (f" {target}" if target else "")
+    status, _ = T.run(p.job, ctx, folder, env_extra={"QS_RENAME_KILL_AFTER": str(k), "LD_PRELOAD": ctx.fault})
+    if status != -9:
+        return [f"{p.job.name}: {row}: the kill was not met: status {status}"]
+    pending = p.renames[k:]
+    left = hidden_names(p, folder)
+    killed_state = T.contents(folder)
+    faults = []
+    again = {"QS_WRITE_FAULT": os.path.join(folder, "*") + "@0@kill", "LD_PRELOAD": ctx.fault}
+    users = None
+    if kind in ("edit", "new"):
+        path = os.path.join(folder, target)
+        if kind == "edit":
+            with open(path, "ab") as f:
+                f.write(USERS_EDIT)
+        else:
+            os.remove(path)
+            with open(path, "wb") as f:
+                f.write(USERS_BYTES)
+        with open(path, "rb") as f:
+            users = f.read()
+    elif kind == "other-job":
+        if other_job(p, folder, job_stem(p)) == "timeout":
+            faults.append(f"{p.job.name}: {row}: no end within the time")
+        again = None
+    else:
+        program, args = READERS[target]
+        argv = [ctx.program(program)] + [a.replace("{stem}", job_stem(p)) for a in args]
+        status, _ = T.run(p.job, ctx, folder, argv=argv)
+        now = T.contents(folder)
+        for n in pending:
+            if now.get(n) != killed_state.get(n):
+                faults.append(f"{p.job.name}: {row}: {n}, a file {program} reads, changed while it ran")
+    if again is not None:
+        T.run(p.job, ctx, folder, env_extra=again)
+    now = T.contents(folder)
+    if users is not None:
+        if now.get(target) != ("file", users):
+            faults.append(f"{p.job.name}: {row}: the user's {target} is lost")
+        faults.extend(whole_faults(p, now, [target], row, KILLED))
+    faults.extend(whole_faults(p, now, [n for n in pending if n != target], row))
+    for n in sorted(left & set(now)):
+        faults.append(f"{p.job.name}: {row}: {n} of the killed run is left hidden")
+    return faults
+
+
+CHANGED_SAID = b"was changed by another program since this run read it"
+
+
+def clockless(what):
+    return None if what is None or what[0] != "file" else T.without_clock(what[1])
+
+
+def during_row(p, during):
+    """Another program run on the job's files as the job writes its
+    outputs, against its run on the same files alone."""
+    name, waits_for, words, copies = during
+    ctx = SHARED_CTX()
+    folder = T.row_folder(p, "during")
+    for src, dest in copies.items():
+        with open(os.path.join(ctx.source, src), "rb") as f, open(os.path.join(folder, dest), "wb") as g:
+            g.write(f.read())
+    before = T.contents(folder)
+    reference = folder + "-alone"
+    T.copy_folder(folder, reference)
+    argv = [ctx.program(words[0])] + words[1:]
+    T.run(p.job, ctx, reference, argv=argv)
+    alone = T.contents(reference)
+    written = {n for n, what in alone.items() if before.get(n) != what}
+    env = {"QS_DURING": waits_for, "QS_DURING_ARGV": "\x1f".join(argv), "LD_PRELOAD": ctx.fault}
+    status, screen = T.run(p.job, ctx, folder, env_extra=env)
+    now = T.contents(folder)
+    faults = [f"status {status}"] if status != 0 else []
+    if not written:
+        faults.append(f"{name} wrote nothing on the files alone")
+    for n in sorted(written):
+        # An output of both that the job did not read is the job's.
+        if (n not in p.outputs or n in p.inputs) and clockless(now.get(n)) != clockless(alone[n]):
+            faults.append(f"{n} is not as {name} wrote it on the files alone")
+    for n in p.outputs:
+        if n in written and n not in p.inputs:
+            continue
+        if n not in written:
+            got = now.get(n)
+            # A listing says what became of the file the other program wrote.
+            if got and got[0] == "file" and is_listing(p, n):
+                got = ("file", b"\n".join(line for line in got[1].split(b"\n") if CHANGED_SAID not in line))
+            if clockless(got) != clockless(("file", p.whole.get(n, b""))):
+                faults.append(f"{n} is not the job's whole file")
+            continue
+        # A file the job read that the other program wrote meanwhile: kept,
+        # the job's beside it as .new, and said.
+        new = os.path.splitext(n)[0] + ".new"
+        if clockless(now.get(new)) != clockless(("file", p.whole.get(n, b""))):
+            faults.append(f"the job's {n} is not written whole as {new}")
+        said = f"The file {n} was changed by another program since this run read it"
+        if said not in screen:
+            faults.append("the screen does not say: " + said)
+        for listing in [m for m in p.outputs if is_listing(p, m)]:
+            if said.encode() not in now.get(listing, ("", b""))[1]:
+                faults.append(f"the listing {listing} does not say: {said}")
+    return [f"{p.job.name}: {name} during the run: {f}" for f in faults]
 
 
 def SHARED_CTX():
@@ -285,8 +509,11 @@ def rows_of(index, p, kinds_seen):
                 plan.append(("user-link", index, out, None))
             if not out.endswith(".bak"):
                 plan.append(("user-bak", index, out, None))
-        if p.job.program in STAGED and out in killed:
+        if p.staged and out in killed:
             plan.append(("rename-kill", index, out, None))
+    plan.extend(kill_act_rows(index, p))
+    for during in DURING.get(p.job.name, []):
+        plan.append(("during", index, during, None))
     for name in p.inputs:
         # The keyboard's file is the shell's to open.
         if name != p.job.stdin:
@@ -309,9 +536,14 @@ def make_row(kind, p, name, extra):
         return users_backup_row(p, name)
     if kind == "rename-kill":
         return rename_kill_row(p, name)
+    if kind == "kill-act":
+        return kill_act_row(p, name, extra)
+    if kind == "during":
+        return during_row(p, name)
     if kind == "missing":
         return missing_row(p, name)
     return bad_line_row(p, name, extra)
 
 
-KINDS = {"user-link", "user-bak", "rename-kill", "missing", "bad-line"}
+KINDS = {"user-link", "user-bak", "rename-kill", "missing", "bad-line", "kill-act", "during"}
+KILL_KINDS = {"kill-act", "during"}

@@ -29,14 +29,17 @@ refusal is in a box, on its screen), and a listing it puts in place must
 end naming the file; an output refused must be left as it was. A kill
 leaves each listing as it was or whole too, and a job of qd2k, which puts
 its files in place together, all as they were. With --failures the rows
-are those of failure_rows.py instead (its text says what they are). What
+are those of failure_rows.py instead (its text says what they are), with
+--kills its kills among the renames followed by a user's act, and its runs
+of another program during a job (a test of their own). What
 this does not cover: a fault of the reads (examples/run_files'
 run_files_test.cpp), the pictures and the windows' saves (the kit's tests),
 and a link that a window's save replaces (the saves are not guarded).
 
 Usage: outputs_table.py <source tree> <build folder> <write fault library>
                         [--program P]... [--every K] [--workers N]
-                        [--failures] [--print-programs]
+                        [--failures] [--kills] [--kind K]... [--share K/M]
+                        [--print-programs]
 """
 import argparse
 import concurrent.futures
@@ -292,11 +295,31 @@ def make_job_folder(job, ctx, folder):
 
 class Prepared:
     """A job run as it comes: its folder done, its outputs and each as a
-    run writes it whole."""
+    run writes it whole, and the renames of its stage (the files it puts in
+    place together after listing them, in order; none for a job that puts
+    each output in place as it closes it), found by running it."""
 
-    def __init__(self, job, done, outputs, whole, appended, inputs, fault):
+    def __init__(self, job, done, outputs, whole, appended, inputs, fault, renames=()):
         self.job, self.done, self.outputs, self.whole = job, done, outputs, whole
         self.appended, self.inputs, self.fault = appended, inputs, fault
+        self.renames = list(renames)
+        self.staged = bool(self.renames)
+
+
+def stage_renames(log):
+    """The renames between the last list of renames of a run's log
+    (write_fault.cpp's QS_RENAME_LOG) and its removal, in order: none
+    without a list."""
+    if not os.path.exists(log):
+        return []
+    with open(log) as f:
+        lines = f.read().split("\n")
+    if "list" not in lines:
+        return []
+    last = len(lines) - 1 - lines[::-1].index("list")
+    lines = lines[last + 1:]
+    lines = lines[:lines.index("done")] if "done" in lines else lines
+    return [line[len("rename "):] for line in lines if line.startswith("rename ")]
 
 
 def prepare(index):
@@ -319,7 +342,9 @@ def prepare(index):
     copy_folder(first, done)
     again = base + "-again"
     copy_folder(done, again)
-    status, screen = run(job, ctx, again)
+    # The renames of its stage as this run makes them.
+    log = base + "-renames.log"
+    status, screen = run(job, ctx, again, env_extra={"LD_PRELOAD": ctx.fault, "QS_RENAME_LOG": log})
     if status != 0:
         return Prepared(job, None, [], {}, set(), inputs, f"the run again ends with {status}: {screen[-400:]}")
     result = contents(again)
@@ -337,7 +362,8 @@ def prepare(index):
     for n in outputs:
         if n not in whole and n in result and result[n][0] == "file":
             whole[n] = result[n][1]
-    return Prepared(job, done, sorted(outputs), whole, appended, inputs, None)
+    renames = [n for n in stage_renames(log) if n in outputs]
+    return Prepared(job, done, sorted(outputs), whole, appended, inputs, None, renames)
 
 
 def output_kept_or_whole(p, name, now, before, listings_too=False):
@@ -419,7 +445,7 @@ def check(p, folder, before, status, screen, row, named=None, refused=None, kill
     # A killed run of a program that puts its outputs in place together
     # leaves them all as they were (a kill among its renames is
     # failure_rows.py's).
-    if killed and job.program in failure_rows.STAGED and not failure_rows.one_run(p, after, before):
+    if killed and p.staged and not failure_rows.one_run(p, after, before):
         faults.append("the outputs are of two runs")
     found = [f"{job.name}: {row}: {f}" for f in faults]
     # A listing of a run that could not write an output ends with why; a
@@ -636,8 +662,14 @@ def main():
     ap.add_argument("--workers", type=int, default=4)
     ap.add_argument("--print-programs", action="store_true")
     ap.add_argument("--failures", action="store_true", help="the rows of failure_rows.py instead")
+    ap.add_argument("--kind", action="append", default=[], help="only the rows of these kinds")
+    ap.add_argument("--share", default="1/1", help="K/M: the K-th of M shares of the rows (every M-th from the K-th)")
+    ap.add_argument("--kills", action="store_true",
+                    help="the rows of failure_rows.py that kill a job among its renames and act, or run another "
+                    "program during it (by themselves: a test of their own)")
     args = ap.parse_args()
     failure_rows.T = sys.modules[__name__]
+    args.failures = args.failures or args.kills
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
     sys.path.insert(0, os.path.join(source, "scripts", "sweep"))
     import jobs as job_table
@@ -666,10 +698,13 @@ def main():
         faults = [f"{p.job.name}: {p.fault}" for p in prepared if p.fault]
         kinds_seen = set()
         rows = (lambda i: failure_rows.rows_of(i, prepared[i], kinds_seen)) if args.failures else rows_of
-        plan = [row for i in range(len(prepared)) for row in rows(i)]
+        kinds = set(args.kind) or (failure_rows.KILL_KINDS if args.kills else failure_rows.KINDS - failure_rows.KILL_KINDS)
+        plan = [row for i in range(len(prepared)) for row in rows(i) if not args.failures or row[0] in kinds]
         # Under the sanitizers every k-th row of the plan is made, from its
         # first: the same rows each run.
         plan = plan[::max(args.every, 1)]
+        share, shares = (int(x) for x in args.share.split("/"))
+        plan = plan[share - 1::max(shares, 1)]
         awaited = []
         with concurrent.futures.ProcessPoolExecutor(max_workers=args.workers) as pool:
             for item, found in zip(plan, pool.map(make_row, plan)):

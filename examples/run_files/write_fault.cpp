@@ -15,14 +15,28 @@
 //
 // QS_RENAME_KILL=<file> kills the program instead as it renames a file over
 // that one (before the rename): a run killed among the renames that put its
-// outputs in place.
+// outputs in place. QS_RENAME_KILL_AFTER=<n> kills it just after its n-th
+// rename of a temporary over its file, and QS_RENAME_LOG=<file> appends to
+// that file a line for each such rename ("rename <name>"), for each list
+// of renames the program makes ("list") and for each it removes ("done"):
+// the renames of a run, found by running it.
+//
+// QS_DURING=<output> runs another program, given by QS_DURING_ARGV (its
+// words parted by the character 0x1f), in the working folder as the program
+// makes the temporary of that output (a name of it with the mark), and
+// waits for it before it goes on: another program's run while this one
+// writes its outputs, which it has read its inputs for. That program runs
+// without this library and without these settings.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <spawn.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -30,6 +44,9 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -133,26 +150,202 @@ std::string Place_Of(const std::string& file) {
   return std::string(folder) + "/" + file.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
-// Whether a rename over the file kills the program (QS_RENAME_KILL).
-bool Kills_At(const char* target) {
+// Whether a rename over the file (its place) kills the program
+// (QS_RENAME_KILL).
+bool Kills_At(const std::string& target) {
   static const std::string kill = [] {
     const char* given = std::getenv("QS_RENAME_KILL");
     return given == nullptr ? std::string() : Place_Of(given);
   }();
-  return !kill.empty() && target != nullptr && Place_Of(target) == kill;
+  return !kill.empty() && target == kill;
+}
+
+// The place a name of a folder's descriptor leads to: the folder (links
+// followed) and the name.
+std::string Place_At(int dir, const char* name) {
+  if (name == nullptr) return {};
+  if (name[0] == '/' || dir == AT_FDCWD) return Place_Of(name);
+  char link[64], folder[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+  const ssize_t n = ::readlink(link, folder, sizeof folder - 1);
+  if (n <= 0) return {};
+  return Place_Of(std::string(folder, static_cast<std::size_t>(n)) + "/" + name);
+}
+
+bool Temporary_Name(const std::string& name) {
+  const std::size_t mark = name.rfind(Mark);
+  return !name.empty() && name[0] == '.' && mark != std::string::npos &&
+         name.size() == mark + std::strlen(Mark) + Tail;
+}
+
+std::string Last_Name(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? path : slash + 1;
+}
+
+void Log(const std::string& line) {
+  const char* log = std::getenv("QS_RENAME_LOG");
+  if (log == nullptr) return;
+  static const auto next = reinterpret_cast<int (*)(const char*, int, ...)>(::dlsym(RTLD_NEXT, "open"));
+  const int fd = next(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = line + "\n";
+  static const auto put = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(
+      ::dlsym(RTLD_NEXT, "write"));
+  (void)put(fd, text.data(), text.size());
+  ::close(fd);
+}
+
+// Before a rename over to in the folder dir (AT_FDCWD for a name of the
+// working folder): the kill asked for there.
+void Before_Rename(int dir, const char* to) {
+  if (to != nullptr && std::getenv("QS_RENAME_KILL") != nullptr && Kills_At(Place_At(dir, to))) {
+    ::kill(::getpid(), SIGKILL);
+    ::pause();
+  }
+}
+
+// After a rename of a temporary: its count, and the kill after the n-th.
+void After_Rename(const char* from, const char* to, int result) {
+  if (result != 0 || from == nullptr || to == nullptr || !Temporary_Name(Last_Name(from))) return;
+  Log("rename " + Last_Name(to));
+  static int renames = 0;
+  const char* after = std::getenv("QS_RENAME_KILL_AFTER");
+  if (after != nullptr && ++renames == std::atoi(after)) {
+    ::kill(::getpid(), SIGKILL);
+    ::pause();
+  }
+}
+
+// The program of QS_DURING_ARGV run to its end, without this library.
+void Run_During() {
+  const char* given = std::getenv("QS_DURING_ARGV");
+  if (given == nullptr) return;
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* c = given;; ++c) {
+    if (*c == '\x1f' || *c == '\0') {
+      words.push_back(word);
+      word.clear();
+      if (*c == '\0') break;
+    } else {
+      word += *c;
+    }
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v(*e);
+    if (v.rfind("LD_PRELOAD=", 0) != 0 && v.rfind("QS_", 0) != 0) env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  // What the program showed so far comes first.
+  std::fflush(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) return;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// As a file is made: the list of renames logged, and the other program
+// run as the temporary of QS_DURING's output is made (once).
+void Before_Open(const char* path, int flags) {
+  if (path == nullptr || (flags & O_CREAT) == 0) return;
+  const std::string name = Last_Name(path);
+  if (name.find(".quandrel-renames.") != std::string::npos) Log("list");
+  static bool ran = false;
+  const char* during = std::getenv("QS_DURING");
+  if (ran || during == nullptr || !Temporary_Name(name)) return;
+  const std::string head = "." + std::string(during) + Mark;
+  if (name.compare(0, head.size(), head) != 0 || name.size() != head.size() + Tail) return;
+  ran = true;
+  Run_During();
 }
 
 }  // namespace
 
 extern "C" {
 
+int open(const char* path, int flags, ...) {
+  static const auto next = Next<int (*)(const char*, int, ...)>("open");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  Before_Open(path, flags);
+  return next(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  return open(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  static const auto next = Next<int (*)(int, const char*, int, ...)>("openat");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  Before_Open(path, flags);
+  return next(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  return openat(dir, path, flags, mode);
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+  static const auto next = Next<int (*)(int, const char*, int)>("unlinkat");
+  const int result = next(dir, path, flags);
+  if (result == 0 && std::strstr(path, ".quandrel-renames.") != nullptr) Log("done");
+  return result;
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+  Before_Rename(to_dir, to);
+  const int result = next(from_dir, from, to_dir, to);
+  After_Rename(from, to, result);
+  return result;
+}
+
+int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  Before_Rename(to_dir, to);
+  const int result = next(from_dir, from, to_dir, to, flags);
+  After_Rename(from, to, result);
+  return result;
+}
+
 int rename(const char* from, const char* to) {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
-  if (Kills_At(to)) {
-    ::kill(::getpid(), SIGKILL);
-    ::pause();
-  }
-  return next(from, to);
+  Before_Rename(AT_FDCWD, to);
+  const int result = next(from, to);
+  After_Rename(from, to, result);
+  return result;
 }
 
 ssize_t write(int fd, const void* buf, size_t n) {

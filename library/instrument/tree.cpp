@@ -87,7 +87,7 @@ bool Expand_Compressed_File(const std::string& compressed, const std::string& ta
   // A new name is made by a link, which never replaces a file or follows a
   // link; otherwise the copy replaces what target was.
   if (!ok || exclusive) {
-    ok = ok && ::link(part.temp.c_str(), target.c_str()) == 0;
+    ok = ok && ::linkat(part.dir, part.temp_leaf.c_str(), part.dir, part.leaf.c_str(), 0) == 0;
     records::Drop_Temporary(part);
     return ok;
   }

@@ -68,7 +68,19 @@ const Message_Sink Console_Sink{Console_Message, Console_Line, Console_Prompt,
 const Message_Sink Silent_Sink{Silent_Message, Silent_Line, Silent_Prompt,
                                Silent_Read,    Quiet_Box,   Exit_Program};
 
-void Set_Message_Sink(const Message_Sink& sink) { sink_in_use = &sink; }
+namespace {
+
+// What became of a run's files (a newer file kept, a killed run's file
+// kept aside) is said as the run's other lines are.
+void Sink_Notice(const std::string& line) { Write_Line(6, line); }
+
+}  // namespace
+
+void Set_Message_Sink(const Message_Sink& sink) {
+  sink_in_use = &sink;
+  (void)records::Set_Notice_Sink(&sink == &Console_Sink ? nullptr : Sink_Notice);
+}
+
 const Message_Sink& Message_Sink_In_Use() { return *sink_in_use; }
 
 bool Starts_With_Arrow(std::string_view text) {

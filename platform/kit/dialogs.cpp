@@ -12,6 +12,7 @@
 #include "platform/kit/backend.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 
@@ -1301,10 +1302,10 @@ void WSelectFile(std::string_view filter, int flags, std::string& name, std::str
   common_end = ok ? Common_OK : Common_Cancel;
   name = ok ? chosen : std::string();
   if (ok && (flags & Dir_Change)) {
-    std::error_code ec;
+    // Entered as every change of folder is (no link of another user's
+    // followed).
     const std::filesystem::path folder = std::filesystem::path(chosen).parent_path();
-    if (!folder.empty()) std::filesystem::current_path(folder, ec);
-    if (ec) Set_Error(Err_Dir_Change);
+    if (!folder.empty() && !os::Change_Folder(folder.string())) Set_Error(Err_Dir_Change);
   }
 }
 

@@ -301,12 +301,13 @@ bool Make_Saved_Text(const fs::path& file, std::string_view bytes, std::string& 
   fd = t.fd;
   if (!Write_All(fd, bytes)) {
     const int e = errno;
-    ::unlink(path.c_str());
-    ::close(fd);
+    records::Drop_Temporary(t);
     fd = -1;
     errno = e;
     return false;
   }
+  // The saved text stays held by fd alone.
+  ::close(t.dir);
   Sync_Folder(file.parent_path());
   return true;
 }
@@ -316,7 +317,13 @@ bool Make_Saved_Text(const fs::path& file, std::string_view bytes, std::string& 
 // stopped after the file was emptied; errno set.
 enum class Copied { Done, Failed, Cut };
 Copied Copy_In_Place(const fs::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  std::string leaf;
+  const int dir = records::Open_Folder_Of(file.string(), leaf);
+  if (dir < 0) return Copied::Failed;
+  const int fd = ::openat(dir, leaf.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  const int opened = errno;
+  ::close(dir);
+  errno = opened;
   if (fd < 0) return Copied::Failed;
   const bool copied = Write_All(fd, bytes);
   const int e = errno;
@@ -344,15 +351,16 @@ Put Put_New(const fs::path& file, std::string_view bytes, std::string& reason) {
     return Put::Failed;
   }
   int e = 0;
-  if (::renameat2(AT_FDCWD, t.temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::renameat2(t.dir, t.temp_leaf.c_str(), t.dir, t.leaf.c_str(), RENAME_NOREPLACE) == 0) {
     ::close(t.fd);
+    ::close(t.dir);
     return Put::Done;
   }
   e = errno;
   // A file system without that rename: a second name that replaces none,
   // the temporary's then removed.
   if (e == EINVAL || e == ENOSYS || e == ENOTSUP) {
-    if (::link(t.temp.c_str(), file.c_str()) == 0) {
+    if (::linkat(t.dir, t.temp_leaf.c_str(), t.dir, t.leaf.c_str(), 0) == 0) {
       records::Drop_Temporary(t);
       return Put::Done;
     }
@@ -360,9 +368,11 @@ Put Put_New(const fs::path& file, std::string_view bytes, std::string& reason) {
     // Nor hard links (a FAT folder): the rename, once the name is seen
     // free. A file another program makes between the look and the rename
     // is the one case this does not cover.
-    std::error_code ec;
-    if (e != EEXIST && !fs::exists(fs::symlink_status(file, ec)) && records::Rename_Over(t.temp, file)) {
+    struct stat st;
+    if (e != EEXIST && ::fstatat(t.dir, t.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+        records::Rename_Over(t.dir, t.temp_leaf, t.leaf)) {
       ::close(t.fd);
+      ::close(t.dir);
       return Put::Done;
     }
     if (e != EEXIST) e = errno;
@@ -911,13 +921,14 @@ bool Replace_Name(const fs::path& file, std::string_view bytes, std::string& rea
     reason = records::Temporary_Refusal(file.string(), errno);
     return false;
   }
-  if (!Write_All(t.fd, bytes) || !records::Rename_Over(t.temp, file.string())) {
+  if (!Write_All(t.fd, bytes) || !records::Rename_Over(t.dir, t.temp_leaf, t.leaf)) {
     const int e = errno;
     records::Drop_Temporary(t);
     reason = records::Reason_Text(e);
     return false;
   }
   ::close(t.fd);
+  ::close(t.dir);
   Sync_Folder(file.parent_path());
   return true;
 }

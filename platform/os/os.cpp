@@ -3,6 +3,7 @@
 #include "platform/os/os.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -45,11 +48,15 @@ int Spawn(const std::vector<std::string>& argv, bool wait) {
   std::vector<char*> words;
   for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
   words.push_back(nullptr);
+  // The program itself is found here, never by the system's search of
+  // PATH, which takes an empty or relative entry for the current folder.
+  const std::string program = Find_On_Path(argv[0]);
+  if (program.empty()) return -1;
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  const int started_ok = posix_spawnp(&pid, words[0], &actions, nullptr, words.data(), environ);
+  const int started_ok = posix_spawn(&pid, program.c_str(), &actions, nullptr, words.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (started_ok != 0) return -1;
   if (!wait) {
@@ -174,18 +181,118 @@ std::string Variable(std::string_view name) {
   return v ? v : "";
 }
 
+namespace {
+
+// The links followed on the way to a folder at most, as the system allows.
+constexpr int Most_Links = 40;
+
+// The folder of the path from the folder at (an O_PATH descriptor, or one
+// of the root for an absolute path), each part opened as it is: a link is
+// followed only when this user or the superuser owns it.
+int Walk_Folder(int at, const fs::path& path, int links, std::string& why) {
+  int here = path.is_absolute() ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                : ::fcntl(at, F_DUPFD_CLOEXEC, 0);
+  if (here < 0) return -1;
+  const auto fail = [&here](int e) {
+    ::close(here);
+    errno = e;
+    return -1;
+  };
+  for (const fs::path& part : path.relative_path()) {
+    const std::string name = part.string();
+    if (name.empty() || name == ".") continue;
+    const int next = ::openat(here, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return fail(errno);
+    struct stat st;
+    if (::fstat(next, &st) != 0) {
+      const int e = errno;
+      ::close(next);
+      return fail(e);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      const ssize_t n = st.st_uid == ::geteuid() || st.st_uid == 0
+                            ? ::readlinkat(next, "", target, sizeof target)
+                            : -2;
+      ::close(next);
+      if (n == -2) {
+        why = "the folder is reached through the link " + name +
+              " of another user, who may point it anywhere";
+        return fail(EPERM);
+      }
+      if (n < 0 || n >= static_cast<ssize_t>(sizeof target)) return fail(n < 0 ? errno : ENAMETOOLONG);
+      if (links >= Most_Links) return fail(ELOOP);
+      const int to = Walk_Folder(here, fs::path(std::string(target, static_cast<std::size_t>(n))), links + 1,
+                                 why);
+      if (to < 0) return fail(errno);
+      ::close(here);
+      here = to;
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      ::close(next);
+      return fail(ENOTDIR);
+    }
+    ::close(here);
+    here = next;
+  }
+  return here;
+}
+
+// The folders Current_Folder named, each held by the name it gave.
+std::mutex& Held_Folders_Lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::string, int>& Held_Folders() {
+  static auto* held = new std::map<std::string, int>;
+  return *held;
+}
+
+}  // namespace
+
+int Open_Folder(std::string_view folder, std::string* why) {
+  std::string reason;
+  const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0) return -1;
+  const int fd = Walk_Folder(here, fs::path(std::string(folder)), 0, reason);
+  const int e = errno;
+  ::close(here);
+  if (fd < 0 && why) *why = reason.empty() ? std::string(std::strerror(e)) : reason;
+  errno = fd < 0 && !reason.empty() ? EPERM : e;
+  return fd;
+}
+
 bool Current_Folder(std::string& folder) {
   std::error_code ec;
   folder = fs::current_path(ec).string();
   if (ec) folder.clear();
-  return !ec;
+  if (ec) return false;
+  // The current folder is the one of that name from now on (one made again
+  // under the name since it was last held replaces it).
+  const int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const std::lock_guard<std::mutex> hold(Held_Folders_Lock());
+  auto& held = Held_Folders();
+  if (const auto it = held.find(folder); it != held.end()) ::close(it->second);
+  held[folder] = fd;
+  return true;
 }
 
 bool Change_Folder(std::string_view folder) {
-  std::error_code ec;
-  if (!fs::is_directory(fs::path(folder), ec)) return false;
-  fs::current_path(fs::path(folder), ec);
-  return !ec;
+  {
+    const std::lock_guard<std::mutex> hold(Held_Folders_Lock());
+    const auto it = Held_Folders().find(std::string(folder));
+    // One removed since is no folder to go back to.
+    struct stat st;
+    if (it != Held_Folders().end() && ::fstat(it->second, &st) == 0 && st.st_nlink > 0)
+      return ::fchdir(it->second) == 0;
+  }
+  const int fd = Open_Folder(folder);
+  if (fd < 0) return false;
+  const bool changed = ::fchdir(fd) == 0;
+  ::close(fd);
+  return changed;
 }
 
 bool Make_Folder(std::string_view folder) {
@@ -237,18 +344,26 @@ std::string Find_Suite_Program(std::string_view name) {
   if (n.find('/') != std::string::npos) return Is_Executable(n) ? n : std::string();
   const std::string own = Own_Folder();
   if (!own.empty() && Is_Executable((fs::path(own) / n).string())) return (fs::path(own) / n).string();
+  if (std::string on_path = Find_On_Path(n); !on_path.empty()) return on_path;
+  // The build tree keeps each program in a folder of its name.
+  const fs::path in_tree = fs::path(own).parent_path() / n / n;
+  if (!own.empty() && Is_Executable(in_tree.string())) return in_tree.string();
+  return {};
+}
+
+std::string Find_On_Path(std::string_view name) {
+  if (name.empty()) return {};
+  const std::string n(name);
+  if (n.find('/') != std::string::npos) return n;
   const char* path = std::getenv("PATH");
   std::string_view rest = path ? path : "";
   while (!rest.empty()) {
     const auto colon = rest.find(':');
-    const std::string dir(rest.substr(0, colon));
-    if (!dir.empty() && Is_Executable((fs::path(dir) / n).string())) return (fs::path(dir) / n).string();
+    const fs::path dir(std::string(rest.substr(0, colon)));
+    if (dir.is_absolute() && Is_Executable((dir / n).string())) return (dir / n).string();
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
-  // The build tree keeps each program in a folder of its name.
-  const fs::path in_tree = fs::path(own).parent_path() / n / n;
-  if (!own.empty() && Is_Executable(in_tree.string())) return in_tree.string();
   return {};
 }
 

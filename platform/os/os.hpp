@@ -10,7 +10,7 @@
 
 namespace os {
 
-// Starts argv[0] (looked up on PATH) with the other words as its
+// Starts argv[0] (looked up on PATH, as Find_On_Path finds it) with the other words as its
 // arguments, its standard input the empty /dev/null so that a wait for a
 // key sees the end of the input. Waited for: the exit status (-1 when it
 // could not start or did not exit); otherwise 0 once started (-1 when it
@@ -81,10 +81,21 @@ std::vector<std::string> Command_Words(std::string_view command);
 // The value of an environment variable; empty when it is unset.
 std::string Variable(std::string_view name);
 
+// The folder of that name opened as it is now (an O_PATH descriptor, the
+// caller's to close), relative to the current folder: each part of its
+// path opened in turn, never through a link but the links this user or the
+// superuser owns, which are followed; a folder reached through a link
+// another user made (who may point it anywhere, at any time) is refused
+// (EPERM, *why saying so). -1 and errno set when it cannot be opened.
+int Open_Folder(std::string_view folder, std::string* why = nullptr);
+
 // The current folder; false (folder empty) when the system does not say.
+// The folder is held under that name from then on: a change to a folder of
+// that name goes back to it, wherever the name leads since.
 bool Current_Folder(std::string& folder);
-// Makes the folder current; false, the current folder unchanged, when it is
-// not a folder or cannot be entered.
+// Makes the folder current (one held by Current_Folder, or the folder the
+// name leads to as Open_Folder opens it); false, the current folder
+// unchanged, when it is not a folder or cannot be entered.
 bool Change_Folder(std::string_view folder);
 // Makes a folder and the folders above it; false when that fails.
 bool Make_Folder(std::string_view folder);
@@ -107,6 +118,13 @@ void Set_Own_Folder(std::string folder);
 // (as the build tree keeps each program); a name with a "/" is taken as a
 // path. Empty when it is nowhere.
 std::string Find_Suite_Program(std::string_view name);
+// Where a program named bare is on PATH: the first folder of PATH named
+// from the root that holds it as a program the user may run. An entry that
+// is empty or relative stands for a folder that moves with the current
+// one (a job's folder) and is passed over, so that no file a job's folder
+// holds is ever started for its name. A name with a "/" is taken as a
+// path. Empty when it is nowhere.
+std::string Find_On_Path(std::string_view name);
 
 // The temporary folder: $TMPDIR when it is set and not empty, else /tmp.
 // Empty, *why when given saying which folder and why, when it cannot be

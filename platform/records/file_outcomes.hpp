@@ -39,6 +39,12 @@ std::vector<std::string> Drop_Unfinished_Outputs();
 // run that fails still puts it in place, as it does its files closed
 // before.
 void Mark_Listing(int unit);
+// A line for the run's listings (records/run_files.hpp, Say_Notice): each
+// listing open takes it as its next record, each waiting complete for its
+// stage at its end, and each marked later in the run when it is marked.
+// Clear_Listing_Notices starts a run anew (the guard turned on).
+void Say_In_Listings(const std::string& line);
+void Clear_Listing_Notices();
 // A line the run showed on its screen: the records of the standard output
 // and error are noted as they are written, and a windowed program's sink
 // notes the lines of its panes and boxes here. Those shown since a listing

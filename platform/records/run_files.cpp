@@ -4,9 +4,13 @@
 // process holds is one a killed run left.
 #include "platform/records/run_files.hpp"
 
+#include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
+#include "platform/records/file_outcomes.hpp"
+#include "platform/records/records.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -14,9 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +35,16 @@
 #include <vector>
 
 namespace records {
+
+File_Identity Identity_Of(const struct stat& st) {
+  File_Identity id;
+  id.exists = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = st.st_size;
+  id.modified = st.st_mtim;
+  return id;
+}
 
 namespace {
 
@@ -47,6 +63,7 @@ struct Run_File {
   dev_t device = 0;
   ino_t inode = 0;
   struct timespec changed {};
+  File_Identity content;  // its size and last change of content with the rest
   // An output: the output of another name refused for being this file,
   // which this one then does not replace either.
   std::string clash;
@@ -58,7 +75,8 @@ struct Run_File {
   bool shared = false;
   dev_t name_device = 0;
   ino_t name_inode = 0;
-  std::string aside;
+  std::string aside;    // its name in the output's folder
+  int aside_dir = -1;   // that folder
   int aside_hold = -1;  // held as a temporary is (a link itself is never taken for a dead one)
 };
 
@@ -83,6 +101,7 @@ Run_File File_Of(const std::string& name) {
     f.device = st.st_dev;
     f.inode = st.st_ino;
     f.changed = st.st_ctim;
+    f.content = Identity_Of(st);
   }
   return f;
 }
@@ -119,6 +138,11 @@ std::vector<Run_File>& Outputs() {
   static std::vector<Run_File> outputs;
   return outputs;
 }
+// The inputs the run rewrites on purpose (Forget_Input), as it read them.
+std::vector<Run_File>& Rewritten() {
+  static std::vector<Run_File> rewritten;
+  return rewritten;
+}
 
 std::atomic<bool> Guarded{false};
 std::atomic<Read_Failure_Stop> Read_Stop{nullptr};
@@ -137,18 +161,91 @@ std::map<std::string, std::multimap<std::string, std::string>>& Folders_Read() {
   return folders;
 }
 
-std::multimap<std::string, std::string> Temporaries_In(const fs::path& dir) {
+// The temporaries of the folder (by their names there), by the output
+// each is for.
+std::multimap<std::string, std::string> Temporaries_In(int dir) {
   std::multimap<std::string, std::string> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const std::string output = Output_Of_Temporary(name);
-    if (!output.empty()) found.emplace(output, it->path().string());
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return found;
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    ::close(fd);
+    return found;
   }
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    const std::string output = Output_Of_Temporary(name);
+    if (!output.empty()) found.emplace(output, name);
+  }
+  ::closedir(d);
   return found;
 }
 
+// The folders a guarded run opened, by the working folder (its device and
+// inode) and the folder's name as spelled, each opened once.
+std::mutex& Run_Folders_Lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::string, int>& Run_Folders() {
+  static auto* folders = new std::map<std::string, int>;
+  return *folders;
+}
+
+void Close_Run_Folders() {
+  const std::lock_guard<std::mutex> hold(Run_Folders_Lock());
+  for (auto& [key, fd] : Run_Folders()) ::close(fd);
+  Run_Folders().clear();
+}
+
 }  // namespace
+
+int Open_Folder_Of(std::string_view file, std::string& leaf, std::string* why) {
+  const fs::path p = fs::path(Trimmed_Name(file));
+  leaf = p.filename().string();
+  const fs::path folder = p.parent_path().lexically_normal();
+  std::string reason;
+  const auto open = [&]() {
+    const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0) return -1;
+    ::close(here);
+    return folder.empty() ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                          : os::Open_Folder(folder.string(), &reason);
+  };
+  int fd = -1;
+  if (!Guarded || folder.empty()) {
+    // A bare name's folder is the working one, which no rename moves.
+    fd = open();
+  } else {
+    struct stat here;
+    const std::string key = (::stat(".", &here) == 0
+                                 ? std::to_string(here.st_dev) + ":" + std::to_string(here.st_ino)
+                                 : std::string()) +
+                            "|" + folder.string();
+    const std::lock_guard<std::mutex> hold(Run_Folders_Lock());
+    auto it = Run_Folders().find(key);
+    if (it == Run_Folders().end()) {
+      const int made = open();
+      if (made >= 0) it = Run_Folders().emplace(key, made).first;
+    }
+    fd = it == Run_Folders().end() ? -1 : ::fcntl(it->second, F_DUPFD_CLOEXEC, 0);
+  }
+  if (fd < 0 && why) *why = reason.empty() ? Reason_Text(errno) : reason;
+  if (fd < 0 && !reason.empty()) errno = EPERM;
+  return fd;
+}
+
+File_Identity Identity_At(int dir, const std::string& leaf) {
+  struct stat st;
+  if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  return Identity_Of(st);
+}
+
+bool Same_Identity(const File_Identity& a, const File_Identity& b) {
+  if (a.exists != b.exists) return false;
+  return !a.exists || (a.device == b.device && a.inode == b.inode && a.size == b.size &&
+                       a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec);
+}
 
 std::string Reason_Text(int e) {
   std::string reason = std::strerror(e);
@@ -183,6 +280,7 @@ std::optional<Run_File> Standard_Input() {
   f.device = st.st_dev;
   f.inode = st.st_ino;
   f.changed = st.st_ctim;
+  f.content = Identity_Of(st);
   return f;
 }
 
@@ -192,14 +290,15 @@ namespace {
 
 // The least size of an old file that is freed apart from the program.
 constexpr off_t Freed_Apart_From = off_t{64} << 20;
-bool Remove_Apart(const std::string& path);
+bool Remove_Apart(int dir, const std::string& leaf);
 
 // The second names set aside for the outputs of the run go once it ends
 // well or not (Files_Lock held); a large old file whose last name that is
 // is freed apart, as one a rename replaces is.
 void Drop_Aside(Run_File& out) {
   if (out.aside_hold >= 0) ::close(out.aside_hold);
-  out.aside_hold = -1;
+  if (out.aside_dir >= 0) ::close(out.aside_dir);
+  out.aside_hold = out.aside_dir = -1;
   out.aside.clear();
 }
 
@@ -207,9 +306,9 @@ void Drop_Asides() {
   for (Run_File& out : Outputs())
     if (!out.aside.empty()) {
       struct stat st;
-      const bool large = ::lstat(out.aside.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                         st.st_size >= Freed_Apart_From;
-      if (!(large && Remove_Apart(out.aside))) ::unlink(out.aside.c_str());
+      const bool large = ::fstatat(out.aside_dir, out.aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size >= Freed_Apart_From;
+      if (!(large && Remove_Apart(out.aside_dir, out.aside))) ::unlinkat(out.aside_dir, out.aside.c_str(), 0);
       Drop_Aside(out);
     }
 }
@@ -231,16 +330,30 @@ std::vector<std::string>& Session_Inputs() {
 }  // namespace
 
 void Guard_Inputs(bool on) {
+  // The run that ends finishes the renames killed runs left that waited
+  // for its end; one that starts meets those of its working folder before
+  // it reads anything.
+  if (Guarded && !on) End_Run_Renames();
   std::optional<Run_File> keyboard = on ? Standard_Input() : std::nullopt;
   std::vector<std::string> session;
   {
     const std::lock_guard<std::mutex> hold(Files_Lock());
+    const bool was_on = Guarded;
     Guarded = on;
     Drop_Asides();
     Inputs().clear();
     Outputs().clear();
+    Rewritten().clear();
+    Close_Run_Folders();
+    // A new run's listings take what is said from its start (a job of a
+    // run already on, the engine's, keeps what its start said).
+    if (!was_on) Clear_Listing_Notices();
     if (keyboard) Inputs().push_back(std::move(*keyboard));
     if (on) session = Session_Inputs();
+  }
+  if (on) {
+    Restart_Run_Renames();
+    Begin_Run_In("");
   }
   // A session's own inputs (its script of acts) are inputs of each of its
   // runs, as a console program's answers are.
@@ -287,6 +400,7 @@ std::string Output_Reason(const std::string& output) {
 void Note_Input(std::string_view file) {
   std::optional<Run_File> f = Guarded_File(file);
   if (!f || !f->exists || !Regular_File(f->name)) return;
+  Note_File_For_Renames(f->name);
   const std::lock_guard<std::mutex> hold(Files_Lock());
   for (const Run_File& in : Inputs())
     if (Is_Input(in, *f)) return;
@@ -296,6 +410,7 @@ void Note_Input(std::string_view file) {
 void Note_Output(std::string_view file) {
   std::optional<Run_File> f = Guarded_File(file);
   if (!f) return;
+  Note_File_For_Renames(f->name);
   struct stat st;
   if (::lstat(f->name.c_str(), &st) == 0) {
     // A file of one name is shared too: a link an output of the run opens
@@ -336,8 +451,9 @@ std::string Output_Refusal(std::string_view file) {
       // name goes too where that name is still the old one, which the
       // rename of two names of one file leaves both).
       if (!out.aside.empty()) {
-        (void)std::rename(out.aside.c_str(), out.spelled.c_str());
-        ::unlink(out.aside.c_str());
+        const std::string leaf = fs::path(out.name).filename().string();
+        (void)::renameat(out.aside_dir, out.aside.c_str(), out.aside_dir, leaf.c_str());
+        ::unlinkat(out.aside_dir, out.aside.c_str(), 0);
       }
       Drop_Aside(out);
       return Output_Reason(out.name);
@@ -388,9 +504,70 @@ void Forget_Input(std::string_view file) {
   const Run_File f = File_Of(name);
   const std::lock_guard<std::mutex> hold(Files_Lock());
   auto& inputs = Inputs();
-  inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
-                              [&](const Run_File& in) { return in.spelled == f.spelled; }),
-               inputs.end());
+  const auto gone = std::stable_partition(inputs.begin(), inputs.end(),
+                                          [&](const Run_File& in) { return in.spelled != f.spelled; });
+  for (auto k = gone; k != inputs.end(); ++k) Rewritten().push_back(*k);
+  inputs.erase(gone, inputs.end());
+}
+
+namespace {
+
+// The input rewritten that the name leads to (Files_Lock held).
+Run_File* Rewritten_Input(const Run_File& f) {
+  for (Run_File& in : Rewritten())
+    if (in.spelled == f.spelled || in.resolved == f.resolved) return &in;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string Changed_Since_Read(std::string_view file) {
+  const std::optional<Run_File> f = Guarded_File(file);
+  if (!f) return {};
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  const Run_File* in = Rewritten_Input(*f);
+  if (in == nullptr) return {};
+  return Same_Identity(f->content, in->content) ? std::string() : in->name;
+}
+
+void Noted_Rewrite(std::string_view file) {
+  const std::optional<Run_File> f = Guarded_File(file);
+  if (!f) return;
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  if (Run_File* in = Rewritten_Input(*f)) {
+    const std::string name = in->name;
+    *in = *f;
+    in->name = name;
+  }
+}
+
+std::string New_Name(std::string_view file) {
+  const std::string name = Trimmed_Name(file);
+  const std::size_t slash = name.rfind('/');
+  const std::size_t dot = name.rfind('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  if (!extension || name.substr(dot) == ".new") return name + ".new";
+  return name.substr(0, dot) + ".new";
+}
+
+namespace {
+
+void Notice_On_Screen(const std::string& line) {
+  (void)Write_Record(6, line);
+  Flush_All();
+}
+
+std::atomic<Notice_Sink> Notices{Notice_On_Screen};
+
+}  // namespace
+
+Notice_Sink Set_Notice_Sink(Notice_Sink sink) {
+  return Notices.exchange(sink != nullptr ? sink : Notice_On_Screen);
+}
+
+void Say_Notice(const std::string& line) {
+  Notices.load()(line);
+  Say_In_Listings(line);
 }
 
 Read_Failure_Stop Set_Read_Failure_Stop(Read_Failure_Stop stop) { return Read_Stop.exchange(stop); }
@@ -447,36 +624,56 @@ std::string Output_Of_Temporary(std::string_view name) {
   return std::string(name.substr(1, mark - 1));
 }
 
-bool Remove_If_Dead(const std::string& path) {
-  if (Output_Of_Temporary(fs::path(path).filename().string()).empty()) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+bool Remove_If_Dead_In(int dir, const std::string& leaf) {
+  if (Output_Of_Temporary(leaf).empty()) return false;
+  const int fd = ::openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st, now;
   bool dead = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
               ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   // Still the file that was looked at, not one made under its name since.
-  dead = dead && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
-  if (dead) dead = ::unlink(path.c_str()) == 0;
+  dead = dead && ::fstatat(dir, leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+         now.st_ino == st.st_ino;
+  if (dead) dead = ::unlinkat(dir, leaf.c_str(), 0) == 0;
   ::close(fd);
   return dead;
 }
 
+bool Remove_If_Dead(const std::string& path) {
+  std::string leaf;
+  const int dir = Open_Folder_Of(path, leaf);
+  if (dir < 0) return false;
+  // One a killed run's list names waits for that list.
+  const bool removed = !Listed_For_Renames(path) && Remove_If_Dead_In(dir, leaf);
+  ::close(dir);
+  return removed;
+}
+
 void Remove_Dead_Temporaries(std::string_view file) {
-  const fs::path p(Trimmed_Name(file));
-  const std::string output = p.filename().string();
-  if (output.empty()) return;
-  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const std::string name = Trimmed_Name(file);
+  std::string output;
+  const int dir = Open_Folder_Of(name, output);
+  if (dir < 0 || output.empty()) {
+    if (dir >= 0) ::close(dir);
+    return;
+  }
+  struct stat st;
+  const std::string folder = fs::path(name).parent_path().string();
+  // By its name and the folder it is (a folder made again under a name,
+  // one of another name given the inode of one removed, are others).
   std::error_code ec;
-  const std::string key = fs::absolute(dir, ec).lexically_normal().string();
+  const std::string key =
+      fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), ec).lexically_normal().string() +
+      (::fstat(dir, &st) == 0 ? "|" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : "");
   std::vector<std::string> candidates;
   bool read = false;
   {
     const std::lock_guard<std::mutex> hold(Folders_Lock());
     read = Folders_Read().count(key) > 0;
   }
-  // The renames a killed run left to make go first: their temporaries are
+  // The lists killed runs left there are met first: their temporaries are
   // no dead ones.
-  if (!read) Finish_Cut_Renames(dir.string());
+  if (!read) Finish_Cut_Renames(folder);
   {
     const std::lock_guard<std::mutex> hold(Folders_Lock());
     auto& folders = Folders_Read();
@@ -486,7 +683,9 @@ void Remove_Dead_Temporaries(std::string_view file) {
     for (auto k = from; k != to; ++k) candidates.push_back(k->second);
     it->second.erase(from, to);
   }
-  for (const std::string& c : candidates) Remove_If_Dead(c);
+  for (const std::string& c : candidates)
+    if (!Listed_For_Renames((fs::path(folder) / c).string())) Remove_If_Dead_In(dir, c);
+  ::close(dir);
 }
 
 std::string Temporary_Refusal(std::string_view file, int error) {
@@ -523,20 +722,22 @@ std::string Random_Tail() {
 
 }  // namespace
 
-bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Temporary& t) {
+bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsigned also, Temporary& t) {
+  const std::string file = t.file;
   t = Temporary{};
-  t.file = Trimmed_Name(file);
-  const fs::path p(t.file);
-  const std::string head = (p.parent_path() / ("." + p.filename().string() + std::string(mark))).string();
+  t.file = file;
+  t.leaf = std::string(leaf);
+  const std::string head = "." + t.leaf + std::string(mark);
+  const std::string folder = fs::path(t.file).parent_path().string();
   // The file's own mode, never its link's target's.
   struct stat st;
-  const bool rewritten = ::lstat(t.file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool rewritten = ::fstatat(dir, t.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
   constexpr int Most_Tries = 100;
   for (int tries = 0; tries < Most_Tries; ++tries) {
     const std::string name = head + Random_Tail();
     // A new file takes the umask's mode as the system gives it.
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                          rewritten ? S_IRUSR | S_IWUSR : 0666);
+    const int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                            rewritten ? S_IRUSR | S_IWUSR : 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;
@@ -547,12 +748,27 @@ bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Te
       (void)::fchmod(fd, (st.st_mode & 0777) | also);
     else if (also != 0 && ::fstat(fd, &made) == 0)
       (void)::fchmod(fd, (made.st_mode & 0777) | also);
-    t.temp = name;
+    t.temp_leaf = name;
+    t.temp = folder.empty() ? name : (fs::path(folder) / name).string();
     t.fd = fd;
+    t.dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
     return true;
   }
   errno = EEXIST;
   return false;
+}
+
+bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Temporary& t) {
+  t = Temporary{};
+  t.file = Trimmed_Name(file);
+  std::string leaf;
+  const int dir = Open_Folder_Of(t.file, leaf);
+  if (dir < 0) return false;
+  const bool made = Make_Beside_In(dir, leaf, mark, also, t);
+  const int e = errno;
+  ::close(dir);
+  errno = e;
+  return made;
 }
 
 bool Make_Second_Name(std::string_view file, Temporary& t) {
@@ -590,12 +806,15 @@ std::vector<pid_t>& Removers() {
   return *removers;
 }
 
-// Removes the file in a process of its own, in a session of its own, with
-// its standard files on /dev/null and none of this program's other files
-// open (no pipe of it stays open for its reader), that is not waited for
-// (those that ended are reaped at the next call): false when none can be
-// started.
-bool Remove_Apart(const std::string& path) {
+// The descriptor a remover is given its folder on.
+constexpr int Remover_Folder = 3;
+
+// Removes the file of the folder in a process of its own, in a session of
+// its own, with its standard files on /dev/null, the folder its one other
+// file (the file named through it, so that it is removed there whatever
+// the folder's names lead to since), that is not waited for (those that
+// ended are reaped at the next call): false when none can be started.
+bool Remove_Apart(int dir, const std::string& leaf) {
   const std::lock_guard<std::mutex> hold(Removers_Lock());
   auto& removers = Removers();
   removers.erase(std::remove_if(removers.begin(), removers.end(),
@@ -611,9 +830,11 @@ bool Remove_Apart(const std::string& path) {
   bool ready = posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0) == 0 &&
                posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0) == 0 &&
                posix_spawn_file_actions_adddup2(&files, 1, 2) == 0 &&
-               posix_spawn_file_actions_addclosefrom_np(&files, 3) == 0 &&
+               posix_spawn_file_actions_adddup2(&files, dir, Remover_Folder) == 0 &&
+               posix_spawn_file_actions_addclosefrom_np(&files, Remover_Folder + 1) == 0 &&
                posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID) == 0;
-  std::string rm = "rm", force = "-f", end = "--", name = path;
+  std::string rm = "rm", force = "-f", end = "--",
+              name = "/proc/self/fd/" + std::to_string(Remover_Folder) + "/" + leaf;
   char* argv[] = {rm.data(), force.data(), end.data(), name.data(), nullptr};
   char* no_environment[] = {nullptr};
   pid_t pid = 0;
@@ -624,28 +845,29 @@ bool Remove_Apart(const std::string& path) {
   return ready;
 }
 
-}  // namespace
-
-namespace {
-
 // Before the temporary of an output whose name was shared replaces it (a
 // guarded run's), a second name of what is there is set aside.
-void Set_Aside_If_Shared(const std::string& file) {
+void Set_Aside_If_Shared(int dir, const std::string& file) {
   if (!Guarded) return;
   struct stat st;
-  if (::lstat(file.c_str(), &st) != 0) return;
+  if (::fstatat(dir, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   static std::once_flag at_exit;
   const std::lock_guard<std::mutex> hold(Files_Lock());
   for (Run_File& out : Outputs()) {
     if (!out.shared || !out.aside.empty() || out.name_device != st.st_dev || out.name_inode != st.st_ino)
       continue;
     Temporary t;
-    if (!Make_Beside(file, Temporary_Mark, 0, t)) return;
-    ::unlink(t.temp.c_str());
+    if (!Make_Beside_In(dir, file, Temporary_Mark, 0, t)) return;
+    ::unlinkat(dir, t.temp_leaf.c_str(), 0);
     ::close(t.fd);
-    if (::link(file.c_str(), t.temp.c_str()) != 0) return;
-    out.aside = t.temp;
-    out.aside_hold = ::open(t.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool linked = ::linkat(dir, file.c_str(), dir, t.temp_leaf.c_str(), 0) == 0;
+    if (!linked) {
+      ::close(t.dir);
+      return;
+    }
+    out.aside = t.temp_leaf;
+    out.aside_dir = t.dir;
+    out.aside_hold = ::openat(dir, t.temp_leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (out.aside_hold >= 0) (void)::flock(out.aside_hold, LOCK_EX | LOCK_NB);
     std::call_once(at_exit, [] { std::atexit(Drop_Asides_At_Exit); });
     return;
@@ -654,22 +876,24 @@ void Set_Aside_If_Shared(const std::string& file) {
 
 }  // namespace
 
-bool Rename_Over(const std::string& temp, const std::string& file) {
-  Set_Aside_If_Shared(file);
+bool Rename_Over(int dir, const std::string& temp, const std::string& file) {
+  Set_Aside_If_Shared(dir, file);
   std::string second;
   struct stat st;
-  if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-      st.st_size >= Freed_Apart_From) {
+  if (::fstatat(dir, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+      st.st_nlink == 1 && st.st_size >= Freed_Apart_From) {
     Temporary t;
-    if (Make_Second_Name(file, t)) {
-      ::unlink(t.temp.c_str());
+    Remove_Dead_Temporaries(file);
+    if (Make_Beside_In(dir, file, Temporary_Mark, 0, t)) {
+      ::unlinkat(dir, t.temp_leaf.c_str(), 0);
       ::close(t.fd);
-      if (::link(file.c_str(), t.temp.c_str()) == 0) second = t.temp;
+      ::close(t.dir);
+      if (::linkat(dir, file.c_str(), dir, t.temp_leaf.c_str(), 0) == 0) second = t.temp_leaf;
     }
   }
-  const bool renamed = std::rename(temp.c_str(), file.c_str()) == 0;
+  const bool renamed = ::renameat(dir, temp.c_str(), dir, file.c_str()) == 0;
   const int e = errno;
-  if (!second.empty() && !(renamed && Remove_Apart(second))) ::unlink(second.c_str());
+  if (!second.empty() && !(renamed && Remove_Apart(dir, second))) ::unlinkat(dir, second.c_str(), 0);
   errno = e;
   return renamed;
 }
@@ -682,21 +906,23 @@ bool Put_In_Place(Temporary& t, std::string* reason) {
     if (reason) *reason = refused;
     e = EEXIST;
   } else {
-    placed = Rename_Over(t.temp, t.file);
+    placed = Rename_Over(t.dir, t.temp_leaf, t.leaf);
     e = errno;
     if (!placed && reason) *reason = Reason_Text(e);
   }
-  if (!placed) ::unlink(t.temp.c_str());
+  if (!placed) ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
   if (t.fd >= 0) ::close(t.fd);
-  t.fd = -1;
+  if (t.dir >= 0) ::close(t.dir);
+  t.fd = t.dir = -1;
   errno = e;
   return placed;
 }
 
 void Drop_Temporary(Temporary& t) {
-  if (!t.temp.empty()) ::unlink(t.temp.c_str());
+  if (!t.temp_leaf.empty() && t.dir >= 0) ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
   if (t.fd >= 0) ::close(t.fd);
-  t.fd = -1;
+  if (t.dir >= 0) ::close(t.dir);
+  t.fd = t.dir = -1;
 }
 
 bool Replace_File(std::string_view file, std::string_view bytes, std::string* reason) {

@@ -2,6 +2,10 @@
 // The files of a run: the inputs it read, which no output may replace, and
 // the temporaries its outputs are written to, held by the process that
 // writes them so that a later run can tell those of killed runs.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <ctime>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -135,6 +139,12 @@ struct Temporary {
   std::string file;  // the file it stands for
   std::string temp;  // its own name, beside it
   int fd = -1;
+  // The folder both lie in, opened once when the temporary was made
+  // (Open_Folder_Of), and their last names there: every later step of
+  // the temporary (its rename, its removal) is made there, wherever the
+  // names of the folders on the way lead since.
+  int dir = -1;
+  std::string leaf, temp_leaf;
 };
 // Makes the temporary of a file, an output of the run, first removing
 // beside it the temporaries earlier runs left when they were killed: false
@@ -164,18 +174,72 @@ bool Make_Second_Name(std::string_view file, Temporary& t);
 // mode (0666 less the umask); the bits of also are added. False, errno
 // set, when none can be made.
 bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Temporary& t);
+// The same beside the file of that last name in the folder dir (which the
+// temporary holds a descriptor of its own of).
+bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsigned also, Temporary& t);
 // Renames the temporary over its file and ends the hold: false (errno set,
 // or *reason when given) when Placement_Refusal refuses it or the rename
 // fails, the temporary then removed. Drop_Temporary removes it.
 bool Put_In_Place(Temporary& t, std::string* reason = nullptr);
 void Drop_Temporary(Temporary& t);
 
-// Renames temp over file as std::rename does (false, errno set, when it
-// fails). An old file large enough that giving back its blocks and cached
-// pages takes the file system a while (seconds for a few gigabytes) is
-// freed by a process of its own, which the program does not wait for: it
-// keeps a second, hidden name for the rename, which that process removes.
-bool Rename_Over(const std::string& temp, const std::string& file);
+// Renames temp over file, both names of the folder dir, as renameat does
+// (false, errno set, when it fails). An old file large enough that giving
+// back its blocks and cached pages takes the file system a while (seconds
+// for a few gigabytes) is freed by a process of its own, which the
+// program does not wait for: it keeps a second, hidden name for the
+// rename, which that process removes.
+bool Rename_Over(int dir, const std::string& temp, const std::string& file);
+
+// The folders of a run: a file is made, written, renamed and removed in
+// the folder its name led to when the run first met that folder, opened
+// then and kept open while the run is guarded (a bare name's is the
+// working folder, which no rename of a folder moves), so that no later
+// change of the folders on its path (one renamed, one swapped for a link)
+// moves a write of the run into another folder. Each part of the path is
+// opened as it is, never through a link of its name but the links this
+// user or the superuser owns, which are followed: a folder reached through
+// a link another user made (who may point it anywhere, at any time) is
+// refused, errno EPERM and *why saying so. Unguarded, the folder is opened
+// anew for each file. The descriptor returned is the caller's to close
+// (-1, errno set, when the folder cannot be opened); leaf is the file's
+// last name in it.
+int Open_Folder_Of(std::string_view file, std::string& leaf, std::string* why = nullptr);
+// What a file of a folder is: its device, inode, size and time of its last
+// change of content (to the nanosecond), or that there is none.
+struct File_Identity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified {};
+};
+File_Identity Identity_At(int dir, const std::string& leaf);
+File_Identity Identity_Of(const struct stat& st);
+bool Same_Identity(const File_Identity& a, const File_Identity& b);
+
+// A file the run read and rewrites on purpose (Forget_Input) is still the
+// file it read when the run replaces it, or it is not replaced: the name
+// it was read by when the file at that name is such a file that another
+// program changed (or removed, or put another file in its place) since
+// the run read it; "" otherwise. Noted_Rewrite tells that the run put its
+// own in place there: that is the file it read from then on.
+std::string Changed_Since_Read(std::string_view file);
+void Noted_Rewrite(std::string_view file);
+// The name a run's file takes that is not put in place over a newer one:
+// the name with ".new" for its last extension ("job.pcr" gives "job.new"),
+// or after it when it has none or is ".new" itself.
+std::string New_Name(std::string_view file);
+
+// What became of a file that the user must hear of (a newer file kept and
+// the run's written beside it, a killed run's file kept aside): said on
+// the screen through the sink set here (a console program's standard
+// output by default; a window's pane) and in the run's listings
+// (Say_In_Listings, file_outcomes.hpp). Setting a sink gives back the one
+// it replaces.
+using Notice_Sink = void (*)(const std::string& line);
+Notice_Sink Set_Notice_Sink(Notice_Sink sink);
+void Say_Notice(const std::string& line);
 
 // The bytes as the whole new content of the file, written through its
 // temporary and put in place: false (the old file kept, *reason when given
@@ -186,6 +250,7 @@ bool Replace_File(std::string_view file, std::string_view bytes, std::string* re
 // Whether the temporary at path is one whose process is gone (a regular
 // file of this user that no process holds); Remove_If_Dead removes it then.
 bool Remove_If_Dead(const std::string& path);
+bool Remove_If_Dead_In(int dir, const std::string& leaf);
 // Removes beside the file the dead temporaries of earlier runs (once per
 // folder and run, the folder is read for them), once the renames a killed
 // run left to make there are made (Finish_Cut_Renames).
@@ -196,23 +261,65 @@ void Remove_Dead_Temporaries(std::string_view file);
 // are first listed in each folder they are made in, in the order they are
 // made (the control file of a job last), in a file beside the last one
 // ("." + its name + Renames_Mark + six letters or digits, held while its
-// process lives, as a temporary is), which ends with the line "end" and
-// goes once the renames are made. A run killed among them leaves it: the
-// next run that reads the folder for the temporaries of killed runs makes
-// the renames it lists that are still to be made, so that the files of the
-// stage are all of one run; a list without its end (a run killed while it
-// wrote it) made no rename, and goes, its temporaries with it.
+// process lives, as a temporary is), which goes once the renames are made.
+// It names the job of the run (Name_Run_Job), and for each rename the
+// temporary and what the file it replaces is as the run puts it in place
+// (Identity_At: the file the run read, for one it rewrites), and ends
+// with the line "end".
+//
+// A run killed among the renames leaves the list. A later run meets it
+// when it first reads the folder, and makes none of its renames while it
+// runs:
+//  - at its start (Guard_Inputs for the working folder, Begin_Run_In for
+//    the folder of a job), before it reads any input, the lists of its own
+//    job are finished;
+//  - a list of another job, or one met in a folder once the run is going,
+//    waits until the run ends (Guard_Inputs off, or the program's end):
+//    finished then when no file the run read or wrote is among the files
+//    it replaces, else left to a run of its own job.
+// Finishing a list makes each of its renames still to be made where the
+// file is still the one listed; where it changed (edited, removed, another
+// file in its place), that file stays and the killed run's temporary is
+// kept visible as "<name>.killed" (or the first free of .killed2 ...
+// .killed99), said (Say_Notice); so is the second name of an old file the
+// killed run set aside when that file was changed since. A list without
+// its end (a run killed while it wrote it) made no rename, and goes, its
+// temporaries with it; the temporaries a list names are no dead ones
+// while it waits.
 inline constexpr std::string_view Renames_Mark = ".quandrel-renames.";
-// The lists of the renames of the temporaries (each beside its file, put
-// in place in this order), one a folder, written and synced: false (errno
-// set) when one cannot be, those made removed. Each list is held until
-// End_Renames removes it.
-bool Begin_Renames(const std::vector<std::string>& temporaries, std::vector<Temporary>& lists);
+inline constexpr std::string_view Killed_Ending = ".killed";
+// A rename of a stage: the temporary and the file it replaces, both names
+// in the folder dir.
+struct Planned_Rename {
+  int dir = -1;
+  std::string temp, file;
+};
+// The lists of the renames (put in place in this order), one a folder,
+// written and synced: false (errno set) when one cannot be, those made
+// removed. Each list is held until End_Renames removes it.
+bool Begin_Renames(const std::vector<Planned_Rename>& renames, std::vector<Temporary>& lists);
 void End_Renames(std::vector<Temporary>& lists);
-// Makes the renames that a killed run's lists in the folder ("" the
-// current one) name and that are still to be made, and removes the lists:
-// the files named by the marks of their temporaries alone, each in the
-// list's folder. A list of a live run is left alone.
+// The job of the run that the lists name: by default the program's name
+// and its first argument that is no option, its folder and last extension
+// taken off ("qd2k pbso4" for "qd2k pbso4.pcr neutron.dat"); a program
+// whose job goes by another name (the engine's, windowed or not) names it.
+void Name_Run_Job(std::string_view job);
+std::string Run_Job();
+// The start of a run in the folder ("" the working one), before it reads
+// any of its files there: the lists killed runs left there are met now.
+void Begin_Run_In(std::string_view folder);
+// Met in a folder once the run is going (the first temporary made there):
+// its lists wait until the run ends, their temporaries left alone.
 void Finish_Cut_Renames(std::string_view folder);
+// Whether the temporary (a path) is one that a list of a killed run names.
+bool Listed_For_Renames(const std::string& temporary);
+// The run's end: the lists that waited are finished, or left, as above.
+void End_Run_Renames();
+// A file the run reads or writes (the guard notes each): a list that waits
+// and replaces it is left to its own job's run.
+void Note_File_For_Renames(std::string_view file);
+// A run started anew (the guard turned on again): the lists that waited
+// are let go unfinished, and each folder is met anew.
+void Restart_Run_Renames();
 
 }  // namespace records

@@ -49,13 +49,18 @@ enum class Last_Op { None, Read, Write };
 
 struct Unit {
   std::FILE* file = nullptr;
-  bool standard = false;     // stdin, stdout or stderr: flushed, never closed
-  bool seekable = false;     // a regular file
-  std::string name;          // the name as the caller gave it, blanks trimmed
-  std::string path;          // absolute, normalised path of the file, links followed
-  std::string place;         // where a temporary replaces it: a link of its name is replaced, not followed
-  std::string temp;          // temporary being written; empty when in place
-  int hold = -1;             // holds the temporary for this process until it is renamed or removed
+  bool standard = false;  // stdin, stdout or stderr: flushed, never closed
+  bool seekable = false;  // a regular file
+  std::string name;       // the name as the caller gave it, blanks trimmed
+  std::string path;       // absolute, normalised path of the file, links followed
+  std::string place;      // where a temporary replaces it: a link of its name is replaced, not followed
+  std::string temp;       // temporary being written; empty when in place
+  int hold = -1;          // holds the temporary for this process until it is renamed or removed
+  // The folder of the file, opened when the unit was (Open_Folder_Of),
+  // where its temporary is made, renamed and removed: the file's and the
+  // temporary's last names there.
+  int dir = -1;
+  std::string leaf, temp_leaf;
   bool discard_old = false;  // the temporary replaces the file even if unwritten
   bool listing = false;      // the run's account, which a failed run ends too (Mark_Listing)
   bool took_error = false;   // a listing whose last records are the last error's lines
@@ -259,18 +264,40 @@ const Backup* Backup_Entry(const std::vector<Backup>& list, const std::string& p
 // Makes backup a second name of the file (which stays there until its
 // temporary replaces it), never over a file of that name (EEXIST); where
 // the folder takes no second name, the file moves to the backup.
-bool Place_Backup(const std::string& place, const std::string& backup) {
-  if (::link(place.c_str(), backup.c_str()) == 0) return true;
+bool Place_Backup(int dir, const std::string& place, const std::string& backup) {
+  if (::linkat(dir, place.c_str(), dir, backup.c_str(), 0) == 0) return true;
   if (errno == EEXIST) return false;
-  if (::renameat2(AT_FDCWD, place.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::renameat2(dir, place.c_str(), dir, backup.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
   // Nor that rename (a FAT folder): the move once the name is seen free.
   struct stat st;
-  if (::lstat(backup.c_str(), &st) == 0) {
+  if (::fstatat(dir, backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return false;
   }
-  return std::rename(place.c_str(), backup.c_str()) == 0;
+  return ::renameat(dir, place.c_str(), dir, backup.c_str()) == 0;
+}
+
+// The name of a file of the unit's folder as the unit's name spells it.
+std::string Spelled_Beside(const Unit& u, const std::string& leaf) {
+  const fs::path folder = fs::path(u.name.empty() ? u.path : u.name).parent_path();
+  return folder.empty() ? leaf : (folder / leaf).string();
+}
+
+// The first free backup name of the unit's file in its folder (a last
+// name), "" when none is (*why then saying why).
+std::string Free_Backup_Leaf(const Unit& u, std::string* why) {
+  for (int k = 1; k <= Most_Backups; ++k) {
+    const std::string backup = u.leaf + ".bak" + (k == 1 ? std::string() : std::to_string(k));
+    struct stat st;
+    if (::fstatat(u.dir, backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    const int e = errno;
+    if (e == ENOENT) return backup;
+    if (why) *why = Spelled_Beside(u, backup) + ": " + Reason_Text(e);
+    return {};
+  }
+  if (why) *why = Free_Backup_Refusal(Spelled_Beside(u, u.leaf));
+  return {};
 }
 
 // The old file kept as its backup (Free_Backup_Name, or the name
@@ -282,25 +309,27 @@ std::string Keep_Old_File(const Unit& u) {
   if ((!Keep_Replaced && named == nullptr) || Backup_Entry(Kept_Paths(), u.path) != nullptr) return {};
   // The second names killed runs left beside the backups go, whether or
   // not there is an old file to keep now.
-  Remove_Dead_Temporaries(u.place + ".bak");
+  Remove_Dead_Temporaries(Spelled_Beside(u, u.leaf + ".bak"));
   struct stat st;
-  if (::lstat(u.place.c_str(), &st) != 0) return {};
+  if (::fstatat(u.dir, u.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
   const std::string shown = u.name.empty() ? u.path : u.name;
   std::string why;
-  const std::string backup = named != nullptr ? named->backup : Free_Backup_Name(u.place, &why);
+  const std::string backup = named != nullptr ? fs::path(named->backup).filename().string()
+                                              : Free_Backup_Leaf(u, &why);
   if (backup.empty())
-    return "its old content cannot be kept: " + (why.empty() ? Free_Backup_Refusal(u.place) : why);
-  const std::string backup_shown = shown + backup.substr(std::min(u.place.size(), backup.size()));
+    return "its old content cannot be kept: " + (why.empty() ? Free_Backup_Refusal(shown) : why);
+  const std::string backup_shown = shown + backup.substr(std::min(u.leaf.size(), backup.size()));
   const auto not_kept = [&](const std::string& reason) {
     return "its old content cannot be kept as " + backup_shown + ": " + reason;
   };
-  if (const std::string refused = Output_Refusal(backup); !refused.empty()) return not_kept(refused);
-  Note_Output(backup);
-  if (!Place_Backup(u.place, backup)) {
+  const std::string spelled = Spelled_Beside(u, backup);
+  if (const std::string refused = Output_Refusal(spelled); !refused.empty()) return not_kept(refused);
+  Note_Output(spelled);
+  if (!Place_Backup(u.dir, u.leaf, backup)) {
     const int e = errno;
     return not_kept(e == EEXIST ? "a file of that name is there, which is kept" : Reason_Text(e));
   }
-  Kept_Paths().push_back({u.path, backup});
+  Kept_Paths().push_back({u.path, u.place + backup.substr(std::min(u.leaf.size(), backup.size()))});
   Kept_Names().push_back({shown, backup_shown});
   return {};
 }
@@ -316,10 +345,45 @@ void Note_Failed_Write(const Unit& u, int e) {
                     e > 0 ? std::string(std::strerror(e)) : std::string("the data could not all be written"));
 }
 
-// The hold on a unit's temporary ends once it is renamed or removed.
+// The hold on a unit's temporary ends once it is renamed or removed, and
+// with it the unit's hold on its folder.
 void End_Hold(Unit& u) {
   if (u.hold >= 0) ::close(u.hold);
-  u.hold = -1;
+  if (u.dir >= 0) ::close(u.dir);
+  u.hold = u.dir = -1;
+}
+
+void Remove_Temporary(Unit& u) {
+  if (!u.temp_leaf.empty() && u.dir >= 0) ::unlinkat(u.dir, u.temp_leaf.c_str(), 0);
+}
+
+// A file the run read and rewrites that another program changed since the
+// run read it stays as it is: the unit's file goes beside it under its
+// ".new" name instead (a file of that name there kept as its backup), and
+// the screen and the listings say so. Why the ".new" cannot take it ("" when
+// it can, or when the file is still the one read).
+std::string Put_Beside_If_Changed(Unit& u) {
+  const std::string shown = Name_Of_Unit(u);
+  const std::string read_as = Changed_Since_Read(shown);
+  if (read_as.empty()) return {};
+  const std::string beside = New_Name(shown);
+  if (std::string refused = Output_Refusal(beside); !refused.empty()) return refused;
+  u.name = beside;
+  u.path = Absolute_Path(beside);
+  u.place = Own_Place(beside);
+  u.leaf = fs::path(beside).filename().string();
+  Note_Output(beside);
+  std::string kept;
+  struct stat st;
+  if (::fstatat(u.dir, u.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const std::string backup = Keep_Replaced_File(beside);
+    kept = backup.empty() ? "" : " (the file " + beside + " that was there is kept as " + backup + ")";
+  }
+  Say_Notice(" => The file " + shown +
+             " was changed by another program since this run read it: it is kept as it is, "
+             "and this run's is written as " +
+             beside + kept);
+  return {};
 }
 
 // The temporary of a closed unit renamed over its file, unless the file is
@@ -327,14 +391,17 @@ void End_Hold(Unit& u) {
 // when it cannot be.
 bool Place_Temporary(Unit& u, bool keep_old) {
   std::string why = Placement_Refusal(u.path);
+  if (why.empty()) why = Put_Beside_If_Changed(u);
   if (why.empty() && keep_old) why = Keep_Old_File(u);
-  const bool placed = why.empty() && Rename_Over(u.temp, u.place);
+  const bool placed = why.empty() && Rename_Over(u.dir, u.temp_leaf, u.leaf);
   if (!placed) {
     if (why.empty())
       Note_Failed_Write(u, errno);
     else
       Note_Failed_Write(u, why);
-    ::unlink(u.temp.c_str());
+    Remove_Temporary(u);
+  } else {
+    Noted_Rewrite(u.name.empty() ? u.path : u.name);
   }
   End_Hold(u);
   return placed;
@@ -360,6 +427,9 @@ bool Is_Held(const std::string& path) {
   const auto& held = Held_Paths();
   return std::find(held.begin(), held.end(), path) != held.end();
 }
+
+// The replacements being put in place (Commit_Waiting), none else.
+std::vector<Held_Replacement>* Committing = nullptr;
 
 // Whether every replacement waits until the stage ends
 // (Hold_Every_Replacement).
@@ -594,12 +664,17 @@ int Formatted_Record_Start(Unit& u, off_t pos, off_t& start) {
   return Ok;
 }
 
-int Open_Temporary(const std::string& path, int& fd, std::string& temp, int& hold) {
+// The unit's temporary, made in its folder.
+int Open_Temporary(Unit& u, int& fd) {
+  Remove_Dead_Temporaries(Spelled_Beside(u, u.leaf));
   Temporary t;
-  if (!Make_Second_Name(path, t)) return Err_Open;
+  t.file = Spelled_Beside(u, u.leaf);
+  if (!Make_Beside_In(u.dir, u.leaf, Temporary_Mark, 0, t)) return Err_Open;
   fd = t.fd;
-  hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  temp = t.temp;
+  u.hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  u.temp = t.temp;
+  u.temp_leaf = t.temp_leaf;
+  ::close(t.dir);
   return Ok;
 }
 
@@ -679,6 +754,24 @@ std::vector<std::string> Outputs_Not_Opened(bool clear) {
 
 namespace {
 
+// The unit's folder, as the run first met it: every step of its file is
+// made there.
+int Open_Unit_Folder(Unit& u, bool reading) {
+  std::string why;
+  u.dir = Open_Folder_Of(u.name, u.leaf, &why);
+  // A file only read may lie beyond a link of another user's (the suite's
+  // data through a link its packager made): no file of the run is made
+  // there.
+  if (u.dir < 0 && errno == EPERM && reading) {
+    const fs::path folder = fs::path(u.name).parent_path();
+    u.dir = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (u.dir >= 0) return Ok;
+  const int e = errno;
+  Refusal_Reason = why;
+  return Refused(e);
+}
+
 int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
   if (!Valid_Unit(unit)) return Err_Unit_Number;
   Unit u;
@@ -703,13 +796,21 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     u.name = Trim_Name(file);
     u.path = w->path;
     u.place = w->place;
-    fd = ::open(w->temp.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::openat(w->dir, w->temp_leaf.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Err_Open;
   } else {
     u.name = Trim_Name(file);
     if (u.name.empty()) return Refused(ENOENT);
     u.path = Absolute_Path(u.name);
     u.place = Own_Place(u.name);
+    if (const int st = Open_Unit_Folder(u, options.action == Open_Action::Read); st != Ok) return st;
+    struct Folder_Hold {
+      Unit& u;
+      bool keep = false;
+      ~Folder_Hold() {
+        if (!keep) End_Hold(u);
+      }
+    } folder{u};
     // A file opened to be read is an input of the run, which no output
     // replaces, even when it is not read because the run writes it under
     // another name: that output then does not replace it either.
@@ -733,10 +834,11 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     }
     if (Find(unit)) Close(unit);
 
-    std::error_code ec;
-    auto type = fs::status(u.path, ec).type();
-    if (type == fs::file_type::directory) return Refused(EISDIR);
-    bool exists = type != fs::file_type::not_found && type != fs::file_type::none;
+    struct stat found;
+    const bool seen = ::fstatat(u.dir, u.leaf.c_str(), &found, 0) == 0;
+    if (seen && S_ISDIR(found.st_mode)) return Refused(EISDIR);
+    // A link that leads nowhere is a name taken too.
+    bool exists = seen || ::fstatat(u.dir, u.leaf.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
 
     switch (options.status) {
       case Open_Status::Old:
@@ -770,7 +872,7 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
       // No temporary beside it (a folder this user cannot write into, a
       // name that leaves no room for the temporary's mark): the output is
       // refused before anything is written, the old file kept as it is.
-      if (Open_Temporary(u.place, fd, u.temp, u.hold) != Ok) {
+      if (Open_Temporary(u, fd) != Ok) {
         const int e = errno;
         Refusal_Reason = Temporary_Refusal(u.name, e);
         return Refused(e);
@@ -780,9 +882,10 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
       int flags = options.action == Open_Action::Read    ? O_RDONLY
                   : options.action == Open_Action::Write ? O_WRONLY
                                                          : O_RDWR;
-      fd = ::open(u.path.c_str(), flags | O_CLOEXEC);
+      fd = ::openat(u.dir, u.leaf.c_str(), flags | O_CLOEXEC);
       if (fd < 0) return Err_Open;
     }
+    folder.keep = true;
   }
 
   const char* mode = u.temp.empty() && options.status != Open_Status::Scratch
@@ -793,7 +896,7 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
   u.file = fdopen(fd, mode);
   if (!u.file) {
     ::close(fd);
-    if (!u.temp.empty()) ::unlink(u.temp.c_str());
+    Remove_Temporary(u);
     End_Hold(u);
     return Err_Open;
   }
@@ -804,7 +907,7 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
   if (u.seekable) (void)std::setvbuf(u.file, nullptr, _IOFBF, std::size_t{1} << 16);
   if (options.position == Open_Position::Append && fseeko(u.file, 0, SEEK_END) != 0) {
     std::fclose(u.file);
-    if (!u.temp.empty()) ::unlink(u.temp.c_str());
+    Remove_Temporary(u);
     End_Hold(u);
     return Err_Open;
   }
@@ -826,7 +929,7 @@ void Wait_In_Stage(Unit&& u, bool named) {
       continue;
     }
     if (w->synced) Join_Replacements();
-    ::unlink(w->unit.temp.c_str());
+    Remove_Temporary(w->unit);
     End_Hold(w->unit);
     w = waiting.erase(w);
   }
@@ -861,7 +964,7 @@ int Close(int unit, bool delete_file) {
     Note_Failed_Write(u, e);
   if (!u.temp.empty()) {
     if (delete_file || !written || (!u.wrote && !u.discard_old)) {
-      ::unlink(u.temp.c_str());
+      Remove_Temporary(u);
       End_Hold(u);
       return written ? Ok : Err_System;
     }
@@ -874,7 +977,10 @@ int Close(int unit, bool delete_file) {
     }
     return Place_Temporary(u, true) ? Ok : Err_System;
   }
-  if (delete_file && !u.path.empty() && ::unlink(u.path.c_str()) != 0) return Err_System;
+  const bool removed = !delete_file || u.path.empty() ||
+                       (u.dir >= 0 ? ::unlinkat(u.dir, u.leaf.c_str(), 0) : ::unlink(u.path.c_str())) == 0;
+  End_Hold(u);
+  if (!removed) return Err_System;
   return written ? Ok : Err_System;
 }
 
@@ -920,10 +1026,11 @@ std::vector<std::string> Drop_Unfinished_Outputs() {
       continue;
     }
     std::fclose(u.file);
-    ::unlink(u.temp.c_str());
-    End_Hold(u);
+    Remove_Temporary(u);
     struct stat st;
-    if (::lstat(u.place.c_str(), &st) == 0) kept.push_back(u.name.empty() ? u.path : u.name);
+    if (::fstatat(u.dir, u.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      kept.push_back(u.name.empty() ? u.path : u.name);
+    End_Hold(u);
     it = units.erase(it);
   }
   for (const std::string& f : Release_Held_Replacements(false)) {
@@ -934,10 +1041,49 @@ std::vector<std::string> Drop_Unfinished_Outputs() {
   return kept;
 }
 
+namespace {
+
+// The lines said to the listings since the run started, for a listing
+// marked later.
+std::vector<std::string>& Listing_Notices() {
+  static auto* lines = new std::vector<std::string>;
+  return *lines;
+}
+
+}  // namespace
+
 void Mark_Listing(int unit) {
   Unit* u = Valid_Unit(unit) ? Find(unit) : nullptr;
-  if (u && !u->standard && u->action != Open_Action::Read) u->listing = true;
+  if (!u || u->standard || u->action == Open_Action::Read || u->listing) return;
+  u->listing = true;
+  for (const std::string& line : Listing_Notices()) (void)Write_Record(unit, line);
 }
+
+void Say_In_Listings(const std::string& line) {
+  Listing_Notices().push_back(line);
+  for (auto& [n, u] : Units())
+    if (u.listing) (void)Write_Record(n, line);
+  // A listing that waits complete for its stage takes it at its end.
+  const std::string record = line + "\n";
+  std::vector<Held_Replacement*> waiting;
+  for (Held_Replacement& w : Waiting_Replacements()) waiting.push_back(&w);
+  if (Committing != nullptr)
+    for (Held_Replacement& w : *Committing) waiting.push_back(&w);
+  for (Held_Replacement* held : waiting) {
+    Held_Replacement& w = *held;
+    if (!w.unit.listing || w.unit.dir < 0) continue;
+    const int fd = ::openat(w.unit.dir, w.unit.temp_leaf.c_str(),
+                            O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size()) &&
+        w.unit.write_errno == 0)
+      w.unit.write_errno = errno != 0 ? errno : -1;
+    ::close(fd);
+    w.synced = false;
+  }
+}
+
+void Clear_Listing_Notices() { Listing_Notices().clear(); }
 
 void Note_Screen_Line(std::string_view line) {
   auto& lines = Screen_Lines();
@@ -1033,10 +1179,15 @@ std::string Free_Backup_Refusal(std::string_view file) {
 std::vector<std::pair<std::string, std::string>> Backups_Kept() { return Kept_Names(); }
 
 bool Protected_File(std::string_view file) {
-  const std::string path(file);
+  // Looked at in the folder the run opened for it.
+  std::string leaf;
+  const int dir = Open_Folder_Of(file, leaf);
+  if (dir < 0) return false;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+  const bool is = ::fstatat(dir, leaf.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+                  ((st.st_mode & S_IWUSR) == 0 || ::faccessat(dir, leaf.c_str(), W_OK, 0) != 0);
+  ::close(dir);
+  return is;
 }
 
 std::vector<std::string> Write_Failures(bool clear) {
@@ -1071,7 +1222,7 @@ std::string Name_Of(const Unit& u) { return u.name.empty() ? u.path : u.name; }
 // it kept its old content.
 void Note_Kept(const Unit& u, std::vector<std::string>& kept) {
   struct stat st;
-  if (::lstat(u.place.c_str(), &st) == 0) kept.push_back(Name_Of(u));
+  if (::fstatat(u.dir, u.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) kept.push_back(Name_Of(u));
 }
 
 // The waiting replacements dropped, their files kept as they were (a
@@ -1082,9 +1233,9 @@ std::vector<std::string> Drop_Waiting(std::vector<Held_Replacement>& waiting) {
   for (Held_Replacement& w : waiting) {
     Unit& u = w.unit;
     if (u.listing && Place_Temporary(u, true)) continue;
-    ::unlink(u.temp.c_str());
-    End_Hold(u);
+    Remove_Temporary(u);
     Note_Kept(u, kept);
+    End_Hold(u);
   }
   return kept;
 }
@@ -1095,11 +1246,23 @@ std::vector<std::string> Drop_Waiting(std::vector<Held_Replacement>& waiting) {
 // (Begin_Renames) and made in order, those held by name last. The files
 // that kept their old content are returned.
 std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) {
+  // Their listings take what is said of them meanwhile.
+  Committing = &waiting;
+  struct Done {
+    ~Done() { Committing = nullptr; }
+  } done;
   std::stable_partition(waiting.begin(), waiting.end(), [](const Held_Replacement& w) { return !w.named; });
   bool refused = false;
   for (Held_Replacement& w : waiting)
     if (const std::string why = Placement_Refusal(w.unit.path); !why.empty()) {
       Note_Failed_Write(w.unit, why);
+      refused = true;
+    }
+  // A file the run read that another program changed since stays: the
+  // run's goes beside it.
+  for (std::size_t k = 0; k < waiting.size() && !refused; ++k)
+    if (const std::string why = Put_Beside_If_Changed(waiting[k].unit); !why.empty()) {
+      Note_Failed_Write(waiting[k].unit, why);
       refused = true;
     }
   for (std::size_t k = 0; k < waiting.size() && !refused; ++k)
@@ -1108,22 +1271,24 @@ std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) 
       refused = true;
     }
   if (refused) return Drop_Waiting(waiting);
-  std::vector<std::string> temporaries;
+  std::vector<Planned_Rename> renames;
   for (Held_Replacement& w : waiting) {
     if (!w.synced) (void)::fdatasync(w.unit.hold);
-    temporaries.push_back(w.unit.temp);
+    renames.push_back({w.unit.dir, w.unit.temp_leaf, w.unit.leaf});
   }
   // Where no list can be made (a disk full to its last block), the files,
   // written whole, still go in place.
   std::vector<Temporary> lists;
-  (void)Begin_Renames(temporaries, lists);
+  (void)Begin_Renames(renames, lists);
   std::vector<std::string> kept;
   for (Held_Replacement& w : waiting) {
     Unit& u = w.unit;
-    if (!Rename_Over(u.temp, u.place)) {
+    if (!Rename_Over(u.dir, u.temp_leaf, u.leaf)) {
       Note_Failed_Write(u, errno);
-      ::unlink(u.temp.c_str());
+      Remove_Temporary(u);
       Note_Kept(u, kept);
+    } else {
+      Noted_Rewrite(Name_Of(u));
     }
     End_Hold(u);
   }
@@ -1709,9 +1874,9 @@ int End_File(int unit) {
 void Remove_Earlier_Temporaries(const std::string& folder,
                                 const std::function<bool(std::string_view)>& is_output) {
   namespace fs = std::filesystem;
-  // The renames a killed run left to make go first: their temporaries are
-  // no dead ones.
-  Finish_Cut_Renames(folder);
+  // The start of the run there: the renames a killed run of its job left
+  // to make go first (their temporaries are no dead ones).
+  Begin_Run_In(folder);
   const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
   std::error_code ec;
   std::vector<std::string> found;

@@ -30,6 +30,7 @@
 #include "qd/single_crystal/normal_equations.hpp"
 #include "qd/single_crystal/rfactors.hpp"
 #include "qd/single_crystal/simulation.hpp"
+#include "qd/structure_factors/kept_factors.hpp"
 #include "qd/structure_factors/magnetic_kernel.hpp"
 #include "qd/structure_factors/mode_kernel.hpp"
 #include "qd/structure_factors/rigid_body_kernel.hpp"
@@ -308,9 +309,11 @@ void Profile_Stage(bool first, bool& anyneg) {
     // Ranges ordered again for the values of this cycle: the reflections
     // placed at them first, as this cycle's pass places them (the set-up
     // places them at the start values for the first cycle).
-    if (again && !first) pc::Place_Reflections(p, Prepare_Of(p));
+    const bool place = again && !first;
+    if (place) pc::Place_Reflections(p, Prepare_Of(p));
     if (Pcr.IASG == 1 || first || again)
       pc::Order_Contributing_Reflections(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]);
+    if (place) pc::Prepare_Unreached_Reflections(p, Prepare_Of(p));
     again = false;
     pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
     st.NPT_REFL = 0;
@@ -810,6 +813,32 @@ void Say_Kept_Model(bool converged, const settling::Kept_Model& kept, float last
   }
 }
 
+// The structure factors the last calculation formed that a calculation of
+// its model again may take: those of the reflections of crystal phases of
+// atoms alone that it prepared, by profile pattern.
+std::vector<structure_factors::Kept_Factors> Formed_Factors() {
+  std::vector<structure_factors::Kept_Factors> all(static_cast<std::size_t>(Dim.NPATT));
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p) || Laue(p) || Sxtal(p)) continue;
+    std::vector<uint8_t> keeps(static_cast<std::size_t>(Pcr.NPHASE + 1), 0);
+    int32_t nr = 0;
+    for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+      keeps[static_cast<std::size_t>(q)] = structure_factors::Keeps_Factors(q, p) ? 1 : 0;
+      nr += Phase_Pat(q, p).Nrefl_Phase;
+    }
+    const pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
+    std::vector<uint8_t> formed(static_cast<std::size_t>(std::max(nr, 0)), 0);
+    for (int32_t r = 1; r <= nr; ++r) {
+      const int32_t q = pc::Phase_Of_Code(Arr.IREFS(r, p));
+      formed[static_cast<std::size_t>(r - 1)] =
+          q >= 1 && q <= Pcr.NPHASE && keeps[static_cast<std::size_t>(q)] != 0 && pc::Was_Prepared(st, r) ? 1
+                                                                                                          : 0;
+    }
+    all[static_cast<std::size_t>(p - 1)] = structure_factors::Formed_Factors(p, formed);
+  }
+  return all;
+}
+
 // The model the cycles leave, calculated once more after their last
 // shifts: its profile and its agreement factors over the windows it is
 // listed with, listed last with its shifts set to zero and the sigmas of
@@ -818,15 +847,20 @@ void Say_Kept_Model(bool converged, const settling::Kept_Model& kept, float last
 // the model of the lowest Chi2 its cycles reached with the forms in hand
 // (or, when the reflection lists came back, with any forms they settled
 // at), calculated again with the normal equations of its own sigmas, and
-// says so. False when the run ends there.
+// says so. The last cycle's model, kept, is calculated again with the
+// structure factors that cycle formed. False when the run ends there.
 bool Final_Calculation(Cycles_Run& run, Step end, int32_t n) {
   const bool converged = end == Step::Converged;
   const int32_t code = converged ? agreement::Converged_Listed : agreement::Unconverged_Listed;
   float chi2 = Pcr.Chi2_Global;
   std::vector<std::string> unsound;
+  // The structure factors of the last cycle's model, for its calculation
+  // again when it is kept.
+  std::vector<structure_factors::Kept_Factors> formed;
   // The kernels take the calculation for a pass of its own (what they say
   // once a pass, and at the first pass only, is not said again).
   if (run.shifted) {
+    formed = Formed_Factors();
     vdl::threads::Expect_Loops();
     structure_factors::Start_Kernel_Cycle(n + 1);
     if (!Calculate(run, n, false, Derivatives::Without, &unsound)) return false;
@@ -856,6 +890,8 @@ bool Final_Calculation(Cycles_Run& run, Step end, int32_t n) {
       Order_Again[static_cast<std::size_t>(p - 1)] = Used(p) && !Laue(p) && !Sxtal(p);
     rigid_body::Model_Changed();
     structure_factors::Start_Kernel_Cycle(n + 1);
+    // The last cycle's model forms the structure factors that cycle formed.
+    const structure_factors::Scoped_Kept_Factors same(own_sigmas ? decltype(formed){} : std::move(formed));
     if (!Calculate(run, n, false, own_sigmas ? Derivatives::With : Derivatives::Without)) return false;
   }
   if (!Agreement(run, n, code, chi2)) return false;

@@ -59,7 +59,7 @@ constexpr int Banner_Lines = 4;
 // Whether the file holds the banner among its first lines. It is read on
 // a unit of its own and is no input of the run for it (the report that
 // replaces it is written on purpose).
-bool Holds_Banner(const std::string& file_name, std::string_view banner) {
+bool Holds_Banner(const std::string& file_name, std::initializer_list<std::string_view> banners) {
   int unit = records::Max_Unit;
   while (unit > 0 && records::Is_Connected(unit)) --unit;
   records::Open_Options o;
@@ -69,7 +69,8 @@ bool Holds_Banner(const std::string& file_name, std::string_view banner) {
   bool held = false;
   std::string line;
   for (int k = 0; k < Banner_Lines && !held && records::Read_Record(unit, line) == records::Ok; ++k)
-    held = vdl::Trimmed(line, vdl::Trim::Trailing) == vdl::Trimmed(banner, vdl::Trim::Trailing);
+    for (const std::string_view banner : banners)
+      held = held || vdl::Trimmed(line, vdl::Trim::Trailing) == vdl::Trimmed(banner, vdl::Trim::Trailing);
   records::Close(unit);
   // Noted as the unit noted it: by the place its name leads to.
   std::error_code ec;
@@ -80,14 +81,20 @@ bool Holds_Banner(const std::string& file_name, std::string_view banner) {
 
 }  // namespace
 
-void Keep_A_File_Of_Another(const std::string& file_name, std::string_view banner) {
+void Keep_A_File_Of_Another(const std::string& file_name, std::initializer_list<std::string_view> banners) {
   if (!records::File_Exists(file_name) || !records::Input_Named(file_name).empty()) return;
-  if (Holds_Banner(file_name, banner)) return;
+  if (Holds_Banner(file_name, banners)) return;
   const std::string backup = records::Keep_Replaced_File(file_name);
   console::Print_Message_Con(" => " + file_name + " is no report of Quandrel: " +
                              (backup.empty()
                                   ? "no name is free for a backup of it, and the report does not replace it"
                                   : "it is kept as " + backup));
+}
+
+bool Write_Report_File(const std::string& file_name, const std::vector<std::string>& lines,
+                       std::initializer_list<std::string_view> banners) {
+  Keep_A_File_Of_Another(file_name, banners);
+  return Write_Lines_File(file_name, lines);
 }
 
 bool Write_Lines_File(const std::string& file_name, const std::vector<std::string>& lines) {

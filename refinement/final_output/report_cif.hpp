@@ -60,10 +60,16 @@ bool Write_Lines_File(const std::string& file_name, const std::vector<std::strin
 // CIF, as the one a job was imported from) is kept as its backup (<name>.bak,
 // or the next free name: records::Keep_Replaced_File) when the report
 // replaces it, and the screen says so. A report is told by its
-// banner, a line among its first four; a file read as an input of the run
+// banner, a line among its first four (any of the banners of its kind: a
+// magnetic CIF in its group or in P1); a file read as an input of the run
 // is left to the guard, which refuses the report. (A report of the program
 // that a user edited keeping the banner is taken for one.)
-void Keep_A_File_Of_Another(const std::string& file_name, std::string_view banner);
+void Keep_A_File_Of_Another(const std::string& file_name, std::initializer_list<std::string_view> banners);
+// The one writer of the reports whose names a user's file may have (the
+// CIFs of a structure, the magnetic CIFs): Keep_A_File_Of_Another, then
+// Write_Lines_File.
+bool Write_Report_File(const std::string& file_name, const std::vector<std::string>& lines,
+                       std::initializer_list<std::string_view> banners);
 
 // The same on a unit already open on the file, which is then closed.
 bool Write_Lines_Unit(int unit, const std::string& file_name, const std::vector<std::string>& lines);

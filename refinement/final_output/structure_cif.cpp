@@ -684,8 +684,7 @@ bool Write_Structure_Cif(const std::string& file_name, int32_t nphase, int32_t p
     Phase_Block(out, p, pattern, p == 1 ? std::string() : blocks[static_cast<std::size_t>(p - 1)]);
   B(out);
   vdl::structure_io::detail::Cif_Character_Set_Trailer(out);
-  Keep_A_File_Of_Another(file_name, Cif_Banner);
-  return Write_Lines_File(file_name, out);
+  return Write_Report_File(file_name, out, {Cif_Banner});
 }
 
 }  // namespace qd::final_output

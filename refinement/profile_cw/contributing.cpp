@@ -189,16 +189,56 @@ bool Contributing_Ranges_Fit(int32_t p, int32_t n_points) {
   return true;
 }
 
-void Place_Reflections(int32_t p, Prepare_Routine prepare) {
-  const int32_t nr = Pattern_Reflections(p);
+namespace {
+
+thread_local bool Placing = false;
+
+// Reflections from..to of pattern p prepared reporting nothing (the pass
+// reports the widths and the kernels' notes), on a row of derivatives of
+// their own; with placing, each only placed, but the first of a phase whose
+// kernel has a set-up to make.
+void Prepare_Unreported(int32_t p, Prepare_Routine prepare, int32_t from, int32_t to, bool placing) {
   std::vector<float> row(static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1})));
   const Scoped_Deriv_Row own(row.data());
-  // The pass reports the widths and the kernels' notes.
   const detail::Scoped_Quiet_Prepare quiet;
   structure_factors::Kernel_Notes noted;
   const structure_factors::Scoped_Kernel_Notes notes(&noted);
   bool neg_g = false, neg_l = false;
-  for (int32_t r = 1; r <= nr; ++r) prepare(r, p, neg_g, neg_l);
+  std::array<bool, Max_Phases> ready{};
+  for (int32_t r = from; r <= to; ++r) {
+    const int32_t q = Phase_Of_Code(Arr.IREFS(r, p));
+    bool whole = !placing;
+    if (!whole && q >= 1 && q <= Max_Phases && !ready[static_cast<std::size_t>(q - 1)]) {
+      whole = structure_factors::Kind_Pending(p, q);
+      // A set-up made may change what the other phases have pending.
+      if (whole)
+        ready.fill(false);
+      else
+        ready[static_cast<std::size_t>(q - 1)] = true;
+    }
+    Placing = !whole;
+    prepare(r, p, neg_g, neg_l);
+    Placing = false;
+  }
+}
+
+}  // namespace
+
+bool Placing_Only() { return Placing; }
+
+void Place_Reflections(int32_t p, Prepare_Routine prepare) {
+  Prepare_Unreported(p, prepare, 1, Pattern_Reflections(p), true);
+}
+
+void Prepare_Unreached_Reflections(int32_t p, Prepare_Routine prepare) {
+  const int32_t nr = Pattern_Reflections(p);
+  int32_t reached = 0;
+  for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
+    const int64_t k = KR(i, p);
+    if (k == Dim.MaxREFLX || First_Of(k) == 0 || Last_Of(k) == 0) continue;
+    reached = std::max(reached, Last_Of(k));
+  }
+  Prepare_Unreported(p, prepare, reached + 1, nr, false);
 }
 
 void Order_Contributing_Reflections(int32_t p, int32_t n_points) {

@@ -349,6 +349,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   const float t2 = asym ? Arr.TANN2(o) : 0.0f;
   const float cterm = pc.Perp_Displacement ? ang.cos_2t : ang.cos_t;
   Store_Widths(r, p, q, o, uvw, sp, ang, lt, m, cterm, neg_g, neg_l);
+  if (Placing_Only()) return;
   float f = Arr.FF(r, p);
   structure_factors::Calc_StrFac_By_Kind(p, r, q, hh, s2, f);
   Arr.FF(r, p) = f;

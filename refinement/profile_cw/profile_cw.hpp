@@ -261,8 +261,20 @@ using Prepare_Routine = void (*)(int32_t r, int32_t p, bool& neg_g, bool& neg_l)
 // Every reflection of pattern p placed at the present values by the
 // pattern's preparation (its position, widths and pulse constants, as a
 // pass takes them), reporting nothing: the ranges of points ordered after
-// it are those of the values the next pass computes with.
+// it are those of the values the next pass computes with. The preparation
+// stops there (Placing_Only): the pass forms each reflection's structure
+// factor and what follows from it. The first reflection of a phase whose
+// kernel has a set-up still to make is prepared whole, so that the set-up
+// comes where a whole preparation makes it.
 void Place_Reflections(int32_t p, Prepare_Routine prepare);
+// After the ordering that follows Place_Reflections: the reflections past
+// the last one a point reaches, which no pass prepares, prepared whole
+// (their structure factors among them), reporting nothing, so that every
+// entry of the list is of the present values.
+void Prepare_Unreached_Reflections(int32_t p, Prepare_Routine prepare);
+// True inside Place_Reflections: a preparation returns once the position
+// and the widths of its reflection are set.
+bool Placing_Only();
 
 using Point_Routine = void (*)(int32_t i, int32_t p, float x);
 void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l,

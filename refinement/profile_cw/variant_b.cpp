@@ -74,6 +74,7 @@ void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
           {" => Square of FWHM(G) < 0 at 2theta: ", pos, " for phase no. ", q, "  Fixing to HG=1.0e-10"});
   }
   Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
+  if (Placing_Only()) return;
   float f = Arr.FF(r, p);
   if (phc.Jbt == Jbt_Crystal)
     structure_factors::Calc_StrFac_Simple(p, r, q, phc.Nsym, phc.Nat, First_Atom(q) - 1, phc.Cen, hh, s2, f);

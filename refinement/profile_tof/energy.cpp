@@ -97,6 +97,7 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   } else {
     Arr.REFS(r, 1, p) = hg;
   }
+  if (pcw::Placing_Only()) return;
 
   // Structure factor and corrections.
   float f = Arr.FF(r, p);

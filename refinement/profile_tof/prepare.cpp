@@ -423,6 +423,7 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   Arr.REFS(r, 5, p) = k.alpha;
   Arr.REFS(r, 6, p) = k.beta;
   Store_Widths(r, p, q, o, d, k.dtt1 * d * d * w, sp, m, neg_g, neg_l);
+  if (pcw::Placing_Only()) return;
 
   // Structure factor and corrections.
   float f = Arr.FF(r, p);

@@ -83,6 +83,11 @@ void Stop_On_Read_Failure(const std::string& failure) {
 
 bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   console::Write_CPU_Time_Con(1);
+  // The job is one whichever program of the engine runs it: the renames a
+  // killed run of it left are this run's to finish.
+  const std::string& job = Pcr.File_Names[0];
+  const std::string stem = job.substr(0, job.find_last_not_of(' ') + 1);
+  records::Name_Run_Job("qd2k " + stem.substr(stem.rfind('/') + 1));
   // No output of the job replaces a file it reads.
   records::Guard_Inputs(true);
   records::Set_Read_Failure_Stop(Stop_On_Read_Failure);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/kept_factors.hpp"
 #include "qd/structure_factors/object_form_factors.hpp"
 #include "qd/structure_factors/object_harmonics.hpp"
 #include "qd/structure_factors/scatt_coeffs.hpp"
@@ -393,10 +394,13 @@ void Add_Atom_Derivatives(int32_t phase, int32_t natoms, int32_t atom_offset, fl
 void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                       int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                       float& f2, const Kernel_Rules& rules) {
+  const bool deriv = rules.Derivatives;
+  // The factor of an entry kept with this very model is that number.
+  if (!deriv && rules.Positions == nullptr && Take_Kept_Factor(pattern, reflection, rules.Phase_Angle, f2))
+    return;
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const bool acentric = icent == 1;
-  const bool deriv = rules.Derivatives;
   const int32_t jtyp = std::abs(pp.Jtyp);
   const int32_t natoms = std::max(nat, 0);
   if (Work.size() < static_cast<std::size_t>(natoms)) Work.resize(static_cast<std::size_t>(natoms));

@@ -17,7 +17,9 @@
 // added instead); FHASEN (reflection, pattern) the phase angle in [0, 2 pi)
 // when the pattern's Fou is not 0 or Rpa is -5, -4 or -1; f2 = Sf_Mult_Sq
 // times the Friedel mean (|F(h)|^2 + |F(-h)|^2) / 2, or times |F(h)|^2 for
-// single-crystal data (|Irf| 4, |iPow| below 2).
+// single-crystal data (|Irf| 4, |iPow| below 2). Without derivatives, at
+// the atoms' own positions, the factor of an entry kept with its model
+// (kept_factors.hpp) is taken with its A, B and phase angle instead.
 //
 // Derivatives, when parameters are refined, |Cry| < 2 and the phase's atoms
 // are not all fixed: for every column of an atom with a parameter number k

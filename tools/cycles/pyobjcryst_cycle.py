@@ -12,8 +12,9 @@ when it takes more than 5 s): a line
 "cycle" on the example's pattern, a line "cycle PATH" on the pattern of the
 free-format file PATH (the same model on a cut or thinned pattern, built
 once per file), a line "cycle PATH CONTROL" on that pattern with the cell,
-group and atoms of the control file CONTROL (a benchmark's P 1 cells; its
-first atom's position fixed, the positions and B of the others refined).
+group and atoms of the control file CONTROL (a benchmark's P 1 cells): the
+positions its codes fix (0) fixed, and an element's B fixed when no atom of
+it has its B refined; the other positions and B refined.
 
     /usr/bin/python3 tools/cycles/pyobjcryst_cycle.py examples/pbso4/neutron.dat
 """
@@ -42,6 +43,21 @@ def read_free_format(path):
     start, step, stop = (float(v) for v in head[:3])
     n = int(round((stop - start) / step)) + 1
     return start, step, counts[:n]
+
+
+def read_atom_codes(path):
+    """The codes of x, y, z and B of each atom of a control file written by a
+    benchmark, from the line after the atom's line (0: fixed)."""
+    lines = open(path).read().splitlines()
+    codes, in_atoms = [], False
+    for i, ln in enumerate(lines):
+        if ln.startswith("!Atom"):
+            in_atoms = True
+        elif in_atoms and ln.startswith("!"):
+            in_atoms = False
+        elif in_atoms and ln[:1].isalpha():
+            codes.append([float(v) for v in lines[i + 1].split()[:4]])
+    return codes
 
 
 def build(data, control=None):
@@ -86,15 +102,18 @@ def build(data, control=None):
               ro.refpartype_scattdata_background, ro.refpartype_scattdata_corr_pos):
         lsq.SetParIsFixed(t, False)
     if control is not None:
-        # P 1 has no fixed origin: the first atom holds it.
-        # (Where this build names the parameters otherwise, the origin
-        # floats: the cycle costs the same.)
-        name = c.GetScatterer(0).GetName()
-        for par in ("x", "y", "z"):
-            try:
-                lsq.SetParIsFixed(lsq.GetCompiledRefinedObj().GetPar(name + "_" + par), True)
-            except Exception:
-                pass
+        # What the control file fixes (the origin of P 1 held by its first
+        # atom among it) is fixed here too.
+        refined_b = set()
+        for k, ((_, el, _, _, _), code) in enumerate(zip(atoms, read_atom_codes(control))):
+            for par, value in zip("xyz", code[:3]):
+                if value == 0.0:
+                    lsq.SetParIsFixed(c.GetScatterer(k).GetPar(par), True)
+            if code[3] != 0.0:
+                refined_b.add(el)
+        for el, power in powers.items():
+            if el not in refined_b:
+                lsq.SetParIsFixed(power.GetPar("Biso"), True)
     return c, p, lsq
 
 

@@ -40,6 +40,38 @@ TEST(Os, SpawnPassesWordsAndGivesTheStatus) {
   EXPECT_EQ(os::Spawn({"true"}, false), 0);
 }
 
+// A program named bare is PATH's, from the folders PATH names from the
+// root: an empty or relative entry, which stands for the current folder
+// (a job's), finds nothing, so a file planted there is never started.
+TEST(Os, AProgramNamedBareIsOnlyPathsFromTheRoot) {
+  const fs::path dir = fs::temp_directory_path() / ("qs-os-path-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  fs::create_directories(dir / "job");
+  const fs::path mark = dir / "planted-ran";
+  for (const fs::path& planted : {dir / "job/qs-os-planted", dir / "job/true"}) {
+    std::ofstream(planted) << "#!/bin/sh\ntouch '" << mark.string() << "'\n";
+    fs::permissions(planted, fs::perms::owner_all);
+  }
+  fs::copy_file("/bin/true", dir / "bin/qs-os-ours");
+  const char* kept = std::getenv("PATH");
+  const std::string old_path = kept ? kept : "";
+  const fs::path here = fs::current_path();
+  fs::current_path(dir / "job");
+  ::setenv("PATH", (":.:job:" + (dir / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  EXPECT_EQ(os::Find_On_Path("qs-os-planted"), "");
+  EXPECT_EQ(os::Find_On_Path("qs-os-ours"), (dir / "bin/qs-os-ours").string());
+  EXPECT_EQ(os::Find_On_Path("true").rfind("/", 0), 0u);
+  EXPECT_EQ(os::Find_On_Path("./qs-os-planted"), "./qs-os-planted");  // a path, as given
+  EXPECT_EQ(os::Spawn({"qs-os-planted"}, true), -1);
+  EXPECT_EQ(os::Spawn({"true"}, true), 0);
+  EXPECT_EQ(os::Spawn({"qs-os-ours"}, true), 0);
+  EXPECT_FALSE(fs::exists(mark));
+  ::setenv("PATH", old_path.c_str(), 1);
+  fs::current_path(here);
+  fs::remove_all(dir);
+}
+
 TEST(Os, StartGoesThroughTheRoutineSet) {
   recorded.clear();
   os::Set_Start_Routine(Record);

@@ -202,62 +202,110 @@ TEST_F(Units_Test, TemporariesOfKilledRunsGoAndThoseOfLiveRunsStay) {
 }
 
 // A run that puts its files in place together and is killed among the
-// renames leaves their list: while it lives nothing of it is touched, and
-// the next run that reads the folder for dead temporaries makes the renames
-// that were still to be made, the file listed last too, so that every
-// file is of the killed run. A list its run did not end (killed while it
-// wrote it) made no rename: it goes, and so do its temporaries.
-TEST_F(Units_Test, TheRenamesOfAKilledStageAreFinishedByTheNextRun) {
+// renames leaves their list: while it lives nothing of it is touched. The
+// next run of its job makes, at its start, the renames still to be made
+// where each file is still the one listed; a file changed since stays, the
+// killed run's kept visible beside it as <name>.killed. A list of another
+// job waits for the end of the run that met it: finished then, unless the
+// run read or wrote one of its files. A list its run did not end (killed
+// while it wrote it) made no rename: it goes, and so do its temporaries.
+TEST_F(Units_Test, TheRenamesOfAKilledStageAreFinishedOnlyOverTheFilesListed) {
   Make("a.out", "old a\n");
+  Make("c.out", "old c\n");
   Make("job.ctl", "old control\n");
-  int made[2], wait[2];
-  ASSERT_EQ(::pipe(made), 0);
-  ASSERT_EQ(::pipe(wait), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  // A child of this test is a run of its job, or of another when it names one.
+  const auto killed_run = [&](const std::vector<std::string>& names, const char* job, int& wait_end) {
+    int made[2], wait[2];
+    if (::pipe(made) != 0 || ::pipe(wait) != 0) return pid_t{-1};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(made[0]);
+      ::close(wait[1]);
+      if (job != nullptr) records::Name_Run_Job(job);
+      std::vector<records::Planned_Rename> renames;
+      std::vector<records::Temporary> temps;
+      for (const std::string& name : names) {
+        records::Temporary t;
+        if (!records::Make_Temporary(Path(name), t)) ::_exit(1);
+        const std::string text = "new " + name + "\n";
+        if (::write(t.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(1);
+        renames.push_back({t.dir, t.temp_leaf, t.leaf});
+        temps.push_back(t);
+      }
+      std::vector<records::Temporary> lists;
+      if (!records::Begin_Renames(renames, lists) ||
+          !records::Rename_Over(temps[0].dir, temps[0].temp_leaf, temps[0].leaf))
+        ::_exit(1);
+      const char ok = 'y';
+      if (::write(made[1], &ok, 1) != 1) ::_exit(1);
+      char c;
+      while (::read(wait[0], &c, 1) > 0) {
+      }
+      ::_exit(0);  // killed: nothing of its own is removed
+    }
+    ::close(made[1]);
+    ::close(wait[0]);
+    char ok = 'n';
+    const bool ready = ::read(made[0], &ok, 1) == 1 && ok == 'y';
     ::close(made[0]);
-    ::close(wait[1]);
-    std::vector<std::string> temps;
-    for (const char* name : {"a.out", "b.out", "job.ctl"}) {
-      records::Temporary t;
-      if (!records::Make_Temporary(Path(name), t)) ::_exit(1);
-      const std::string text = std::string("new ") + name + "\n";
-      if (::write(t.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(1);
-      temps.push_back(t.temp);
-    }
-    std::vector<records::Temporary> lists;
-    if (!records::Begin_Renames(temps, lists) || std::rename(temps[0].c_str(), Path("a.out").c_str()) != 0)
-      ::_exit(1);
-    const char ok = 'y';
-    if (::write(made[1], &ok, 1) != 1) ::_exit(1);
-    char c;
-    while (::read(wait[0], &c, 1) > 0) {
-    }
-    ::_exit(0);  // killed: nothing of its own is removed
-  }
-  ::close(made[1]);
-  ::close(wait[0]);
-  char ok = 'n';
-  ASSERT_EQ(::read(made[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
-  const auto finished = [&] { return Bytes("a.out") + Bytes("b.out") + Bytes("job.ctl"); };
+    wait_end = wait[1];
+    return ready ? pid : pid_t{-1};
+  };
+  const auto end = [](pid_t pid, int wait_end) {
+    ::close(wait_end);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+  };
+  const auto all = [&](std::initializer_list<const char*> names) {
+    std::string text;
+    for (const char* n : names) text += Bytes(n);
+    return text;
+  };
+  int wait_end = -1;
+  pid_t pid = killed_run({"a.out", "b.out", "c.out", "job.ctl"}, nullptr, wait_end);
+  ASSERT_GT(pid, 0);
+  records::Restart_Run_Renames();
   records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view) { return true; });
-  EXPECT_EQ(finished(), "new a.out\nold control\n");
-  EXPECT_EQ(Entries().size(), 5u);
-  ::close(wait[1]);
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  ::close(made[0]);
-  // The first output the next run writes there finishes it.
-  ASSERT_EQ(records::Write_Text_File(Path("c.out"), std::vector<std::string>{"c"}), records::Ok);
-  EXPECT_EQ(finished(), "new a.out\nnew b.out\nnew job.ctl\n");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.out", "b.out", "c.out", "job.ctl"}));
+  EXPECT_EQ(all({"a.out", "c.out", "job.ctl"}), "new a.out\nold c\nold control\n");
+  EXPECT_EQ(Entries().size(), 7u);
+  end(pid, wait_end);
+  // The user changes two of the files it was still to replace.
+  Make("c.out", "the user's c\n");
+  ASSERT_EQ(std::remove(Path("job.ctl").c_str()), 0);
+  Make("job.ctl", "the user's control\n");
+  records::Restart_Run_Renames();
+  records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view) { return true; });
+  EXPECT_EQ(all({"a.out", "b.out", "c.out", "job.ctl", "c.out.killed", "job.ctl.killed"}),
+            "new a.out\nnew b.out\nthe user's c\nthe user's control\nnew c.out\nnew job.ctl\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.out", "b.out", "c.out", "c.out.killed", "job.ctl",
+                                                 "job.ctl.killed"}));
+  // Another job's: it waits for the end of the run, which leaves it when
+  // one of its files is one of the run's, and finishes it when none is.
+  pid = killed_run({"d.out", "e.out"}, "another job", wait_end);
+  ASSERT_GT(pid, 0);
+  end(pid, wait_end);
+  records::Restart_Run_Renames();
+  records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view) { return true; });
+  records::Note_File_For_Renames(Path("e.out"));
+  records::End_Run_Renames();
+  EXPECT_EQ(Bytes("d.out") + Bytes("e.out"), "new d.out\n");
+  EXPECT_EQ(Entries().size(), 9u);
+  pid = killed_run({"g.out", "h.out"}, "another job", wait_end);
+  ASSERT_GT(pid, 0);
+  end(pid, wait_end);
+  records::Restart_Run_Renames();
+  records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view) { return true; });
+  EXPECT_EQ(Bytes("e.out") + Bytes("h.out"), "");
+  records::End_Run_Renames();
+  EXPECT_EQ(Bytes("e.out") + Bytes("h.out"), "new e.out\nnew h.out\n");
+  EXPECT_EQ(Entries().size(), 10u);
   // A list without its end.
-  const std::string temp = ".d.out" + std::string(records::Temporary_Mark) + "abc123";
-  Make(temp, "new d\n");
+  const std::string temp = ".f.out" + std::string(records::Temporary_Mark) + "abc123";
+  Make(temp, "new f\n");
   Make(".job.ctl" + std::string(records::Renames_Mark) + "xyz789", temp + "\n");
+  records::Restart_Run_Renames();
   records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view) { return true; });
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.out", "b.out", "c.out", "job.ctl"}));
+  EXPECT_EQ(Entries().size(), 10u);
 }
 
 // A replaced file is gone once its replacement is in place, whichever way
@@ -431,3 +479,105 @@ TEST_F(Units_Test, AnOutputTakesANewFilesModeOrItsOwnNeverALinksTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Said;
+void Note_Said(const std::string& line) { Said.push_back(line); }
+
+}  // namespace
+
+// A file the run read and rewrites on purpose that another program changed
+// since the run read it (edited in place, or replaced) stays as it is: the
+// run's goes beside it as its .new, a file of that name kept as its
+// backup, and the screen and the listing say so; one still as read is
+// replaced, held back with the stage or not.
+TEST_F(Units_Test, AFileChangedSinceTheRunReadItIsKeptAndTheRunsWrittenAsNew) {
+  const records::Notice_Sink was = records::Set_Notice_Sink(Note_Said);
+  int job = 0;
+  for (const char* change : {"none", "in place", "replaced", "beside a .new"}) {
+    for (const bool staged : {true, false}) {
+      SCOPED_TRACE(std::string(change) + (staged ? ", staged" : ""));
+      // A job of its own each (a run keeps a file's first backup).
+      const std::string code = "job" + std::to_string(++job);
+      const auto name = [&code](const char* ending) { return code + ending; };
+      Said.clear();
+      records::Guard_Inputs(true);
+      Make(name(".pcr"), "as read\n");
+      std::remove(Path(name(".new")).c_str());
+      std::remove(Path(name(".new.bak")).c_str());
+      ASSERT_EQ(Read_All(10, Path(name(".pcr"))), records::Ok);
+      records::Forget_Input(Path(name(".pcr")));
+      if (staged) records::Hold_Every_Replacement();
+      ASSERT_EQ(records::Open(11, Path(name(".out")), Opts(Open_Status::Replace, Open_Action::Write)),
+                records::Ok);
+      records::Mark_Listing(11);
+      ASSERT_EQ(records::Open(12, Path(name(".pcr")), Opts(Open_Status::Replace, Open_Action::Write)),
+                records::Ok);
+      ASSERT_EQ(records::Write_Record(12, "refined"), records::Ok);
+      const std::string c = change;
+      if (c == "in place") {
+        const int fd = ::open(Path(name(".pcr")).c_str(), O_WRONLY | O_APPEND);
+        ASSERT_EQ(::write(fd, "edited\n", 7), 7);
+        ::close(fd);
+      } else if (c == "replaced") {
+        std::remove(Path(name(".pcr")).c_str());
+        Make(name(".pcr"), "another program's\n");
+      } else if (c == "beside a .new") {
+        Make(name(".pcr"), "another program's\n");
+        Make(name(".new"), "a user's .new\n");
+      }
+      const std::string now = Bytes(name(".pcr"));
+      ASSERT_EQ(records::Close(12), records::Ok);
+      ASSERT_EQ(records::Close(11), records::Ok);
+      if (staged) (void)records::Release_Held_Replacements(true);
+      records::Guard_Inputs(false);
+      if (c == "none") {
+        EXPECT_EQ(Bytes(name(".pcr")), "refined\n");
+        EXPECT_FALSE(std::filesystem::exists(Path(name(".new"))));
+        EXPECT_TRUE(Said.empty());
+        continue;
+      }
+      EXPECT_EQ(Bytes(name(".pcr")), now);
+      EXPECT_EQ(Bytes(name(".new")), "refined\n");
+      if (c == "beside a .new") {
+        EXPECT_EQ(Bytes(name(".new.bak")), "a user's .new\n");
+      }
+      ASSERT_EQ(Said.size(), 1u);
+      EXPECT_NE(Said[0].find("The file " + Path(name(".pcr")) +
+                             " was changed by another program since this run read it"),
+                std::string::npos)
+          << Said[0];
+      // The listing says it too, closed before or put in place with it.
+      EXPECT_NE(Bytes(name(".out")).find("was changed by another program"), std::string::npos)
+          << Bytes(name(".out"));
+    }
+  }
+  records::Set_Notice_Sink(was);
+}
+
+// The folder of a file is opened as its path leads, through the links this
+// user or the superuser made; one reached through another user's link,
+// which that user may point anywhere at any time, is refused, saying so,
+// and no file is made through it.
+TEST_F(Units_Test, AFolderReachedThroughAnotherUsersLinkIsRefused) {
+  std::filesystem::create_directories(dir / "real");
+  std::filesystem::create_directory_symlink(dir / "real", dir / "mine");
+  std::string leaf, why;
+  int fd = records::Open_Folder_Of(Path("mine/x.out"), leaf, &why);
+  ASSERT_GE(fd, 0) << why;
+  EXPECT_EQ(leaf, "x.out");
+  ::close(fd);
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs the tests run as root";
+  std::filesystem::create_directory_symlink(dir / "real", dir / "theirs");
+  ASSERT_EQ(::lchown(Path("theirs").c_str(), 65534, 65534), 0);
+  errno = 0;
+  fd = records::Open_Folder_Of(Path("theirs/x.out"), leaf, &why);
+  EXPECT_LT(fd, 0);
+  EXPECT_EQ(errno, EPERM);
+  EXPECT_NE(why.find("the link theirs of another user"), std::string::npos) << why;
+  EXPECT_EQ(records::Write_Text_File(Path("theirs/x.out"), std::vector<std::string>{"new"}),
+            records::Err_Open);
+  EXPECT_NE(records::Open_Failure_Reason().find("of another user"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "real" / "x.out"));
+}

@@ -253,7 +253,7 @@ TEST_F(Units_Test, StreamWritesAtAPosition) {
 
 // Held replacements wait beside their old files, their bytes put on the
 // disk on a thread of their own once started, until they are finished:
-// then they go in place, and a rename that fails is listed; nothing is held
+// then they go in place, each in the folder it was written in; nothing is held
 // afterwards.
 TEST_F(Units_Test, HeldReplacementsWaitUntilTheyAreFinished) {
   const std::size_t before = Write_Failures().size();
@@ -265,7 +265,7 @@ TEST_F(Units_Test, HeldReplacementsWaitUntilTheyAreFinished) {
     ASSERT_EQ(Write_Record(10, std::string("new ") + name), Ok);
     ASSERT_EQ(Close(10), Ok);
     EXPECT_EQ(Bytes(name), "old");
-    // The folder of the second one goes away before it is put in place.
+    // The folder of the second one is renamed before it is put in place.
     if (std::string(name) == "sub/b.map") {
       std::filesystem::rename(dir / "sub", dir / "gone");
       Start_Held_Replacements();
@@ -276,12 +276,11 @@ TEST_F(Units_Test, HeldReplacementsWaitUntilTheyAreFinished) {
   const std::vector<std::string> kept = Finish_Replacements();
   EXPECT_EQ(Bytes("a.map"), "new a.map\n");
   EXPECT_EQ(Bytes("c.map"), "new c.map\n");
-  EXPECT_EQ(Bytes("gone/b.map"), "old");
-  // Its folder is gone: no file of its name kept anything.
+  // It goes in place in the folder it was written in, whatever that
+  // folder's name is now.
+  EXPECT_EQ(Bytes("gone/b.map"), "new sub/b.map\n");
   EXPECT_TRUE(kept.empty());
-  const std::vector<std::string> failed = Write_Failures();
-  ASSERT_EQ(failed.size(), before + 1);
-  EXPECT_EQ(failed.back().rfind(Path("sub/b.map") + ": ", 0), 0u) << failed.back();
+  EXPECT_EQ(Write_Failures().size(), before);
   ASSERT_EQ(Open(10, Path("a.map"), Opts(S::Replace, A::Write)), Ok);
   ASSERT_EQ(Write_Record(10, "again"), Ok);
   ASSERT_EQ(Close(10), Ok);

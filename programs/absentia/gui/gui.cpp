@@ -303,14 +303,16 @@ void Run_Dialog() {
       if (msg.value1 == Button_Browse) Browse();
       if (msg.value1 == Button_Run) {
         // The session ends with status 1 when its last run could not go
-        // (bad cell, no reflection file) as a shell that started it sees.
+        // (bad cell, no reflection file, too few good reflections to
+        // select from) as a shell that started it sees.
         Last_Run_Failed = !Get_Dialog_Values();
         if (!Last_Run_Failed) {
           const std::size_t before = m::Messages.size();
-          m::Select_Space_Groups();
-          Last_Run_Failed = std::any_of(m::Messages.begin() + static_cast<std::ptrdiff_t>(before),
-                                        m::Messages.end(),
-                                        [](const m::Message& x) { return x.kind == m::Box::Error; });
+          const bool stopped = m::Select_Space_Groups() < 0;
+          Last_Run_Failed = stopped || std::any_of(m::Messages.begin() + static_cast<std::ptrdiff_t>(before),
+                                                   m::Messages.end(), [](const m::Message& x) {
+                                                     return x.kind == m::Box::Error;
+                                                   });
           Show_Model_Output();
         }
       }

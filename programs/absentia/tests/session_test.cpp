@@ -135,19 +135,23 @@ TEST(Absentia_Session, DialogChecksAndTheirMessages) {
   const fs::path d = Folder();
   std::ofstream(d / "few.hkl") << "   1   0   0  100.00    1.00\n";
   std::ofstream(d / "p.vdf") << "SYST O\nCENT n\nHKL_ 1\nPOWD\nWAVE 1.54\nCELL 5 6 7 90 90 90\n";
+  int status = 0;
   const auto t = Session(
       d, {"p.vdf"},
       {sc::Type(gui::Field_Cell, "1 2 3 4 5"), sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK),
        sc::Type(gui::Field_Cell, "5 6 7 90 90 90"), sc::Type(gui::Field_File, ""), sc::Press(gui::Button_Run),
        sc::Answer_Box(kit::Button::OK), sc::Choose(gui::Field_Format, 1),
        sc::Type(gui::Field_File, "few.hkl"), sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK),
-       sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK), sc::Close()});
+       sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK), sc::Close()},
+      &status);
   EXPECT_TRUE(Box_Shown("Bad Cell Parameters!"));
   EXPECT_TRUE(Box_Shown("Please, Check your Input Information. Try again!"));
   // Too few good reflections: reported, and the dialog stays for the next
   // Run; no selection is made, and no report of it written.
   EXPECT_TRUE(Box_Shown("Too few GOOD reflections!"));
   EXPECT_FALSE(fs::exists(d / "p.spg"));
+  // The last Run made no selection: the session does not end as done.
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(std::count_if(t.begin(), t.end(),
                           [](const std::string& l) { return l.find("press 1028") != std::string::npos; }),
             4);

@@ -190,8 +190,20 @@ Quantity_Place Find_Quantity(const std::string& name);
 // Stores one value per refined entry (in the list's order) into the input
 // model's tables and into the kernel's records.
 void Apply_Refined_Values(const std::vector<float>& values);
-// Raises each entry by its multiplier times (new - old) of its number and
-// stores them as Apply_Refined_Values does.
+// A stacking probability of the refined list that a shift took past 0 or 1:
+// its entry and the value it was shifted to.
+struct Held_Probability {
+  int32_t entry = 0;
+  float shifted = 0.0f;
+};
+// Keeps every stacking probability among the values (one per refined
+// entry) within [0, 1], at the bound it passed; returns those it held.
+std::vector<Held_Probability> Keep_Probabilities_In_Bounds(std::vector<float>& values);
+// The values a refinement calculates: a stacking probability shifted past
+// a bound is reflected into [0, 1] at it, so that the fit beyond the bound
+// is the mirror of the fit inside and leads back to the bound, never stays
+// on a level of its own.
+void Reflect_Probabilities(std::vector<float>& values);
 // The written form of a quantity's code: the parameter number times ten
 // plus the multiplier's size, with the multiplier's sign.
 float Written_Code(const Quantity_Place& place);
@@ -200,7 +212,11 @@ float Written_Code(const Quantity_Place& place);
 // run mode the file cannot express.
 bool Write_Lmnr_File(int unit);
 
-void Apply_Parameter_Shifts(const std::vector<float>& new_values, const std::vector<float>& old_values);
+// Raises each entry by its multiplier times (new - old) of its number,
+// keeps the stacking probabilities within [0, 1] and stores the values as
+// Apply_Refined_Values does; returns the probabilities held at a bound.
+std::vector<Held_Probability> Apply_Parameter_Shifts(const std::vector<float>& new_values,
+                                                     const std::vector<float>& old_values);
 
 // One number from a field, a real or a fraction p/q (single precision);
 // false with message set when it cannot be read.

@@ -246,12 +246,42 @@ void Apply_Refined_Values(const std::vector<float>& values) {
   }
 }
 
-void Apply_Parameter_Shifts(const std::vector<float>& new_values, const std::vector<float>& old_values) {
+namespace {
+
+bool Is_Probability(const std::string& name) {
+  const Quantity_Place p = Find_Quantity(name);
+  return p.family == 2 && p.slot == 0;
+}
+
+}  // namespace
+
+std::vector<Held_Probability> Keep_Probabilities_In_Bounds(std::vector<float>& values) {
+  std::vector<Held_Probability> held;
+  for (std::size_t k = 0; k < values.size() && k < refined.names.size(); ++k) {
+    if ((values[k] >= 0.0f && values[k] <= 1.0f) || !Is_Probability(refined.names[k])) continue;
+    held.push_back({static_cast<int32_t>(k), values[k]});
+    values[k] = values[k] > 0.5f ? 1.0f : 0.0f;
+  }
+  return held;
+}
+
+void Reflect_Probabilities(std::vector<float>& values) {
+  for (std::size_t k = 0; k < values.size() && k < refined.names.size(); ++k) {
+    if ((values[k] >= 0.0f && values[k] <= 1.0f) || !Is_Probability(refined.names[k])) continue;
+    const float folded = std::fmod(std::fabs(values[k]), 2.0f);
+    values[k] = folded > 1.0f ? 2.0f - folded : folded;
+  }
+}
+
+std::vector<Held_Probability> Apply_Parameter_Shifts(const std::vector<float>& new_values,
+                                                     const std::vector<float>& old_values) {
   for (int32_t k = 0; k < refined.count(); ++k) {
     const int32_t p = refined.numbers[k] - 1;
     refined.values[k] += refined.multipliers[k] * (new_values[p] - old_values[p]);
   }
+  std::vector<Held_Probability> held = Keep_Probabilities_In_Bounds(refined.values);
   Apply_Refined_Values(refined.values);
+  return held;
 }
 
 }  // namespace laminar::input

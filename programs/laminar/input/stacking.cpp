@@ -17,6 +17,10 @@ namespace {
 
 using records::Target;
 
+// The rule a stacking probability given on an LT line or in a TABLE ALPHA
+// keeps; a value outside it is refused.
+constexpr const char* Probability_Rule = "a stacking probability must lie between 0 and 1";
+
 // The line after line i that is not blank or a comment, skipping one such
 // line at most; 0 when the section ends first.
 int32_t Next_Line(int32_t i, const Section_Range& r) {
@@ -184,8 +188,7 @@ bool Read_Transitions_Section() {
         Fail_Console(" => ERROR reading layer probabilities");
         return Fail(Trim(count < 1 ? std::string(" Error reading a real number! ") : message) + At_Line(i));
       }
-      if (values[0] < 0.0f || values[0] > 1.0f)
-        return Fail("ERROR: a stacking probability lies between 0 and 1" + At_Line(i));
+      if (!(values[0] >= 0.0f && values[0] <= 1.0f)) return Fail_Value(i, kl, 1, Probability_Rule);
       s.alpha[a][b] = values[0];
       if (i + 1 <= r.last) {
         auto& codes = model.trans_codes[a][b];
@@ -240,6 +243,9 @@ bool Read_Transitions_Section() {
           std::string message;
           if (!Get_Real_Or_Fraction(cells[c], v, message))
             return Fail("ERROR reading the table:" + message + At_Line(i));
+          if (form == 3 && !(v >= 0.0f && v <= 1.0f))
+            return Fail("ERROR: " + std::string(Probability_Rule) + At_Line(i) + ": field " +
+                        std::to_string(c + 1) + ", '" + cells[c] + "'");
           model.trans_values[row_t][c][form == 3 ? 0 : form < 3 ? form + 1 : form] = v;
           switch (form) {
             case 0: s.R_ij[row_t][c][0] = v; break;

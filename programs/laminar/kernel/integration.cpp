@@ -27,9 +27,18 @@ void Report_Interval(int32_t h, int32_t k, double l0, double l1) {
   Point_Message("(1X,A,I4,A,I4,A,G12.5,A,G12.5)", {"h = ", h, ", k = ", k, ", l0 = ", l0, ", l1 = ", l1});
 }
 
-}  // namespace
+// What the 16-point rule tells of a panel besides its integral: the
+// largest share one node's term takes of the sum of the terms' magnitudes
+// (0 for no intensity), and the integral of the mean intensity per layer,
+// that of uncorrelated layers (the sum of g |F|^2 over the layer types).
+struct Panel_Terms {
+  double node_share = 0.0;
+  double uncorrelated = 0.0;
+};
 
-double GLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
+// The 16-point rule on [l0, l1].
+double Gauss_Panel(int32_t h, int32_t k, double l0, double l1, bool& ok, Panel_Terms& terms) {
+  terms = Panel_Terms{};
   if (l0 > l1) {
     Point_Message("(1X,A)", {"GLQ16: Illegal integration interval!"});
     Report_Interval(h, k, l0, l1);
@@ -64,34 +73,46 @@ double GLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
     node_i[j] = stacking.recursive ? INTENS(node_f[j].data(), h, k, node_l[j], ok)
                                    : INTEN2(node_f[j].data(), h, k, node_l[j], ok);
   }
-  double sum = 0.0;
-  for (int32_t m = 1; m <= 8; ++m) sum += gauss_w[m - 1] * (node_i[8 - m] + node_i[7 + m]);
+  const auto uncorrelated = [](const Per_Layer<Complex>& f) {
+    double u = 0.0;
+    for (int32_t i = 0; i < layer.n_layers; ++i) u += layer.existence_prob[i] * std::norm(f[i]);
+    return u;
+  };
+  double sum = 0.0, magnitudes = 0.0, largest = 0.0, mean = 0.0;
+  for (int32_t m = 1; m <= 8; ++m) {
+    const int32_t below = 8 - m, above = 7 + m;
+    const double w = gauss_w[m - 1];
+    sum += w * (node_i[below] + node_i[above]);
+    magnitudes += w * (std::fabs(node_i[below]) + std::fabs(node_i[above]));
+    largest = std::fmax(largest, w * std::fmax(std::fabs(node_i[below]), std::fabs(node_i[above])));
+    mean += w * (uncorrelated(node_f[below]) + uncorrelated(node_f[above]));
+  }
+  if (magnitudes > 0.0) terms.node_share = largest / magnitudes;
+  terms.uncorrelated = hw * mean;
   return hw * sum;
-}
-
-namespace {
-
-// The mean intensity per layer along l at l0: that of uncorrelated layers,
-// the sum of g |F|^2 over the layer types.
-double Mean_Layer_Intensity(int32_t h, int32_t k, double l0) {
-  Per_Layer<Complex> f{};
-  Get_Layer_Form_Factors(f.data(), Reciprocal_Length2(h, k, l0), l0);
-  double sum = 0.0;
-  for (int32_t i = 0; i < layer.n_layers; ++i) sum += layer.existence_prob[i] * std::norm(f[i]);
-  return sum;
 }
 
 }  // namespace
 
+double GLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
+  Panel_Terms terms;
+  return Gauss_Panel(h, k, l0, l1, ok, terms);
+}
+
 double AGLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
   constexpr double tolerance = 5.0e-4;
-  // The absolute floor of the test, 5e-4, is taken in units of the row's
-  // mean intensity per layer when that is below 1: intensities of neutron
-  // lengths (1e-12 cm) are some 1e4 times those of X-ray form factors, and
-  // a fixed floor let the integral of a sharp peak at an end of the
-  // interval (the half peak of an hk0 reflection at the start of its row)
-  // be percents off.
-  const double floor = tolerance * std::fmin(1.0, Mean_Layer_Intensity(h, k, l0));
+  // The absolute floor of the test is relative to the row: 5e-4 of what
+  // the panel holds of the row's mean intensity per layer (that of
+  // uncorrelated layers, which the correlated row holds on average along l),
+  // so that the error estimates of the accepted panels sum to at most 5e-4
+  // of the interval's mean whatever the radiation's scale.
+  // A half panel one of whose nodes carries more than resolved_share of its
+  // sum holds a peak narrower than the rule resolves: the panel and its
+  // halves can then agree on a value percents off (a sharp peak at an end
+  // of the interval, as the half peak of an hk0 reflection at the start of
+  // its row, or one between two nodes), and it is split, as long as it
+  // holds more than its floor.
+  constexpr double resolved_share = 0.35;
   double a = l0, b = l1, m = l1;
   auto failed = [&]() {
     Point_Message("(1X,A)", {"GLQ16 returned an error to AGLQ16."});
@@ -105,12 +126,16 @@ double AGLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
   auto entry = [&](int32_t index) -> double& { return panel_stack[index - 1]; };
   while (true) {
     m = (a + b) * 0.5;
-    const double S1 = GLQ16(h, k, a, m, ok);
+    Panel_Terms left, right;
+    const double S1 = Gauss_Panel(h, k, a, m, ok, left);
     if (!ok) return failed();
-    const double S2 = GLQ16(h, k, m, b, ok);
+    const double S2 = Gauss_Panel(h, k, m, b, ok, right);
     if (!ok) return failed();
     const double X = S1 + S2;
-    if (std::fabs(X - W) > std::fmax(floor, tolerance * std::fabs(X))) {
+    const double panel_floor = tolerance * (left.uncorrelated + right.uncorrelated);
+    const bool unresolved = std::fmax(left.node_share, right.node_share) > resolved_share &&
+                            std::fabs(X) > panel_floor;
+    if (unresolved || std::fabs(X - W) > std::fmax(panel_floor, tolerance * std::fabs(X))) {
       if (p < 3) {
         // A full stack leaves the integral unknown: that is a failure, not
         // a zero intensity.

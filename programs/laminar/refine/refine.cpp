@@ -101,6 +101,8 @@ void Iteration_Listing() {
   const auto& r = li::refined;
   const int u = Listing_Unit;
   const std::string dashes = " " + std::string(96, '-');
+  std::vector<float> old = r.values;
+  li::Reflect_Probabilities(old);
   Write_Formatted(u, "(A)", {dashes});
   Write_Formatted(u, "(A)",
                   {"              Parameter Name           New_Value     Old_Value    Multiplier"
@@ -111,7 +113,7 @@ void Iteration_Listing() {
                                               i + 1,
                                               "):  " + State_Name(r.names[i]),
                                               s.trial[i],
-                                              r.values[i],
+                                              old[i],
                                               r.multipliers[i],
                                               s.shifts[r.numbers[i]],
                                               r.numbers[i]};
@@ -121,6 +123,29 @@ void Iteration_Listing() {
   for (const int unit : {6, u})
     Write_Formatted(unit, "(A,I4,2(A,F12.5))",
                     {" => Iteration ", s.iteration, "   R-Factor = ", s.r_factor, "   Chi2 = ", s.chi2});
+}
+
+// The refined parameters as the final list names them, each by the first
+// quantity its code refines: that quantity's refined value, and the
+// parameter's deviation times the code's multiplier; the correlations of
+// the listing take the multipliers' signs.
+vdl::least_squares::LSQ_State Listed_State(const vdl::least_squares::LSQ_State& st, int32_t n) {
+  const auto& r = li::refined;
+  vdl::least_squares::LSQ_State listed = st;
+  std::vector<float> sign(static_cast<std::size_t>(n), 1.0f);
+  for (int32_t k = 0; k < n; ++k)
+    for (int32_t i = 0; i < r.count(); ++i)
+      if (r.numbers[i] == k + 1) {
+        listed.values[k] = r.values[i];
+        listed.sigmas[k] = std::fabs(r.multipliers[i]) * st.sigmas[k];
+        if (r.multipliers[i] < 0.0f) sign[k] = -1.0f;
+        break;
+      }
+  auto& c = vdl::least_squares::Lsq_Correlation;
+  for (int32_t a = 0; a < std::min(n, c.rows); ++a)
+    for (int32_t b = 0; b < std::min(n, c.cols); ++b)
+      if (a != b) c(a, b) *= sign[a] * sign[b];
+  return listed;
 }
 
 }  // namespace
@@ -234,9 +259,11 @@ void Evaluate_Stacking_Model(int32_t m, int32_t n, std::span<const float> x, std
   if (flag != 1 && flag != 2) return;
   if (flag == 1) std::fill(fvec.begin(), fvec.begin() + m, 0.0f);
   for (int32_t i = 0; i < r.count(); ++i)
-    s.trial[i] = r.values[i] + r.multipliers[i] * s.shifts[r.numbers[i]];
+    s.shifted[i] = r.values[i] + r.multipliers[i] * s.shifts[r.numbers[i]];
   if (flag == 1)
     for (int32_t k = 0; k < n; ++k) s.previous[k] = x[k], r.param_values[k] = x[k];
+  s.trial = s.shifted;
+  li::Reflect_Probabilities(s.trial);
   li::Apply_Refined_Values(s.trial);
   bool ok = Recompute();
   if (li::model.aberrations_on) Shift_Onto_Observed(observed);
@@ -261,7 +288,7 @@ void Evaluate_Stacking_Model(int32_t m, int32_t n, std::span<const float> x, std
       s.best_chi2 = s.chi2;
       Iteration_Listing();
     }
-    r.values = s.trial;
+    r.values = s.shifted;
   }
 }
 
@@ -280,7 +307,7 @@ bool Refine_Stacking_Model(const std::string& input_name) {
   state.flags = Flags_From_Names(r.names);
   state.previous = r.param_values;
   state.shifts.assign(n + 1, 0.0f);
-  state.trial = r.values;
+  state.trial = state.shifted = r.values;
   namespace ls = vdl::least_squares;
   ls::LSQ_Conditions c;
   c.free_params = n;
@@ -307,13 +334,19 @@ bool Refine_Stacking_Model(const std::string& input_name) {
     Say(" => The refinement was stopped: " + state.failure);
     return false;
   }
-  ls::Write_LSQ_Output(chi2, 6, c, st);
-  ls::Write_LSQ_Output(chi2, Listing_Unit, c, st);
-  Say(" => " + li::Trim(info));
   std::vector<float> final_values(st.values.begin(), st.values.begin() + n);
   const std::vector<float> old = r.param_values;
-  li::Apply_Parameter_Shifts(final_values, old);
+  const std::vector<li::Held_Probability> held = li::Apply_Parameter_Shifts(final_values, old);
   r.param_values = final_values;
+  const ls::LSQ_State listed = Listed_State(st, n);
+  for (const int unit : {6, Listing_Unit}) {
+    ls::Write_LSQ_Output(chi2, unit, c, listed);
+    for (const li::Held_Probability& h : held)
+      Write_Formatted(unit, "(A,F10.6,A,I1,A)",
+                      {" => " + r.names[h.entry] + " was shifted to", h.shifted, " and is kept at ",
+                       r.values[h.entry] > 0.5f ? 1 : 0, ": a stacking probability lies between 0 and 1"});
+  }
+  Say(" => " + li::Trim(info));
   return true;
 }
 

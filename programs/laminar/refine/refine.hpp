@@ -27,7 +27,8 @@ struct Refinement_State {
   Parameter_Flags flags;
   std::vector<float> previous;  // the last trial vector
   std::vector<float> shifts;
-  std::vector<float> trial;
+  std::vector<float> trial;    // the values calculated, probabilities within [0, 1]
+  std::vector<float> shifted;  // the values as the shifts give them
   int32_t evaluations = 0;
   float best_chi2 = 1.0e35f;
   int32_t iteration = -1;

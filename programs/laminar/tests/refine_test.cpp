@@ -104,7 +104,13 @@ TEST(Refine, ZeroVarianceAndTooFewPointsAreRefused) {
 
 // The wurtzite model with its fault probability refined under one parameter
 // (p and 1 - p moving together) and the scale under another.
-std::vector<std::string> Refinable(double fault, const std::string& scale_code) {
+// The fault's codes on the LT lines (1,1), (1,2), (2,1), (2,2): one
+// parameter, p on the repeats and 1 - p on the alternations.
+using Fault_Codes = std::array<const char*, 4>;
+constexpr Fault_Codes Repeats_Plus = {" 21 0 0 0", " -21 0 0 0", " -21 0 0 0", " 21 0 0 0"};
+
+std::vector<std::string> Refinable(double fault, const std::string& scale_code,
+                                   const Fault_Codes& codes = Repeats_Plus) {
   zns::Options o;
   o.fault = fault;
   o.broadening = "PSEUDO-VOIGT  0.02 -0.01 0.01 0.3 100000 100000";
@@ -113,7 +119,6 @@ std::vector<std::string> Refinable(double fault, const std::string& scale_code) 
       "FILE obs.dat 1000 " +
       scale_code + "\nFFORMAT XY\nBGRCHEB 1\n0\n0";
   std::vector<std::string> lines = zns::Lines(o);
-  const char* codes[4] = {" 21 0 0 0", " -21 0 0 0", " -21 0 0 0", " 21 0 0 0"};
   int lt = 0;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)
     if (lines[i].rfind("LT ", 0) == 0) lines[i + 1] = codes[lt++];
@@ -162,6 +167,20 @@ TEST(Refine, ListingRepeatsTheFitSettingsAndObservedData) {
   EXPECT_EQ(tail, expected);
 }
 
+// The lines of the console from the correlations to the final list's
+// end, before the final Chi2.
+std::vector<std::string> Final_Block(const std::string& console) {
+  std::vector<std::string> block;
+  bool in = false;
+  std::istringstream s(console);
+  for (std::string l; std::getline(s, l);) {
+    if (l.find("Final value of Chi2") != std::string::npos) break;
+    in = in || l.find("Correlation Matrix") != std::string::npos;
+    if (in) block.push_back(l);
+  }
+  return block;
+}
+
 TEST(Refine, FaultedWurtziteRefinesBackToItsModel) {
   // The observed pattern: the model at fault 0.1 and scale 1000, counts
   // weighted by their own variance.
@@ -176,20 +195,46 @@ TEST(Refine, FaultedWurtziteRefinesBackToItsModel) {
     obs.y[i] = static_cast<float>(1000.0 * lp::broadened_spectrum[i]);
     obs.sigma[i] = std::max(obs.y[i], 1.0f);
   }
-  ASSERT_TRUE(Prepare(Refinable(0.2, "11")));
-  ASSERT_EQ(li::N_Params, 2);
-  EXPECT_EQ(li::refined.names,
-            (std::vector<std::string>{"Scale_Factor", "alpha0101", "alpha0102", "alpha0201", "alpha0202"}));
-  li::model.scale_factor = 700.0f;
-  li::refined.values[0] = li::refined.param_values[0] = 700.0f;
-  lr::observed = obs;
-  ASSERT_TRUE(lr::Refine_Stacking_Model("zns.lmnr"));
-  EXPECT_NEAR(lk::stacking.alpha[0][0], 0.1, 2e-3);
-  EXPECT_NEAR(lk::stacking.alpha[0][1], 0.9, 2e-3);
-  EXPECT_NEAR(li::model.scale_factor, 1000.0f, 3.0f);
-  EXPECT_NEAR(li::model.trans_values[0][0][0], 0.1f, 2e-3);
-  EXPECT_LT(lr::state.chi2, 1e-2);
-  EXPECT_GE(lr::state.iteration, 1);
+  // The parameter carried with either sign: the final list names the
+  // refined value of the quantity it names (alpha0101), its deviation and
+  // its correlations (all of them listed, CORRMAX 0) the same either way.
+  const Fault_Codes repeats_minus = {" -21 0 0 0", " 21 0 0 0", " 21 0 0 0", " -21 0 0 0"};
+  std::vector<std::vector<std::string>> blocks;
+  for (const Fault_Codes& codes : {Repeats_Plus, repeats_minus}) {
+    SCOPED_TRACE(codes[0]);
+    std::vector<std::string> lines = Refinable(0.2, "11", codes);
+    std::replace(lines.begin(), lines.end(), std::string("CORRMAX 50"), std::string("CORRMAX 0"));
+    ASSERT_TRUE(Prepare(lines));
+    ASSERT_EQ(li::N_Params, 2);
+    EXPECT_EQ(li::refined.names,
+              (std::vector<std::string>{"Scale_Factor", "alpha0101", "alpha0102", "alpha0201", "alpha0202"}));
+    li::model.scale_factor = 700.0f;
+    li::refined.values[0] = li::refined.param_values[0] = 700.0f;
+    lr::observed = obs;
+    testing::internal::CaptureStdout();
+    const bool refined = lr::Refine_Stacking_Model("zns.lmnr");
+    const std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(refined);
+    EXPECT_NEAR(lk::stacking.alpha[0][0], 0.1, 2e-3);
+    EXPECT_NEAR(lk::stacking.alpha[0][1], 0.9, 2e-3);
+    EXPECT_NEAR(li::model.scale_factor, 1000.0f, 3.0f);
+    EXPECT_NEAR(li::model.trans_values[0][0][0], 0.1f, 2e-3);
+    EXPECT_LT(lr::state.chi2, 1e-2);
+    EXPECT_GE(lr::state.iteration, 1);
+    blocks.push_back(Final_Block(console));
+    const auto at = std::find_if(blocks.back().begin(), blocks.back().end(), [](const std::string& l) {
+      return l.find("    alpha0101 ") != std::string::npos;
+    });
+    ASSERT_NE(at, blocks.back().end()) << console;
+    std::istringstream row(*at);
+    std::string name;
+    int index = 0, number = 0;
+    double value = 0.0;
+    row >> index >> name >> number >> value;
+    EXPECT_NEAR(value, li::model.trans_values[0][0][0], 5e-6) << *at;
+  }
+  ASSERT_GE(blocks[0].size(), 8u);
+  EXPECT_EQ(blocks[0], blocks[1]);
 }
 
 TEST(Broadening, PseudoVoigtSpreadIsTheSameOnOneThreadAndOnEight) {

@@ -230,7 +230,16 @@ bool Draw_Export(Studio& s, const std::string& file) {
 void Export(Studio& s) {
   std::string name = Chosen_File("Bitmap file|*.bmp|", kit::Save_Dialog | kit::Asks_Overwrite, "",
                                  "Save as Bitmap");
-  if (name.empty() || !s.gl) return;
+  if (name.empty()) return;
+  if (!s.gl) {
+    // The picture is the scene as OpenGL draws it: a view without OpenGL
+    // (the headless and scripted ones) has none to write.
+    const std::string why = "The picture cannot be written to " + name +
+                            ": this view draws no OpenGL scene (run qd_studio in a window to export it)";
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, why, "Export Graphics");
+    kit::Command_Not_Done(why);
+    return;
+  }
   if (std::filesystem::path(name).extension().empty()) name += ".bmp";
   std::string file = name;
   const kit::Exported exported =

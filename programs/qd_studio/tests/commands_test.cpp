@@ -460,3 +460,20 @@ TEST_F(Commands, TrackbarsShowAndSetTheLampGraphicsAndArrows) {
 }
 
 }  // namespace
+
+// The picture of Export Graphics is what OpenGL draws: a view without it
+// writes no file and says so, and a script's run ends with status 1.
+TEST_F(Commands, AnExportWithoutOpenGlSaysWhy) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  for (const char* picture : {"new.png", "new.bmp"}) {
+    SCOPED_TRACE(picture);
+    Run(file, "menu 40028\nfile " + Path(picture) + "\nbox ok\n", 1);
+    EXPECT_FALSE(fs::exists(Path(picture)));
+    const auto boxes = Calls(kit::headless::Call_Kind::Message_Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(
+        boxes[0].text.rfind("The picture cannot be written to " + Path(picture) + ": this view draws no", 0),
+        0u)
+        << boxes[0].text;
+  }
+}

@@ -29,10 +29,13 @@ std::string Find_Program(std::string_view name) {
   if (name.empty()) return {};
   const std::string n(name);
   if (n.find('/') != std::string::npos) return Is_Executable(n) ? n : std::string();
+  // A program that is not the suite's (a browser, a terminal, a viewer, the
+  // desktop's opener) is the one PATH gives, never one of the suite's
+  // folders or of the job's; the suite's own come from where the suite's
+  // programs are, never from its data folder, which QUANDREL names.
+  if (!os::Is_Suite_Program(n)) return os::Find_On_Path(n);
   if (!program_folder.empty() && Is_Executable(fs::path(program_folder) / n))
     return (fs::path(program_folder) / n).string();
-  const std::string& suite = Settings().suite_folder;
-  if (!suite.empty() && Is_Executable(fs::path(suite) / n)) return (fs::path(suite) / n).string();
   if (std::string found = os::Find_Suite_Program(n); !found.empty()) return found;
   // In the build tree each program is in a folder of its name.
   if (!program_folder.empty() && Is_Executable(fs::path(program_folder).parent_path() / n / n))

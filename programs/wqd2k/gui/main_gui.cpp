@@ -448,8 +448,11 @@ void Start_Up_Gui(const std::vector<std::string>& words) {
   Restore_Last_Directory(!words.empty());
   if (!vdl::Used(Job_Files.Last_Directory).empty()) kit::IOsDirChange(Job_Files.Last_Directory);
   Open_Main_Window();
-  if (!Dir_File_Refusal.empty())
+  if (!Dir_File_Refusal.empty()) {
     kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, Dir_File_Refusal, "Settings");
+    // The last folder cannot be kept: the session does not pass for done.
+    kit::Command_Not_Done(Dir_File_Refusal);
+  }
   Job_Files.Data_File.clear();
   Job_Files.Data_Ext.clear();
   if (words.empty()) return;

@@ -83,3 +83,40 @@ TEST(Contributing_Reflections, RangesPastThirtyTwoBits) {
   }
   qd::Deallocate_Refinement_Arrays();
 }
+
+namespace {
+
+// A preparation that places reflection r one step further on and keeps, past
+// its placing, a structure factor of 100 r.
+void Prepare_Test(int32_t r, int32_t p, bool&, bool&) {
+  Arr.REFS(r, 2, p) += 0.01f;
+  if (pc::Placing_Only()) return;
+  Arr.FF(r, p) = 100.0f * static_cast<float>(r);
+}
+
+}  // namespace
+
+// Placing before an ordering sets every reflection's position and nothing
+// past it; after the ordering the reflections past the last one a point
+// reaches (which no pass prepares: here those of an excluded end) are
+// prepared whole, and only they.
+TEST(Contributing_Reflections, PlacingThenTheReflectionsNoPointReaches) {
+  Pattern_Of(40, 5, 100, 10);  // reflections at points 6, 16, 26, 36 and 46 (past the last)
+  qd::Pcr_Pat(1).NEXCRG = 1;
+  qd::Pattern(1).Excl_Low[0] = 10.335f;  // points 35 to 40
+  qd::Pattern(1).Excl_High[0] = 10.5f;
+  for (int32_t j = 1; j <= 5; ++j) Arr.FF(j, 1) = -1.0f;
+  pc::Place_Reflections(1, Prepare_Test);
+  EXPECT_FALSE(pc::Placing_Only());
+  for (int32_t j = 1; j <= 5; ++j) {
+    EXPECT_FLOAT_EQ(Arr.REFS(j, 2, 1), 10.0f + 0.01f * static_cast<float>((j - 1) * 10 + 6)) << j;
+    EXPECT_EQ(Arr.FF(j, 1), -1.0f) << j;
+  }
+  pc::Order_Contributing_Reflections(1, 40);
+  EXPECT_EQ(pc::KR(27, 1), 100 * 3 + 3);
+  pc::Prepare_Unreached_Reflections(1, Prepare_Test);
+  for (int32_t j = 1; j <= 3; ++j) EXPECT_EQ(Arr.FF(j, 1), -1.0f) << j;
+  EXPECT_EQ(Arr.FF(4, 1), 400.0f);
+  EXPECT_EQ(Arr.FF(5, 1), 500.0f);
+  qd::Deallocate_Refinement_Arrays();
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/kept_factors.hpp"
 #include "sf_fixture.hpp"
 #include "vdl/messages/recording.hpp"
 
@@ -232,6 +233,76 @@ TEST_F(Kernel_Test, PlainCrystalKernelAgreesWithTheGeneralOne) {
   Atom(1).Fin = 4;
   EXPECT_EQ(F2(h, 0.1f, 1, true), all);
   EXPECT_NE(F2(h, 0.1f), all);
+}
+
+// A factor formed without derivatives is the one formed with them, to the
+// bit (F2, A, B and the phase angle): a calculation of a model again may
+// take the factors an earlier calculation of it formed with derivatives.
+// Taken, a kept factor is that number for its own entry alone, without
+// derivatives and while it is kept; a phase with an object keeps none.
+TEST_F(Kernel_Test, KeptFactorsAreTheKernelsOwnNumbers) {
+  namespace sf = structure_factors;
+  for (const Structure& s : Structures()) {
+    Load(s, s.radiation == "neutron" ? 1 : 0);
+    int32_t k = 0;
+    for (int32_t i = 1; i <= Phase(1).Nat; ++i)
+      for (int32_t c : {1, 2, 3, 4, 5}) {
+        Atom_Param_No(i, c) = ++k;
+        Atom_Code(i, c) = 1.0f;
+      }
+    Pcr_Pat(1).JFOU = 1;
+    for (const bool simple : {false, true})
+      for (const auto& r : s.refls) {
+        std::array<std::array<float, 4>, 2> v{};
+        for (const int32_t npar : {k, 0}) {
+          Pcr.NREFPAR = npar;
+          for (int32_t p = 1; p <= k; ++p) Arr.DERIV(p) = 0.0f;
+          v[npar == 0] = {F2(r.h, r.s2, 1, simple), Arr.ASFA(1, 1), Arr.BSFA(1, 1), Arr.FHASEN(1, 1)};
+        }
+        ASSERT_EQ(v[0], v[1]) << s.name << " " << r.h[0] << " " << r.h[1] << " " << r.h[2];
+      }
+    Pcr.NREFPAR = 0;
+  }
+  Load(Named("pbso4_neutron"), 1);
+  Pcr_Pat(1).JFOU = 1;
+  const vdl::math3d::Vec3<float> h = {1, 2, 3};
+  Arr.IREFS(1, 1) = (1 << 27) + (1 << 24) + 129 * 65536 + 130 * 256 + 131;
+  Arr.IREFS(2, 1) = Arr.IREFS(1, 1) + 1;
+  const float formed = F2(h, 0.05f);
+  Arr.FF(1, 1) = formed;  // as a preparation keeps it
+  const std::array<float, 3> parts = {Arr.ASFA(1, 1), Arr.BSFA(1, 1), Arr.FHASEN(1, 1)};
+  ASSERT_TRUE(sf::Keeps_Factors(1, 1));
+  const sf::Kept_Factors kept = sf::Formed_Factors(1, {1, 0});
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_TRUE(kept[0].kept);
+  EXPECT_FALSE(kept[1].kept);
+  Atom_Value(1, 1) += 0.01f;  // the model moved: the kernel forms another factor
+  const float moved = F2(h, 0.05f);
+  ASSERT_NE(moved, formed);
+  {
+    const sf::Scoped_Kept_Factors in_hand({kept});
+    Arr.ASFA(1, 1) = Arr.BSFA(1, 1) = Arr.FHASEN(1, 1) = -1.0f;
+    EXPECT_EQ(F2(h, 0.05f), formed);
+    EXPECT_EQ((std::array<float, 3>{Arr.ASFA(1, 1), Arr.BSFA(1, 1), Arr.FHASEN(1, 1)}), parts);
+    EXPECT_EQ(F2(h, 0.05f, 1, true), formed);
+    EXPECT_EQ(F2(h, 0.05f, 2), F2(h, 0.05f, 2));  // an entry not kept is formed
+    EXPECT_NE(F2(h, 0.05f, 2), formed);
+    Pcr.NREFPAR = 1;
+    Atom_Param_No(1, 1) = 1;
+    Atom_Code(1, 1) = 1.0f;
+    Arr.DERIV(1) = 0.0f;
+    EXPECT_EQ(F2(h, 0.05f), moved);  // with derivatives the kernel forms them
+    Pcr.NREFPAR = 0;
+    Arr.IREFS(1, 1) += 256;  // another reflection in the entry
+    EXPECT_EQ(F2(h, 0.05f), moved);
+    Arr.IREFS(1, 1) -= 256;
+  }
+  EXPECT_EQ(F2(h, 0.05f), moved);
+  Phase(1).Jbt = 2;
+  EXPECT_FALSE(sf::Keeps_Factors(1, 1));
+  Phase(1).Jbt = 0;
+  Atom_Species(Phase(1).Nat, 1, 1) = -1;
+  EXPECT_FALSE(sf::Keeps_Factors(1, 1));
 }
 
 // A zero occupancy still has its derivative (the sum the occupancy weights).

@@ -191,4 +191,33 @@ TEST(Parameters, NamesDesignateTheirQuantities) {
   laminar::kernel::setup.atoms_scaled = false;
 }
 
+// A probability shifted past 0 or 1 is calculated at its reflection inside
+// [0, 1] while the fit runs and kept at the bound when its shifts are
+// applied; other quantities take any value.
+TEST(Parameters, ProbabilitiesStayWithinZeroAndOne) {
+  ASSERT_TRUE(Read(With("LT 1/3 0 0 1\n 0 0 0 0\nLT 2/3 1/3 2/3 1\n 0 0 0 0\n",
+                        "LT 1/3 0 0 1\n 11 0 0 0\nLT 2/3 1/3 2/3 1\n -11 0 21 0\n",
+                        Refinement("FILE obs.dat 1 0\nFFORMAT XY\nBGRINTER b\n"))))
+      << li::Err_Lmnr_Mess;
+  ASSERT_EQ(li::refined.names, (std::vector<std::string>{"alpha0101", "alpha0102", "ty0102"}));
+  std::vector<float> values = {-0.25f, 1.25f, -0.25f};
+  li::Reflect_Probabilities(values);
+  EXPECT_EQ(values, (std::vector<float>{0.25f, 0.75f, -0.25f}));
+  values = {2.5f, -3.25f, 7.0f};
+  li::Reflect_Probabilities(values);
+  EXPECT_EQ(values, (std::vector<float>{0.5f, 0.75f, 7.0f}));
+  // Parameter 1 from 1/3 to 1/3 + 0.75: alpha0101 past 1, alpha0102 past 0.
+  const std::vector<li::Held_Probability> held = li::Apply_Parameter_Shifts({1.0f, 0.5f}, {0.25f, 0.0f});
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0].entry, 0);
+  EXPECT_NEAR(held[0].shifted, 1.0f / 3.0f + 0.75f, 1e-6);
+  EXPECT_EQ(held[1].entry, 1);
+  EXPECT_NEAR(held[1].shifted, 2.0f / 3.0f - 0.75f, 1e-6);
+  EXPECT_EQ(li::refined.values[0], 1.0f);
+  EXPECT_EQ(li::refined.values[1], 0.0f);
+  EXPECT_NEAR(li::refined.values[2], 2.0f / 3.0f + 0.5f, 1e-6);
+  EXPECT_EQ(li::model.trans_values[0][0][0], 1.0f);
+  EXPECT_EQ(laminar::kernel::stacking.alpha[0][1], 0.0);
+}
+
 }  // namespace

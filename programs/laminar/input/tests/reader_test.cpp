@@ -102,6 +102,13 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"CALCULATION\n", "TABLE ALPHA 1\n 0.5 0.5\n 0.5 0.5\nCALCULATION\n", "TABLE names one of"},
       {"CALCULATION\n", "LT 0.5 0 0 1\n 0 0 0 0\nCALCULATION\n", "more LT lines than layer pairs"},
       {"LT 0.49995 0 0 1", "LT 0.4998 0 0 1", ""},
+      // A probability outside [0, 1], on an LT line or in a table, is
+      // refused with the rule it breaks, its line and its field.
+      {"LT 0.5 2/3 1/3 1", "LT 1.000116 2/3 1/3 1",
+       "ERROR: a stacking probability must lie between 0 and 1 (line 34): field 1, '1.000116'"},
+      {"LT 1/3 0 0 1", "LT -0.000116 0 0 1", "must lie between 0 and 1 (line 28): field 1, '-0.000116'"},
+      {"CALCULATION\n", "TABLE ALPHA\n 0.5 0.5\n -0.25 1.25\nCALCULATION\n",
+       "ERROR: a stacking probability must lie between 0 and 1 (line 40): field 1, '-0.25'"},
       // Coordinates and stacking shifts far past the cell, which the
       // integration along the streaks would follow for ever.
       {"ATOM C 1 1/3 2/3 0.25", "ATOM C 1 1/3 2/3 4294967296", "not 4294967296 (line 19"},

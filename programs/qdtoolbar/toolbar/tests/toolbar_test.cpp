@@ -206,6 +206,43 @@ TEST_F(Toolbar, LaunchArgvIsWordsNeverAShellText) {
   tb::Set_Program_Folder("");
 }
 
+// Every program the toolbar starts, by the names its settings give (the
+// opener, the browser, the terminal, the console prefix, VESTA) and the
+// suite's own: one planted under that name in the suite's data folder or
+// in the job's folder, with PATH naming the current folder too, is never
+// taken; an outside program is PATH's, the suite's its own.
+TEST_F(Toolbar, ProgramsPlantedInTheSuitesOrTheJobsFolderAreNeverStarted) {
+  tb::Set_Initial_Values("LINU");
+  tb::Toolbar_Settings& s = tb::Settings();
+  s.vesta_program = "vesta";
+  s.suite_folder = (dir / "q").string() + "/";
+  fs::create_directories(dir / "q");
+  fs::create_directories(dir / "bin");
+  std::vector<std::string> names;
+  for (const std::string& setting : {s.file_manager, s.browser_command, s.terminal_program, s.console_prefix,
+                                     s.vesta_program, s.refinement_program})
+    if (const Strings words = tb::Split_Words(setting); !words.empty()) names.push_back(words[0]);
+  for (std::string_view suite : os::Suite_Program_Names()) names.emplace_back(suite);
+  for (const std::string& n : names) {
+    for (const fs::path& planted : {dir / "q" / n, dir / n}) {
+      Write(planted, "#!/bin/sh\n");
+      fs::permissions(planted, fs::perms::owner_all);
+    }
+  }
+  fs::copy_file("/bin/true", dir / "bin/xdg-open");
+  const char* kept = std::getenv("PATH");
+  const std::string old_path = kept ? kept : "";
+  ::setenv("PATH", (".::" + (dir / "bin").string()).c_str(), 1);
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    const std::string found = tb::Find_Program(n);
+    const bool planted = found.rfind(dir.string() + "/", 0) == 0 && found != (dir / "bin" / n).string();
+    EXPECT_FALSE(planted) << found;
+  }
+  EXPECT_EQ(tb::Find_Program("xdg-open"), (dir / "bin/xdg-open").string());
+  ::setenv("PATH", old_path.c_str(), 1);
+}
+
 // A program that cannot be started is said in a box.
 TEST_F(Toolbar, FailedStartIsReported) {
   os::Set_Start_Routine([](const std::vector<std::string>&, bool) { return -1; });

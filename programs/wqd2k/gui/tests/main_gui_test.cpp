@@ -16,6 +16,7 @@
 
 #include "platform/kit/backend.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -356,6 +357,7 @@ TEST_F(Main_Gui_Test, LastDirectoryFileThatIsNotOneToWrite) {
     EXPECT_EQ(Bytes(file), c.text);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].find(file.string() + " holds other lines"), std::string::npos) << boxes()[0];
+    EXPECT_EQ(kit::Start_Files_Not_Read(true).size(), 1u);
   }
   fs::remove(file);
   fs::create_directory(file);
@@ -364,6 +366,8 @@ TEST_F(Main_Gui_Test, LastDirectoryFileThatIsNotOneToWrite) {
   EXPECT_TRUE(fs::is_directory(file));
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_NE(boxes()[0].find("is no file that can be read"), std::string::npos) << boxes()[0];
+  // A settings file the run cannot keep makes it end in error.
+  EXPECT_EQ(kit::Start_Files_Not_Read(true).size(), 1u);
   fs::remove(file);
   if (::geteuid() != 0) {
     fs::permissions(dir / "home", fs::perms::owner_read | fs::perms::owner_exec);
