@@ -81,7 +81,8 @@ std::string Wide_Encoding(std::string_view start) {
 }
 
 std::string Wide_Encoding_Reason(std::string_view encoding) {
-  return "it is written in " + std::string(encoding) + ", not as text of single bytes: save it as ASCII or UTF-8";
+  return "it is written in " + std::string(encoding) +
+         ", not as text of single bytes: save it as ASCII or UTF-8";
 }
 
 }  // namespace records

@@ -388,7 +388,7 @@ def plotter_fixtures(source):
     # name of that kind: read by its extension, or in the format (1 ... 14)
     # the format dialog is given.
     for path, name, fmt in PLOTTER_KINDS:
-        out.append(plotter_job(f"{path} as {name}", [(path, name)], plotter_open(name, fmt), "fixtures.plotter",
+        out.append(plotter_job(f"{path}={name}", [(path, name)], plotter_open(name, fmt), "fixtures.plotter",
                                fixed=[name] if fmt in FIXED_PATTERN_FORMATS else []))
     # A buffer file: the names of pattern files, opened in one format.
     patterns = ["library/patterns/tests/data/scan.xy", "library/patterns/tests/data/export.xy"]
@@ -527,7 +527,7 @@ def layout_jobs(source):
         out.append(j)
     # A data file named without its extension is looked for by the
     # extensions the page gives: the single-pattern job's counts as .acq.
-    out.append(Job("examples/pbso4/neutron.dat as neutron.acq", "qd2k",
+    out.append(Job("examples/pbso4/neutron.dat=neutron.acq", "qd2k",
                    ["examples/pbso4/pbso4_single.pcr", ("examples/pbso4/neutron.dat", "neutron.acq")],
                    ["pbso4_single", "neutron"], group="qd2k.layouts", swept=["neutron.acq"]))
     return out

@@ -676,7 +676,9 @@ def mutants_of(job, name, text):
             nbsp = with_no_break_space(line)
             if nbsp is not None:
                 out.append(Mutant(name, NBSP_FORM, n, [nbsp[0] + end], NO_BREAK_SPACE, " ", nbsp[1], [n]))
-            twice = keyword_twice(line, fixed)
+            # A line of a user's answers or acts is one act each: given
+            # twice, it is done twice.
+            twice = keyword_twice(line, fixed) if name not in job.answers else None
             if twice is not None:
                 copy, t, value = twice
                 out.append(Mutant(name, KEYWORD_FORM, n, [raw, copy + end], value, t.text, t.start, later(n),
@@ -1894,6 +1896,9 @@ def sweep(ctx, args):
         return failures, counts
     if args.inventory:
         inventory(table, carried, read)
+        print("sweep: the kinds of file each program's page says it reads, and the jobs that carry one:")
+        if page_kinds(ctx.source, job_table.jobs(ctx.source)):
+            failures.append("a kind of file a page names has no job (above)")
         return failures, counts
     if args.list:
         for index, job in enumerate(table):

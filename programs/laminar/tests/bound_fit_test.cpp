@@ -55,10 +55,10 @@ TEST(BoundFit, AFaultRefinedToItsBoundStaysThereAndItsJobRunsAgain) {
     o.fault = c.start;
     o.biso = 0.5;
     o.broadening = "PSEUDO-VOIGT  0.02 -0.01 0.01 0.3 100000 100000";
-    o.calculation = "LMA\nCORRMAX 50\nMAXFUN 100\nTOL 0.00001\nNPRINT 0\nREPLACE_FILES\nPOWDER 20 40 0.05\n"
-                    "EXPERIMENTAL\nFILE " +
-                    std::string(c.data) + " " + std::to_string(0.8 * scale) +
-                    " 11\nFFORMAT XYSIGMA\nBGRCHEB 1\n20\n0";
+    o.calculation =
+        "LMA\nCORRMAX 50\nMAXFUN 100\nTOL 0.00001\nNPRINT 0\nREPLACE_FILES\nPOWDER 20 40 0.05\n"
+        "EXPERIMENTAL\nFILE " +
+        std::string(c.data) + " " + std::to_string(0.8 * scale) + " 11\nFFORMAT XYSIGMA\nBGRCHEB 1\n20\n0";
     std::string text;
     for (const std::string& l : zns::Lines(o)) text += l + "\n";
     // The fault: p and 1 - p under parameter 2.

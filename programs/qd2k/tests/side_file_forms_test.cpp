@@ -85,9 +85,10 @@ TEST(Qd2k_Side_Files, EveryKindReadsByItsLinesWhateverTheirEndsAndRefusesWideCha
     const fs::path dir = Copy_With(k.example, k.file, Form::Utf16);
     EXPECT_NE(qd2k_job::Run(dir, k.job), 0);
     const std::string screen = Bytes(dir / "qd2k.screen");
-    EXPECT_NE(screen.find("The file " + std::string(k.file) +
-                          " could not be read: it is written in UTF-16 (little-endian, with a byte-order mark)"),
-              std::string::npos)
+    EXPECT_NE(
+        screen.find("The file " + std::string(k.file) +
+                    " could not be read: it is written in UTF-16 (little-endian, with a byte-order mark)"),
+        std::string::npos)
         << screen;
     fs::remove_all(dir);
     fs::remove_all(clean);
@@ -99,7 +100,8 @@ TEST(Qd2k_Side_Files, EveryKindReadsByItsLinesWhateverTheirEndsAndRefusesWideCha
 TEST(Qd2k_Side_Files, DimensionsWhoseLinesEndWithCarriageReturnsAreRead) {
   for (const Form form : {Form::As_Written, Form::Cr, Form::Cr_Lf}) {
     const fs::path dir = Copy_With("pbso4_inputs", "quandrel.dim", Form::As_Written);
-    std::ofstream(dir / "quandrel.dim", std::ios::binary) << Written("MaxPOINT = 70000 !\nMaxREFLX = 10 !\n", form);
+    std::ofstream(dir / "quandrel.dim", std::ios::binary)
+        << Written("MaxPOINT = 70000 !\nMaxREFLX = 10 !\n", form);
     EXPECT_NE(qd2k_job::Run(dir, "pbso4_cor neutron.dat"), 0);
     const std::string screen = Bytes(dir / "qd2k.screen");
     EXPECT_NE(screen.find("Too many reflections: more than MaxREFLX =      10"), std::string::npos) << screen;
