@@ -163,6 +163,10 @@ Read_Status Read_UXD_Data(int32_t p) {
       break;
     }
   int32_t n = 0;
+  // The angle of the last point line, and its line: a point line of two
+  // columns follows the one before it (a line given twice does not).
+  float last_angle = 0.0f;
+  int32_t last_line = 0;
   for (bool first = true;; first = false) {
     if (!first) {
       if (Next_Record(line) != records::Ok) break;
@@ -196,6 +200,18 @@ Read_Status Read_UXD_Data(int32_t p) {
       break;
     }
     const std::size_t from = two_columns ? 1 : 0;
+    if (two_columns && last_line > 0 && !(values[0] > last_angle)) {
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                                 ": the angle of the point, " + records::Formatted_Text("(g0)", {values[0]}) +
+                                 ", is not above the " + records::Formatted_Text("(g0)", {last_angle}) +
+                                 " of line " + std::to_string(last_line) + ": a point line given twice?");
+      Stop_Reading(p, " A point of the UXD file does not follow the point before it ", Line_Counter);
+      return Read_Status::Not_Supported;
+    }
+    if (two_columns) {
+      last_angle = values[0];
+      last_line = Line_Counter;
+    }
     if (!Check_Point_Room(p, n + static_cast<int32_t>(values.size() - from)))
       return Read_Status::Not_Supported;
     if (two_columns) Arr.TXV(n + 1, p) = values[0];

@@ -1144,7 +1144,10 @@ def said_as_read(clean_screen, screen, value):
     """Whether a message line that the clean run did not show gives the
     value as the reader read it, in another form of the same single-
     precision real ("-0.999999968E+38" for "-1e38")."""
-    want = float(value)
+    try:
+        want = float(value.replace("D", "E").replace("d", "e"))
+    except ValueError:
+        return False
     shown = set(clean_screen.split("\n"))
     for line in screen.split("\n"):
         if line in shown:
@@ -1198,6 +1201,7 @@ def names_field(screen, mutant, row, clean_screen):
     if mutant.form == EXTREME_FORM and said_as_read(clean_screen, screen, v):
         return True
     if mutant.form == ORDER_FORM and (said(clean_screen, screen, mutant.was, changed) or
+                                      any(said_as_read(clean_screen, screen, x) for x in (v, mutant.was)) or
                                       caret_under(screen, changed, first, len(v))):
         # Either bound of the two, as a word of a message or under a caret.
         return True
