@@ -1389,9 +1389,11 @@ def verdict_of_box(job, clean, mutant, o, text):
 
 # The groups cut into parts, each a test, and the count of their parts:
 # measured so that each part's runs take less than a minute at four at a
-# time on a machine whose other cores are busy.
-PARTS = {"qd2k": 8, "fixtures.qd2k": 12, "fixtures.cif": 3, "fixtures.programs": 4, "fixtures.plotter": 2,
-         "qd2k.layouts": 3}
+# time on a machine whose other cores are busy, and raised with the forms
+# added last (a fifth more runs) so that no part holds more runs than it
+# did before them.
+PARTS = {"qd2k": 9, "fixtures.qd2k": 14, "fixtures.cif": 4, "fixtures.programs": 5, "fixtures.plotter": 3,
+         "qd2k.layouts": 3, "laminar": 2}
 # A job its README says takes SLOW_SECONDS or more ("# about 15 s") has its
 # runs sampled so that they take about JOB_SECONDS in all; one that takes
 # more than LONGEST_SECONDS is left out (its clean run and one run more
