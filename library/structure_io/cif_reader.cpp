@@ -13,6 +13,7 @@
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/cif_items.hpp"
 #include "vdl/structure_io/internal.hpp"
 #include "vdl/symmetry/builder.hpp"
@@ -153,6 +154,22 @@ bool Is_Reserved(const Token& t) {
 
 bool Is_Name(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] == '_'; }
 
+// Where a data name holds a character that shows as a blank (a no-break
+// space an editor put after the name, U+00A0, U+2000 to U+200B, U+202F,
+// U+205F, U+3000, U+FEFF): the byte it begins at, npos when it holds none.
+std::size_t Blank_Looking_At(std::string_view name) {
+  for (std::size_t k = 0; k + 1 < name.size(); ++k) {
+    const auto b = [&](std::size_t i) {
+      return k + i < name.size() ? static_cast<unsigned char>(name[k + i]) : 0u;
+    };
+    if ((b(0) == 0xC2 && b(1) == 0xA0) || (b(0) == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8B || b(2) == 0xAF)) ||
+        (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) || (b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) ||
+        (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF))
+      return k;
+  }
+  return std::string_view::npos;
+}
+
 bool Is_Value(const Token& t) { return !Is_Name(t) && !Is_Reserved(t); }
 
 // The loops and items of the tokens. An unquoted item value followed on its
@@ -164,6 +181,12 @@ Block_Data Parse_Block(const std::vector<Token>& tokens, int32_t after_last) {
   // any case: "_cell.length_a" and "_cell_length_a" are two names).
   std::unordered_map<std::string, int32_t> given;
   const auto once = [&](const Token& t) {
+    if (const std::size_t blank = Blank_Looking_At(t.text);
+        blank != std::string_view::npos && block.fault.empty()) {
+      block.fault = "the data name " + t.text.substr(0, blank) + " is followed by " +
+                    strings::Character_Name(t.text, blank) + ", where a blank must stand";
+      block.fault_line = t.line;
+    }
     const auto [at, fresh] = given.emplace(strings::Lower_Copy(t.text), t.line);
     if (!fresh && block.fault.empty()) {
       block.fault = "the data name " + t.text + " is given a second time (first at line " +
@@ -651,6 +674,12 @@ void Block_Cell(const Block_Data& block, std::string_view file_name, cell::Cell_
   static constexpr std::array<std::string_view, 6> names = {"_cell_length_a",   "_cell_length_b",
                                                             "_cell_length_c",   "_cell_angle_alpha",
                                                             "_cell_angle_beta", "_cell_angle_gamma"};
+  // A fault of the block's syntax names its line before what it leaves
+  // missing (a cell length whose data name does not read).
+  if (!read && !block.fault.empty()) {
+    Set_Err_Formats(Loop_Fault(block, file_name));
+    return;
+  }
   constexpr float Right_Angle = 90.0f;
   std::array<float, 6> par = {1.0f, 1.0f, 1.0f, Right_Angle, Right_Angle, Right_Angle}, sig{};
   std::array<bool, 6> taken{};

@@ -1610,7 +1610,8 @@ def main():
           f"read of {pairs} carried, {tokens} lines, {mutants} runs, {len(failures)} faults and "
           f"{sum(len(v) for v in known.values())} known ones, {time.time() - began:.0f} s")
     if known:
-        entries = known_faults(args.known)
+        # The entries the runs were judged by (the file may have changed).
+        entries = SHARED["known"]
         mend = sum(len(v) for k, v in known.items() if entries[k][4].startswith(KNOWN_KINDS[1]))
         print(f"sweep: the known verdicts ({os.path.basename(args.known)}), which do not fail the run; {mend} of "
               "them are faults to mend:")

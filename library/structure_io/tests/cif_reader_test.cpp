@@ -668,6 +668,12 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
     changed.insert(changed.begin() + at, a + " 99.0");
     refused(changed, file + ", line " + std::to_string(at + 1) + ": the data name " + a +
                          " is given a second time (first at line " + std::to_string(at) + ")");
+    // The blank after the first cell length's name a no-break space.
+    changed = lines;
+    std::string& named = changed[static_cast<std::size_t>(at - 1)];
+    named.replace(named.find(a) + a.size(), 1, "\xC2\xA0");
+    refused(changed, file + ", line " + std::to_string(at) + ": the data name " + a +
+                         " is followed by U+00A0 (a no-break space), where a blank must stand");
     // The loop of the atoms opened a second time with its first data name
     // and no values, before the first.
     const std::string label = Line_Of(lines, "_atom_site_label") > 0 ? "_atom_site_label"
