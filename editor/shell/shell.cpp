@@ -592,6 +592,8 @@ int Run_Editor(const std::string& path) {
   kit::Use_Resources(&Editor_Resources());
   doc::Install_Stubs();
   doc::Close_Document();
+  // A name of the command line is one of the folder the session starts in.
+  doc::Document_Folder.clear();
   if (!kit::WindowOpen("Kadix", 900, 600, Main_Menu)) return 1;
   kit::WDialogLoad(Dlg_Main);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);

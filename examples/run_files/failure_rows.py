@@ -31,6 +31,20 @@ failed run leaves, each from a copy of the folder of the job "done":
                 whole, the other program read the files as they were before
                 the kill and none of them changed while it ran, and nothing
                 of the killed run is left hidden.
+  access kept   every output of the job there from the run before (its
+                rewrites: a control file, the listings, the settings of a
+                session) given an access-control list (a user let write, one
+                denied) and a note of the user's (setfacl, setfattr): the run
+                keeps both and the mode on each file it rewrites, saying
+                nothing of them;
+  access said   as nobody (when the tests run as the superuser), those files
+                the superuser's, writable by all, each with an attribute of
+                the security namespace too, which nobody may not set: each
+                file rewritten keeps its list and its note, loses that
+                attribute and comes back nobody's, and the run says both on
+                the screen (a windowed program in its window, whose lines
+                its listings hold), and in the listings of a job whose files
+                go in place together;
   during        two programs on one job: importa making the control file of
                 qd2k's PbSO4 job again from a CIF while qd2k writes its
                 outputs (the refinement read its control file before), and
@@ -61,6 +75,9 @@ the kit's tests hold that).
 """
 import os
 import re
+import shutil
+import stat
+import subprocess
 
 # Set by outputs_table.py: the module whose helpers the rows use.
 T = None
@@ -479,6 +496,136 @@ def SHARED_CTX():
     return T.SHARED["ctx"]
 
 
+ACL = "system.posix_acl_access"
+NOTE = "user.note"
+SECURITY_NOTE = "security.note"
+NOT_KEPT = re.compile(r"is rewritten (?:without|owned by|in the group|with the access-control list)")
+ACCESS = {}
+
+
+def access_rows_left_out():
+    """Why the rows of access rules cannot be made here ("" when they can):
+    the tools that give the rules, and a file system of the temporary
+    folder that takes them; said once."""
+    if "why" not in ACCESS:
+        why = ""
+        if not shutil.which("setfacl") or not shutil.which("setfattr"):
+            why = "setfacl and setfattr (the acl and attr packages) are not installed"
+        else:
+            probe = os.path.join(SHARED_CTX().scratch, "access-probe")
+            with open(probe, "w") as f:
+                f.write("probe\n")
+            if subprocess.run(["setfattr", "-n", NOTE, "-v", "probe", "--", probe], capture_output=True).returncode:
+                why = "the temporary folder's file system takes no extended attribute of the user's"
+            elif subprocess.run(["setfacl", "-m", "u:daemon:rw-", "--", probe], capture_output=True).returncode:
+                why = "the temporary folder's file system takes no access-control list"
+            os.remove(probe)
+        ACCESS["why"] = why
+        if why:
+            print("outputs table: the rows of access rules are left out: " + why)
+        elif os.geteuid() != 0:
+            print("outputs table: the rows of access rules not kept are left out: they run the job as nobody, "
+                  "which needs the tests run as root")
+    return ACCESS["why"]
+
+
+def rewritten_files(p, folder):
+    """The outputs of the job there from the run before, as regular files."""
+    return [n for n in p.outputs if os.path.isfile(os.path.join(folder, n))
+            and not os.path.islink(os.path.join(folder, n))]
+
+
+def rules_of(path):
+    def attribute(name):
+        try:
+            return os.getxattr(path, name, follow_symlinks=False)
+        except OSError:
+            return None
+    return attribute(ACL), attribute(NOTE), stat.S_IMODE(os.lstat(path).st_mode)
+
+
+def give_rules(path, denied, note):
+    subprocess.run(["setfacl", "-m", f"u:daemon:rw-,u:{denied}:---", "--", path], check=True)
+    subprocess.run(["setfattr", "-n", NOTE, "-v", note, "--", path], check=True)
+
+
+def said_of(text, name, words):
+    """Whether a line of the text names the file and says the words."""
+    base = os.path.basename(name)
+    return any(base in line and words in line for line in text.split("\n"))
+
+
+def access_kept_row(p):
+    ctx = SHARED_CTX()
+    folder = T.row_folder(p, "access")
+    files = rewritten_files(p, folder)
+    for n in files:
+        give_rules(os.path.join(folder, n), "nobody", n)
+    before = {n: rules_of(os.path.join(folder, n)) for n in files}
+    status, screen = T.run(p.job, ctx, folder)
+    row = "the rewritten files with an access-control list and a note"
+    faults = [f"status {status}"] if status != 0 else []
+    for n in files:
+        path = os.path.join(folder, n)
+        now = rules_of(path) if os.path.lexists(path) else None
+        if now != before[n]:
+            faults.append(f"{n} has {now}, not {before[n]}")
+    if NOT_KEPT.search(screen):
+        faults.append("said as not kept: " + " | ".join(line for line in screen.split("\n") if NOT_KEPT.search(line)))
+    return [f"{p.job.name}: {row}: {f}" for f in faults]
+
+
+def access_said_row(p):
+    ctx = SHARED_CTX()
+    folder = T.row_folder(p, "accesssaid")
+    files = rewritten_files(p, folder)
+    for root, dirs, names in os.walk(folder):
+        os.chown(root, T.NOBODY, T.NOBODY)
+        for n in names:
+            q = os.path.join(root, n)
+            if not os.path.islink(q):
+                os.chmod(q, 0o666)
+    for n in files:
+        path = os.path.join(folder, n)
+        give_rules(path, "bin", n)
+        os.setxattr(path, SECURITY_NOTE, n.encode(), follow_symlinks=False)
+    before = {n: rules_of(os.path.join(folder, n)) for n in files}
+    status, screen = T.run(p.job, ctx, folder, as_nobody=True)
+    row = "the superuser's rewritten files with a security attribute, as nobody"
+    faults = [f"status {status}"] if status != 0 else []
+    rewritten = []
+    # A windowed program shows its calculation's lines in its window, not
+    # on the screen: those are in its listings, which the user reads there.
+    shown = screen
+    if p.job.windowed:
+        for listing in (m for m in p.outputs if is_listing(p, m) and os.path.isfile(os.path.join(folder, m))):
+            with open(os.path.join(folder, listing), "rb") as f:
+                shown += "\n" + f.read().decode("utf-8", "replace")
+    for n in files:
+        path = os.path.join(folder, n)
+        if not os.path.lexists(path):
+            faults.append(f"{n} is gone")
+            continue
+        if os.lstat(path).st_uid != T.NOBODY:
+            continue
+        rewritten.append(n)
+        if rules_of(path) != before[n]:
+            faults.append(f"{n} has {rules_of(path)}, not {before[n]}")
+        for words in (f"without its extended attribute {SECURITY_NOTE}: operation not permitted",
+                      "owned by root (group root), is rewritten owned by nobody (group nogroup)"):
+            if not said_of(shown, n, words):
+                faults.append(f"the screen does not say of {n}: {words}")
+    if not rewritten:
+        faults.append("no file rewritten")
+    for listing in (m for m in p.renames if is_listing(p, m) and m in rewritten):
+        with open(os.path.join(folder, listing), "rb") as f:
+            text = f.read().decode("utf-8", "replace")
+        for n in (m for m in p.renames if m in rewritten):
+            if not said_of(text, n, f"without its extended attribute {SECURITY_NOTE}"):
+                faults.append(f"the listing {listing} does not say what {n} did not keep")
+    return [f"{p.job.name}: {row}: {f}" for f in faults]
+
+
 def output_kind(p, out):
     """An output's name with the job's code taken off and its digits as #:
     the kind of file it is (a phase's viewer file, a pattern's profile)."""
@@ -514,6 +661,10 @@ def rows_of(index, p, kinds_seen):
     plan.extend(kill_act_rows(index, p))
     for during in DURING.get(p.job.name, []):
         plan.append(("during", index, during, None))
+    if not access_rows_left_out():
+        plan.append(("access-kept", index, None, None))
+        if os.geteuid() == 0:
+            plan.append(("access-said", index, None, None))
     for name in p.inputs:
         # The keyboard's file is the shell's to open.
         if name != p.job.stdin:
@@ -540,10 +691,15 @@ def make_row(kind, p, name, extra):
         return kill_act_row(p, name, extra)
     if kind == "during":
         return during_row(p, name)
+    if kind == "access-kept":
+        return access_kept_row(p)
+    if kind == "access-said":
+        return access_said_row(p)
     if kind == "missing":
         return missing_row(p, name)
     return bad_line_row(p, name, extra)
 
 
-KINDS = {"user-link", "user-bak", "rename-kill", "missing", "bad-line", "kill-act", "during"}
+KINDS = {"user-link", "user-bak", "rename-kill", "missing", "bad-line", "kill-act", "during", "access-kept",
+         "access-said"}
 KILL_KINDS = {"kill-act", "during"}

@@ -52,7 +52,9 @@ void Correlation_Report(int unit, int32_t n, int32_t corrmax, std::span<const st
     records::Write_Formatted(unit, "(a,i3,a,i2,a)",
                              {" => There are ", listed, " values of Correlation > ", corrmax, "%"});
   else
-    records::Write_Formatted(unit, "(a,i2,a)", {" => There is no correlations greater than ", corrmax, "% "});
+    // A limit of 100 goes out wider, after a blank, never as asterisks.
+    records::Write_Readable(unit, "(a,i2,a)", {" => There is no correlations greater than ", corrmax, "% "},
+                            "the correlation limit", true);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/molecules/conversions.hpp"
@@ -49,8 +50,9 @@ struct Numbers {
   }
   // The failure of a line whose word is no number, naming it.
   bool Refused(std::string_view message, std::string_view name) const {
-    Set_Err_Molecule(std::string(message) + std::string(name) + ": '" + vdl::Trimmed(bad, vdl::Trim::Both) +
-                     "' is not a number");
+    const std::string word = vdl::Trimmed(bad, vdl::Trim::Both);
+    Set_Err_Molecule(std::string(message) + std::string(name) + ": '" + word + "' " +
+                     (records::Past_Input_Reals(word) ? records::Too_Large_Number : "is not a number"));
     return false;
   }
 };

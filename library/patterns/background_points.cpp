@@ -83,7 +83,7 @@ void Compute_Background_Polynomial(Diffraction_Pattern& pattern, float origin, s
 
 void Read_Background_Points(std::string_view filename, std::string_view mode, Diffraction_Pattern& pattern) {
   Init_Err_Pattern();
-  const std::string name(vdl::Used(filename));
+  const std::string name(filename);
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) {
     Set_Err_Pattern(" The file " + name + " doesn't exist");

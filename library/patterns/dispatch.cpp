@@ -46,7 +46,7 @@ void Read_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& pa
                               std::optional<std::string_view> mode, std::string* header, bool sig,
                               std::size_t header_length) {
   Init_Err_Pattern();
-  const std::string name(Used(filename));
+  const std::string name(filename);
   const std::int32_t unit = Open_Existing(name, " Error opening the file: ");
   if (unit < 0) return;
   Split_Name(name, pattern);

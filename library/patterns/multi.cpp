@@ -185,7 +185,7 @@ void Read_Pattern_ISIS(std::int32_t unit, std::span<Diffraction_Pattern> pattern
 void Read_Multi_Pattern(std::string_view filename, std::span<Diffraction_Pattern> patterns, std::int32_t& n,
                         std::optional<std::string_view> mode) {
   Init_Err_Pattern();
-  const std::string name(Used(filename));
+  const std::string name(filename);
   const std::int32_t unit = Open_Existing(name, " Error opening the file ");
   if (unit < 0) return;
   const auto at = name.rfind('\\');

@@ -185,10 +185,14 @@ void Write_Pattern_XYSigma(std::string_view out_file, const Diffraction_Pattern&
                                   std::string(Used(pattern.format_tag)));
   const std::string variable = strings::Upper_Copy(pattern.x_variable);
   const auto& ic = pattern.instr_const;
+  // A constant its columns cannot hold (a Dtt1 of thousands) goes out in a
+  // form that does, never as asterisks.
   if (Contains(variable, "THET"))
-    records::Write_Formatted(unit, "(a,3f9.5)", {"FILE: " + name + "   Wavelengths: ", ic[0], ic[1], ic[2]});
+    records::Write_Readable(unit, "(a,3f9.5)", {"FILE: " + name + "   Wavelengths: ", ic[0], ic[1], ic[2]},
+                            "the wavelengths", true);
   else if (Contains(variable, "TOF"))
-    records::Write_Formatted(unit, "(a,2f9.5)", {"FILE: " + name + "   TOF Dtt1, Dtt2: ", ic[0], ic[1]});
+    records::Write_Readable(unit, "(a,2f9.5)", {"FILE: " + name + "   TOF Dtt1, Dtt2: ", ic[0], ic[1]},
+                            "the TOF constants", true);
   else
     records::Write_Record(unit, "FILE: " + name);
   records::Write_Formatted(unit, "(a,2f10.3)", {"TEMP", pattern.t_sample, pattern.t_setting});

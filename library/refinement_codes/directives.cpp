@@ -62,17 +62,24 @@ bool Number_Word(const std::string& word, float& value, int32_t& integer) {
 struct Numbers {
   float lower = 0.0f, upper = 0.0f, step = 0.0f;
   int32_t condition = 0;
-  std::string refused;  // why the condition written is none
+  std::string lower_word;
+  std::string refused;  // why the limits or the condition written are none
   // The k-th number (0-based) read after a label or in a group of numbers,
   // written word, of the request on what.
   void Take(std::size_t k, float value, int32_t integer, std::string_view word, std::string_view what) {
     switch (k) {
-      case 0: lower = upper = value; break;
-      case 1: upper = value; break;
+      case 0:
+        lower = upper = value;
+        lower_word = word;
+        break;
+      case 1:
+        upper = value;
+        refused = detail::Limits_Refusal(lower, upper, lower_word, word, what);
+        break;
       case 2: step = value; break;
       case 3:
         condition = integer;
-        refused = detail::Condition_Refusal(value, integer, word, what);
+        if (refused.empty()) refused = detail::Condition_Refusal(value, integer, word, what);
         break;
       default: break;
     }

@@ -43,6 +43,17 @@ inline std::string Condition_Refusal(float real, int32_t integer, std::string_vi
          "', is neither 0 (kept within the limits) nor 1 (periodic)";
 }
 
+// The refusal of the limits of a fix or vary request after what (a label,
+// or the numbers of a group), low and high as written (words): empty when
+// low is at most high; limits the other way round hold no value, and a
+// periodic range run backwards none either.
+inline std::string Limits_Refusal(float low, float high, std::string_view low_word,
+                                  std::string_view high_word, std::string_view what) {
+  if (low <= high) return {};
+  return "the limits of " + std::string(what) + ", '" + std::string(low_word) + "' and '" +
+         std::string(high_word) + "', are the wrong way round: the lower limit is above the upper";
+}
+
 // Atoms 1 to N_Atoms of an atom list or a magnetic atom list, as far as
 // the storage reaches.
 template <typename List>

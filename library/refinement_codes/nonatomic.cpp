@@ -247,15 +247,14 @@ void Read_NonAtomic_Piece(int32_t keyword, std::string_view directive, std::stri
   struct Limits {
     float low = 0.0f, high = 0.0f, step = 0.0f;
     int32_t condition = 0;
-    std::string refused;  // why the condition written is none
+    std::string low_word;
+    std::string refused;  // why the limits or the condition written are none
     void Take(std::size_t k, float v, int32_t i, std::string_view word, std::string_view what) {
-      if (k == 0) low = high = v;
-      if (k == 1) high = v;
+      if (k == 0) low = high = v, low_word = word;
+      if (k == 1) high = v, refused = detail::Limits_Refusal(low, high, low_word, word, what);
       if (k == 2) step = v;
-      if (k == 3) {
-        condition = i;
-        refused = detail::Condition_Refusal(v, i, word, what);
-      }
+      if (k == 3 && refused.empty()) refused = detail::Condition_Refusal(v, i, word, what);
+      if (k == 3) condition = i;
     }
   };
   if (!any_label) {

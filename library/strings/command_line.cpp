@@ -109,8 +109,10 @@ int Run_Console_Program(int argc, char** argv, const Console_Program& program) {
 
 Job_Arguments Parse_Job_Arguments(std::span<const std::string> args) {
   std::vector<std::string> words;
+  // Each word is the name as given, blanks at its ends and all; one of
+  // blanks alone names nothing.
   for (const std::string& a : args)
-    if (std::string word = vdl::Trimmed(a, vdl::Trim::Both); !word.empty()) words.push_back(std::move(word));
+    if (!vdl::Trimmed(a, vdl::Trim::Both).empty()) words.push_back(a);
   Job_Arguments job;
   if (!words.empty()) {
     job.job = words[0];

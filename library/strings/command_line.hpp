@@ -78,8 +78,8 @@ int Run_Console_Program(int argc, char** argv, const Console_Program& program);
 
 // The command line of a job program: the job's file, the file given after
 // it and the words after those. Each argument is one word as the shell gave
-// it: its blanks are trimmed, a blank one is dropped, and a blank or a
-// quote inside a name stays part of it.
+// it, a name's blanks (at its ends too) and quotes part of it; a word of
+// blanks alone is dropped.
 struct Job_Arguments {
   std::string job;                // the job's file as given; empty for none
   File_Name_Parts job_parts;      // its folder, code and extension

@@ -207,13 +207,14 @@ std::int32_t Leading_Blanks(const std::string& line, std::int32_t p, std::int32_
 }
 
 // Whether the number of the real field of width characters ending at
-// position p (1-based) lies within the range of a float, as its target's.
+// position p (1-based) lies within the range of a float, as its target's,
+// and its square too (records::Largest_Input_Real).
 bool Real_In_Range(const std::string& line, std::int32_t p, std::int32_t width) {
   const std::int32_t blanks = Leading_Blanks(line, p, width);
   double value = 0.0;
   const std::string_view text = std::string_view(line).substr(static_cast<std::size_t>(p - width + blanks),
                                                               static_cast<std::size_t>(width - blanks));
-  return records::Read_Whole_Real(text, value, true) ||
+  return (records::Read_Whole_Real(text, value, true) && !records::Past_Input_Reals(text)) ||
          text.find_first_of("0123456789") == std::string_view::npos;
 }
 
@@ -522,7 +523,9 @@ bool Plain_Real(std::string_view text, float& value) {
   }
   float v = 0.0f;
   const auto [end, ec] = std::from_chars(text.data() + start, text.data() + n, v);
-  if (ec != std::errc() || end != text.data() + n || !std::isfinite(v)) return false;
+  if (ec != std::errc() || end != text.data() + n || !std::isfinite(v) ||
+      std::abs(v) > records::Largest_Input_Real)
+    return false;
   value = v;
   return true;
 }

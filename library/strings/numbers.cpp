@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/kept_values.hpp"
@@ -136,9 +137,12 @@ std::string_view Read_Word(std::string_view written, float& real, std::int32_t& 
     else
       real = e_negative ? real * (1.0f / p) : real * p;
   }
-  // A number beyond the reals, or lost below the smallest of them ("1e-400"
-  // is no zero), is no value of any field.
-  if (!std::isfinite(real) || (real == 0.0f && digit_not_zero)) return Mess_Not_A_Number;
+  // A number beyond the reals, or one whose square is ("1e20": it gives no
+  // finite result), or lost below the smallest of them ("1e-400" is no
+  // zero), is no value of any field.
+  if (!std::isfinite(real) || std::abs(real) > records::Largest_Input_Real ||
+      (real == 0.0f && digit_not_zero))
+    return Mess_Not_A_Number;
   return {};
 }
 

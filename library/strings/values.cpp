@@ -408,7 +408,8 @@ std::vector<std::string> Fixed_Field_Message(std::string_view file, std::int32_t
       file, line_number, line, position,
       columns + (Decimal_Comma(text) > 0
                      ? "are written with a decimal comma (numbers are written with a decimal point)"
-                     : "are not a number as written"));
+                 : records::Past_Input_Reals(text) ? records::Too_Large_Number
+                                                   : "are not a number as written"));
 }
 
 std::string Word_At(std::string_view text, std::size_t position) {
@@ -430,6 +431,9 @@ std::string Not_A_Number(std::string_view keyword, std::size_t field, std::strin
   std::string held;
   for (std::size_t k = 0; k < value.size() && held.empty(); ++k)
     if (value[k] != '\0' && !Plain_Byte(value[k])) held = " (it holds " + Character_Name(value, k) + ")";
+  if (records::Past_Input_Reals(value))
+    return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) + "', " +
+           records::Too_Large_Number;
   return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) + "'" +
          held + ", is not a number";
 }

@@ -42,11 +42,13 @@ void Write_Structure_Factor_List(int unit, const Reflection_List& reflections,
   const int32_t n = Reflection_Count(reflections);
   for (int32_t i = 0; i < n; ++i) {
     const auto& r = reflections.Refl[static_cast<std::size_t>(i)];
-    // A reflection at s = 0 has no finite d-spacing.
-    const float d = r.Stl > 0.0f ? 0.5f / r.Stl : std::numeric_limits<float>::infinity();
-    records::Write_Formatted(unit, "(3I4,I5,6F14.5,F14.3,I8)",
-                             {r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Mult, r.Stl, d, r.Fcalc, r.Phase_Deg, r.Fc_Real,
-                              r.Fc_Imag, r.Fcalc * r.Fcalc, i + 1});
+    // A reflection at s = 0 has no d-spacing: its column shows a dash.
+    const std::string d = r.Stl > 0.0f ? records::Formatted_Text("(F14.5)", {0.5f / r.Stl})
+                                       : std::string(13, ' ') + "-";
+    records::Write_Record(
+        unit, records::Formatted_Text("(3I4,I5,F14.5)", {r.Hkl[0], r.Hkl[1], r.Hkl[2], r.Mult, r.Stl}) + d +
+                  records::Formatted_Text("(4F14.5,F14.3,I8)", {r.Fcalc, r.Phase_Deg, r.Fc_Real, r.Fc_Imag,
+                                                                r.Fcalc * r.Fcalc, i + 1}));
   }
 }
 

@@ -232,8 +232,10 @@ void Write_Cif_Powder_Profile(std::string_view file_name, int32_t block_id) {
   if (block_id == 0) {
     out.emplace_back("_pd_block_id      ?");
   } else {
-    const auto f = records::Write_Formatted("(i3)", {block_id});
-    out.push_back("_pd_block_id       " + (f.empty() ? std::string("***") : f.front()));
+    // A number its three columns cannot hold is written whole.
+    const bool fits = block_id >= -99 && block_id <= 999;
+    const auto f = records::Write_Formatted(fits ? "(i3)" : "(i0)", {block_id});
+    out.push_back("_pd_block_id       " + (f.empty() ? std::string("?") : f.front()));
   }
   out.emplace_back(" ");
   out.emplace_back("loop_");

@@ -26,7 +26,7 @@ File_Lines Text_To_File_Lines(std::string_view text) {
 
 void Read_File_Lines(std::string_view file_name, File_Lines& lines) {
   lines = File_Lines{};
-  const std::string name(vdl::Used(file_name));
+  const std::string name(file_name);
   const bool exists = records::File_Exists(name);
   std::vector<std::string> read;
   struct stat st;

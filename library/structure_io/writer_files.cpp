@@ -6,7 +6,7 @@
 namespace vdl::structure_io::detail {
 
 bool Write_Rewritten_File(std::string_view file_name, int unit, const std::vector<std::string>& lines) {
-  const std::string name(Used(file_name));
+  const std::string name(file_name);
   const int connected = records::Unit_Of_File(name);
   if (connected > 0) {
     records::Close(connected);

@@ -27,10 +27,6 @@ int last_status = -1;
 std::vector<std::string> terminal = {"xterm", "-e"};
 std::vector<std::string> start_files_not_read;
 
-void Fail_If(const std::error_code& ec, int code) {
-  if (ec) model::Set_Error(code);
-}
-
 }  // namespace
 
 void Set_Own_Folder(std::string folder) { os::Set_Own_Folder(std::move(folder)); }
@@ -83,8 +79,15 @@ void Picture_Not_Written(std::string_view path, std::string_view reason) {
               "Error Message");
 }
 
+std::string Argument_File(std::string_view word) {
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
+  return std::string(word);
+}
+
 std::string Unreadable_File(std::string_view file) {
   const std::string name(file);
+  if (const std::string too_long = os::Path_Refusal(name); !too_long.empty())
+    return "The file " + name + " cannot be read: " + too_long;
   struct stat st;
   if (::stat(name.c_str(), &st) != 0)
     return errno == ENOENT || errno == ENOTDIR
@@ -143,9 +146,9 @@ int IOsDirCount(std::string_view folder, std::string_view pattern) {
 }
 
 void IOsCopyFile(std::string_view from, std::string_view to) {
-  std::error_code ec;
-  fs::copy_file(fs::path(from), fs::path(to), fs::copy_options::overwrite_existing, ec);
-  Fail_If(ec, Err_File_Op);
+  // Through a temporary, as every rewrite: the file replaced keeps its
+  // mode and its access rules.
+  if (!records::Copy_File(from, to)) model::Set_Error(Err_File_Op);
 }
 
 void IOsDeleteFile(std::string_view file) {

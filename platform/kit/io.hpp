@@ -93,6 +93,12 @@ std::string Picture_Path(std::string_view name);
 // was.
 void Picture_Not_Written(std::string_view path, std::string_view reason);
 
+// The file a word of the command line names: the word as it is, its
+// blanks and bytes the file's; a word between double quotes (as a command
+// line of another system may pass a name with blanks) names the file
+// between them.
+std::string Argument_File(std::string_view word);
+
 // Why a file a program is to read (named on its command line or chosen in
 // a dialog) cannot be read, "" when it can: it does not exist, it is a
 // folder, it is no regular file (a pipe, which would be waited on for

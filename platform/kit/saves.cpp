@@ -335,6 +335,34 @@ Copied Copy_In_Place(const fs::path& file, std::string_view bytes) {
 
 // ---- the write ---------------------------------------------------------------------
 
+// What a save could not keep of the file it rewrote (its access rules:
+// records::Say_Notice) is said in a box once the save is done, titled as
+// the save's boxes are.
+std::vector<std::string>& Save_Notices() {
+  static auto* lines = new std::vector<std::string>;
+  return *lines;
+}
+void Note_Of_A_Save(const std::string& line) { Save_Notices().push_back(line); }
+struct Said_In_A_Box {
+  explicit Said_In_A_Box(std::string_view box_title)
+      : title(box_title), had(Save_Notices().size()), sink(records::Set_Notice_Sink(Note_Of_A_Save)) {}
+  ~Said_In_A_Box() {
+    (void)records::Set_Notice_Sink(sink);
+    std::string said;
+    for (std::size_t k = had; k < Save_Notices().size(); ++k) {
+      const std::string& line = Save_Notices()[k];
+      said += (said.empty() ? "" : "\n") + line.substr(line.rfind(" => ", 0) == 0 ? 4 : 0);
+    }
+    Save_Notices().resize(had);
+    if (!said.empty()) WMessageBox(Buttons_OK, Icon_Information, 1, said, title);
+  }
+  Said_In_A_Box(const Said_In_A_Box&) = delete;
+  Said_In_A_Box& operator=(const Said_In_A_Box&) = delete;
+  std::string title;
+  std::size_t had;
+  records::Notice_Sink sink;
+};
+
 // What became of a write: Busy (another save holds the file), Changed (the
 // file is not as the save expected it: the user is asked again), Cut (a
 // copy in place stopped: the text saved is kept at kept_at).
@@ -653,6 +681,9 @@ bool Finish_Cut_Save(std::string_view file) {
 
 bool Read_Text_File(std::string_view file, Text_File& text) {
   text = Text_File{};
+  // A file is kept by its path from the root, which the system must take
+  // (Unreadable_File says why not).
+  if (!os::Path_Refusal(file).empty()) return false;
   Finish_Cut_Save(file);
   std::error_code ec;
   if (fs::is_directory(fs::path(file), ec) || !File_Bytes(fs::path(file), text.bytes, true)) {
@@ -842,6 +873,13 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
   return out.Ended();
 }
 
+namespace {
+
+// Whether the last Ask_Before_Writing_Over asked the user.
+bool Asked_Last = false;
+
+}  // namespace
+
 On_Disk Ask_Before_Writing_Over(Text_File& text, std::string_view file, const Save_Words& words) {
   if (!Is_Read_File(text, file)) return On_Disk::Unchanged;
   std::error_code ec;
@@ -853,6 +891,7 @@ On_Disk Ask_Before_Writing_Over(Text_File& text, std::string_view file, const Sa
   // The user chose already to write over the file as it is now.
   if (text.agreed && Same_State(now, *text.agreed)) return On_Disk::Write_Over;
   const std::string named = "The " + std::string(words.what) + " " + std::string(file);
+  Asked_Last = true;
   if (!now.exists) {
     constexpr int Default_Yes = 1;
     WMessageBox(Buttons_Yes_No, Icon_Exclamation, Default_Yes,
@@ -939,11 +978,16 @@ bool Replace_Name(const fs::path& file, std::string_view bytes, std::string& rea
 // names is replaced by the new file, never written through.
 Put Write_Checked(Text_File& text, std::string_view file, std::vector<std::string> lines,
                   const Save_Words& words, std::string& error, bool own_place = false) {
+  const Said_In_A_Box said(words.title);
   const std::string named = "The " + std::string(words.what) + " " + std::string(file);
   std::error_code ec;
   const fs::path given(file);
   if (given.filename().empty()) {
     error = "No file to save to: " + std::string(file);
+    return Put::Failed;
+  }
+  if (const std::string too_long = os::Path_Refusal(file); !too_long.empty()) {
+    error = named + " was not saved: " + too_long;
     return Put::Failed;
   }
   const Place place = own_place ? Own_Place(given) : Place::Own;
@@ -1035,13 +1079,18 @@ namespace {
 Saved Save_Lines_To(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                     const Save_Words& words, std::string& error, bool own_place) {
   // A change between the question and the write asks again; each round
-  // asks the user, who may end it.
-  while (true) {
+  // asks the user, who may end it. A file that the look before the write
+  // and the write itself see apart round after round, with no question
+  // between, is not saved, said: the save never turns without end.
+  constexpr int Most_Unasked_Rounds = 3;
+  for (int unasked = 0; unasked < Most_Unasked_Rounds;) {
+    Asked_Last = false;
     switch (Ask_Before_Writing_Over(text, file, words)) {
       case On_Disk::Read_Again: return Saved::Read_Again;
       case On_Disk::Cancel: return Saved::Cancelled;
       default: break;
     }
+    unasked = Asked_Last ? 0 : unasked + 1;
     switch (Write_Checked(text, file, lines, words, error, own_place)) {
       case Put::Done: return Saved::Written;
       case Put::Changed:
@@ -1051,6 +1100,9 @@ Saved Save_Lines_To(Text_File& text, std::string_view file, const std::vector<st
     }
     return Saved::Failed;
   }
+  error = "The " + std::string(words.what) + " " + std::string(file) +
+          " was not saved: it is seen changed on disk at each write";
+  return Saved::Failed;
 }
 
 }  // namespace
@@ -1106,6 +1158,8 @@ std::string Export_File(std::string_view chosen, const Save_Words& words, bool a
   std::error_code ec;
   const fs::path given(chosen);
   if (given.filename().empty()) return refuse("No file to write to: " + std::string(chosen));
+  if (const std::string too_long = os::Path_Refusal(chosen); !too_long.empty())
+    return refuse(named + " was not written: " + too_long);
   const fs::path target = Save_Target(given, ec);
   std::error_code status_ec;
   const fs::file_status status = fs::status(target, status_ec);
@@ -1160,6 +1214,7 @@ Exported Write_Export(std::string_view chosen, const Save_Words& words,
                       bool ask) {
   file = Export_File(chosen, words, ask);
   if (file.empty()) return Exported::Declined;
+  const Said_In_A_Box said(words.title);
   // The user chose to replace that file: it is the window's to write.
   records::Forget_Input(chosen);
   records::Forget_Input(file);

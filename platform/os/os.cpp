@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,10 +265,18 @@ int Open_Folder(std::string_view folder, std::string* why) {
 }
 
 bool Current_Folder(std::string& folder) {
-  std::error_code ec;
-  folder = fs::current_path(ec).string();
-  if (ec) folder.clear();
-  if (ec) return false;
+  // The system's own answer: the C library's getcwd, refused, walks up
+  // through every folder above to spell a path the system would not take.
+  std::string path(Longest_Path + 1, '\0');
+  const long length = ::syscall(SYS_getcwd, path.data(), path.size());
+  if (length <= 1 || path[0] != '/') {
+    // Unreachable from this root ("(unreachable)/..."): none.
+    if (length > 0) errno = ENOENT;
+    folder.clear();
+    return false;
+  }
+  path.resize(static_cast<std::size_t>(length - 1));
+  folder = std::move(path);
   // The current folder is the one of that name from now on (one made again
   // under the name since it was last held replaces it).
   const int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -277,6 +286,18 @@ bool Current_Folder(std::string& folder) {
   if (const auto it = held.find(folder); it != held.end()) ::close(it->second);
   held[folder] = fd;
   return true;
+}
+
+std::string Path_Refusal(std::string_view name) {
+  const std::string why = "its path from the root is longer than the " + std::to_string(Longest_Path) +
+                          " characters the system takes";
+  if (name.empty()) return {};
+  if (name.front() == '/') return name.size() > Longest_Path ? why : std::string();
+  std::string here;
+  if (!Current_Folder(here)) return errno == ENAMETOOLONG ? why : std::string();
+  // As the suite keeps it: "." and ".." taken out.
+  const std::size_t length = (fs::path(here) / fs::path(name)).lexically_normal().native().size();
+  return length > Longest_Path ? why : std::string();
 }
 
 bool Change_Folder(std::string_view folder) {

@@ -89,10 +89,22 @@ std::string Variable(std::string_view name);
 // (EPERM, *why saying so). -1 and errno set when it cannot be opened.
 int Open_Folder(std::string_view folder, std::string* why = nullptr);
 
-// The current folder; false (folder empty) when the system does not say.
-// The folder is held under that name from then on: a change to a folder of
-// that name goes back to it, wherever the name leads since.
+// The current folder; false (folder empty) when the system does not say,
+// as for a folder whose path from the root is longer than the system
+// names (Longest_Path): the system is asked once, never each folder above
+// it walked through to spell it. The folder is held under that name from
+// then on: a change to a folder of that name goes back to it, wherever the
+// name leads since.
 bool Current_Folder(std::string& folder);
+// The longest name of a file the system takes (PATH_MAX less the end of
+// the text).
+inline constexpr std::size_t Longest_Path = 4095;
+// Why a file of that name cannot be used by its path from the root, which
+// is how the suite keeps the files it reads and writes: that path (the
+// current folder's and the name, for a relative name) is longer than
+// Longest_Path, the name too ("its path from the root is longer than the
+// 4095 characters the system takes"). Empty when it can.
+std::string Path_Refusal(std::string_view name);
 // Makes the folder current (one held by Current_Folder, or the folder the
 // name leads to as Open_Folder opens it); false, the current folder
 // unchanged, when it is not a folder or cannot be entered.

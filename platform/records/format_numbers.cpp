@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/records/format.hpp"
+#include "platform/records/unsound_fields.hpp"
 
 namespace records {
 
@@ -461,8 +462,16 @@ bool Write_Real_Field(double value, bool single, const Edit& edit, std::int32_t 
 }
 
 std::string Fixed_Field(double value, std::int32_t w, std::int32_t d) {
-  if (!std::isfinite(value)) return Inf_NaN(value, w, Sign_Mode::Default);
-  return Fixed_Form(value, w, d, 0, Sign_Mode::Default, w == 0 ? Zero::Unless_Fraction : Zero::If_Room);
+  const std::string field = std::isfinite(value) ? Fixed_Form(value, w, d, 0, Sign_Mode::Default,
+                                                              w == 0 ? Zero::Unless_Fraction : Zero::If_Room)
+                                                 : Inf_NaN(value, w, Sign_Mode::Default);
+  if (!std::isfinite(value) || field.find('*') != std::string::npos) {
+    std::string shown = Write_List_Real(value, false);
+    shown.erase(0, shown.find_first_not_of(' '));
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    Note_Unsound_Field(field, std::move(shown), Edit_Name('F', w, d, -1));
+  }
+  return field;
 }
 
 std::string Write_List_Real(double value, bool single) {

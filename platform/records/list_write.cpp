@@ -2,12 +2,25 @@
 // blank, every value but a text that follows a text is preceded by a
 // separating blank, integers take 11 columns, reals their list form,
 // logicals T or F, texts their characters.
+#include <cmath>
 #include <string>
 
 #include "platform/records/format.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 
 namespace records {
+
+namespace {
+
+// The list form of a real; one that is not finite is noted as no number.
+std::string Listed_Real(double x, bool single) {
+  std::string field = Write_List_Real(x, single);
+  if (!std::isfinite(x)) Note_Unsound_Field(field, field.substr(field.find_first_not_of(' ')), "list form");
+  return field;
+}
+
+}  // namespace
 
 std::string Write_List(std::span<const Item> items) {
   std::string out;
@@ -24,10 +37,10 @@ std::string Write_List(std::span<const Item> items) {
     after_text = false;
     if (std::holds_alternative<std::int32_t>(v))
       out += Write_Integer_Field(std::get<std::int32_t>(v), 11, -1, Sign_Mode::Default);
-    else if (std::holds_alternative<float>(v))
-      out += Write_List_Real(static_cast<double>(std::get<float>(v)), true);
-    else if (std::holds_alternative<double>(v))
-      out += Write_List_Real(std::get<double>(v), false);
+    else if (std::holds_alternative<float>(v) || std::holds_alternative<double>(v))
+      out += Listed_Real(
+          std::holds_alternative<float>(v) ? static_cast<double>(std::get<float>(v)) : std::get<double>(v),
+          std::holds_alternative<float>(v));
     else
       out += std::get<bool>(v) ? 'T' : 'F';
   }

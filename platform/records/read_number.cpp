@@ -159,7 +159,7 @@ bool Lost_Below(const Number_Parts& parts, double value) {
 }
 
 bool Holds_As_Written(std::string_view text, double value) {
-  if (!std::isfinite(value) || std::abs(value) > std::numeric_limits<float>::max()) return false;
+  if (!std::isfinite(value) || std::abs(value) > Largest_Input_Real) return false;
   if (value != 0.0 && static_cast<float>(value) != 0.0f) return true;
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return true;
@@ -178,9 +178,19 @@ bool Read_Whole_Real(std::string_view text, double& value, bool single) {
   Number_Parts parts;
   if (!Split_List_Real(text, parts)) return false;
   const double v = Decimal_To_Binary(parts, parts.exponent - parts.after_point, single);
-  if (!std::isfinite(v) || Lost_Below(parts, v)) return false;
+  if (!std::isfinite(v) || std::abs(v) > Largest_Input_Real || Lost_Below(parts, v)) return false;
   value = v;
   return true;
+}
+
+bool Past_Input_Reals(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  Number_Parts parts;
+  if (!Split_List_Real(text, parts)) return false;
+  const double v = std::abs(Decimal_To_Binary(parts, parts.exponent - parts.after_point, false));
+  return v > Largest_Input_Real && v <= std::numeric_limits<float>::max();
 }
 
 bool Number_Not_Held(std::string_view word) {

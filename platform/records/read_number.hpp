@@ -61,26 +61,42 @@ double Decimal_To_Binary(const Number_Parts& parts, std::int64_t shift, bool sin
 // as one ("0.0", "0e-400").
 bool Lost_Below(const Number_Parts& parts, double value);
 
+// The largest magnitude of a real an input file may give: the largest
+// whose square is a real of a float (about 1.8E+19). A count, a sigma, a
+// position or a parameter beyond it cannot give finite results, for each
+// is squared on its way (a weight, a deviation, a metric).
+inline constexpr double Largest_Input_Real = 1.8446742974197924e19;
+
 // Whether a real read into a target of an input file holds the number
-// written: finite, within the reals of a float (for a double target too:
-// an input file writes no number beyond them either way) and not lost
-// below the smallest of them. text is the number as written (blanks
+// written: finite, within Largest_Input_Real (for a double target too: an
+// input file writes no number beyond it either way) and not lost below
+// the smallest real of a float. text is the number as written (blanks
 // around it allowed); a text that is no decimal number (nan, infinity)
 // holds none.
 bool Holds_As_Written(std::string_view text, double value);
+
+// Whether the text (blanks around it allowed) is a decimal number a float
+// holds whose magnitude passes Largest_Input_Real: "1e20", "-1e38", and
+// not "1e39" (no number of a float), "1e-400", nan or a word.
+bool Past_Input_Reals(std::string_view text);
+// What a reader says of such a number after quoting it.
+inline constexpr const char* Too_Large_Number =
+    "is too large a number to give results (its square passes the largest real, 1.8E+19)";
 
 // A whole text (blanks around it allowed) read as one list-directed real,
 // the value of a dialog field or of a word: a sign, digits with one point
 // ("1." and ".5"), an E, D or Q exponent. False for anything else (a word,
 // "?", a decimal comma, a second number, nan, infinity, a hexadecimal
-// number) and for a value beyond the target's reals (real(4) when single);
+// number) and for a value beyond the target's reals (real(4) when single)
+// or past Largest_Input_Real;
 // a real(4) value is the float nearest to the decimal value itself. A
 // number written with digits other than zero that comes out as zero is
 // beyond the target's reals too (1e-400; 1e-46 for real(4)).
 bool Read_Whole_Real(std::string_view text, double& value, bool single);
 
 // Whether the word is written as a number (decimal, nan or infinity) that
-// no real of a float holds: nan, infinity, 1e39, 1e-400. A reader that
+// no real of a float holds, or that passes Largest_Input_Real: nan,
+// infinity, 1e39, 1e20, 1e-400. A reader that
 // takes a word that is no number for the start of a text refuses such a
 // word instead, as a number written wrongly.
 bool Number_Not_Held(std::string_view word);

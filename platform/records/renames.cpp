@@ -405,7 +405,7 @@ bool Begin_Renames(const std::vector<Planned_Rename>& renames, std::vector<Tempo
   for (const std::string& key : order) {
     const Folder_Lines& f = folders[key];
     Temporary list;
-    bool made = Make_Beside_In(f.dir, f.last, Renames_Mark, 0, list);
+    bool made = Make_Beside_In(f.dir, f.last, Renames_Mark, 0, list, false);
     const int e = errno;
     if (made) lists.push_back(list);
     if (!made || !Write_All(list.fd, head + f.lines + std::string(End_Line) + "\n") ||

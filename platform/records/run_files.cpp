@@ -5,9 +5,11 @@
 #include "platform/records/run_files.hpp"
 
 #include "platform/os/os.hpp"
+#include "platform/records/access_rules.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -80,11 +82,10 @@ struct Run_File {
   int aside_hold = -1;  // held as a temporary is (a link itself is never taken for a dead one)
 };
 
-std::string Trimmed_Name(std::string_view file) {
-  std::size_t b = 0, e = file.size();
-  while (b < e && file[b] == ' ') ++b;
-  while (e > b && file[e - 1] == ' ') --e;
-  return std::string(file.substr(b, e - b));
+// The name as given, blanks at its ends and all, as an open takes it
+// (blanks alone name no file).
+std::string Given_Name(std::string_view file) {
+  return file.find_first_not_of(' ') == std::string_view::npos ? std::string() : std::string(file);
 }
 
 Run_File File_Of(const std::string& name) {
@@ -201,7 +202,7 @@ void Close_Run_Folders() {
 }  // namespace
 
 int Open_Folder_Of(std::string_view file, std::string& leaf, std::string* why) {
-  const fs::path p = fs::path(Trimmed_Name(file));
+  const fs::path p = fs::path(Given_Name(file));
   leaf = p.filename().string();
   const fs::path folder = p.parent_path().lexically_normal();
   std::string reason;
@@ -347,7 +348,10 @@ void Guard_Inputs(bool on) {
     Close_Run_Folders();
     // A new run's listings take what is said from its start (a job of a
     // run already on, the engine's, keeps what its start said).
-    if (!was_on) Clear_Listing_Notices();
+    if (!was_on) {
+      Clear_Listing_Notices();
+      Restart_Access_Notices();
+    }
     if (keyboard) Inputs().push_back(std::move(*keyboard));
     if (on) session = Session_Inputs();
   }
@@ -362,7 +366,7 @@ void Guard_Inputs(bool on) {
 
 void Note_Session_Input(std::string_view file) {
   std::error_code ec;
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (name.empty()) return;
   const std::string absolute = fs::absolute(fs::path(name), ec).lexically_normal().string();
   const std::lock_guard<std::mutex> hold(Files_Lock());
@@ -386,7 +390,7 @@ namespace {
 // guarded or the name is blank.
 std::optional<Run_File> Guarded_File(std::string_view file) {
   if (!Guarded) return std::nullopt;
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (name.empty()) return std::nullopt;
   return File_Of(name);
 }
@@ -483,7 +487,7 @@ std::string Input_Refusal(std::string_view file) {
 }
 
 bool Name_In_Working_Folder(std::string_view name) {
-  const std::string n = Trimmed_Name(name);
+  const std::string n = Given_Name(name);
   if (n.empty()) return true;
   if (n[0] == '/' || n[0] == '~' || n.find("..\\") != std::string::npos ||
       n.find("\\..") != std::string::npos)
@@ -493,13 +497,13 @@ bool Name_In_Working_Folder(std::string_view name) {
 }
 
 bool Regular_File(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   struct stat st;
   return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void Forget_Input(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (name.empty()) return;
   const Run_File f = File_Of(name);
   const std::lock_guard<std::mutex> hold(Files_Lock());
@@ -542,7 +546,7 @@ void Noted_Rewrite(std::string_view file) {
 }
 
 std::string New_Name(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   const std::size_t slash = name.rfind('/');
   const std::size_t dot = name.rfind('.');
   const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
@@ -575,13 +579,13 @@ Read_Failure_Stop Set_Read_Failure_Stop(Read_Failure_Stop stop) { return Read_St
 void Read_Failed(std::string_view file, int error) {
   const Read_Failure_Stop stop = Read_Stop;
   if (stop == nullptr) return;
-  stop(Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
+  stop(Given_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
 }
 
 void Read_Refused(std::string_view file, std::string_view reason) {
   const Read_Failure_Stop stop = Read_Stop;
   if (stop == nullptr) return;
-  stop(Trimmed_Name(file) + ": " + std::string(reason));
+  stop(Given_Name(file) + ": " + std::string(reason));
 }
 
 namespace {
@@ -598,15 +602,27 @@ std::vector<std::string>& Unwritten() {
 
 }  // namespace
 
-void Read_Back_Unwritten(std::string_view file, int error) {
+namespace {
+
+// The failure of writing handed to the stop, told as one of writing.
+void Stop_Unwritten(const std::string& failure) {
   const Read_Failure_Stop stop = Read_Stop;
   if (stop == nullptr) return;
-  const std::string failure = Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC);
   {
     const std::lock_guard<std::mutex> hold(Unwritten_Lock());
     Unwritten().push_back(failure);
   }
   stop(failure);
+}
+
+}  // namespace
+
+void Read_Back_Unwritten(std::string_view file, int error) {
+  Stop_Unwritten(Given_Name(file) + ": " + Reason_Text(error != 0 ? error : ENOSPC));
+}
+
+void Number_Not_Written(std::string_view file, std::string_view reason) {
+  Stop_Unwritten(Given_Name(file) + ": " + std::string(reason));
 }
 
 bool Failure_Of_Writing(const std::string& failure) {
@@ -650,7 +666,7 @@ bool Remove_If_Dead(const std::string& path) {
 }
 
 void Remove_Dead_Temporaries(std::string_view file) {
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   std::string output;
   const int dir = Open_Folder_Of(name, output);
   if (dir < 0 || output.empty()) {
@@ -695,7 +711,7 @@ std::string Temporary_Refusal(std::string_view file, int error) {
     case EPERM:
     case EROFS: return head + "its folder cannot be written (" + Reason_Text(error) + ")";
     case ENAMETOOLONG: {
-      const std::string name = fs::path(Trimmed_Name(file)).filename().string();
+      const std::string name = fs::path(Given_Name(file)).filename().string();
       const std::size_t mark = 1 + Temporary_Mark.size() + Temporary_Tail;
       return head + "its name of " + std::to_string(name.size()) + " bytes is too long for the " +
              std::to_string(mark) + " more of a temporary's (" + Reason_Text(error) + ")";
@@ -722,7 +738,8 @@ std::string Random_Tail() {
 
 }  // namespace
 
-bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsigned also, Temporary& t) {
+bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsigned also, Temporary& t,
+                    bool takes_place) {
   const std::string file = t.file;
   t = Temporary{};
   t.file = file;
@@ -744,7 +761,9 @@ bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsig
     }
     (void)::flock(fd, LOCK_EX | LOCK_NB);
     struct stat made;
-    if (rewritten)
+    if (rewritten && takes_place)
+      Keep_Access_Rules(dir, t.leaf, st, fd, (st.st_mode & 0777) | also, t.file, name);
+    else if (rewritten)
       (void)::fchmod(fd, (st.st_mode & 0777) | also);
     else if (also != 0 && ::fstat(fd, &made) == 0)
       (void)::fchmod(fd, (made.st_mode & 0777) | also);
@@ -760,7 +779,7 @@ bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsig
 
 bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Temporary& t) {
   t = Temporary{};
-  t.file = Trimmed_Name(file);
+  t.file = Given_Name(file);
   std::string leaf;
   const int dir = Open_Folder_Of(t.file, leaf);
   if (dir < 0) return false;
@@ -772,13 +791,13 @@ bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Te
 }
 
 bool Make_Second_Name(std::string_view file, Temporary& t) {
-  Remove_Dead_Temporaries(Trimmed_Name(file));
+  Remove_Dead_Temporaries(Given_Name(file));
   return Make_Beside(file, Temporary_Mark, 0, t);
 }
 
 bool Make_Temporary(std::string_view file, Temporary& t, std::string* reason) {
   t = Temporary{};
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (const std::string refused = Output_Refusal(name); !refused.empty()) {
     if (reason) *reason = refused;
     errno = EEXIST;
@@ -857,7 +876,7 @@ void Set_Aside_If_Shared(int dir, const std::string& file) {
     if (!out.shared || !out.aside.empty() || out.name_device != st.st_dev || out.name_inode != st.st_ino)
       continue;
     Temporary t;
-    if (!Make_Beside_In(dir, file, Temporary_Mark, 0, t)) return;
+    if (!Make_Beside_In(dir, file, Temporary_Mark, 0, t, false)) return;
     ::unlinkat(dir, t.temp_leaf.c_str(), 0);
     ::close(t.fd);
     const bool linked = ::linkat(dir, file.c_str(), dir, t.temp_leaf.c_str(), 0) == 0;
@@ -884,13 +903,14 @@ bool Rename_Over(int dir, const std::string& temp, const std::string& file) {
       st.st_nlink == 1 && st.st_size >= Freed_Apart_From) {
     Temporary t;
     Remove_Dead_Temporaries(file);
-    if (Make_Beside_In(dir, file, Temporary_Mark, 0, t)) {
+    if (Make_Beside_In(dir, file, Temporary_Mark, 0, t, false)) {
       ::unlinkat(dir, t.temp_leaf.c_str(), 0);
       ::close(t.fd);
       ::close(t.dir);
       if (::linkat(dir, file.c_str(), dir, t.temp_leaf.c_str(), 0) == 0) second = t.temp_leaf;
     }
   }
+  Say_Access_Rules_Lost(dir, temp, file);
   const bool renamed = ::renameat(dir, temp.c_str(), dir, file.c_str()) == 0;
   const int e = errno;
   if (!second.empty() && !(renamed && Remove_Apart(dir, second))) ::unlinkat(dir, second.c_str(), 0);
@@ -910,7 +930,10 @@ bool Put_In_Place(Temporary& t, std::string* reason) {
     e = errno;
     if (!placed && reason) *reason = Reason_Text(e);
   }
-  if (!placed) ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
+  if (!placed) {
+    ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
+    Forget_Access_Rules(t.dir, t.temp_leaf);
+  }
   if (t.fd >= 0) ::close(t.fd);
   if (t.dir >= 0) ::close(t.dir);
   t.fd = t.dir = -1;
@@ -919,7 +942,10 @@ bool Put_In_Place(Temporary& t, std::string* reason) {
 }
 
 void Drop_Temporary(Temporary& t) {
-  if (!t.temp_leaf.empty() && t.dir >= 0) ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
+  if (!t.temp_leaf.empty() && t.dir >= 0) {
+    ::unlinkat(t.dir, t.temp_leaf.c_str(), 0);
+    Forget_Access_Rules(t.dir, t.temp_leaf);
+  }
   if (t.fd >= 0) ::close(t.fd);
   if (t.dir >= 0) ::close(t.dir);
   t.fd = t.dir = -1;
@@ -930,7 +956,7 @@ bool Replace_File(std::string_view file, std::string_view bytes, std::string* re
     if (reason) *reason = Reason_Text(e);
     return false;
   };
-  const std::string name = Trimmed_Name(file);
+  const std::string name = Given_Name(file);
   if (Protected_File(name)) return fail(EACCES);
   Temporary t;
   std::string refused;
@@ -951,6 +977,28 @@ bool Replace_File(std::string_view file, std::string_view bytes, std::string* re
   std::string why;
   if (Put_In_Place(t, &why)) return true;
   if (reason) *reason = why;
+  return false;
+}
+
+bool Copy_File(std::string_view from, std::string_view to, std::string* reason) {
+  const int in = ::open(Given_Name(from).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st;
+  const bool regular = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+  int e = in < 0 ? errno : EINVAL;
+  std::string bytes;
+  constexpr std::size_t Block = std::size_t{1} << 16;
+  while (regular) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + Block);
+    const ssize_t got = ::read(in, bytes.data() + had, Block);
+    bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got > 0 || (got < 0 && errno == EINTR)) continue;
+    e = got == 0 ? 0 : errno;
+    break;
+  }
+  if (in >= 0) ::close(in);
+  if (e == 0) return Replace_File(to, bytes, reason);
+  if (reason) *reason = Reason_Text(e);
   return false;
 }
 

@@ -171,12 +171,20 @@ bool Make_Second_Name(std::string_view file, Temporary& t);
 // regular file there keeps its own permission bits, never its
 // set-user-id, set-group-id or sticky bits; anything else (no file, a
 // symbolic link, whose target's mode is never read) gives a new file's
-// mode (0666 less the umask); the bits of also are added. False, errno
-// set, when none can be made.
+// mode (0666 less the umask); the bits of also are added. A file made to
+// take a regular file's place keeps that file's access rules too: its
+// group, its extended attributes and its access-control list, the list
+// coming out as it was (access_rules.hpp); what it cannot keep (an
+// attribute the system refuses this user, another owner, who becomes this
+// user) is said just before it is put in place (Rename_Over). False,
+// errno set, when none can be made.
 bool Make_Beside(std::string_view file, std::string_view mark, unsigned also, Temporary& t);
 // The same beside the file of that last name in the folder dir (which the
-// temporary holds a descriptor of its own of).
-bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsigned also, Temporary& t);
+// temporary holds a descriptor of its own of); a file that takes no
+// file's place (a list of renames, a second name of an old file) with
+// takes_place false, which keeps only the mode.
+bool Make_Beside_In(int dir, std::string_view leaf, std::string_view mark, unsigned also, Temporary& t,
+                    bool takes_place = true);
 // Renames the temporary over its file and ends the hold: false (errno set,
 // or *reason when given) when Placement_Refusal refuses it or the rename
 // fails, the temporary then removed. Drop_Temporary removes it.
@@ -184,7 +192,8 @@ bool Put_In_Place(Temporary& t, std::string* reason = nullptr);
 void Drop_Temporary(Temporary& t);
 
 // Renames temp over file, both names of the folder dir, as renameat does
-// (false, errno set, when it fails). An old file large enough that giving
+// (false, errno set, when it fails), first saying what the temporary did
+// not keep of the file's access rules. An old file large enough that giving
 // back its blocks and cached pages takes the file system a while (seconds
 // for a few gigabytes) is freed by a process of its own, which the
 // program does not wait for: it keeps a second, hidden name for the
@@ -246,6 +255,12 @@ void Say_Notice(const std::string& line);
 // the system's reason in lower case) when any step fails. A file its owner
 // protected is not replaced.
 bool Replace_File(std::string_view file, std::string_view bytes, std::string* reason = nullptr);
+// The bytes of the regular file from (read by its name, not noted as an
+// input) as the whole new content of the file to, as Replace_File writes
+// them: to keeps its own mode and access rules, a link in its place is
+// replaced. False, *reason when given, when from cannot be read or to
+// cannot be written.
+bool Copy_File(std::string_view from, std::string_view to, std::string* reason = nullptr);
 
 // Whether the temporary at path is one whose process is gone (a regular
 // file of this user that no process holds); Remove_If_Dead removes it then.

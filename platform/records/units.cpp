@@ -15,9 +15,12 @@
 #include "platform/records/records.hpp"
 
 #include "platform/os/os.hpp"
+#include "platform/records/access_rules.hpp"
 #include "platform/records/backups.hpp"
+#include "platform/records/format.hpp"
 #include "platform/records/run_files.hpp"
 #include "platform/records/text_line.hpp"
+#include "platform/records/unsound_fields.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -51,7 +55,7 @@ struct Unit {
   std::FILE* file = nullptr;
   bool standard = false;  // stdin, stdout or stderr: flushed, never closed
   bool seekable = false;  // a regular file
-  std::string name;       // the name as the caller gave it, blanks trimmed
+  std::string name;       // the name as the caller gave it
   std::string path;       // absolute, normalised path of the file, links followed
   std::string place;      // where a temporary replaces it: a link of its name is replaced, not followed
   std::string temp;       // temporary being written; empty when in place
@@ -65,12 +69,15 @@ struct Unit {
   bool listing = false;      // the run's account, which a failed run ends too (Mark_Listing)
   bool took_error = false;   // a listing whose last records are the last error's lines
   bool wrote = false;
-  int write_errno = 0;   // the first failed write's errno (-1 when it gave none)
-  std::string refused;   // why the writer refused what the unit holds (Refuse_Output)
-  bool at_eof = false;   // a read met the end (or an end-file was written)
-  bool at_start = true;  // the next read is the file's first: a byte-order mark is passed over
-  bool lone_cr = false;  // a line has ended with a carriage return alone: records are read byte by byte
-  std::string wide;      // the encoding of wide characters the file was refused for, once found
+  bool report = false;     // a file a person reads (Mark_Report)
+  bool appends = false;    // opened to write after what the file holds
+  std::int64_t lines = 0;  // the formatted records written since the open
+  int write_errno = 0;     // the first failed write's errno (-1 when it gave none)
+  std::string refused;     // why the writer refused what the unit holds (Refuse_Output)
+  bool at_eof = false;     // a read met the end (or an end-file was written)
+  bool at_start = true;    // the next read is the file's first: a byte-order mark is passed over
+  bool lone_cr = false;    // a line has ended with a carriage return alone: records are read byte by byte
+  std::string wide;        // the encoding of wide characters the file was refused for, once found
   Open_Action action = Open_Action::Read_Write;
   Open_Access access = Open_Access::Sequential;
   Open_Form form = Open_Form::Formatted;
@@ -114,12 +121,12 @@ std::map<int, Unit>& Units() {
   return units;
 }
 
-std::string Trim_Name(std::string_view file) {
-  std::size_t b = 0;
-  std::size_t e = file.size();
-  while (b < e && file[b] == ' ') ++b;
-  while (e > b && file[e - 1] == ' ') --e;
-  return std::string(file.substr(b, e - b));
+// The name of a file as the caller gave it: a blank at its start or end is
+// part of the name (the file "job.pcr " is not "job.pcr"), and its bytes
+// are the file's, whatever their encoding. Blanks alone (an empty field)
+// name no file.
+std::string Given_Name(std::string_view file) {
+  return file.find_first_not_of(' ') == std::string_view::npos ? std::string() : std::string(file);
 }
 
 std::string Absolute_Path(const std::string& name) {
@@ -354,7 +361,10 @@ void End_Hold(Unit& u) {
 }
 
 void Remove_Temporary(Unit& u) {
-  if (!u.temp_leaf.empty() && u.dir >= 0) ::unlinkat(u.dir, u.temp_leaf.c_str(), 0);
+  if (!u.temp_leaf.empty() && u.dir >= 0) {
+    ::unlinkat(u.dir, u.temp_leaf.c_str(), 0);
+    Forget_Access_Rules(u.dir, u.temp_leaf);
+  }
 }
 
 // A file the run read and rewrites that another program changed since the
@@ -732,7 +742,7 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
       Failure_Reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Failure_Reason[0])));
   }
   if (st != Ok && options.action != Open_Action::Read) {
-    const std::string name = Trim_Name(file);
+    const std::string name = Given_Name(file);
     Not_Opened().push_back((name.empty() ? std::string("(no name)") : name) + ": " +
                            (st == Err_Open ? Failure_Reason : std::string(Status_Text(st))));
   }
@@ -789,18 +799,24 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
       return st;
     }
   } else if (const Unit* w = options.action == Open_Action::Read && options.status != Open_Status::New
-                                 ? Waiting_For(Absolute_Path(Trim_Name(file)))
+                                 ? Waiting_For(Absolute_Path(Given_Name(file)))
                                  : nullptr) {
     // An output of the run that waits for its stage is read back as the
     // run wrote it, from its temporary.
-    u.name = Trim_Name(file);
+    u.name = Given_Name(file);
     u.path = w->path;
     u.place = w->place;
     fd = ::openat(w->dir, w->temp_leaf.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Err_Open;
   } else {
-    u.name = Trim_Name(file);
+    u.name = Given_Name(file);
     if (u.name.empty()) return Refused(ENOENT);
+    // The run keeps its files by their paths from the root: a file deeper
+    // than the system names is refused, said so.
+    if (std::string too_long = os::Path_Refusal(u.name); !too_long.empty()) {
+      Refusal_Reason = std::move(too_long);
+      return Refused(ENAMETOOLONG);
+    }
     u.path = Absolute_Path(u.name);
     u.place = Own_Place(u.name);
     if (const int st = Open_Unit_Folder(u, options.action == Open_Action::Read); st != Ok) return st;
@@ -911,6 +927,7 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     End_Hold(u);
     return Err_Open;
   }
+  u.appends = options.position == Open_Position::Append;
   Units()[unit] = std::move(u);
   return Ok;
 }
@@ -1052,6 +1069,16 @@ std::vector<std::string>& Listing_Notices() {
 
 }  // namespace
 
+bool Writes_Listing(int unit) {
+  const auto it = Units().find(unit);
+  return it != Units().end() && (it->second.standard || it->second.listing || it->second.report);
+}
+
+void Mark_Report(int unit) {
+  const auto it = Units().find(unit);
+  if (it != Units().end()) it->second.report = true;
+}
+
 void Mark_Listing(int unit) {
   Unit* u = Valid_Unit(unit) ? Find(unit) : nullptr;
   if (!u || u->standard || u->action == Open_Action::Read || u->listing) return;
@@ -1134,7 +1161,7 @@ void Close_All_But_Listings() {
 void Keep_Replaced_Files(bool keep) { Keep_Replaced = keep; }
 
 std::string Keep_Replaced_File(std::string_view file) {
-  const std::string name = Trim_Name(file);
+  const std::string name = Given_Name(file);
   const std::string path = Absolute_Path(name), place = Own_Place(name);
   std::string backup;
   if (const Backup* kept = Backup_Entry(Kept_Paths(), path)) {
@@ -1149,14 +1176,14 @@ std::string Keep_Replaced_File(std::string_view file) {
 }
 
 std::string Backup_Of(std::string_view file) {
-  const std::string name = Trim_Name(file), place = Own_Place(name);
+  const std::string name = Given_Name(file), place = Own_Place(name);
   const Backup* kept = Backup_Entry(Kept_Paths(), Absolute_Path(name));
   return kept == nullptr ? std::string()
                          : name + kept->backup.substr(std::min(place.size(), kept->backup.size()));
 }
 
 std::string Free_Backup_Name(std::string_view file, std::string* why) {
-  const std::string name = Trim_Name(file);
+  const std::string name = Given_Name(file);
   for (int k = 1; k <= Most_Backups; ++k) {
     const std::string backup = name + ".bak" + (k == 1 ? std::string() : std::to_string(k));
     struct stat st;
@@ -1171,7 +1198,7 @@ std::string Free_Backup_Name(std::string_view file, std::string* why) {
 }
 
 std::string Free_Backup_Refusal(std::string_view file) {
-  const std::string name = Trim_Name(file);
+  const std::string name = Given_Name(file);
   return "the names " + name + ".bak to " + name + ".bak" + std::to_string(Most_Backups) +
          " are all taken, and none is replaced";
 }
@@ -1197,7 +1224,7 @@ std::vector<std::string> Write_Failures(bool clear) {
 }
 
 void Hold_Replacement(std::string_view file) {
-  const std::string path = Absolute_Path(Trim_Name(file));
+  const std::string path = Absolute_Path(Given_Name(file));
   if (!Is_Held(path)) Held_Paths().push_back(path);
 }
 
@@ -1271,6 +1298,9 @@ std::vector<std::string> Commit_Waiting(std::vector<Held_Replacement>& waiting) 
       refused = true;
     }
   if (refused) return Drop_Waiting(waiting);
+  // What the files do not keep of their access rules is said while every
+  // listing of the stage still takes it.
+  for (Held_Replacement& w : waiting) Say_Access_Rules_Lost(w.unit.dir, w.unit.temp_leaf, w.unit.leaf);
   std::vector<Planned_Rename> renames;
   for (Held_Replacement& w : waiting) {
     if (!w.synced) (void)::fdatasync(w.unit.hold);
@@ -1381,7 +1411,7 @@ int Write_Text_File(std::string_view file, std::span<const std::string> lines, s
 int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines) {
   lines.clear();
   Failure_Reason.clear();
-  const std::string name = Trim_Name(file);
+  const std::string name = Given_Name(file);
   // An output of the run that waits for its stage is read from its
   // temporary, as the run wrote it.
   if (File_Exists(name) && !Waiting_For(Absolute_Path(name)) && !Regular_File(name)) {
@@ -1400,7 +1430,7 @@ int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines) {
 }
 
 int Unit_Of_File(std::string_view file) {
-  std::string name = Trim_Name(file);
+  std::string name = Given_Name(file);
   if (name.empty()) return -1;
   std::string path = Absolute_Path(name);
   for (auto& [n, u] : Units())
@@ -1414,7 +1444,7 @@ std::string File_Of_Unit(int unit) {
 }
 
 bool File_Exists(std::string_view file) {
-  std::string name = Trim_Name(file);
+  std::string name = Given_Name(file);
   if (name.empty()) return false;
   // An output that waits for its stage is there for the run that wrote it.
   if (Waiting_For(Absolute_Path(name))) return true;
@@ -1424,7 +1454,7 @@ bool File_Exists(std::string_view file) {
 }
 
 bool Directory_Exists(std::string_view path) {
-  std::string name = Trim_Name(path);
+  std::string name = Given_Name(path);
   // A closing separator, either kind, names the same directory.
   while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.pop_back();
   if (name.empty() || name == "\\") return false;
@@ -1603,10 +1633,49 @@ int Next_Record(Records_Text& rest, std::string_view& record) {
   return record.size() > Max_Record_Length ? Err_Long_Record : Ok;
 }
 
+namespace {
+
+// Set while a record that would show a number as no number stops the run:
+// the lines of the stop are written whatever they quote.
+std::atomic<bool> Stopping_For_Number{false};
+
+// The record of the unit that holds a field of no number (Take_Unsound_Field)
+// is not written: the stop names the file, its line and the field, or the
+// unit's output is refused. Ok when the record holds none.
+int Refuse_Unsound_Record(int unit, const Unit& u, std::string_view record) {
+  const std::string field = Take_Unsound_Field(record);
+  // A scratch file is no output of the run (its fields are taken off the
+  // notes all the same).
+  if (field.empty() || (!u.standard && u.name.empty()) || Stopping_For_Number || Unsound_Fields_Allowed())
+    return Ok;
+  const std::string name = !u.standard        ? Name_Of_Unit(u)
+                           : u.file == stderr ? std::string("standard error")
+                                              : std::string("standard output");
+  const std::string line = std::to_string(u.lines + 1);
+  const std::string reason = (u.appends ? "the line " + line + " this run adds to it" : "line " + line) +
+                             " would hold " + field;
+  Stopping_For_Number = true;
+  Number_Not_Written(name, reason);
+  Stopping_For_Number = false;
+  Refuse_Output(unit, reason);
+  return Err_Unreadable;
+}
+
+}  // namespace
+
 int Write_Record(int unit, std::string_view record) {
   Unit* u = nullptr;
   int st = Lookup(unit, true, Open_Form::Formatted, u);
   if (st != Ok) return st;
+  // A listing or the screen shows a number too wide for its field wider.
+  std::string widened;
+  if (Unsound_Fields_Noted() && (u->standard || u->listing || u->report) &&
+      record.find('*') != std::string_view::npos) {
+    widened = std::string(record);
+    if (Widen_Unsound_Fields(widened)) record = widened;
+  }
+  if (Unsound_Fields_Noted() && (st = Refuse_Unsound_Record(unit, *u, record)) != Ok) return st;
+  ++u->lines;
   // What the screen shows since the listings last took a line.
   if (u->standard) {
     Note_Screen_Line(record);

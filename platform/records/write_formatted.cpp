@@ -10,6 +10,7 @@
 
 #include "platform/records/format.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 
 namespace records {
 
@@ -148,13 +149,29 @@ struct Writer {
 
   std::int64_t last_width = 0;  // width of the last field put
 
+  // A number's field that holds no number (a real not finite, asterisks)
+  // is noted, its value and edit told.
+  static const std::string& Noted(const std::string& field, const Edit& ed, const Item& item) {
+    const auto& v = item.value;
+    const bool single = std::holds_alternative<float>(v);
+    const bool real = single || std::holds_alternative<double>(v);
+    const double x = single ? static_cast<double>(std::get<float>(v)) : real ? std::get<double>(v) : 0.0;
+    if ((real && !std::isfinite(x)) || field.find('*') != std::string::npos) {
+      std::string value = real ? Write_List_Real(x, single) : std::to_string(std::get<std::int32_t>(v));
+      value.erase(0, value.find_first_not_of(' '));
+      value.erase(value.find_last_not_of(' ') + 1);
+      Note_Unsound_Field(field, std::move(value), Edit_Name(Edit_Letter(ed.kind), ed.w, ed.d, ed.e));
+    }
+    return field;
+  }
+
   int Convert(const Edit& ed, const Item& item) {
     std::string field;
     const auto& v = item.value;
     switch (ed.kind) {
       case Edit_Kind::I:
         if (!std::holds_alternative<std::int32_t>(v)) return Err_Item_Type;
-        return Put(Write_Integer_Field(std::get<std::int32_t>(v), ed.w, ed.d, sign));
+        return Put(Noted(Write_Integer_Field(std::get<std::int32_t>(v), ed.w, ed.d, sign), ed, item));
       case Edit_Kind::L:
         if (!std::holds_alternative<bool>(v)) return Err_Item_Type;
         return Put(Write_Logical_Field(std::get<bool>(v), ed.w));
@@ -164,7 +181,7 @@ struct Writer {
       case Edit_Kind::G:
         // G takes every kind of item: integers as Iw, logicals as Lw, texts as Aw.
         if (std::holds_alternative<std::int32_t>(v))
-          return Put(Write_Integer_Field(std::get<std::int32_t>(v), ed.w, -1, sign));
+          return Put(Noted(Write_Integer_Field(std::get<std::int32_t>(v), ed.w, -1, sign), ed, item));
         if (std::holds_alternative<bool>(v)) return Put(Write_Logical_Field(std::get<bool>(v), ed.w));
         if (std::holds_alternative<std::string>(v))
           return Put(Write_Text_Field(std::get<std::string>(v), ed.w == 0 ? -1 : ed.w));
@@ -176,7 +193,7 @@ struct Writer {
     const double x = single ? static_cast<double>(std::get<float>(v)) : std::get<double>(v);
     // A scale factor that does not suit an E or D field is an error of the format.
     if (!Write_Real_Field(x, single, ed, scale, sign, field)) return Err_Format;
-    return Put(field);
+    return Put(Noted(field, ed, item));
   }
 };
 
@@ -375,18 +392,34 @@ std::string Readable_Form(const Item& item, const Field_Place& p, bool joined, b
 std::string Refusal_Text(const Item& item, const Field_Place& p, std::string_view what) {
   const std::vector<std::string> value = Write_Formatted_Records("(g0)", std::span<const Item>(&item, 1),
                                                                  nullptr, true);
-  std::string edit(1, p.edit);
-  if (p.edit == 'S' || p.edit == 'N') edit = std::string("E") + p.edit;
-  edit += std::to_string(p.width);
-  if (p.d >= 0) edit += "." + std::to_string(p.d);
+  const std::string edit = Edit_Name(p.edit, static_cast<std::int32_t>(p.width), p.d, -1);
   return std::string(what) + ": " + (value.empty() ? std::string("a value") : value[0]) +
          " does not fit its field " + edit + ", where no reader would take it back";
 }
 
 }  // namespace
 
+namespace {
+
+int Readable_Records_Made(std::string_view format, std::span<const Item> items, std::string_view what,
+                          std::vector<std::string>& records, std::string& refusal, bool parted);
+
+}  // namespace
+
 int Readable_Records(std::string_view format, std::span<const Item> items, std::string_view what,
                      std::vector<std::string>& records, std::string& refusal, bool parted) {
+  // A field that holds no number is written again in a form that does, or
+  // the output refused: none of them is left for the records' check.
+  const bool allowed = Allow_Unsound_Fields(true);
+  const int status = Readable_Records_Made(format, items, what, records, refusal, parted);
+  Allow_Unsound_Fields(allowed);
+  return status;
+}
+
+namespace {
+
+int Readable_Records_Made(std::string_view format, std::span<const Item> items, std::string_view what,
+                          std::vector<std::string>& records, std::string& refusal, bool parted) {
   int status = Ok;
   std::vector<Field_Place> places;
   records = Write_Formatted_Records(format, items, &status, false, places);
@@ -422,6 +455,8 @@ int Readable_Records(std::string_view format, std::span<const Item> items, std::
   }
   return Ok;
 }
+
+}  // namespace
 
 int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what,
                    bool parted) {
@@ -460,7 +495,9 @@ std::string Readable_Line(std::string_view format, std::span<const Item> items, 
   return out[0];
 }
 
-int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {
+namespace {
+
+int Write_Formatted_As_Is(int unit, std::string_view format, std::span<const Item> items) {
   const auto parsed = Parse_Format(format);
   if (!parsed->ok) return Err_Format;
   Writer out;
@@ -468,6 +505,37 @@ int Write_Formatted(int unit, std::string_view format, std::span<const Item> ite
   out.unit = unit;
   const int st = Transfer(*parsed, items, out);
   return st != Ok ? st : out.End_Record();
+}
+
+}  // namespace
+
+int Write_Listing(int unit, std::string_view format, std::span<const Item> items) {
+  const bool allowed = Allow_Unsound_Fields(true);
+  int status = Ok;
+  std::vector<Field_Place> places;
+  const std::vector<std::string> plain = Write_Formatted_Records(format, items, &status, false, places);
+  Allow_Unsound_Fields(allowed);
+  bool wide = false;
+  for (const Field_Place& p : places)
+    wide = wide || (p.width > 0 && p.record < plain.size() && p.column <= plain[p.record].size() &&
+                    plain[p.record].compare(p.column, p.width, std::string(p.width, '*')) == 0);
+  std::vector<std::string> lines;
+  std::string refusal;
+  // A number too wide for its columns goes out wider after a blank; every
+  // other record as the format writes it (a value not finite is stopped
+  // by the unit).
+  if (status != Ok || !wide || !Add_Readable_Lines(format, items, "the listing", lines, refusal))
+    return Write_Formatted_As_Is(unit, format, items);
+  for (const std::string& l : lines)
+    if (const int st = Write_Record(unit, l); st != Ok) return st;
+  return Ok;
+}
+
+int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {
+  // The run's account and the screen are read by a person: a number too
+  // wide for its columns is shown wider there.
+  return Writes_Listing(unit) ? Write_Listing(unit, format, items)
+                              : Write_Formatted_As_Is(unit, format, items);
 }
 
 }  // namespace records

@@ -1085,7 +1085,7 @@ void Export_Plot_Graphics() {
   // By the rule of the saves: a file there is replaced only after Yes, a
   // link is written through to its target, a read-only file is refused.
   const auto format = static_cast<Export_Format>(position);
-  std::string name_written = vdl::Trimmed(name, vdl::Trim::Both), file;
+  std::string name_written = name, file;
   if (format == Export_Format::Metafile) name_written = gr::Hardcopy_Path(gr::File_Kind::Emf, name_written);
   if (kit::Write_Export(
           name_written, {.what = "graphics file", .title = "Exporting Graphics", .why = ""},

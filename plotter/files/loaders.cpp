@@ -140,7 +140,7 @@ bool Load_Pattern(const std::string& dir, const std::string& name, int format, R
 }
 
 std::string Join(std::string_view dir, std::string_view name) {
-  return Trail(dir) + Separator() + Trail(name);
+  return std::string(dir) + Separator() + std::string(name);
 }
 
 Plot_Profile& Slot(int i) { return profiles::List().profiles[static_cast<std::size_t>(i)]; }
@@ -186,7 +186,6 @@ bool Merge_Last(Read_Errors& errors) {
 
 void Split_Selection(std::string selection, std::string& dir, std::vector<std::string>& names) {
   // A folder and the names, each ended by a NUL; or one name.
-  selection = Trail(selection);
   while (!selection.empty() && selection.back() == '\0') selection.pop_back();
   dir.clear();
   names.clear();
@@ -287,12 +286,12 @@ bool Load_Raw_ORX_File(const std::string& name, Read_Errors& errors) {
 
 bool Read_Raw_ORX_File(const std::string& given, int detectors, Plot_Profile_List& list,
                        std::string& message) {
-  const std::string name = Trail(given);
+  const std::string& name = given;
   if (std::error_code ec; !std::filesystem::exists(name, ec)) {
     // Missing, or a name the system could not look at (a loop of links).
     message = ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory
                   ? "ERROR 00: " + name + ": " + records::Reason_Text(ec.value())
-                  : "ERROR 00: File not found";
+                  : "ERROR 00: File not found: " + name;
     return false;
   }
   std::vector<std::string> lines;

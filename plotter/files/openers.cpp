@@ -1,10 +1,12 @@
 // Opening profile files and the recent-files list.
 #include "plotter/files/openers.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/state.hpp"
@@ -33,15 +35,16 @@ std::array<std::string, 5> Recent_As_Read;
 
 std::string Recent_Files_Path() {
   const engine::Configuration& c = engine::Config();
-  return vdl::Trimmed(c.recent_folder, vdl::Trim::Trailing) + c.path_separator + c.recent_file_name;
+  return c.recent_folder + c.path_separator + c.recent_file_name;
 }
 
 void Add_Recent_File(std::string_view name) {
   std::array<std::string, 5>& r = engine::Config().recent_files;
-  const std::string entry = vdl::Fit(name, 200);
+  // The name as it was opened, blanks at its ends and all.
+  const std::string entry(name.substr(0, std::min(name.size(), Recent_Entry_Length)));
   int p = 0;
   for (int k = 5; k >= 1 && p == 0; --k)
-    if (vdl::Same_Text(r[static_cast<std::size_t>(k - 1)], entry)) p = k;
+    if (r[static_cast<std::size_t>(k - 1)] == entry) p = k;
   if (p == 1) return;
   if (p == 0) {
     for (int k = 4; k >= 1; --k) r[static_cast<std::size_t>(k)] = r[static_cast<std::size_t>(k - 1)];
@@ -53,7 +56,7 @@ void Add_Recent_File(std::string_view name) {
 
 bool Load_Prf_File(std::string_view given, Prf_Load& load, Read_Errors& errors) {
   load = Prf_Load{};
-  std::string name = vdl::Fit(given, 250);
+  std::string name(given);
   // A selection of several files is NUL-separated and ends with two NULs.
   const std::size_t nul = name.find('\0');
   if (nul != std::string::npos && nul + 2 == name.size() && name.back() == '\0') name.resize(name.size() - 2);
@@ -122,14 +125,23 @@ void Read_Recent_Files() {
   // Read whole through the records: a pipe or a device is not read.
   std::vector<std::string> lines;
   std::array<std::string, 5>& r = engine::Config().recent_files;
+  // Each entry as Recent_Files_Lines wrote it: a name that begins or ends
+  // with a blank between double quotes.
   if (records::Read_Text_Lines(Recent_Files_Path(), lines) == records::Ok)
-    for (std::size_t i = 0; i < 5 && i < lines.size(); ++i) r[i] = vdl::Fit(lines[i], 200);
+    for (std::size_t i = 0; i < 5 && i < lines.size(); ++i) {
+      const std::string entry = os::Remembered_Folder(lines[i]);
+      r[i] = entry.substr(0, std::min(entry.size(), Recent_Entry_Length));
+    }
   Recent_As_Read = r;
 }
 
 std::vector<std::string> Recent_Files_Lines() {
   std::vector<std::string> lines;
-  for (const std::string& entry : engine::Config().recent_files) lines.emplace_back(vdl::Used(entry));
+  // A name no line holds (a line break in it) is none.
+  for (const std::string& entry : engine::Config().recent_files) {
+    const std::string line = os::Folder_Text(entry);
+    lines.push_back(line.empty() ? std::string("-") : line);
+  }
   return lines;
 }
 

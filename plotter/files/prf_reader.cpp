@@ -707,7 +707,7 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
                    std::string& message) {
   profile = pr::Plot_Profile{};
   file = pr::Plot_Profile_File{};
-  const std::string name = vdl::Trimmed(file_name, vdl::Trim::Both);
+  const std::string& name = file_name;
   detail::Cursor c;
   c.file = name;
   detail::Start_Reading(name);
@@ -719,7 +719,7 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
   {
     std::ifstream probe(name);
     if (!probe) {
-      message = "ERROR 00: File not found";
+      message = "ERROR 00: File not found: " + name;
       return false;
     }
   }

@@ -227,10 +227,10 @@ void Print_Plot() {
   // written through, a read-only file refused.
   std::string file;
   switch (kit::Write_Export(
-      vdl::Trimmed(name, vdl::Trim::Both), {.what = "PostScript file", .title = "Print to file", .why = ""},
+      name, {.what = "PostScript file", .title = "Print to file", .why = ""},
       [](const std::string& path) { return en::Export_Plot_To(en::Export_Format::PostScript, path); },
       file)) {
-    case kit::Exported::Written: en::Say_Saved(vdl::Trimmed(name, vdl::Trim::Both)); break;
+    case kit::Exported::Written: en::Say_Saved(name); break;
     case kit::Exported::Failed:
       Error_Box("The PostScript file " + file + " could not be written; a file of that name is kept");
       break;
@@ -827,13 +827,7 @@ bool Pixel_To_Plot(int px, int py, double& x, double& y) {
 
 bool Start_Up(const std::vector<std::string>& arguments) {
   std::string file;
-  if (!arguments.empty()) {
-    file = arguments[0];
-    if (!file.empty() && file.front() == '"') file.front() = ' ';
-    const std::size_t last = file.find_last_not_of(' ');
-    if (last != std::string::npos && file[last] == '"') file[last] = ' ';
-    file = vdl::Trimmed(file, vdl::Trim::Both);
-  }
+  if (!arguments.empty()) file = kit::Argument_File(arguments[0]);
   kit::Use_Resources(&en::Resources());
   en::Init_Configure();
   kit::IOsDirName(startup_directory);

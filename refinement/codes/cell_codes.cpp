@@ -1,7 +1,9 @@
 #include "qd/codes/cell_codes.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "qd/run_state/run_state.hpp"
 
@@ -10,6 +12,10 @@ namespace qd::codes {
 namespace {
 
 enum { A, B, C, Alpha, Beta, Gamma };
+
+// An angle this close to 90 degrees is a right angle, as the cell update
+// snaps it.
+constexpr float Right_Angle_Tolerance = 2.0e-5f;
 
 // The unique axis of a monoclinic setting ('a', 'b', 'c'; another character
 // when the setting names none): its first character, or the second after a
@@ -112,17 +118,76 @@ std::array<float, 6> Metric_Of(const std::array<float, 6>& cell) {
   return {t.GR[0][0], t.GR[1][1], t.GR[2][2], 2.0f * t.GR[1][2], 2.0f * t.GR[0][2], 2.0f * t.GR[0][1]};
 }
 
-bool Cell_Refined_Directly(int32_t j, int32_t p) {
-  if (j < 1 || j > Max_Phases || p < 1 || p > Max_Patterns) return false;
+namespace {
+
+// Whether the metric of the cell of phase j in pattern p would move a
+// constant whose code is 0: some of the constants it couples refined and
+// others fixed, unless every coupled angle is a right angle that is fixed
+// (a metric without cross terms keeps its angles and lengths apart).
+bool Metric_Moves_Fixed_Constant(int32_t j, int32_t p) {
   const Phase_Control& ph = Phase(j);
   const std::array<bool, 6> coupled = Coupled_Constants(ph.Laue, ph.Spg.Setting_Choice);
-  bool refined = false, fixed = false;
+  const std::array<float, 6>& cell = Phase_Pat(j, p).Cell_Constants;
+  bool refined = false, fixed = false, right = true;
   for (std::size_t i = 0; i < 6; ++i) {
     if (!coupled[i]) continue;
     const int32_t n = Phase_Param_No(j, 6 + static_cast<int32_t>(i), p);
     (n > 0 ? refined : fixed) = true;
+    if (i >= Alpha && (n > 0 || std::fabs(cell[i] - 90.0f) > Right_Angle_Tolerance)) right = false;
   }
-  return refined && fixed;
+  return refined && fixed && !right;
+}
+
+// Whether a cell slot of phase q in pattern r carries one of the numbers.
+bool Shares_Number(int32_t q, int32_t r, const std::vector<int32_t>& numbers) {
+  for (int32_t s = 6; s <= 11; ++s) {
+    const int32_t n = Phase_Param_No(q, s, r);
+    if (n > 0 && std::find(numbers.begin(), numbers.end(), n) != numbers.end()) return true;
+  }
+  return false;
+}
+
+void Add_Numbers(int32_t q, int32_t r, std::vector<int32_t>& numbers) {
+  for (int32_t s = 6; s <= 11; ++s) {
+    const int32_t n = Phase_Param_No(q, s, r);
+    if (n > 0 && std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+  }
+}
+
+}  // namespace
+
+bool Cell_Refined_Directly(int32_t j, int32_t p) {
+  if (j < 1 || j > Max_Phases || p < 1 || p > Max_Patterns) return false;
+  if (Metric_Moves_Fixed_Constant(j, p)) return true;
+  // The cells that parameter numbers tie to this one, of any phase and
+  // pattern, are refined the same way: one parameter has one unit.
+  std::vector<int32_t> numbers;
+  Add_Numbers(j, p, numbers);
+  if (numbers.empty()) return false;
+  const int32_t nphase = std::clamp(Pcr.NPHASE, 0, Max_Phases),
+                npatt = std::clamp(Dim.NPATT, 0, Max_Patterns);
+  std::vector<char> seen(static_cast<std::size_t>(Max_Phases * Max_Patterns), 0);
+  auto mark = [&](int32_t q, int32_t r) -> char& {
+    return seen[static_cast<std::size_t>((q - 1) * Max_Patterns + r - 1)];
+  };
+  mark(j, p) = 1;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int32_t q = 1; q <= nphase; ++q)
+      for (int32_t r = 1; r <= npatt; ++r) {
+        if (mark(q, r) || !Shares_Number(q, r, numbers)) continue;
+        mark(q, r) = 1;
+        if (Metric_Moves_Fixed_Constant(q, r)) return true;
+        Add_Numbers(q, r, numbers);
+        grew = true;
+      }
+  }
+  return false;
+}
+
+bool Constant_Slot(int32_t j, int32_t i) {
+  const int32_t laue = j >= 1 && j <= Max_Phases ? Phase(j).Laue : 0;
+  return !(i == Gamma && laue >= 8 && laue <= 12);
 }
 
 std::array<float, 6> Direct_Cell_Gradient(const std::array<float, 6>& cell,

@@ -36,12 +36,20 @@ std::array<float, 6> Metric_Of(const std::array<float, 6>& cell);
 // every constant they couple it with is refined or fixed too: the beta of a
 // monoclinic cell would follow the shifts of GR11 and GR33 when a and c are
 // refined alone. Such a cell (some of the constants the Laue class leaves
-// free coupled to others refined, some fixed) is refined through its
-// constants themselves: the codes of slots 6-11 then stand for a, b, c,
-// alpha, beta, gamma, and the slots hold the metric of the shifted cell.
-// The Laue class and setting are those of phase j, the parameter numbers
-// those of pattern p.
+// free coupled to others refined, some fixed, unless the coupled angles are
+// all fixed right angles, which a metric without cross terms keeps) is
+// refined through its constants themselves: the codes of slots 6-11 then
+// stand for a, b, c, alpha, beta, gamma, and the slots hold the metric of
+// the shifted cell. So is every cell that a parameter number ties to such a
+// cell, in any phase and pattern: the cells of one parameter are refined
+// the one way, and its multiplier ties their constants. The Laue class and
+// setting are those of phase j, the parameter numbers those of pattern p.
 bool Cell_Refined_Directly(int32_t j, int32_t p);
+
+// In a cell of phase j refined through its constants, whether slot 6 + i
+// stands for constant i: all but the gamma of hexagonal axes, whose slot
+// carries the code of a for the metric alone (2 GR12 = GR11).
+bool Constant_Slot(int32_t j, int32_t i);
 
 // The derivatives of 1/d^2 with respect to a, b, c (per angstrom) and
 // alpha, beta, gamma (per degree) for the real indices h, k, l, at the cell

@@ -9,6 +9,7 @@
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "platform/records/run_files.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -266,6 +267,9 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
       // The listing is the job's account: a job that stops ends it with
       // what stopped it. The summary is one once the job reaches it.
       records::Mark_Listing(7);
+      // Read by a person from its start: a number too wide for its field
+      // goes out wider there too.
+      records::Mark_Report(8);
       break;
     case 3: Open_Plain(3, {code + ".sym"}, Mode::Replace_Write); break;
     case 4: Open_Plain(2, {code + ".rpa"}, Mode::Append_Or_New); break;

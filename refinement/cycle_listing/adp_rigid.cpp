@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/unsound_fields.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
 #include "qd/cycle_listing/internal.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -77,10 +78,10 @@ void Rigid_Lines(int32_t a, bool full, bool final) {
       items.emplace_back(shift(k) * factor(k));
       items.emplace_back(sigma(k) * factor(k));
     }
-    records::Write_Formatted(Listing_Unit,
-                             degrees ? "(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)"
-                                     : "(1X,A,9F10.6,/,7X,9F10.6,/,7X,9F10.6,/,7X,9F10.6)",
-                             items);
+    records::Write_Listing(Listing_Unit,
+                           degrees ? "(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)"
+                                   : "(1X,A,9F10.6,/,7X,9F10.6,/,7X,9F10.6,/,7X,9F10.6)",
+                           items);
   }
   if (!final) return;
   std::vector<records::Item> items{label};
@@ -89,11 +90,11 @@ void Rigid_Lines(int32_t a, bool full, bool final) {
       items.emplace_back(value(k) * factor(k));
       items.emplace_back(sigma(k) * factor(k));
     }
-    records::Write_Formatted(Summary_Unit, "(1X,A,2(1X,F9.5),4(1X,F9.3),/,7X,6(1X,F9.5),2(1X,F9.3))", items);
+    records::Write_Listing(Summary_Unit, "(1X,A,2(1X,F9.5),4(1X,F9.3),/,7X,6(1X,F9.5),2(1X,F9.3))", items);
   } else {
     for (int32_t k = 9; k <= 15; ++k) items.emplace_back(value(k) * (k >= 12 && k <= 14 ? f(k) : 1.0f));
     for (int32_t k = 9; k <= 15; ++k) items.emplace_back(sigma(k) * (k >= 12 && k <= 14 ? f(k) : 1.0f));
-    records::Write_Formatted(Summary_Unit, "(1X,A,6(1X,F9.5),/,7X,8(1X,F9.5))", items);
+    records::Write_Listing(Summary_Unit, "(1X,A,6(1X,F9.5),/,7X,8(1X,F9.5))", items);
   }
 }
 
@@ -107,7 +108,7 @@ void Beta_Lines(int32_t ph, int32_t a, bool full, bool final) {
       items.emplace_back(ls.Shifts[static_cast<std::size_t>(k - 1)]);
       items.emplace_back(ls.Sigmas[static_cast<std::size_t>(k - 1)]);
     }
-    records::Write_Formatted(Listing_Unit, "(1X,A,9F10.6,/,7X,9F10.6)", items);
+    records::Write_Listing(Listing_Unit, "(1X,A,9F10.6,/,7X,9F10.6)", items);
   }
   if (!final) return;
   std::array<float, 12> coef{};
@@ -117,7 +118,7 @@ void Beta_Lines(int32_t ph, int32_t a, bool full, bool final) {
   }
   std::vector<records::Item> items{label};
   for (float c : coef) items.emplace_back(c);
-  records::Write_Formatted(Summary_Unit, "(1X,A,1X,6F8.1,/,8X,6F8.1)", items);
+  records::Write_Listing(Summary_Unit, "(1X,A,1X,6F8.1,/,8X,6F8.1)", items);
   Write_ADP_Eigen(ph, std::array<float, 6>{coef[0], coef[1], coef[2], coef[3], coef[4], coef[5]});
 }
 

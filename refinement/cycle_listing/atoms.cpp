@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/records/unsound_fields.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
 #include "qd/cycle_listing/internal.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -48,7 +49,7 @@ void Write_Atom_Section(int32_t ph, bool full, bool final) {
         items.emplace_back(shift(k) * f(k));
         items.emplace_back(sigma(k) * f(k));
       }
-      records::Write_Formatted(Listing_Unit, "(1x,a,2x,5(3f8.5,1x))", items);
+      records::Write_Listing(Listing_Unit, "(1x,a,2x,5(3f8.5,1x))", items);
     }
     if (final && lists_atoms) {
       std::vector<records::Item> items{label};
@@ -61,7 +62,7 @@ void Write_Atom_Section(int32_t ph, bool full, bool final) {
         items.emplace_back(Listed_Integer(sigma(k) * 1000.0f));
       }
       items.emplace_back(Site_Mult[static_cast<std::size_t>(a - 1)]);
-      records::Write_Formatted(Summary_Unit, "(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", items);
+      records::Write_Listing(Summary_Unit, "(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", items);
     }
   }
 }

@@ -10,7 +10,7 @@
 
 namespace qd::cycle_listing {
 
-void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted) {
+void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted, const std::array<bool, 6>* recorded) {
   Cell_Matrix cov{};
   Cell_Update& cu = Last_Cell_Update;
   if (shifted) {
@@ -42,6 +42,7 @@ void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted) {
   for (int32_t i = 1; i <= 6; ++i) {
     const int32_t n = Phase_Param_No(ph, 5 + i, p);
     if (n < 1 || n > Dim.MaxPARAM || (hexagonal && i != 1 && i != 3)) continue;
+    if (recorded && !(*recorded)[static_cast<std::size_t>(i - 1)]) continue;
     Arr.VALX(n) = cu.Cell_Direct[static_cast<std::size_t>(i - 1)];
     Arr.SVALX(n) = cu.Cell_Sigma[static_cast<std::size_t>(i - 1)];
   }

@@ -29,6 +29,11 @@ inline Cell_Update Last_Cell_Update;
 // refined through its constants (codes::Cell_Refined_Directly) passes them
 // as shifted, with their sigmas in slots 6-11 of Slot_Sigmas. Either way
 // a constant that is not refined keeps its value to the last digit.
-void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted = nullptr);
+// recorded[i], when given, says whether slot 6 + i is the quantity its
+// parameter's VALX holds (Shift_Sigma::Recorded): only such a constant
+// takes VALX and SVALX, so that a parameter shared by the cells of several
+// phases lists the cell it is named after.
+void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted = nullptr,
+                 const std::array<bool, 6>* recorded = nullptr);
 
 }  // namespace qd::cycle_listing

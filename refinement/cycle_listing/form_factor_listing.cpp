@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/unsound_fields.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
 #include "qd/cycle_listing/internal.hpp"
@@ -106,13 +107,13 @@ void Write_Form_Factor_Section(int32_t ph, bool full, bool final) {
     if (full) {
       std::vector<records::Item> items{label};
       triples(items, 13, 32);
-      records::Write_Formatted(Listing_Unit, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", items);
+      records::Write_Listing(Listing_Unit, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", items);
     }
     if (final) {
       std::vector<records::Item> items{label};
       values_then_sigmas(items, 19, 25);
       values_then_sigmas(items, 26, 32);
-      records::Write_Formatted(Summary_Unit, "(1x,a,7(1x,f9.5),/,3(7x,7(1x,f9.5),/))", items);
+      records::Write_Listing(Summary_Unit, "(1x,a,7(1x,f9.5),/,3(7x,7(1x,f9.5),/))", items);
     }
     const std::string type(vdl::Used(at.Atom_Type));
     const bool dipole = type == "DIPO" || type == "DISP" || type == "HXAP" || type == "QUAD";
@@ -124,26 +125,26 @@ void Write_Form_Factor_Section(int32_t ph, bool full, bool final) {
       if (full) {
         std::vector<records::Item> items;
         triples(items, 33, 50);
-        records::Write_Formatted(Listing_Unit, "(9(5x,6f12.6,/))", items);
+        records::Write_Listing(Listing_Unit, "(9(5x,6f12.6,/))", items);
       }
       if (final) {
         std::vector<records::Item> items;
         values_then_sigmas(items, 33, 39);
         values_then_sigmas(items, 40, 46);
         values_then_sigmas(items, 47, 50);
-        records::Write_Formatted(Summary_Unit, "(4(5x,7(1x,f9.5),/),2(5x,4(1x,f9.5),/))", items);
+        records::Write_Listing(Summary_Unit, "(4(5x,7(1x,f9.5),/),2(5x,4(1x,f9.5),/))", items);
       }
     }
     if (at.N_t == 5) {
       if (full) {
         std::vector<records::Item> items{label};
         triples(items, 13, 18);
-        records::Write_Formatted(Listing_Unit, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", items);
+        records::Write_Listing(Listing_Unit, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", items);
       }
       if (final) {
         std::vector<records::Item> items{label};
         values_then_sigmas(items, 13, 18);
-        records::Write_Formatted(Summary_Unit, "(1x,a,6(1x,f9.5),/,3(5x,6(1x,f9.5),/))", items);
+        records::Write_Listing(Summary_Unit, "(1x,a,6(1x,f9.5),/,3(5x,6(1x,f9.5),/))", items);
       }
     }
     if (dipole || multipole) {

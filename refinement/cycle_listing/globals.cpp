@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/records/unsound_fields.hpp"
 #include "qd/agreement/agreement.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
@@ -28,7 +29,7 @@ void Block(int32_t m, bool full, bool final, const char* head7, const char* head
       items.emplace_back(Shf(j));
       items.emplace_back(Sig(j));
     }
-    records::Write_Formatted(Listing_Unit, f7, items);
+    records::Write_Listing(Listing_Unit, f7, items);
   }
   if (final) {
     std::vector<records::Item> items{head8};
@@ -36,7 +37,7 @@ void Block(int32_t m, bool full, bool final, const char* head7, const char* head
       items.emplace_back(Val(j, m));
       items.emplace_back(Sig(j));
     }
-    records::Write_Formatted(Summary_Unit, f8, items);
+    records::Write_Listing(Summary_Unit, f8, items);
   }
 }
 
@@ -48,8 +49,8 @@ void Records(int32_t m, const char* key, int32_t first) {
     v.emplace_back(Val(j, m));
     s.emplace_back(Sig(j));
   }
-  records::Write_Formatted(Record_Unit, "(a,6e12.4)", v);
-  records::Write_Formatted(Record_Unit, "(a,6e12.4)", s);
+  records::Write_Listing(Record_Unit, "(a,6e12.4)", v);
+  records::Write_Listing(Record_Unit, "(a,6e12.4)", s);
 }
 
 void Analytic_Block(int32_t m, bool full, bool final, const char* head7, const char* head8, int32_t first,
@@ -85,7 +86,7 @@ void Background(int32_t m, bool full, bool final) {
           items.emplace_back(Shf(j));
           items.emplace_back(Sig(j));
         }
-      records::Write_Formatted(Listing_Unit, "(/,a,/,/,a,/,/,1(3f10.4,2x,3f10.4))", items);
+      records::Write_Listing(Listing_Unit, "(/,a,/,/,a,/,/,1(3f10.4,2x,3f10.4))", items);
     }
     if (final) {
       std::vector<records::Item> items{head, "      Bc        SBc            d       Sd"};
@@ -94,7 +95,7 @@ void Background(int32_t m, bool full, bool final) {
           items.emplace_back(Val(j, m));
           items.emplace_back(Sig(j));
         }
-      records::Write_Formatted(Summary_Unit, "(/,a,/,/,a,/,/,1(2f10.4,2x,2f10.4))", items);
+      records::Write_Listing(Summary_Unit, "(/,a,/,/,a,/,/,1(2f10.4,2x,2f10.4))", items);
       Write(Summary_Unit, "(a)", {" "});
     }
     if (rpa) {
@@ -137,7 +138,7 @@ void Background(int32_t m, bool full, bool final) {
         items.emplace_back(Shf(j));
         items.emplace_back(Sig(j));
       }
-      records::Write_Formatted(Listing_Unit, "(/,a,/,1(10x,3f16.6))", items);
+      records::Write_Listing(Listing_Unit, "(/,a,/,1(10x,3f16.6))", items);
     }
     if (final) {
       Write(Summary_Unit, "(/,a,/,/,a,/,/,4(f14.5),/,4(f14.5))",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/cycle_listing/internal.hpp"
 #include "qd/run_state/run_state.hpp"
 
@@ -28,7 +29,7 @@ void Group(int unit, const Slot_Section& b, const char* title, const int32_t* sl
     items.emplace_back(b.Sigma(slots[i]));
   }
   const std::string f = "(/a/" + std::to_string(n) + (triple ? "(a,3f16.6/))" : "(a,2f16.6/))");
-  records::Write_Formatted(unit, f, items);
+  records::Write_Listing(unit, f, items);
 }
 
 // The groups of six scale factors (or of the domain fractions, scale

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
 #include "qd/cycle_listing/internal.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -29,9 +30,9 @@ void Group(int32_t m, int32_t first, bool leading_empty) {
     d.emplace_back(D(j));
     s.emplace_back(S(j));
   }
-  records::Write_Formatted(Listing_Unit, leading_empty ? "(/,a,6f12.5)" : "(a,6f12.5)", v);
-  records::Write_Formatted(Listing_Unit, "(a,6f12.5)", d);
-  records::Write_Formatted(Listing_Unit, "(a,6f12.5)", s);
+  records::Write_Listing(Listing_Unit, leading_empty ? "(/,a,6f12.5)" : "(a,6f12.5)", v);
+  records::Write_Listing(Listing_Unit, "(a,6f12.5)", d);
+  records::Write_Listing(Listing_Unit, "(a,6f12.5)", s);
 }
 
 void Spectrum(int32_t m, bool final) {
@@ -46,10 +47,10 @@ void Spectrum(int32_t m, bool final) {
       pairs.insert(pairs.end(), {V(j, m), S(j)});
     }
     Write(Listing_Unit, "(a)", {text});
-    records::Write_Formatted(Listing_Unit, "(1(1x,3f12.5,/))", triples);
+    records::Write_Listing(Listing_Unit, "(1(1x,3f12.5,/))", triples);
     if (final) {
       Write(Summary_Unit, "(a)", {text});
-      records::Write_Formatted(Summary_Unit, "(1(1x,2f12.5,/))", pairs);
+      records::Write_Listing(Summary_Unit, "(1(1x,2f12.5,/))", pairs);
     }
     return;
   }
@@ -66,7 +67,7 @@ void Spectrum(int32_t m, bool final) {
   }
   if (final) {
     Write(Summary_Unit, "(a)", {text});
-    if (n > 0) records::Write_Formatted(Summary_Unit, "(3f15.5,/)", summary);
+    if (n > 0) records::Write_Listing(Summary_Unit, "(3f15.5,/)", summary);
   }
 }
 

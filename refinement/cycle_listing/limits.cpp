@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/run_state/run_state.hpp"
 
 namespace qd::cycle_listing {
@@ -76,18 +77,18 @@ int32_t Parameters_At_Limits() {
 void Check_Param_Limits(bool final, int32_t n_out) {
   if (n_out <= 0) return;
   const char* header = " => WARNING!! the following parameters have gone out of limits!";
-  records::Write_Formatted(Listing_Unit, "(/,a,/)", {header});
-  if (final) records::Write_Formatted(Summary_Unit, "(/,a,/)", {header});
+  records::Write_Listing(Listing_Unit, "(/,a,/)", {header});
+  if (final) records::Write_Listing(Summary_Unit, "(/,a,/)", {header});
   for (int32_t n = 1; n <= n_out; ++n) {
     const int32_t entry = Arr.JPOUT(n);
     const int32_t p = std::abs(entry);
     const float limit = entry <= 0 ? Arr.VLIM1(p) : Arr.VLIM2(p);
     const std::initializer_list<records::Item> items = {"  -> Parameter no.: ", p, " Fixed to: ", limit};
-    if (final) records::Write_Formatted(Summary_Unit, "(a,i3,a,f10.4)", items);
-    records::Write_Formatted(Listing_Unit, "(a,i3,a,f10.4)", items);
+    if (final) records::Write_Listing(Summary_Unit, "(a,i3,a,f10.4)", items);
+    records::Write_Listing(Listing_Unit, "(a,i3,a,f10.4)", items);
   }
-  records::Write_Formatted(Listing_Unit, "(a)", {" "});
-  if (final) records::Write_Formatted(Summary_Unit, "(a)", {" "});
+  records::Write_Listing(Listing_Unit, "(a)", {" "});
+  if (final) records::Write_Listing(Summary_Unit, "(a)", {" "});
 }
 
 }  // namespace qd::cycle_listing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
 #include "qd/cycle_listing/internal.hpp"
@@ -176,7 +177,7 @@ void Headings(Lines set, bool full, bool final, int32_t d) {
           items.emplace_back(Phase(d).Ri_Indicator[static_cast<std::size_t>(i - 1)]);
           items.emplace_back("  ");
         }
-        records::Write_Formatted(Summary_Unit, "(6x,9(a,i1,a,i1,a))", items);
+        records::Write_Listing(Summary_Unit, "(6x,9(a,i1,a,i1,a))", items);
         Write(Summary_Unit, "(a)", {" "});
       }
       break;
@@ -270,7 +271,7 @@ void Cartesian_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool i
     items.emplace_back(re.Value);
     items.emplace_back(dev);
     Add_Triples(items, at, {12});
-    records::Write_Formatted(Listing_Unit, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", items);
+    records::Write_Listing(Listing_Unit, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", items);
   }
   mom = {at.X(6), at.X(7), at.X(8)};
   sig = {at.S(6), at.S(7), at.S(8)};
@@ -294,7 +295,7 @@ void Cartesian_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool i
     items.emplace_back(im.Sigma);
     Add_Triples(items, at, {12});
     items.emplace_back("-> Imaginary components");
-    records::Write_Formatted(Listing_Unit, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", items);
+    records::Write_Listing(Listing_Unit, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", items);
   }
 }
 
@@ -306,7 +307,7 @@ bool Spherical_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool i
   if (full) {
     std::vector<records::Item> items{label};
     Add_Triples(items, at, {6, 7, 8, 12});
-    records::Write_Formatted(Listing_Unit, "(1x,a,2x,3(3f8.3,1x),3f7.4)", items);
+    records::Write_Listing(Listing_Unit, "(1x,a,2x,3(3f8.3,1x),3f7.4)", items);
   }
   if (final) {
     Write(Summary_Unit, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')",
@@ -325,7 +326,7 @@ bool Spherical_Lines(int32_t d, const Atom_At& at, bool full, bool final, bool i
       std::vector<records::Item> items;
       Add_Triples(items, at, {9, 10, 11});
       items.emplace_back("-> Imaginary components");
-      records::Write_Formatted(Listing_Unit, "(9x,3(3f8.3,1x),a)", items);
+      records::Write_Listing(Listing_Unit, "(9x,3(3f8.3,1x),a)", items);
     }
     if (final) {
       Write(Summary_Unit, "(8x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components')",
@@ -348,7 +349,7 @@ void Helix_Lines(const Atom_At& at, bool full, bool final) {
   if (full) {
     std::vector<records::Item> items{label};
     Add_Triples(items, at, {6, 7, 8, 9, 10, 12});
-    records::Write_Formatted(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", items);
+    records::Write_Listing(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", items);
   }
   if (final)
     Write(Summary_Unit, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))",
@@ -361,7 +362,7 @@ void User_Lines(const Atom_At& at, bool full, bool final) {
   if (full) {
     std::vector<records::Item> items{label};
     Add_Triples(items, at, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-    records::Write_Formatted(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", items);
+    records::Write_Listing(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", items);
   }
   if (final) {
     std::vector<records::Item> items{label};
@@ -369,8 +370,8 @@ void User_Lines(const Atom_At& at, bool full, bool final) {
     for (int32_t j = 6; j <= 11; ++j) items.emplace_back(at.S(j));
     for (int32_t j = 12; j <= 15; ++j) items.emplace_back(at.X(j));
     for (int32_t j = 12; j <= 15; ++j) items.emplace_back(at.S(j));
-    records::Write_Formatted(Summary_Unit,
-                             "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4),/,9x,4(1x,f9.4),/,9x,4(1x,f9.4))", items);
+    records::Write_Listing(Summary_Unit, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4),/,9x,4(1x,f9.4),/,9x,4(1x,f9.4))",
+                           items);
   }
 }
 
@@ -379,7 +380,7 @@ void Basis_Lines(const Atom_At& at, bool full, bool final) {
   if (full) {
     std::vector<records::Item> items{label};
     Add_Triples(items, at, {6, 7, 8, 9, 10, 11, 13, 14, 15, 12});
-    records::Write_Formatted(Listing_Unit, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", items);
+    records::Write_Listing(Listing_Unit, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", items);
   }
   if (final) {
     std::vector<records::Item> items{label};
@@ -399,7 +400,7 @@ void Basis_Lines(const Atom_At& at, bool full, bool final) {
     items.emplace_back("(");
     items.emplace_back(Nearest(10000.0f * at.S(12)));
     items.emplace_back(")");
-    records::Write_Formatted(
+    records::Write_Listing(
         Summary_Unit,
         "(3x,a,3(1x,a,i1,a,f9.4,a,i4,a),/,9x,3(1x,a,i1,a,f9.4,a,i4,a),/,9x,3(1x,a,i1,a,f9.4,a,i4,"
         "a),/,10x,a,f9.4,a,i4,a)",

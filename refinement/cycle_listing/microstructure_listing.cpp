@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/unsound_fields.hpp"
 #include "qd/cycle_listing/internal.hpp"
 
 namespace qd::cycle_listing {
@@ -91,7 +92,7 @@ void Shift_Condition_Line(const Slot_Section& c, int unit, int32_t j, bool tripl
   std::vector<records::Item> items{r[0],   "H + ", r[1],     "K + ", r[2],
                                    "L = ", r[3],   "n +/- ", r[4],   "   Shift-param:"};
   c.Add(items, 63 + j, 1, triple);
-  records::Write_Formatted(unit, triple ? "(3X,5(I3,A),3F12.5)" : "(3X,5(I3,A),2F12.5)", items);
+  records::Write_Listing(unit, triple ? "(3X,5(I3,A),3F12.5)" : "(3X,5(I3,A),2F12.5)", items);
 }
 
 int32_t Shift_Conditions_Listed(int32_t mods) {
@@ -223,7 +224,7 @@ void Size_Condition_Line(const Slot_Section& c, int unit, int32_t j, bool triple
   std::vector<records::Item> items{sc.N[0], " H + ", sc.N[1],   " K + ", sc.N[2],
                                    " L = ", sc.N[3], " n +/- ", sc.N[4], "   Size-param:"};
   c.Add(items, 50 + j, 1, triple);
-  records::Write_Formatted(unit, triple ? "(3X,5(F6.2,A),3F12.5)" : "(3X,5(F6.2,A),2F12.5)", items);
+  records::Write_Listing(unit, triple ? "(3X,5(F6.2,A),3F12.5)" : "(3X,5(F6.2,A),2F12.5)", items);
 }
 
 // Nine coefficients from slot 51, three lines of three.
@@ -261,7 +262,7 @@ void Special_Reflections(const Slot_Section& c) {
     const auto& h = pp.Special_Refl_HKL[static_cast<std::size_t>(r - 1)];
     std::vector<records::Item> items{h[0], h[1], h[2], h[3]};
     c.Add(items, first, 5, false);
-    records::Write_Formatted(Listing_Unit, format, items);
+    records::Write_Listing(Listing_Unit, format, items);
   }
 }
 
@@ -279,7 +280,7 @@ void Write_Shift_Listing(int32_t p, int32_t ph, bool full, bool final, const Slo
       for (int32_t i = 0; i < 3; ++i) {
         std::vector<records::Item> items{names[i]};
         c.Add(items, 95 + i, 1, triple);
-        records::Write_Formatted(unit, triple ? "(A,3F14.6)" : "(A,2F14.6)", items);
+        records::Write_Listing(unit, triple ? "(A,3F14.6)" : "(A,2F14.6)", items);
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/unsound_fields.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
 #include "qd/cycle_listing/internal.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -60,17 +61,16 @@ void Wave_Lines(int32_t a, int32_t w, bool full, bool final) {
     Triples(real, a, k, 3);
     Triples(imaginary, a, k + 3, 4);
     imaginary.emplace_back("  <-- imaginary component+phase");
-    records::Write_Formatted(Listing_Unit, w == 1 ? "(1X,A,2X,3(3F8.5,1X))" : "(A,3(3F8.5,1X))", real);
-    records::Write_Formatted(Listing_Unit, w == 1 ? "(1X,A,2X,4(3F8.5,1X),A)" : "(A,4(3F8.5,1X),A)",
-                             imaginary);
+    records::Write_Listing(Listing_Unit, w == 1 ? "(1X,A,2X,3(3F8.5,1X))" : "(A,3(3F8.5,1X))", real);
+    records::Write_Listing(Listing_Unit, w == 1 ? "(1X,A,2X,4(3F8.5,1X),A)" : "(A,4(3F8.5,1X),A)", imaginary);
   }
   if (final) {
     std::vector<records::Item> real{label}, imaginary{std::string(w == 1 ? 6 : 4, ' ')};
     Pairs(real, a, k, 3);
     Pairs(imaginary, a, k + 3, 4);
     imaginary.emplace_back(" <-- imaginary components");
-    records::Write_Formatted(Summary_Unit, "(1X,A,2X,3(F8.5,'(',I4,') '))", real);
-    records::Write_Formatted(Summary_Unit, "(1X,A,2X,4(F8.5,'(',I4,') '),A)", imaginary);
+    records::Write_Listing(Summary_Unit, "(1X,A,2X,3(F8.5,'(',I4,') '))", real);
+    records::Write_Listing(Summary_Unit, "(1X,A,2X,4(F8.5,'(',I4,') '),A)", imaginary);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/unsound_fields.hpp"
 #include "qd/codes/cell_codes.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycle_listing/cell_update.hpp"
@@ -54,17 +55,25 @@ void Reset(const Profile_Call& c, int32_t s, float value, const char* warning) {
 // The shifts of every slot; a cell refined through its constants takes its
 // shifts on them, left in cell, and slots 6-11 take the metric of the
 // shifted cell.
-void Apply_Slot_Shifts(const Profile_Call& c, int32_t& n_out, Stored_Marks& marks, Cell6* cell) {
+void Apply_Slot_Shifts(const Profile_Call& c, int32_t& n_out, Stored_Marks& marks, Cell6* cell,
+                       std::array<bool, 6>& cell_recorded) {
   const int32_t npr = Phase_Pat(c.ph, c.p).Npr;
   const bool tof = Pcr_Pat(c.p).IXUNIT == 1;
   for (int32_t s = 1; s <= Phase_Slots; ++s) {
     const int32_t n = Phase_Param_No(c.ph, s, c.p);
     const bool constant = cell && s >= Ph_Cell_A && s <= Ph_Cell_F;
+    if (constant && !codes::Constant_Slot(c.ph, s - Ph_Cell_A)) {
+      // The constant the Laue class sets: the metric of the shifted cell
+      // gives the slot.
+      Slot_Shifts[static_cast<std::size_t>(s - 1)] = Slot_Sigma(s) = 0.0f;
+      continue;
+    }
     float& value = constant ? (*cell)[static_cast<std::size_t>(s - Ph_Cell_A)] : c.V(s);
     const float before = value;
     const Shift_Sigma r = Apply_Shift_Rule(value, n, c.Mult(s), {Pcr.R_pr, false, true}, n_out, marks);
     Slot_Shifts[static_cast<std::size_t>(s - 1)] = r.Shift;
     Slot_Sigma(s) = r.Sigma;
+    if (s >= Ph_Cell_A && s <= Ph_Cell_F) cell_recorded[static_cast<std::size_t>(s - Ph_Cell_A)] = r.Recorded;
     if (n == 0 || (Pcr.NRELL != 0 && n <= Pcr.NREFPAR)) continue;
     // Safeguards of the slots moved freely; the record of the rule keeps
     // the value as shifted.
@@ -153,10 +162,10 @@ void Compact_Records(const Profile_Call& c, bool str0) {
   std::vector<records::Item> rec;
   Add(rec, c, {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}, false);
   if (str0) Add(rec, c, {18, 19, 20, 34, 51}, false);
-  records::Write_Formatted(Record_Unit,
-                           "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, "
-                           "'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
-                           rec);
+  records::Write_Listing(Record_Unit,
+                         "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, "
+                         "'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
+                         rec);
 }
 
 // One piece of a main-block format: constant wavelength, time of flight,
@@ -196,7 +205,7 @@ void Tail_Lines(const Profile_Call& c, int unit, bool triple, const Tail_Formats
     std::vector<records::Item> items;
     if (text != nullptr) items.emplace_back(text);
     Add(items, c, slots, triple);
-    records::Write_Formatted(unit, format, items);
+    records::Write_Listing(unit, format, items);
   };
   if (str0 && npr == 11) line(nullptr, f.split, {46, 47, 48, 49, 50});
   if (str0 && tof) line(nullptr, f.gammas, {46, 47, 48, 49});
@@ -238,7 +247,7 @@ void Main_Block_Listing(const Profile_Call& c) {
   }
   Add(items, c, {12, 13, 14, 35, 36, 37, 15, 16}, true);
   if (str0) Add(items, c, {18, 19, 20, 34, 51}, true);
-  records::Write_Formatted(Listing_Unit, f, items);
+  records::Write_Listing(Listing_Unit, f, items);
   Tail_Lines(c, Listing_Unit, true,
              {"(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
               "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : ',/,"
@@ -259,8 +268,8 @@ void Cell_Summary(const Profile_Call& c) {
       v.emplace_back(Cell_Constant(i));
       s.emplace_back(cu.Cell_Sigma[i]);
     }
-    records::Write_Formatted(Record_Unit, "(a,6f10.5)", v);
-    records::Write_Formatted(Record_Unit, "(a,6f10.5)", s);
+    records::Write_Listing(Record_Unit, "(a,6f10.5)", v);
+    records::Write_Listing(Record_Unit, "(a,6f10.5)", s);
     Write(Record_Unit, "(a,i5)", {"NNVK ", Phase(c.ph).Nvk});
   }
 }
@@ -288,7 +297,7 @@ void Main_Block_Summary(const Profile_Call& c) {
   std::vector<records::Item> items;
   Add(items, c, {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}, false);
   if (str0) Add(items, c, {18, 19, 20, 34, 51}, false);
-  records::Write_Formatted(Summary_Unit, f, items);
+  records::Write_Listing(Summary_Unit, f, items);
   Tail_Lines(c, Summary_Unit, false,
              {"(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
               "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )",
@@ -413,7 +422,8 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
   const Profile_Call c{p, ph};
   const bool direct = codes::Cell_Refined_Directly(ph, p);
   Cell6 cell = Phase_Pat(ph, p).Cell_Constants;
-  Apply_Slot_Shifts(c, n_out, marks, direct ? &cell : nullptr);
+  std::array<bool, 6> cell_recorded{};
+  Apply_Slot_Shifts(c, n_out, marks, direct ? &cell : nullptr, cell_recorded);
   if (p == 1 && std::abs(Phase(ph).Jbt) == Abs_Jbt_Modes) Clamp_Mode_Amplitudes(c);
   if (p == 1) Amplitude_Listing(c, full, final);
   const int32_t irf = Phase_Pat(ph, p).Irf;
@@ -423,7 +433,7 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
   if (final) Write(Summary_Unit, "(/a,i3)", {header, p});
   Safeguards(c);
   Shift_Propagation_Vectors(p, ph, n_out, marks);
-  Update_Cell(p, ph, direct ? &cell : nullptr);
+  Update_Cell(p, ph, direct ? &cell : nullptr, &cell_recorded);
   if (std::abs(irf) == 4) {
     Write_Integrated_Block(p, ph, full, final, {Slot_Shifts, Slot_Sigmas});
     if (full) Write_Vector_Listing(ph);

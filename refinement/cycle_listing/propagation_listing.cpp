@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/cycle_listing/cell_update.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
 #include "qd/cycle_listing/internal.hpp"
@@ -51,7 +52,7 @@ void Shift_Propagation_Vectors(int32_t p, int32_t ph, int32_t& n_out, Stored_Mar
     const auto ui = static_cast<std::size_t>(i);
     for (std::size_t j = 0; j < 3; ++j) {
       const Shift_Sigma r = Apply_Shift_Rule(pc.Prop_Vectors[ui][j], pc.Prop_Vector_Param_No[ui][j],
-                                             pc.Prop_Vector_Codes[ui][j], {Pcr.R_pr, false, false}, n_out,
+                                             pc.Prop_Vector_Codes[ui][j], {Pcr.R_pr, false, true}, n_out,
                                              marks);
       VK_Shift[up][ui][j] = r.Shift;
       VK_Sigma[up][ui][j] = r.Sigma;
@@ -83,7 +84,7 @@ void Write_Vector_Listing(int32_t ph) {
       items.emplace_back(VK_Sigma[up][ui][j]);
     }
     items.emplace_back(vdl::Padded(text, 50));
-    records::Write_Formatted(Listing_Unit, "(a,i3,a,3(3f8.4,1x),a)", items);
+    records::Write_Listing(Listing_Unit, "(a,i3,a,3(3f8.4,1x),a)", items);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/cycle_listing/internal.hpp"
 #include "vdl/common/text.hpp"
 
@@ -35,14 +36,14 @@ void Write_Restraint_Sums(int unit, const Sum_Texts& t, int32_t n, float mean_w_
   const Field ratio = Number(s2 != 0.0f, Ratio(total, s2), "f12.5", 12);
   const std::string format = "(/,a,/,a,i" + std::to_string(count_width) + ",a," + mean.descriptor + ",4x,a," +
                              ratio.descriptor + ",/,a,e12.3,/,a,e12.3)";
-  records::Write_Formatted(
+  records::Write_Listing(
       unit, format, {t.title, t.sum, n, " =", mean.item, t.ratio, ratio.item, t.total, total, t.profile, s2});
 }
 
 void Write_Restraint_Rms(int unit, const char* text, int32_t n, float rms, int count_width) {
   const Field r = Number(n != 0, rms, "f10.4", 10);
-  records::Write_Formatted(unit, "(a,i" + std::to_string(count_width) + ",a," + r.descriptor + ")",
-                           {text, n, "}=", r.item});
+  records::Write_Listing(unit, "(a,i" + std::to_string(count_width) + ",a," + r.descriptor + ")",
+                         {text, n, "}=", r.item});
 }
 
 namespace {
@@ -66,7 +67,7 @@ void Write_Phase_Restraints(int32_t d, bool full, bool final, float s2) {
         const Dist_Restraint& r = pc.Dist_Restraints[m];
         const float calc = m < dcur.size() ? dcur[m] : 0.0f;
         const Field q = Number(r.Sigma != 0.0f, Ratio(r.Dist - calc, r.Sigma), "f12.5", 12);
-        records::Write_Formatted(
+        records::Write_Listing(
             unit, "(a,a,a,a,a,2f10.5," + q.descriptor + ")",
             {"    (", Label(r.At1), " - ", Label(r.At2), "):       ", r.Dist, calc, q.item});
       }
@@ -82,9 +83,9 @@ void Write_Phase_Restraints(int32_t d, bool full, bool final, float s2) {
         const Ang_Restraint& r = pc.Ang_Restraints[m];
         const float calc = m < acur.size() ? acur[m] : 0.0f;
         const Field q = Number(r.Sigma != 0.0f, Ratio(r.Angle - calc, r.Sigma), "f12.5", 12);
-        records::Write_Formatted(unit, "(3(a,a),a,2f10.2," + q.descriptor + ")",
-                                 {"    (", Label(r.At[0]), " - ", Label(r.At[1]), " - ", Label(r.At[2]),
-                                  "):", r.Angle, calc, q.item});
+        records::Write_Listing(unit, "(3(a,a),a,2f10.2," + q.descriptor + ")",
+                               {"    (", Label(r.At[0]), " - ", Label(r.At[1]), " - ", Label(r.At[2]),
+                                "):", r.Angle, calc, q.item});
       }
       Write_Restraint_Sums(
           unit,
@@ -109,9 +110,9 @@ void Write_Linear_Restraints(bool full, bool final, float s2) {
       const Lin_Restraint& r = Pcr.Lin_Restraints[static_cast<std::size_t>(m - 1)];
       const Field q = Number(r.Restr_Sigma != 0.0f, Ratio(r.Restr_Value - r.Restr_Current, r.Restr_Sigma),
                              "f12.5", 12);
-      records::Write_Formatted(Listing_Unit, "(a,a,a,2f10.5," + q.descriptor + ")",
-                               {"    Indentifier: ", vdl::Padded(r.Restr_Name, 8), "      ", r.Restr_Value,
-                                r.Restr_Current, q.item});
+      records::Write_Listing(Listing_Unit, "(a,a,a,2f10.5," + q.descriptor + ")",
+                             {"    Indentifier: ", vdl::Padded(r.Restr_Name, 8), "      ", r.Restr_Value,
+                              r.Restr_Current, q.item});
       const int32_t terms = std::clamp(r.Restr_Ncoef, 0, Max_Restraint_Terms);
       if (terms < 1) continue;
       std::vector<records::Item> items{"    - Equation#", m, " -> "};

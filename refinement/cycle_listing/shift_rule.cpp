@@ -37,6 +37,7 @@ Shift_Sigma Apply_Shift_Rule(float& q, int32_t k, float c, const Shift_Options& 
     Arr.SVALX(k) = r.Sigma;
     Arr.DVX(k) = r.Shift;
     marks[i] = wanted;
+    r.Recorded = true;
   }
   if (options.Cap_Sigma && r.Sigma >= 1.0f) r.Sigma = 0.999999f;
   return r;

@@ -21,6 +21,7 @@ struct Shift_Sigma {
   float Shift = 0.0f;      // the computed shift, R c VX(k), also when clipped
   float Sigma = 0.0f;      // the listed sigma
   bool Discarded = false;  // the shift was beyond Max_Shift: nothing moved
+  bool Recorded = false;   // the quantity is the one VALX, SVALX and DVX hold
 };
 
 struct Shift_Options {

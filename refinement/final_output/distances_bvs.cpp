@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/console/output.hpp"
 #include "qd/final_output/distances_bvs.hpp"
 #include "qd/final_output/internal.hpp"
@@ -212,6 +213,7 @@ bool Calc_Distances_BVS(int32_t l) {
     records::Write_Record(Listing_Unit, " => No calculation of distances/angles/BVS have been performed ");
     return false;
   }
+  records::Mark_Report(Dis_Unit);
   const std::string dis_cif = base + "_dis.cif";
   const bool with_cif = (Pcr.JCIL == -1 || Pcr.JCIL == -4 || Pcr.JCIL == -5) &&
                         Open_Replace(Dis_Cif_Unit, dis_cif);

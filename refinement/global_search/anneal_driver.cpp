@@ -21,8 +21,6 @@
 namespace qd::global_search {
 namespace {
 
-constexpr float Not_Found_Cost = 9.9999e34f;
-
 std::size_t U(int32_t v) { return static_cast<std::size_t>(v); }
 
 bool Searched(int32_t pattern, int32_t phase) { return std::abs(Phase_Pat(phase, pattern).Irf) == 4; }

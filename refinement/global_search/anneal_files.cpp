@@ -521,6 +521,13 @@ void Write_SA_Best(int32_t ph, const std::string& cost_label) {
   for (int32_t k = 1; k <= std::clamp(Pcr.Nsolu, 0, NSOL); ++k) {
     const float cost = SOLCOST[static_cast<std::size_t>(k - 1)];
     console::Print_Message_Con("   ");
+    // The ranks are in the order of their costs: from the first that no
+    // configuration filled on, none holds one.
+    if (!Rank_Filled(k)) {
+      Screen("(a,i2,a)", {" Sol#:", k, " and after: no configuration found"});
+      Listings("(/,a,i2,a)", {" Sol#:", k, " and after: no configuration found"});
+      break;
+    }
     Screen("(a,i2,a,f8.3,a)", {" Sol#:", k, label, cost, " :: "});
     Listings("(/,a,i2,a,f8.3,a)", {" Sol#:", k, label, cost, " :: "});
     Parameter_Groups(

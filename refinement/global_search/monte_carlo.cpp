@@ -351,6 +351,13 @@ Search_End Run_MonteCarlo_Search(int32_t pattern) {
     for (int32_t j = 1; j <= nsolu; ++j) {
       Screen(" ");
       const float cost = SOLCOST[static_cast<std::size_t>(j - 1)];
+      // The ranks are in the order of their costs: from the first that no
+      // configuration filled on, none holds one.
+      if (!Rank_Filled(j)) {
+        Screen(records::Formatted_Text("(A,I2,A)", {" Sol#:", j, " and after: no configuration found"}));
+        Both_Listings("(/,A,I2,A)", {" Sol#:", j, " and after: no configuration found"}, true);
+        break;
+      }
       Screen(records::Formatted_Text("(A,I2,A,F8.3,A)", {" Sol#:", j, " RF2=", cost, " :: "}));
       Both_Listings("(/,A,I2,A,F8.3,A)", {" Sol#:", j, " RF2=", cost, " :: "}, true);
       Parameter_Rows(j);

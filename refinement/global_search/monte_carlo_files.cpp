@@ -220,6 +220,8 @@ bool Write_MC_Configurations(int32_t pattern, std::span<float> x, std::string* f
   const std::string stem(vdl::Used(qd::Pcr.File_Names[0]));
   bool ok = true;
   for (int32_t j = files; j >= 1; --j) {
+    // A rank no configuration filled has none to write.
+    if (!Rank_Filled(j)) continue;
     const std::string name = stem + ".so" + std::to_string(j);
     if (!Write_File(pattern, j, name, x, line_of)) {
       if (ok && failed_file) *failed_file = name;

@@ -22,7 +22,8 @@ namespace qd::global_search {
 // the 132 characters of a command line).
 std::string Domain_Command_Line(std::string_view line, int32_t dom_set, int32_t domain);
 
-// Writes the files for pattern `pattern`. x holds the search's value X(i) of
+// Writes the files for pattern `pattern`, one for each solution a
+// configuration filled (Rank_Filled). x holds the search's value X(i) of
 // every limits line i (x[i - 1]); putting solution j on the atoms changes
 // X(i) by d = SOLUC(ILI(i), j) - X(i) and adds m d to every atom place of
 // the parameter (m its multiplier), and x is left at the last solution

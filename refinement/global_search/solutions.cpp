@@ -108,6 +108,7 @@ void Show_Solution(int32_t place) {
 }  // namespace
 
 void Reset_Solution_List(float cost) {
+  Unfilled_Cost = cost;
   for (int32_t j = 0; j < Kept(); ++j) SOLCOST[static_cast<std::size_t>(j)] = cost;
   Solution_Phase.fill(0);
 }

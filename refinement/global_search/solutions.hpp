@@ -35,9 +35,22 @@ inline std::array<float, NSOL> SOLCOST{};
 // columns.
 inline std::array<int32_t, NSOL> Solution_Phase{};
 
+// The cost of a rank no configuration has filled, as the annealing's
+// list starts (a search may start its list with another).
+inline constexpr float Not_Found_Cost = 9.9999e34f;
+// The cost the list started with (Reset_Solution_List).
+inline float Unfilled_Cost = Not_Found_Cost;
+
 // Starts the list for a searched phase: SOLCOST(1..Nsolu) takes the cost
 // (a search's "not yet found" value) and no rank holds a configuration.
 void Reset_Solution_List(float cost);
+
+// Whether solution j (1-based) holds a configuration: its cost is below
+// the one the list started with. A rank never filled is listed as such,
+// never with that cost (which passes its field).
+inline bool Rank_Filled(int32_t j) {
+  return j >= 1 && j <= NSOL && SOLCOST[static_cast<std::size_t>(j - 1)] < Unfilled_Cost;
+}
 
 // Stores the configuration x of phase `phase` with its cost at rank
 // `place`: the solutions from that rank on move down one rank (the last one

@@ -71,13 +71,15 @@ void Calc_Extinction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl)[3],
   const float f2 = Arr.FF(ir, ip);
   auto value = [&](int32_t j) -> float& { return Phase_Value(iph, Ext_Slot + j - 1, ip); };
   auto number = [&](int32_t j) { return Phase_Param_No(iph, Ext_Slot + j - 1, ip); };
+  // A parameter moves its value by the slot's multiplier.
+  auto mult = [&](int32_t j) { return Derivative_Factor(Phase_Code(iph, Ext_Slot + j - 1, ip)); };
   if (model == 1) {
     const float p = 0.001f * lambda * lambda * lambda * f2 / s2t;
     if (value(1) < 0.0f) value(1) = 1.0e-5f;
     const float x = value(1);
     const float y = 1.0f / std::sqrt(1.0f + x * p);
     corr = y0 * y;
-    if (const int32_t n = number(1); n > 0) Arr.DERIV(n) = -0.5f * p * y * y * y * f2 / (y0 * y);
+    if (const int32_t n = number(1); n > 0) Arr.DERIV(n) = mult(1) * -0.5f * p * y * y * y * f2 / (y0 * y);
     return;
   }
   if (model == 4) {
@@ -91,7 +93,7 @@ void Calc_Extinction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl)[3],
     corr = y0 * y;
     for (int32_t j = 1; j <= 6; ++j)
       if (const int32_t n = number(j); n > 0)
-        Arr.DERIV(n) = m[j - 1] * (-0.5f * b * y * y * y) * f2 / (y0 * y);
+        Arr.DERIV(n) = mult(j) * m[j - 1] * (-0.5f * b * y * y * y) * f2 / (y0 * y);
     return;
   }
   // Becker-Coppens.
@@ -121,8 +123,8 @@ void Calc_Extinction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl)[3],
   const float dydx = -y * y * y * (1.0f + a_bc * xx * (1.0f + 0.5f * b_bc * xx) / (bx * bx));
   const float dx1 = r1 * f2 * phi * (1.0f - a * phi * e) / t;
   const float dx2 = xx * a * phi * e / x2;
-  if (n1 > 0) Arr.DERIV(n1) = f2 * dydx * dx1 / (y0 * y);
-  if (n2 > 0) Arr.DERIV(n2) = f2 * dydx * dx2 / (y0 * y);
+  if (n1 > 0) Arr.DERIV(n1) = mult(1) * f2 * dydx * dx1 / (y0 * y);
+  if (n2 > 0) Arr.DERIV(n2) = mult(2) * f2 * dydx * dx2 / (y0 * y);
 }
 
 }  // namespace qd::intensities

@@ -23,8 +23,16 @@ constexpr int32_t Efficiency_Terms = 12;  // E_k are pattern slots 1 .. 12
 
 float Relative(float factor) { return factor < 1.0e-10f ? 0.0f : 1.0f / factor; }
 
-void Set_Deriv(int32_t n, float value) {
-  if (n > 0) Deriv(n) = value;
+// The derivative by the value of a pattern or phase slot, as its
+// parameter's: the parameter moves the value by the slot's multiplier.
+void Set_Pattern_Deriv(int32_t slot, int32_t ip, float value) {
+  if (const int32_t n = Pattern_Param_No(slot, ip); n > 0)
+    Deriv(n) = Derivative_Factor(Pattern_Code(slot, ip)) * value;
+}
+
+void Set_Phase_Deriv(int32_t iph, int32_t slot, int32_t ip, float value) {
+  if (const int32_t n = Phase_Param_No(iph, slot, ip); n > 0)
+    Deriv(n) = Derivative_Factor(Phase_Code(iph, slot, ip)) * value;
 }
 
 constexpr float Ext1_Floor = 1.0e-5f;
@@ -80,10 +88,9 @@ float Knot_Flux(int32_t ip, int32_t knots, float lambda) {
     return 1.0f;
   }
   auto value = [&](int32_t j) { return Pattern_Value(Spectrum_Slot + j, ip); };
-  auto number = [&](int32_t j) { return Pattern_Param_No(Spectrum_Slot + j, ip); };
   if (lambda == t.back()) {
     const float f = value(knots);
-    Set_Deriv(number(knots), Relative(f));
+    Set_Pattern_Deriv(Spectrum_Slot + knots, ip, Relative(f));
     return f;
   }
   const int32_t i = std::clamp(vdl::numerics::Bisect_Index_R(t, knots, lambda), 1, knots - 1);
@@ -91,8 +98,8 @@ float Knot_Flux(int32_t ip, int32_t knots, float lambda) {
   const float f = tj > ti ? (lambda - ti) / (tj - ti) : 0.0f;
   const float flux = value(i) + f * (value(i + 1) - value(i));
   const float r = Relative(flux);
-  Set_Deriv(number(i), (1.0f - f) * r);
-  Set_Deriv(number(i + 1), f * r);
+  Set_Pattern_Deriv(Spectrum_Slot + i, ip, (1.0f - f) * r);
+  Set_Pattern_Deriv(Spectrum_Slot + i + 1, ip, f * r);
   return flux;
 }
 
@@ -151,7 +158,6 @@ void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl
     } else {
       const float s2t = std::sin(2.0f * std::asin(s));
       auto value = [&](int32_t j) -> float& { return Phase_Value(iph, Ext_Slot + j - 1, ip); };
-      auto number = [&](int32_t j) { return Phase_Param_No(iph, Ext_Slot + j - 1, ip); };
       if (model == 1) {
         const float p = 0.001f * f2 * lambda * lambda * lambda / s2t;
         float ext1 = value(1);
@@ -165,7 +171,7 @@ void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl
         const float y = 1.0f / std::sqrt(1.0f + ext1 * p);
         corr = y0 * y;
         cols.Ext[at] = y;
-        Set_Deriv(number(1), -0.5f * p * y * y * y * Relative(y));
+        Set_Phase_Deriv(iph, Ext_Slot, ip, -0.5f * p * y * y * y * Relative(y));
       } else {
         const float c = (Phase_Pat(iph, ip).Jtyp == 0 || Phase_Pat(iph, ip).Jtyp == 2) ? 1.0e-6f : 0.001f;
         const float b = c * f2 * lambda * lambda * lambda / s2t * 0.25f / (stl * stl);
@@ -177,7 +183,8 @@ void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl
         corr = y0 * y;
         cols.Ext[at] = y;
         const float r = Relative(y);
-        for (int32_t j = 1; j <= 6; ++j) Set_Deriv(number(j), m[j - 1] * (-0.5f * b * y * y * y) * r);
+        for (int32_t j = 1; j <= 6; ++j)
+          Set_Phase_Deriv(iph, Ext_Slot + j - 1, ip, m[j - 1] * (-0.5f * b * y * y * y) * r);
       }
     }
   }
@@ -203,8 +210,8 @@ void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl
         sum += Pattern_Value(Spectrum_Slot + k, ip) * d[static_cast<std::size_t>(k - 1)];
       flux = std::exp(-sum);
       for (int32_t k = 1; k <= m; ++k)
-        Set_Deriv(Pattern_Param_No(Spectrum_Slot + k, ip),
-                  flux >= 1.0e-10f ? -d[static_cast<std::size_t>(k - 1)] : 0.0f);
+        Set_Pattern_Deriv(Spectrum_Slot + k, ip,
+                          flux >= 1.0e-10f ? -d[static_cast<std::size_t>(k - 1)] : 0.0f);
     }
   } else if (spectrum == 2) {
     flux = Fixed_Flux(ip, lambda);
@@ -227,7 +234,7 @@ void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl
     eff = 1.0f + sum / cosnu;
     const float r = Relative(eff);
     for (int32_t k = 1; k <= Efficiency_Terms; ++k)
-      Set_Deriv(Pattern_Param_No(k, ip), d[static_cast<std::size_t>(k - 1)] / cosnu * r);
+      Set_Pattern_Deriv(k, ip, d[static_cast<std::size_t>(k - 1)] / cosnu * r);
   }
   cols.Eff[at] = eff;
   for (std::size_t c = 0; c < 3; ++c) {

@@ -316,7 +316,9 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
         Calc_Laue_Correction(ip, ir, iph, o.hkl, u.Stl[o.jj], lambda, f2, o.n);
         o.icalc = Arr.CORR(ir, ip) * s * f2;
         if (const int32_t no = Phase_Param_No(iph, slot, ip); no > 0 && no <= npar)
-          row[static_cast<std::size_t>(no - 1)] = s < 1.0e-15f ? 0.0f : 1.0f / s;
+          row[static_cast<std::size_t>(no - 1)] = s < 1.0e-15f
+                                                      ? 0.0f
+                                                      : Derivative_Factor(Phase_Code(iph, slot, ip)) / s;
         std::copy_n(row.begin(), np,
                     derivs.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * np));
         Arr.FF(ir, ip) = f2;
@@ -354,15 +356,18 @@ void Calc_Laue_Normal_Eq_Domains(int32_t ip, int32_t npar) {
     const int32_t nd = std::clamp(ph.N_Domains, 1, 24);
     std::array<float, 25> fr{};
     std::array<int32_t, 25> no{};
+    std::array<float, 25> mult{};
     float sum = 0.0f;
     for (int32_t d = 1; d < nd; ++d) {
       const int32_t slot = Scale_Slot_Table[static_cast<std::size_t>(d + 1)];
       fr[static_cast<std::size_t>(d)] = Phase_Value(iph, slot, ip);
       no[static_cast<std::size_t>(d)] = Phase_Param_No(iph, slot, ip);
+      mult[static_cast<std::size_t>(d)] = Derivative_Factor(Phase_Code(iph, slot, ip));
       sum += fr[static_cast<std::size_t>(d)];
     }
     fr[static_cast<std::size_t>(nd)] = 1.0f - sum;
     const int32_t scale_no = Phase_Param_No(iph, Ph_Scale, ip);
+    const float scale_mult = Derivative_Factor(Phase_Code(iph, Ph_Scale, ip));
     Group g(npar);
     int32_t first = 0, last = 0;
     Laue_Rows(iph, ip, first, last);
@@ -388,12 +393,13 @@ void Calc_Laue_Normal_Eq_Domains(int32_t ip, int32_t npar) {
         Calc_Extinction(ip, ir, iph, h3, stl2, Row_Lambda(ir, ip, iph));
         const float frac = fr[static_cast<std::size_t>(d)];
         for (int32_t p = 1; p <= npar; ++p) Arr.DERIV(p) *= s * frac;
-        if (scale_no > 0 && scale_no <= npar) Arr.DERIV(scale_no) = frac * f2;
+        if (scale_no > 0 && scale_no <= npar) Arr.DERIV(scale_no) = scale_mult * frac * f2;
         if (d == nd) {
           for (int32_t e = 1; e < nd; ++e)
-            if (const int32_t m = no[static_cast<std::size_t>(e)]; m > 0 && m <= npar) Arr.DERIV(m) -= s * f2;
+            if (const int32_t m = no[static_cast<std::size_t>(e)]; m > 0 && m <= npar)
+              Arr.DERIV(m) -= mult[static_cast<std::size_t>(e)] * s * f2;
         } else if (const int32_t m = no[static_cast<std::size_t>(d)]; m > 0 && m <= npar) {
-          Arr.DERIV(m) += s * f2;
+          Arr.DERIV(m) += mult[static_cast<std::size_t>(d)] * s * f2;
         }
         for (int32_t p = 1; p <= npar; ++p)
           g.w[static_cast<std::size_t>(p)] += Arr.DERIV(p) * Arr.CORR(ir, ip);

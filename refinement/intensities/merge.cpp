@@ -1,4 +1,5 @@
 #include "qd/intensities/merge.hpp"
+#include "platform/records/unsound_fields.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -227,6 +228,7 @@ void Merge_Equivalents(int32_t unit, int32_t phase) {
   opt.action = records::Open_Action::Write;
   if (records::Open(Mrg_Unit, mrg, opt) != records::Ok)
     detail::Stop_Box(" Error opening the data-reduction file " + mrg);
+  records::Mark_Report(Mrg_Unit);
   auto out = [](std::string_view format, std::initializer_list<records::Item> items) {
     records::Write_Formatted(Mrg_Unit, format, items);
   };

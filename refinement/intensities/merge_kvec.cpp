@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/intensities/int_reader.hpp"
 #include "qd/intensities/internal.hpp"
 #include "qd/intensities/merge.hpp"
@@ -164,8 +165,9 @@ bool Merge_Equivalents_Kvec(int32_t pattern, int32_t phase, float& rf) {
   lo.action = records::Open_Action::Write;
   if (records::Open(Mrg_Unit, base + ".mrg", lo) != records::Ok)
     detail::Stop_Box(" Error opening the data-reduction file " + base + ".mrg");
+  records::Mark_Report(Mrg_Unit);
   auto out = [](std::string_view format, std::initializer_list<records::Item> items) {
-    records::Write_Formatted(Mrg_Unit, format, items);
+    records::Write_Listing(Mrg_Unit, format, items);
   };
   out("(a,/)", {" DATA REDUCTION FILE "});
   out("(/,a)", {"    DETAILED TREATMENT OF REFLECTIONS"});

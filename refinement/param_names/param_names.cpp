@@ -248,44 +248,49 @@ void Set_Param_Names(int32_t n_refined) {
   const int32_t n_max = std::min(n_refined, Arr.NAMPAR.Extent[0]);
   if (n_max < 1) return;
   std::vector<bool> claimed(static_cast<std::size_t>(n_max) + 1, false);
-  const auto claim = [&](int32_t n, auto&& build) {
-    if (n < 1 || n > n_max || claimed[static_cast<std::size_t>(n)]) return;
-    build(Arr.NAMPAR(n));
-    claimed[static_cast<std::size_t>(n)] = true;
-  };
-  int32_t offset = 0;
-  for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
-    const Phase_Control& ph = Phase(p);
-    for (int32_t i = 1; i <= ph.Nat; ++i) {
-      const int32_t a = offset + i;
-      for (int32_t j = 1; j <= Atom_Slots; ++j)
-        claim(Number_Of(Atom_Param_No(a, j), Atom_Code(a, j)),
-              [&](std::string& name) { Name_Atom_Params(a, j, p, name); });
+  // A parameter is named after the quantity whose value the cycles record
+  // for it: the first that carries it with a positive multiplier, or, when
+  // none does, the first.
+  for (const bool positive_only : {true, false}) {
+    const auto claim = [&](int32_t stored, float code, auto&& build) {
+      const int32_t n = Number_Of(stored, code);
+      if (n < 1 || n > n_max || claimed[static_cast<std::size_t>(n)] || (positive_only && !(code > 0.0f)))
+        return;
+      build(Arr.NAMPAR(n));
+      claimed[static_cast<std::size_t>(n)] = true;
+    };
+    int32_t offset = 0;
+    for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
+      const Phase_Control& ph = Phase(p);
+      for (int32_t i = 1; i <= ph.Nat; ++i) {
+        const int32_t a = offset + i;
+        for (int32_t j = 1; j <= Atom_Slots; ++j)
+          claim(Atom_Param_No(a, j), Atom_Code(a, j),
+                [&](std::string& name) { Name_Atom_Params(a, j, p, name); });
+      }
+      for (int32_t k = 1; k <= ph.Nvk && k <= Max_Kvectors; ++k)
+        for (int32_t c = 1; c <= 3; ++c)
+          claim(ph.Prop_Vector_Param_No[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)],
+                ph.Prop_Vector_Codes[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)],
+                [&](std::string& name) { Name_Kvector_Params(p, k, c, name); });
+      if (ph.Dom_Set >= 1 && ph.Dom_Set <= Max_Dom_Sets) {
+        const Magnetic_Domain_Set& set = MagDom(ph.Dom_Set);
+        for (int32_t d = 1; d <= set.N_Dom && d <= Max_Domains; ++d)
+          for (int32_t v = 1; v <= 2; ++v)
+            claim(set.Dom_Pop_Param[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(v - 1)],
+                  set.Dom_Pop_Code[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(v - 1)],
+                  [&](std::string& name) { Name_MagDomain_Params(p, v, d, name); });
+      }
+      for (int32_t q = 1; q <= Dim.NPATT; ++q)
+        for (int32_t j = 1; j <= Phase_Slots; ++j)
+          claim(Phase_Param_No(p, j, q), Phase_Code(p, j, q),
+                [&](std::string& name) { Name_Phase_Pattern_Params(p, j, q, name); });
+      offset += ph.Nat;
     }
-    for (int32_t k = 1; k <= ph.Nvk && k <= Max_Kvectors; ++k)
-      for (int32_t c = 1; c <= 3; ++c)
-        claim(Number_Of(
-                  ph.Prop_Vector_Param_No[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)],
-                  ph.Prop_Vector_Codes[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)]),
-              [&](std::string& name) { Name_Kvector_Params(p, k, c, name); });
-    if (ph.Dom_Set >= 1 && ph.Dom_Set <= Max_Dom_Sets) {
-      const Magnetic_Domain_Set& set = MagDom(ph.Dom_Set);
-      for (int32_t d = 1; d <= set.N_Dom && d <= Max_Domains; ++d)
-        for (int32_t v = 1; v <= 2; ++v)
-          claim(Number_Of(set.Dom_Pop_Param[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(v - 1)],
-                          set.Dom_Pop_Code[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(v - 1)]),
-                [&](std::string& name) { Name_MagDomain_Params(p, v, d, name); });
-    }
-    offset += ph.Nat;
-  }
-  for (int32_t q = 1; q <= Dim.NPATT; ++q) {
-    for (int32_t p = 1; p <= Pcr.NPHASE; ++p)
-      for (int32_t j = 1; j <= Phase_Slots; ++j)
-        claim(Number_Of(Phase_Param_No(p, j, q), Phase_Code(p, j, q)),
-              [&](std::string& name) { Name_Phase_Pattern_Params(p, j, q, name); });
-    for (int32_t j = 1; j <= Pattern_Slots; ++j)
-      claim(Number_Of(Pattern_Param_No(j, q), Pattern_Code(j, q)),
-            [&](std::string& name) { Name_Global_Params(j, q, name); });
+    for (int32_t q = 1; q <= Dim.NPATT; ++q)
+      for (int32_t j = 1; j <= Pattern_Slots; ++j)
+        claim(Pattern_Param_No(j, q), Pattern_Code(j, q),
+              [&](std::string& name) { Name_Global_Params(j, q, name); });
   }
 }
 

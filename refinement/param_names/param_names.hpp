@@ -21,9 +21,11 @@ namespace qd::param_names {
 inline constexpr std::size_t Name_Length = 20;
 
 // Names NAMPAR(n) for n = 1..n_refined (at most MaxPARAM) after the first
-// item carrying parameter n: the atoms, propagation vectors and domain
-// populations of each phase, then per pattern the phase slots of every
-// phase and the pattern's own slots. Entries no item claims are unchanged.
+// item carrying parameter n with a positive multiplier, or the first when
+// none does (the item whose value the cycles record), in the order the
+// cycles shift them: phase by phase its atoms, propagation vectors, domain
+// populations and its slots of every pattern, then the patterns' own slots.
+// Entries no item claims are unchanged.
 void Set_Param_Names(int32_t n_refined);
 
 // atom through all phases, slot 1..64 of the atom, phase of the atom.

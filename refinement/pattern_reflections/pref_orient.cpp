@@ -96,7 +96,7 @@ void March_Dollase(const std::vector<Vec3>& eq, const Vec3& p, float p2, float q
 
 struct Orientation {
   float G = 1.0f;
-  // The terms of each refined parameter: dG/dx, by parameter number.
+  // The terms of the phase's slots: dG/dx, by slot.
   std::vector<std::pair<int32_t, float>> dG;
 };
 
@@ -126,7 +126,7 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
     }
     const float d = std::exp(g1 * a);
     o.G = (1.0f - g2) * d + g2;
-    o.dG = {{c1, a * (1.0f - g2) * d}, {c2, 1.0f - d}};
+    o.dG = {{Ph_Pref1, a * (1.0f - g2) * d}, {Ph_Pref2, 1.0f - d}};
     return o;
   }
   if (nori == 1) {
@@ -134,7 +134,7 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
     float m = 1.0f, dm = 0.0f;
     March_Dollase(eq, p, pp.Pr_Length2, q, c, g1, 0, sin2, m, dm);
     o.G = (1.0f - g2) * m + g2;
-    o.dG = {{c1, (1.0f - g2) * dm}, {c2, 1.0f - m}};
+    o.dG = {{Ph_Pref1, (1.0f - g2) * dm}, {Ph_Pref2, 1.0f - m}};
     return o;
   }
   if (!cw) Stop_With_Warning(nori == 2 ? " P.Orient. Model not available " : " Illegal value of NORI  ");
@@ -159,9 +159,8 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
   }
   for (int32_t i = 1; i <= naxes; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    o.dG.push_back({Phase_Param_No(phase, 83 + 2 * i, pattern), f[k] * dm[k]});
-    o.dG.push_back(
-        {Phase_Param_No(phase, 84 + 2 * i, pattern), m[k] - m[static_cast<std::size_t>(naxes - 1)]});
+    o.dG.push_back({83 + 2 * i, f[k] * dm[k]});
+    o.dG.push_back({84 + 2 * i, m[k] - m[static_cast<std::size_t>(naxes - 1)]});
   }
   return o;
 }
@@ -205,8 +204,16 @@ bool Degenerate_Energy_Orientation(int32_t pattern, int32_t phase, bool report) 
   return true;
 }
 
-void Add(int32_t code, float value) {
-  if (code != 0) Deriv(code) += value;
+// The derivative by the value of a phase or pattern slot, added to its
+// parameter's: the parameter moves the value by the slot's multiplier.
+void Add_Phase(int32_t phase, int32_t slot, int32_t pattern, float value) {
+  const int32_t n = Phase_Param_No(phase, slot, pattern);
+  if (n != 0) Deriv(n) += Derivative_Factor(Phase_Code(phase, slot, pattern)) * value;
+}
+
+void Add_Pattern(int32_t slot, int32_t pattern, float value) {
+  const int32_t n = Pattern_Param_No(slot, pattern);
+  if (n != 0) Deriv(n) += Derivative_Factor(Pattern_Code(slot, pattern)) * value;
 }
 
 // The factor and its derivatives, with the other factors (temperature,
@@ -219,10 +226,10 @@ void Apply(int32_t pattern, int32_t n, int32_t phase, float s2, const Orientatio
   intensity = n0 * corr;
   if (Arr.NPAR_Varied == 0 || deriv == 0) return;
   for (int32_t k = 1; k <= Arr.NPAR_Varied; ++k) Deriv(k) *= corr;
-  Add(Phase_Param_No(phase, Ph_Bov, pattern), -2.0f * s2 * intensity);
+  Add_Phase(phase, Ph_Bov, pattern, -2.0f * s2 * intensity);
   // N / G without dividing by G.
   const float n_over_g = n0 * t * rest;
-  for (const auto& [code, dg] : o.dG) Add(code, dg * n_over_g);
+  for (const auto& [slot, dg] : o.dG) Add_Phase(phase, slot, pattern, dg * n_over_g);
 }
 
 }  // namespace
@@ -259,13 +266,13 @@ void Calc_Pref_Orient_CW(int32_t pattern, int32_t j, int32_t n, int32_t phase, f
   if (Arr.NPAR_Varied == 0 || deriv == 0) return;
   const float t = std::exp(-2.0f * Phase_Value(phase, Ph_Bov, pattern) * s2);
   // Only the second wavelength carries the ratio.
-  if (j == 2) Add(Pattern_Param_No(Pat_Ratio, pattern), n0 * t * o.G * sr);
+  if (j == 2) Add_Pattern(Pat_Ratio, pattern, n0 * t * o.G * sr);
   if (micro) {
     const float n_over_sr = n0 * t * o.G * ratio;
     const float cp = Pattern_Value(Pat_Cp, pattern);
-    Add(Pattern_Param_No(Pat_P0, pattern), -n_over_sr);
-    Add(Pattern_Param_No(Pat_Cp, pattern), -tm * (1.0f - tm) * n_over_sr);
-    Add(Pattern_Param_No(Pat_Tau, pattern), -cp * (1.0f - 2.0f * tm) / root * n_over_sr);
+    Add_Pattern(Pat_P0, pattern, -n_over_sr);
+    Add_Pattern(Pat_Cp, pattern, -tm * (1.0f - tm) * n_over_sr);
+    Add_Pattern(Pat_Tau, pattern, -cp * (1.0f - 2.0f * tm) / root * n_over_sr);
   }
 }
 
@@ -358,11 +365,11 @@ void Calc_Pref_Orient_TOF(int32_t pattern, int32_t n, int32_t phase, float q, fl
   const float n0 = intensity;
   Apply(pattern, n, phase, s2, o, f.C * f.R, n0, intensity, deriv);
   if (Arr.NPAR_Varied == 0 || deriv == 0) return;
-  Add(Phase_Param_No(phase, Ph_Abs1, pattern), f.G1 * intensity);
-  Add(Phase_Param_No(phase, Ph_Abs2, pattern), f.G2 * intensity);
+  Add_Phase(phase, Ph_Abs1, pattern, f.G1 * intensity);
+  Add_Phase(phase, Ph_Abs2, pattern, f.G2 * intensity);
   // dN/dExtTOF = N / R * dR/dExtTOF, without dividing by R.
   const float t = std::exp(-2.0f * Phase_Value(phase, Ph_Bov, pattern) * s2);
-  Add(Phase_Param_No(phase, Ph_Extinc, pattern), n0 * t * o.G * f.C * f.dR);
+  Add_Phase(phase, Ph_Extinc, pattern, n0 * t * o.G * f.C * f.dR);
 }
 
 bool Energy_Orientation_Unreported(int32_t pattern, int32_t phase) {

@@ -310,6 +310,15 @@ bool Read_Limits() {
                             std::to_string(Dim.MaxPARAM));
       return false;
     }
+    // Limits the other way round hold no value: a search between them
+    // steps backwards out of them.
+    if (low > high) {
+      std::ostringstream limits;
+      limits << low << " and " << high;
+      Reader_Error(100, " The limits of parameter " + std::to_string(n) + " on a limits line, " +
+                            limits.str() + ", are the wrong way round: the lower limit is above the upper");
+      return false;
+    }
     Arr.ILI(j) = n;
     Arr.VLIM1(n) = low;
     Arr.VLIM2(n) = high;

@@ -17,6 +17,14 @@
 
 namespace qd::pcr_writer::detail {
 
+bool Angle_Held_In_Radians(const Atom_Params& at, int32_t k) {
+  if (at.Vek <= 0) return false;
+  if ((k == 7 || k == 8 || k == 15) && pcr_reader::Label_Index_Is_One(at.Atom_Label)) return true;
+  if (k == 10) return at.Mag == 0 || at.Mag == 2 || at.Mag == 3;
+  if (k == 11) return at.Mag == 0 || at.Mag == 3;
+  return false;
+}
+
 namespace {
 
 using Slots = std::array<float, Atom_Slots>;
@@ -31,17 +39,10 @@ float Layer_Factor(const Phase_Control& ph, int32_t axis) {
 
 // The values of an atom as a rigid-body layout writes them: the angles in
 // degrees when DEG > 0 (the state keeps radians), by the coordinate kind.
-Slots Written_Values(const Atom_Params& at, bool first) {
+Slots Written_Values(const Atom_Params& at) {
   Slots v = at.Value;
-  if (at.Vek <= 0) return v;
-  if (first)
-    for (int32_t k : {7, 8, 15}) Slot(v, k) = To_Degrees(Slot(v, k));
-  if (at.Mag == 0 || at.Mag == 3) {
-    Slot(v, 10) = To_Degrees(Slot(v, 10));
-    Slot(v, 11) = To_Degrees(Slot(v, 11));
-  } else if (at.Mag == 2) {
-    Slot(v, 10) = To_Degrees(Slot(v, 10));
-  }
+  for (int32_t k = 1; k <= Atom_Slots; ++k)
+    if (Angle_Held_In_Radians(at, k)) Slot(v, k) = To_Degrees(Slot(v, k));
   return v;
 }
 
@@ -211,7 +212,7 @@ void Write_Atom_Blocks(int32_t j, int32_t first) {
     const Atom_Params& at = Atom(a);
     const bool group_first = pcr_reader::Label_Index_Is_One(at.Atom_Label);
     if (at.Vek > 0) Rigid_Body_Angles = true;
-    const Slots v = Written_Values(at, group_first);
+    const Slots v = Written_Values(at);
     if (group_first)
       Write_Group_First_Atom(ph, at, v);
     else if (pcr_reader::Lacks_Digit(at.Atom_Label))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "qd/pcr_writer/internal.hpp"
 #include "qd/pcr_writer/pcr_writer.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
@@ -24,6 +25,30 @@ void Out(std::string_view format, std::initializer_list<records::Item> items) {
 void Out_Line(std::string_view text) { Out("(a)", {text}); }
 
 int32_t Varied() { return std::clamp(Arr.NPAR_Varied, 0, Dim.MaxPARAM); }
+
+// The factor that lists parameter n in the units of the control file:
+// degrees for an angle of a rigid-body atom that the state keeps in
+// radians (the quantity that carries n first with a positive multiplier,
+// else the first, as the value was recorded), else 1.
+double Listed_Factor(int32_t n) {
+  const Atom_Params* first = nullptr;
+  int32_t first_slot = 0;
+  for (int32_t j = 1; j <= Pcr.NPHASE; ++j) {
+    if (std::abs(Phase(j).Jbt) != Abs_Jbt_Rigid_Body) continue;
+    const int32_t a0 = First_Atom(j);
+    for (int32_t a = a0; a < a0 + Phase(j).Nat && a <= Max_Atoms; ++a)
+      for (int32_t k = 1; k <= Atom_Slots; ++k) {
+        if (Atom_Param_No(a, k) != n) continue;
+        if (Atom_Code(a, k) > 0.0f)
+          return detail::Angle_Held_In_Radians(Atom(a), k) ? detail::Degrees_Per_Radian : 1.0;
+        if (!first) {
+          first = &Atom(a);
+          first_slot = k;
+        }
+      }
+  }
+  return first && detail::Angle_Held_In_Radians(*first, first_slot) ? detail::Degrees_Per_Radian : 1.0;
+}
 
 }  // namespace
 
@@ -84,9 +109,12 @@ void Write_Final_Listing() {
   Out_Line(rule);
   Out_Line("");
   if (!Arr.VALX.Allocated()) return;
-  for (int32_t k = 1; k <= Varied(); ++k)
-    Out("(5X,A,I4,A,A,G18.8,A,G18.8,A)", {" ->  Parameter number ", k, " : ", Right_Adjusted(Arr.NAMPAR(k)),
-                                          Arr.VALX(k), "( +/-", Arr.SVALX(k), " )"});
+  for (int32_t k = 1; k <= Varied(); ++k) {
+    const double f = Listed_Factor(k);
+    Out("(5X,A,I4,A,A,G18.8,A,G18.8,A)",
+        {" ->  Parameter number ", k, " : ", Right_Adjusted(Arr.NAMPAR(k)),
+         static_cast<float>(Arr.VALX(k) * f), "( +/-", static_cast<float>(Arr.SVALX(k) * f), " )"});
+  }
 }
 
 }  // namespace qd::pcr_writer

@@ -101,9 +101,15 @@ inline std::vector<Phase_Records> Phase_Records_Taken;
 // A rigid-body phase with angles (DEG > 0) has been written: the angle
 // limits of its group parameters go out in degrees too.
 inline bool Rigid_Body_Angles = false;
+// Whether slot k of atom at of a rigid-body phase is an angle that the
+// state keeps in radians and the control file gives in degrees (DEG > 0):
+// Theta, Phi and Chi of a group's first atom, and the angles among the
+// internal coordinates of its kind.
+bool Angle_Held_In_Radians(const Atom_Params& at, int32_t k);
 // An angle of the state (radians) in the degrees of the control file.
+inline constexpr double Degrees_Per_Radian = 57.29577951308232;
 inline float To_Degrees(float radians) {
-  return static_cast<float>(static_cast<double>(radians) * 57.29577951308232);
+  return static_cast<float>(static_cast<double>(radians) * Degrees_Per_Radian);
 }
 
 // Pieces shared by the atom layouts.

@@ -12,6 +12,7 @@
 
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/codes/codes.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/pcr_reader/source.hpp"
@@ -319,8 +320,12 @@ bool Open_Output(const std::string& file) {
 bool Send_Output(const std::string& file) {
   if (!Open_Output(file)) return false;
   int status = records::Ok;
+  // The side file of a run that stops at the values its columns cannot
+  // hold shows them as asterisks, each named before the stop.
+  const bool allowed = records::Allow_Unsound_Fields(!Out.Unwritable.empty());
   for (const std::string& r : Out.Records)
     if (status == records::Ok) status = records::Write_Record(Output_Unit, r);
+  records::Allow_Unsound_Fields(allowed);
   if (status != records::Ok) {
     const int e = errno;
     // Closed as one not written: the old file stays, and the run counts it

@@ -22,9 +22,12 @@ namespace {
 
 namespace ps = qd::peak_shapes;
 
-void Add_Slot(int32_t slot, int32_t p, float f) {
+// The derivative by the value of a pattern slot, times the multiplier by
+// which its parameter moves the value.
+void Add_Slot(int32_t slot, int32_t p, float value) {
   const int32_t j = Pattern_Param_No(slot, p);
   if (j == 0) return;
+  const float f = Derivative_Factor(Pattern_Code(slot, p)) * value;
   // A point on a thread has rows for the refined parameters only.
   if (!detail::Point_On_Thread)
     Arr.DERIV(j) += f;

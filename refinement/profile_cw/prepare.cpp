@@ -50,12 +50,12 @@ Reflection_Angles Angles_Of_Reflection(float sin2, int32_t o) {
 
 void Add_Phase_Deriv(int32_t q, int32_t slot, int32_t p, float value) {
   const int32_t j = Phase_Param_No(q, slot, p);
-  if (j > 0 && j <= Pcr.NREFPAR) Deriv(j) += value;
+  if (j > 0 && j <= Pcr.NREFPAR) Deriv(j) += Derivative_Factor(Phase_Code(q, slot, p)) * value;
 }
 
 void Add_Pattern_Deriv(int32_t slot, int32_t p, float value) {
   const int32_t j = Pattern_Param_No(slot, p);
-  if (j > 0 && j <= Pcr.NREFPAR) Deriv(j) += value;
+  if (j > 0 && j <= Pcr.NREFPAR) Deriv(j) += Derivative_Factor(Pattern_Code(slot, p)) * value;
 }
 
 void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, float k, float l) {
@@ -66,7 +66,9 @@ void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, fl
     for (int32_t i = 0; i < 6; ++i) metric[static_cast<std::size_t>(i)] = Phase_Value(q, Ph_Cell_A + i, p);
     const std::array<float, 6> d = codes::Direct_Cell_Gradient(Phase_Pat(q, p).Cell_Constants, metric, h, k,
                                                                l);
-    for (int32_t i = 0; i < 6; ++i) Add_Phase_Deriv(q, Ph_Cell_A + i, p, cq * d[static_cast<std::size_t>(i)]);
+    for (int32_t i = 0; i < 6; ++i)
+      if (codes::Constant_Slot(q, i))
+        Add_Phase_Deriv(q, Ph_Cell_A + i, p, cq * d[static_cast<std::size_t>(i)]);
     return;
   }
   Add_Phase_Deriv(q, 6, p, cq * h * h);
@@ -128,8 +130,8 @@ void Add_Prop_Vector_Derivs(int32_t r, int32_t p, int32_t q, const vdl::math3d::
                        E * hh[0] + D * hh[1] + 2 * C * hh[2]};
   for (int32_t m = 0; m < 3; ++m) {
     const int32_t j = num[static_cast<std::size_t>(m)];
-    const float sign = cd[static_cast<std::size_t>(m)] < 0.0f ? -1.0f : 1.0f;
-    if (j > 0 && j <= Pcr.NREFPAR) Deriv(j) += cq * dq[m] * sign;
+    if (j > 0 && j <= Pcr.NREFPAR)
+      Deriv(j) += Derivative_Factor(cd[static_cast<std::size_t>(m)]) * cq * dq[m];
   }
 }
 

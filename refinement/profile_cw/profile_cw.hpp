@@ -210,11 +210,12 @@ struct Reflection_Angles {
 };
 Reflection_Angles Angles_Of_Reflection(float sin2, int32_t o);
 
-// Stored intensity derivatives shared by the preparations: value added to
-// the refined parameter of a phase or pattern slot (none when the slot is
-// not refined); the scale and A..F (cq = dI/dQ-scaled cell factor), or
-// a..gamma for a cell refined through its constants; the zero, displacement, transparency and wavelength; the
-// asymmetry P1..P4.
+// Stored intensity derivatives shared by the preparations: value, the
+// derivative by the slot's value, added to the refined parameter of a
+// phase or pattern slot times the slot's multiplier, by which the
+// parameter moves the value (none when the slot is not refined); the scale and A..F (cq = dI/dQ-scaled cell
+// factor), or a..gamma for a cell refined through its constants; the zero,
+// displacement, transparency and wavelength; the asymmetry P1..P4.
 void Add_Phase_Deriv(int32_t q, int32_t slot, int32_t p, float value);
 void Add_Pattern_Deriv(int32_t slot, int32_t p, float value);
 void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, float k, float l);

@@ -867,6 +867,12 @@ extern Refinement_Arrays Arr;
 // 1..MaxPARAM at [0 ..]).
 inline thread_local float* Deriv_Row = nullptr;
 inline float& Deriv(int32_t j) { return Deriv_Row ? Deriv_Row[j - 1] : Arr.DERIV(j); }
+// The factor of a refined value's derivative in its parameter's: the
+// value moves by its code's signed multiplier times the parameter's shift,
+// so the derivative takes the multiplier too; a multiplier of 0, which
+// holds the value, keeps its derivative (factor 1), so that its parameter
+// stays in the normal equations.
+inline float Derivative_Factor(float multiplier) { return multiplier != 0.0f ? multiplier : 1.0f; }
 // Deriv_Row set to row while the object lives, then back to what it was.
 struct Scoped_Deriv_Row {
   float* before;

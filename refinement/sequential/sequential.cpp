@@ -199,9 +199,9 @@ std::string Report_Line(bool multi, std::string_view data_file, int32_t count, f
 }
 
 std::string Copy_File(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  return ec ? ec.message() : std::string();
+  // Through a temporary: a file replaced keeps its mode and access rules.
+  std::string reason;
+  return records::Copy_File(from, to, &reason) ? std::string() : reason;
 }
 
 std::string Remove_File(const std::string& name) {

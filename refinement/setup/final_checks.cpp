@@ -123,14 +123,21 @@ void List_Param_Names() {
   Out(Listing, "(/,5x,a)", {rule});
   Out(Listing, "(5x,a)", {" SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:"});
   Out(Listing, "(5x,a,/)", {rule});
-  for (int32_t q = 1; q <= Dim.NPATT; ++q)
+  // A cell parameter lists the constant of the cell it is named after: the
+  // first that carries it with a positive multiplier, else the first.
+  std::vector<bool> listed(static_cast<std::size_t>(n) + 1, false);
+  for (const bool positive_only : {true, false})
     for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
       const bool hexagonal = Phase(p).Laue >= 8 && Phase(p).Laue <= 12;
-      for (int32_t k = 6; k <= 11; ++k) {
-        if (hexagonal && k != 6 && k != 8) continue;
-        const int32_t m = Phase_Param_No(p, k, q);
-        if (m >= 1 && m <= n) Arr.VALX(m) = Phase_Pat(p, q).Cell_Constants[static_cast<std::size_t>(k - 6)];
-      }
+      for (int32_t q = 1; q <= Dim.NPATT; ++q)
+        for (int32_t k = 6; k <= 11; ++k) {
+          if (hexagonal && k != 6 && k != 8) continue;
+          const int32_t m = Phase_Param_No(p, k, q);
+          if (m < 1 || m > n || listed[static_cast<std::size_t>(m)]) continue;
+          if (positive_only && !(Phase_Code(p, k, q) > 0.0f)) continue;
+          Arr.VALX(m) = Phase_Pat(p, q).Cell_Constants[static_cast<std::size_t>(k - 6)];
+          listed[static_cast<std::size_t>(m)] = true;
+        }
     }
   for (int32_t i = 1; i <= n; ++i)
     Out(Listing, "(5x,a,i4,a,a,e18.8)",

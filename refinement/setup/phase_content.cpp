@@ -186,7 +186,12 @@ void List_Phase_Content(int32_t p) {
   float mass = 0.0f, atz = 0.0f;
   Calc_Phase_ATZ(p, mass, atz, true);
   Occ_Factor[static_cast<std::size_t>(p - 1)] = factor;
-  if (ph.ATZ_Given) {
+  // Occupations past what the reals hold give no ATZ: said, never written
+  // as no number (the calculation that takes them stops the run, naming
+  // them).
+  if (!std::isfinite(atz)) {
+    Line(Listing, " => The value of ATZ cannot be calculated: the occupations make it pass the reals");
+  } else if (ph.ATZ_Given) {
     Out(Listing, "(2(a,f14.2))",
         {" => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz});
     Line(Listing, "    The value of ATZ given in the input PCR file will be used for quantitative analysis");

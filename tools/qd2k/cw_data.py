@@ -125,12 +125,32 @@ def neutron_peaks(cs, atoms, lam, t_max):
             for f, d in zip(fc.data(), fc.d_spacings().data())]
 
 
+def magnetic_phase_head(nat, symbol):
+    """The lines of a magnetic phase (Jbt 1, Isy -1) from its count line to
+    the header of its atoms: nat atoms, the symbol for the reflections, one
+    operator x,y,z with its moment u,v,w."""
+    return f"""!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+{nat:4d}   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000   0   5   0
+!
+{symbol:<24s} <--Space group symbol for hkl generation
+!Nsym Cen Laue MagMat
+   1   1   1   1
+!
+SYMM  x,y,z
+MSYM  u,v,w,0.0
+!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
+!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh
+"""
+
+
 def profile_block(scale, scale_code, shape1, u, v, w, cell, width_codes=(0.0, 0.0, 0.0), cell_code=0.0):
     """The profile, cell and preferred-orientation lines of the phase:
     pseudo-Voigt U, V, W (fixed unless given their codes) and Shape1 fixed,
-    the scale with its code, the cell (of one code, a cubic cell's)."""
+    the scale with its code, the cell (of one code, a cubic cell's, or of
+    the three codes of a, b and c)."""
     a, b, c, al, be, ga = cell
     cu, cv, cw = width_codes
+    ca, cb, cc = cell_code if isinstance(cell_code, (tuple, list)) else (cell_code,) * 3
     return f"""!-------> Profile Parameters for Pattern #  1
 !  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {scale:10.6f}   {shape1:7.5f}   0.00000   0.00000   0.00000   0.00000       0
@@ -140,7 +160,7 @@ def profile_block(scale, scale_code, shape1, u, v, w, cell, width_codes=(0.0, 0.
   {cu:9.3f}  {cv:9.3f}  {cw:9.3f}      0.000      0.000      0.000      0.000
 !     a          b         c        alpha      beta       gamma      #Cell Info
    {a:8.6f}   {b:8.6f}   {c:8.6f}  {al:9.6f}  {be:9.6f}  {ga:9.6f}
- {cell_code:10.5f} {cell_code:10.5f} {cell_code:10.5f}    0.00000    0.00000    0.00000
+ {ca:10.5f} {cb:10.5f} {cc:10.5f}    0.00000    0.00000    0.00000
 !  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
   0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
      0.00     0.00     0.00     0.00     0.00     0.00

@@ -27,7 +27,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
-from cw_data import lorentz, pseudo_voigt_pattern, write_pattern  # noqa: E402
+from cw_data import lorentz, magnetic_phase_head, pseudo_voigt_pattern, write_pattern  # noqa: E402
 
 import periodictable as pt  # noqa: E402
 from cctbx import crystal, miller, xray  # noqa: E402
@@ -199,18 +199,7 @@ O      O       0.50000  0.50000  0.50000  {BISO_O:7.5f}   0.0208333   0   0   0 
 !-------------------------------------------------------------------------------
 MnO magnetic, the doubled cubic cell
 !
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   8   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000   0   5   0
-!
-F -1                     <--Space group symbol for hkl generation
-!Nsym Cen Laue MagMat
-   1   1   1   1
-!
-SYMM  x,y,z
-MSYM  u,v,w,0.0
-!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
-!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh
-{magnetic_atoms}!-------> Profile Parameters for Pattern #  1
+{magnetic_phase_head(8, "F -1")}{magnetic_atoms}!-------> Profile Parameters for Pattern #  1
 !  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {scale / 64.0:10.6f}   {shape1:7.5f}   0.00000   0.00000   0.00000   0.00000       0
        30.015625     0.000     0.000     0.000     0.000     0.000

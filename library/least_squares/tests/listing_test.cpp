@@ -80,7 +80,7 @@ TEST(Write_LSQ_Output, CorrelationsAndFinalList) {
   c.corrmax = 100;
   const std::vector<std::string> one = Listing(2.0f, c, s);
   ASSERT_GT(one.size(), 4u);
-  EXPECT_EQ(one[4], " => There is no correlations greater than **% ");
+  EXPECT_EQ(one[4], " => There is no correlations greater than  100% ");
 }
 
 TEST(Write_LSQ_Output_Fit, AgreementFactorsAndCurveFile) {

@@ -42,7 +42,10 @@ TEST(Refused, StepsAndCountsAreCheckedBeforeUse) {
           Refusal{"old_nan.dat", "PWKOLD", "5.0 NaN 6.0\n" + pairs,
                   "old_nan.dat, line 1: field 2 of the range (start, step, end), 'NaN', is not a number"},
           Refusal{"nls.dat", "NLS", "1.0 -0.1 5.0\n", "Number of points negative or zero"},
-          Refusal{"nls_huge.dat", "NLS", "0 1e-30 1e30\n", "exceed the limit"},
+          Refusal{"nls_huge.dat", "NLS", "0 1e-18 1e18\n", "exceed the limit"},
+          Refusal{
+              "nls_past.dat", "NLS", "0 1e-30 1e30\n",
+              "nls_past.dat, line 1: field 3 of the range (start, step, end), '1e30', is too large a number"},
           Refusal{"dmc.dat", "DMC", "t\nc\n10 0 20\n" + eights, "2theta_min,step,2theta_max"},
           Refusal{"dmc_few.dat", "DMC", "t\nc\n5 0.1 6\n" + eights, "Number of points too low"},
           Refusal{"step.udf", "PANALYTICAL",

@@ -115,7 +115,7 @@ TEST(Write_Pattern_XYSigma, ExcludedPointsAndTheWavelengthLine) {
   Write_Pattern_XYSigma(out, p, std::span<const bool>(flags));
   auto lines = Lines(out);
   ASSERT_EQ(lines.size(), 10u + 7u);
-  EXPECT_EQ(lines[3], "FILE: " + out + "   TOF Dtt1, Dtt2: ********* -1.50000");
+  EXPECT_EQ(lines[3], "FILE: " + out + "   TOF Dtt1, Dtt2:  7.00E+03 -1.50000");
   EXPECT_EQ(lines[5].substr(0, 28), "INTER   1.0000  1.0000  2 0.");
   EXPECT_EQ(lines[6], "! MONITOR & N POINTS         0.00       7");
   EXPECT_EQ(lines[8], "! Excluded points (absent in the file):     5     7");
@@ -123,7 +123,7 @@ TEST(Write_Pattern_XYSigma, ExcludedPointsAndTheWavelengthLine) {
   EXPECT_EQ(lines[10], "      10.00000     100.00000       2.00000");
   p.x_variable = "2theta";
   Write_Pattern_XYSigma(out, p);
-  EXPECT_EQ(Lines(out)[3], "FILE: " + out + "   Wavelengths: ********* -1.50000  0.00000");
+  EXPECT_EQ(Lines(out)[3], "FILE: " + out + "   Wavelengths:  7.00E+03 -1.50000  0.00000");
 }
 
 // From the second write on, reading and writing give the file back.

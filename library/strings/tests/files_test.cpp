@@ -269,11 +269,13 @@ TEST(Command_Line, JobArguments) {
   const Case cases[] = {
       {{}, "", "", "", "", {}},
       {{"  ", ""}, "", "", "", "", {}},
+      // A name's blanks at its ends are the name's: " neutron.dat " is not
+      // neutron.dat.
       {{"v1.2/pbso4.pcr", " neutron.dat ", "a", "", "b c"},
        "v1.2/pbso4",
        ".pcr",
-       "neutron",
-       ".dat",
+       " neutron",
+       ".dat ",
        {"a", "b c"}},
       {{" ", "my \"job", "../d/x"}, "my \"job", "", "x", "", {}},
       {{"/home/u/.cache/r.1/job"}, "/home/u/.cache/r.1/job", "", "", "", {}},

@@ -1,7 +1,8 @@
 // A number of an input file holds in its target or is refused, both ways and
-// by every routine that reads one: a number beyond the largest float, or
-// one below the smallest that a float holds ("1e-400", which would come out
-// as zero), is no value; a small value that a float holds (a subnormal) and
+// by every routine that reads one: a number beyond the largest float whose
+// square is a float (1.8E+19: a count, a sigma or a parameter beyond it
+// gives no finite result), or one below the smallest that a float holds
+// ("1e-400", which would come out as zero), is no value; a small value that a float holds (a subnormal) and
 // a zero written as one read as written.
 #include <gtest/gtest.h>
 
@@ -30,16 +31,28 @@ struct Range_Case {
 
 // The forms, with the float each gives when it holds.
 const Range_Case Range_Cases[] = {
-    {"1e-400", false, 0.0f, false},    {"-1.0e-400", false, 0.0f, false},
-    {"1D-400", false, 0.0f, false},    {"0.0001e-320", false, 0.0f, false},
+    {"1e-400", false, 0.0f, false},
+    {"-1.0e-400", false, 0.0f, false},
+    {"1D-400", false, 0.0f, false},
+    {"0.0001e-320", false, 0.0f, false},
     {"7e-46", false, 0.0f, false},  // below half the smallest subnormal float
     {"1e-50", false, 0.0f, false},  // a double holds it; no input file writes it
-    {"1e39", false, 0.0f, false},      {"-3.5e38", false, 0.0f, false},
+    {"1e39", false, 0.0f, false},
+    {"-3.5e38", false, 0.0f, false},
     {"1e-40", true, 1e-40f, true},  // subnormal, held
-    {"1.4e-45", true, 1.4e-45f, true}, {"-1.17549435e-38", true, -1.17549435e-38f, true},
-    {"3.4e38", true, 3.4e38f, true},   {"0.0", true, 0.0f, true},
-    {"0", true, 0.0f, true},           {"-0.0", true, -0.0f, true},
-    {"0e-400", true, 0.0f, true},      {"2.5", true, 2.5f, true},
+    {"1.4e-45", true, 1.4e-45f, true},
+    {"-1.17549435e-38", true, -1.17549435e-38f, true},
+    // Past the largest real whose square is a real: no finite result.
+    {"3.4e38", false, 0.0f, false},
+    {"1e20", false, 0.0f, false},
+    {"-1.9e19", false, 0.0f, false},
+    {"1.8e19", true, 1.8e19f, true},
+    {"-1.8e19", true, -1.8e19f, true},
+    {"0.0", true, 0.0f, true},
+    {"0", true, 0.0f, true},
+    {"-0.0", true, -0.0f, true},
+    {"0e-400", true, 0.0f, true},
+    {"2.5", true, 2.5f, true},
 };
 
 TEST(Number_Range, EveryReaderHoldsOrRefusesAlike) {

@@ -76,10 +76,18 @@ TEST(Keyword_Values, ValuesThatAreNoNumbersAreNamed) {
     EXPECT_EQ(r.field, c.field);
     EXPECT_EQ(r.value, c.value);
   }
-  // A number beyond the reals of a float is no value of a file, be its
-  // target a double.
+  // A number beyond the reals of a float whose square is a float is no
+  // value of a file, be its target a double, and is said to be too large.
   double x = 0;
-  EXPECT_EQ(Read_Line_Values("3.4e38", {x}).status, records::Ok);
+  EXPECT_EQ(Read_Line_Values("1.8e19", {x}).status, records::Ok);
+  EXPECT_EQ(Read_Line_Values("3.4e38", {x}).status, records::Err_Conversion);
+  EXPECT_EQ(
+      Joined_Lines(
+          Values_Message("job.dat", 2, "SIGMA -1e38", 5, Read_Line_Values(" -1e38", {x}), "SIGMA", 1)),
+      " => job.dat, line 2: field 1 of SIGMA, '-1e38', is too large a number to give results (its square "
+      "passes the largest real, 1.8E+19)\n"
+      " 'SIGMA -1e38'\n"
+      " -------^");
   EXPECT_EQ(Read_Line_Values("1e39", {x}).status, records::Err_Conversion);
   EXPECT_EQ(Read_Line_Values("1e309", {x}).status, records::Err_Conversion);
   int n = 0;

@@ -62,7 +62,7 @@ TEST(Structure_Factor_List, TitlesAndLines) {
   EXPECT_EQ(lines[5], Header);
   EXPECT_EQ(lines[7].substr(0, 45), "   1  -2   3    8       0.25000       2.00000");
   EXPECT_EQ(lines[7].substr(lines[7].size() - 22), "         4.000       1");
-  EXPECT_NE(lines[9].find("      Infinity"), std::string::npos) << lines[9];
+  EXPECT_EQ(lines[9].substr(0, 45), "   0   0   0    0       0.00000             -");
   Expect_Golden(lines, "structure_factor_list.lst");
 
   struct Row {

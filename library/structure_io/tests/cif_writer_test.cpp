@@ -348,7 +348,7 @@ TEST(CifWriter, PowderProfileSkeleton) {
   Write_Cif_Powder_Profile(path, 0);
   EXPECT_EQ(File_Records(path)[2], "_pd_block_id      ?");
   Write_Cif_Powder_Profile(path, 1000);
-  EXPECT_EQ(File_Records(path)[2], "_pd_block_id       ***");
+  EXPECT_EQ(File_Records(path)[2], "_pd_block_id       1000");
 }
 
 // The outside parsers read every form we write to the same cell, group and

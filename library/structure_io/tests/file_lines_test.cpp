@@ -26,7 +26,12 @@ TEST(FileLines, LinesInOrderWholeAndCleaned) {
                                          std::string(3000, 'z') + "  \n");
   File_Lines f;
   Init_Err_Formats();
+  // Blanks after a name are the name's: that is another file, not there.
   Read_File_Lines(path + "   ", f);
+  EXPECT_TRUE(Err_Formats);
+  EXPECT_EQ(Err_Formats_Mess, "The file " + path + "    cannot be read: no such file or directory");
+  Init_Err_Formats();
+  Read_File_Lines(path, f);
   EXPECT_FALSE(Err_Formats);
   ASSERT_EQ(f.N_Lines, 3);
   EXPECT_EQ(f.Lines[0], "data_x");
@@ -55,7 +60,7 @@ TEST(FileLines, MissingAndEmptyFilesGiveNothing) {
     File_Lines f = Text_To_File_Lines("a\nb\n");
     ASSERT_EQ(f.N_Lines, 2);
     Init_Err_Formats();
-    Read_File_Lines(name + "  ", f);
+    Read_File_Lines(name, f);
     EXPECT_TRUE(Err_Formats);
     EXPECT_EQ(Err_Formats_Mess, "The file " + name + said);
     EXPECT_EQ(f.N_Lines, 0);

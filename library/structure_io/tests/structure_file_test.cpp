@@ -41,7 +41,7 @@ TEST(ReadCrystalStructure, KindsChooseTheReader) {
             " => gemmi_rutile.cif, line 2: Bad Cell Parameters... the b (value 2) is missing");
   Read_Crystal_Structure(Data + "/cif/gemmi_rutile.cif", s.cell, s.group, s.atoms, "cif", std::nullopt, &job);
   EXPECT_TRUE(job.Title.empty());  // reset, filled only from a VDF file
-  Read_Crystal_Structure(Data + "/none.cif   ", s.cell, s.group, s.atoms, "cif");
+  Read_Crystal_Structure(Data + "/none.cif", s.cell, s.group, s.atoms, "cif");
   EXPECT_EQ(Err_Formats_Mess, "The file " + Data + "/none.cif cannot be read: no such file or directory");
 }
 

@@ -174,7 +174,9 @@ bool Running_Scripted = false;
 // saving.
 void Stop_On_Read_Failure(const std::string& failure) {
   const std::size_t colon = failure.rfind(": ");
-  const std::string text = "The file " + failure.substr(0, colon) + " could not be read" +
+  const std::string text = "The file " + failure.substr(0, colon) +
+                           (records::Failure_Of_Writing(failure) ? " could not be written"
+                                                                 : " could not be read") +
                            (colon == std::string::npos ? std::string() : ": " + failure.substr(colon + 2));
   Print_Error(Running_Program, text);
   WMessageBox(Buttons_OK, Icon_Stop, 1, text, "Error Message");

@@ -3,6 +3,11 @@
 #include "platform/kit/qt/qt_view.hpp"
 
 #include <QtGui/qguiapplication_platform.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <QAction>
 #include <QApplication>
@@ -27,7 +32,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -36,6 +40,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -54,6 +59,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -67,8 +73,10 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/kit/qt/bytes.hpp"
 #include "platform/kit/qt/gl_view.hpp"
 #include "platform/kit/saves.hpp"
+#include "platform/os/os.hpp"
 
 namespace kit::qt {
 
@@ -133,10 +141,9 @@ struct Event_Filter : QObject {
 };
 Event_Filter* filter = nullptr;
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-std::string S(const QString& text) { return text.toStdString(); }
+// The kit's bytes as Qt's text and back, unchanged whatever they hold.
+QString Q(std::string_view text) { return Text_Of(text); }
+std::string S(const QString& text) { return Bytes_Of(text); }
 QColor Colour(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // Dialog units to pixels, from the dialog font's average character.
@@ -1445,7 +1452,9 @@ bool Select_File(std::string_view title, std::string_view filter_text, bool save
     sc::Note("file \"" + std::string(title) + "\": cancelled");
     return false;
   }
-  name = scripted_user ? chosen : (dlg.selectedFiles().isEmpty() ? "" : S(dlg.selectedFiles().front()));
+  name = scripted_user                   ? chosen
+         : dlg.selectedFiles().isEmpty() ? ""
+                                         : File_Of_Chooser_Path(dlg.selectedFiles().front());
   sc::Note("file \"" + std::string(title) + "\": \"" + name + "\"");
   return !name.empty();
 }
@@ -1461,7 +1470,9 @@ bool Select_Dir(std::string_view title, std::string& folder) {
     return !a.text.empty();
   });
   if (r != QDialog::Accepted) return false;
-  folder = scripted_user ? chosen : (dlg.selectedFiles().isEmpty() ? "" : S(dlg.selectedFiles().front()));
+  folder = scripted_user                   ? chosen
+           : dlg.selectedFiles().isEmpty() ? ""
+                                           : File_Of_Chooser_Path(dlg.selectedFiles().front());
   return !folder.empty();
 }
 
@@ -1528,29 +1539,63 @@ void Pause(int milliseconds) {
 }
 
 // Starts a program; a waited one runs while the window keeps painting, its
-// output gathered, and a Cancel ends it.
+// output gathered, and a Cancel ends it. Its words go to it as the bytes
+// they are (a name that is no UTF-8 as it is on the disk), never through a
+// text of Qt's.
 int Run_Program(const std::vector<std::string>& argv, bool wait) {
   if (argv.empty()) return -1;
-  QStringList args;
-  for (std::size_t i = 1; i < argv.size(); ++i) args << Q(argv[i]);
-  if (!wait) return QProcess::startDetached(Q(argv[0]), args) ? 0 : -1;
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(Q(argv[0]), args);
-  if (!p.waitForStarted()) return -1;
-  // Nothing is typed to a program started from a window: its input is
-  // closed, so that a wait for a key at its end sees the end of the input.
-  p.closeWriteChannel();
+  if (!wait) return os::Spawn(argv, false);
+  // Nothing is typed to a program started from a window: its input is the
+  // empty /dev/null, so that a wait for a key at its end sees the end of
+  // the input; its output and errors come through one pipe.
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  std::vector<char*> words;
+  for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
+  words.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&files, out[1], 1);
+  posix_spawn_file_actions_adddup2(&files, out[1], 2);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, words[0], &files, nullptr, words.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  ::close(out[1]);
+  if (started != 0) {
+    ::close(out[0]);
+    return -1;
+  }
+  const auto take_output = [fd = out[0]] {
+    char block[4096];
+    for (ssize_t n = 0; (n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR);)
+      if (n > 0) command_output.append(block, static_cast<std::size_t>(n));
+  };
   QProgressDialog progress(Q("Running " + argv[0]), QStringLiteral("Cancel"), 0, 0, main_window);
   progress.setMinimumDuration(500);
   QEventLoop loop;
-  QObject::connect(&p, &QProcess::readyRead, [&p] { command_output += p.readAll().toStdString(); });
-  QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-  QObject::connect(&progress, &QProgressDialog::canceled, [&p] { p.kill(); });
-  if (p.state() != QProcess::NotRunning) loop.exec();
-  command_output += p.readAll().toStdString();
-  if (p.exitStatus() != QProcess::NormalExit) return -1;
-  return p.exitCode();
+  QSocketNotifier output(out[0], QSocketNotifier::Read);
+  QObject::connect(&output, &QSocketNotifier::activated, take_output);
+  // Its end is its exit, as a descendant it left may hold the pipe open.
+  int status = 0;
+  bool exited = false, gone = false;  // gone: no child of this process to wait for
+  const auto look = [&] {
+    const pid_t seen = ::waitpid(pid, &status, WNOHANG);
+    exited = seen == pid;
+    gone = seen < 0 && errno != EINTR;
+    return exited || gone;
+  };
+  QTimer ended;
+  constexpr int Look_Milliseconds = 20;
+  QObject::connect(&ended, &QTimer::timeout, [&] {
+    if (look()) loop.quit();
+  });
+  QObject::connect(&progress, &QProgressDialog::canceled, [pid] { ::kill(pid, SIGKILL); });
+  ended.start(Look_Milliseconds);
+  if (!look()) loop.exec();
+  take_output();
+  ::close(out[0]);
+  return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // ---------------------------------------------------------------------------

@@ -602,8 +602,10 @@ struct Desktop_Opener {
 inline void Command_Passes_Words_Unchanged(Start_View start, const std::filesystem::path& dir) {
   start({});
   const std::string script = Argument_Recorder(dir, "record");
-  const std::vector<std::string> words = {"two words",  "a;b",         "$HOME", "'single'",
-                                          "\"double\"", "back\\slash", ""};
+  // A name that is no UTF-8 and one with blanks at its ends are their bytes.
+  const std::vector<std::string> words = {
+      "two words",        "a;b", "$HOME", "'single'", "\"double\"", "back\\slash", "\xff\xfeq.pcr",
+      " lead and trail ", ""};
   std::vector<std::string> argv = {script};
   argv.insert(argv.end(), words.begin(), words.end());
   IOsCommand(argv, Process_Wait);

@@ -2,27 +2,36 @@
 // The cases every window that writes back a file it read must pass, over
 // each file it opens: a save with nothing changed writes it back byte for
 // byte, as read and with CR LF ends; a save after another program changed
-// the file asks first, and Cancel, No and Yes do what the box says. And
-// every command that writes a file the user names (Save As, an export)
-// writes it where the name leads: into another folder, by a name relative
-// to the working folder, through a link to its target.
+// the file asks first, and Cancel, No and Yes do what the box says; a save
+// keeps the file's access-control list, its extended attributes and its
+// mode. And every command that writes a file the user names (Save As, an
+// export) writes it where the name leads: into another folder, by a name
+// relative to the working folder, through a link to its target, over a
+// file whose access rules it keeps.
 // Included by the tests of the programs.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/kit/headless.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/records/testing/access_rules.hpp"
 
 namespace kit::save_cases {
 
@@ -111,39 +120,59 @@ inline fs::path Fresh_Folder(const std::string& kind, const Program& p, const fs
   return folder;
 }
 
-// The session in the folder (the current folder meanwhile) on the file of
-// that name, before called just before the save's first act; its
+// The session in the current folder, which run is told is folder, on the
+// file of that name, before called just before the save's first act; its
 // transcript kept in Last_Session, the view stopped.
-inline void Session_In(const Program& p, const fs::path& folder, const std::string& file,
-                       std::vector<scripted::Act> acts, const std::function<void()>& before = {}) {
+inline void Session_Here(const Program& p, const fs::path& folder, const std::string& file,
+                         std::vector<scripted::Act> acts, const std::function<void()>& before = {}) {
   headless::Reset();
-  const fs::path back = fs::current_path();
   scripted::Set_Before_Act([&](int act) {
     if (act == p.lead + 1 && before) before();
   });
-  fs::current_path(folder);
   p.run(folder, file, std::move(acts));
-  fs::current_path(back);
   scripted::Set_Before_Act(nullptr);
   Last_Session.clear();
   for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
   Stop_View();
 }
 
+// The same in the folder (the current folder meanwhile).
+inline void Session_In(const Program& p, const fs::path& folder, const std::string& file,
+                       std::vector<scripted::Act> acts, const std::function<void()>& before = {}) {
+  const fs::path back = fs::current_path();
+  fs::current_path(folder);
+  Session_Here(p, folder, file, std::move(acts), before);
+  fs::current_path(back);
+}
+
 // The session on a fresh folder holding the files beside the file, and the
 // file with these bytes; the bytes of the file after it ("" when it is not
 // there). before, when given, is called with the file's copy just before
 // the save's first act, as another program would act.
+// With after, that is called with the copy once the session ended.
 inline std::string Saved_After(const Program& p, const fs::path& file, const std::string& bytes,
                                std::vector<scripted::Act> acts,
-                               const std::function<void(const fs::path& copy)>& before = {}) {
+                               const std::function<void(const fs::path& copy)>& before = {},
+                               const std::function<void(const fs::path& copy)>& after = {}) {
   const fs::path folder = Fresh_Folder("save_cases", p, file, bytes), copy = folder / file.filename();
   Session_In(p, folder, file.filename().string(), std::move(acts), [&] {
     if (before) before(copy);
   });
-  const std::string after = fs::exists(copy) ? Bytes(copy) : std::string();
+  const std::string saved = fs::exists(copy) ? Bytes(copy) : std::string();
+  if (after) after(copy);
   fs::remove_all(folder);
-  return after;
+  return saved;
+}
+
+// Why the saves are not tried on files with access rules here ("" when
+// they are), said once.
+inline std::string No_Access_Rules() {
+  static const std::string why = [] {
+    std::string no = fixture::No_Access_Rules_In(fs::temp_directory_path());
+    if (!no.empty()) std::printf("the saves of files with access rules are not tried: %s\n", no.c_str());
+    return no;
+  }();
+  return why;
 }
 
 // The same, outside (when not empty) appended to the file just before the
@@ -160,7 +189,22 @@ inline void Expect_Saves_Keep_The_File(const Program& p, const fs::path& file) {
   SCOPED_TRACE(p.name + " on " + file.string());
   const std::string read = Bytes(file);
   ASSERT_FALSE(read.empty());
-  EXPECT_EQ(Saved(p, file, read, Save_Over(p)), read) << "saved with nothing changed\n" << Joined(Boxes());
+  // The file read given an access-control list and a note of the user's
+  // meanwhile: the save keeps them and its mode, and says nothing of them.
+  std::optional<fixture::Access_Rules> given, kept;
+  EXPECT_EQ(Saved_After(
+                p, file, read, Save_Over(p),
+                [&given](const fs::path& copy) {
+                  if (No_Access_Rules().empty() && fixture::Give_Access_Rules(copy, "a user's note"))
+                    given = fixture::Rules_Of(copy);
+                },
+                [&kept](const fs::path& copy) { kept = fixture::Rules_Of(copy); }),
+            read)
+      << "saved with nothing changed\n"
+      << Joined(Boxes());
+  if (given) {
+    EXPECT_TRUE(kept == given) << fixture::Shown(*kept) << "\nnot " << fixture::Shown(*given);
+  }
   EXPECT_TRUE(Save_Boxes().empty()) << Joined(Boxes());
   const std::string crlf = With_Crlf(read);
   EXPECT_EQ(Saved(p, file, crlf, Save_Over(p)), crlf) << "saved with CR LF ends\n" << Joined(Boxes());
@@ -227,6 +271,75 @@ inline void Expect_A_Cut_Save_Is_Finished(const Program& p, const fs::path& file
   fs::remove_all(folder);
 }
 
+// Two bytes that are no UTF-8, and what a decoding of them gives (two
+// U+FFFD): a name holding them is the file of those bytes, never of these.
+inline const std::string Not_Utf8 = "\xff\xfe", Decoded_Not_Utf8 = "\xef\xbf\xbd\xef\xbf\xbd";
+
+// ---- a folder deeper than the system names ----------------------------------
+
+// Its folders, each named by this many letters, one in the other, so many
+// that its path from the root passes the system's 4,095 characters.
+inline constexpr std::size_t Deep_Step_Length = 200;
+inline constexpr int Deep_Steps = 21;
+
+// Makes that folder in root and enters it, a step at a time (a path that
+// long is one the system takes from no call), with a copy of the regular
+// files of from.
+inline void Enter_Deep_Folder(const fs::path& root, const fs::path& from) {
+  fs::current_path(root);
+  const std::string step(Deep_Step_Length, 'd');
+  for (int k = 0; k < Deep_Steps; ++k) {
+    fs::create_directory(step);
+    fs::current_path(step);
+  }
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(from, ec))
+    if (e.is_regular_file()) std::ofstream(e.path().filename(), std::ios::binary) << Bytes(e.path());
+}
+
+// Removes what the folder the descriptor opens holds, however deep, by
+// names relative to each folder (the descriptor is closed).
+inline void Remove_Below(int folder) {
+  DIR* d = ::fdopendir(folder);
+  if (d == nullptr) {
+    ::close(folder);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d))
+    if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
+      names.emplace_back(e->d_name);
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+      const int sub = ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) Remove_Below(sub);
+      ::unlinkat(::dirfd(d), name.c_str(), AT_REMOVEDIR);
+    } else {
+      ::unlinkat(::dirfd(d), name.c_str(), 0);
+    }
+  }
+  ::closedir(d);
+}
+
+// Removes the folder root and all it holds, the deep folder too.
+inline void Remove_Tree(const fs::path& root) {
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) Remove_Below(fd);
+  std::error_code ec;
+  fs::remove(root, ec);
+}
+
+// Whether a box of the last session said that a path is longer than the
+// system takes.
+inline bool Said_Too_Long() {
+  const std::vector<std::string> boxes = Boxes();
+  return std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+    return b.find("its path from the root is longer than the 4095 characters the system takes") !=
+           std::string::npos;
+  });
+}
+
 // A command of a window that writes a file under a name the user gives it
 // (Save As, an export): the acts, once the file is open, that give it the
 // name (the chooser's answer among them) and answer its questions, for a
@@ -252,9 +365,12 @@ inline std::map<std::string, std::string> Folder_Files(const fs::path& folder) {
 // The command tried on a session in a folder work (holding the file, the
 // files beside it, a file of the name chosen elsewhere and a link to a file
 // of another folder): into another folder by a name from the root, by a
-// name relative to the working folder ("../up" + ending), and onto the link.
-// The file lands where the name leads (the link stays, its target
-// rewritten) and no file that was in the working folder changes.
+// name relative to the working folder ("../up" + ending), onto the link,
+// onto a file with a second name and onto one with an access-control list
+// and a note of the user's. The file lands where the name leads (the link
+// stays, its target rewritten; the list, the note and the mode kept, and
+// nothing said of them) and no file that was in the working folder
+// changes.
 inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& file, const Named_Write& w) {
   SCOPED_TRACE(p.name + " " + w.what + " on " + file.string());
   const fs::path root = fs::weakly_canonical(fs::temp_directory_path()) /
@@ -273,21 +389,44 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
         Case{"by a relative name", "../up" + w.ending, root / ("up" + w.ending), false},
         Case{"onto a link", "link" + w.ending, root / "rogt" / ("target" + w.ending), true},
         Case{"onto a file with a second name", (root / "rogt" / ("target" + w.ending)).string(),
-             root / "rogt" / ("target" + w.ending), true}}) {
+             root / "rogt" / ("target" + w.ending), true},
+        Case{"onto a file with an access-control list", (root / "rogt" / ("ruled" + w.ending)).string(),
+             root / "rogt" / ("ruled" + w.ending), true},
+        // Beside the file of the working folder whose name it would be
+        // taken for were it trimmed or spelt in UTF-8, which stays.
+        Case{"by a name ending in a blank", chosen + " ", root / "work" / (chosen + " "), false},
+        Case{"by a name beginning with a blank", " " + chosen, root / "work" / (" " + chosen), false},
+        Case{"by a name that is no UTF-8", Not_Utf8 + chosen, root / "work" / (Not_Utf8 + chosen), false}}) {
     SCOPED_TRACE(c.what);
+    const bool ruled = c.lands.filename().string().rfind("ruled", 0) == 0;
+    if (ruled && !No_Access_Rules().empty()) continue;
     fs::remove_all(root);
     for (const char* f : {"work", "elsewhere", "rogt"}) fs::create_directories(root / f);
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
       if (e.is_regular_file()) fs::copy_file(e.path(), root / "work" / e.path().filename(), ec);
-    std::ofstream(root / "work" / chosen, std::ios::binary) << "a file of the working folder\n";
+    for (const std::string& name : {chosen, Decoded_Not_Utf8 + chosen})
+      std::ofstream(root / "work" / name, std::ios::binary) << "a file of the working folder\n";
     std::ofstream(root / "rogt" / ("target" + w.ending), std::ios::binary) << target_text;
     fs::create_hard_link(root / "rogt" / ("target" + w.ending), second);
     fs::create_symlink("../rogt/target" + w.ending, root / "work" / ("link" + w.ending));
+    // A file of one name whose access rules the write keeps, saying
+    // nothing of them.
+    std::optional<fixture::Access_Rules> given;
+    if (ruled) {
+      std::ofstream(c.lands, std::ios::binary) << target_text;
+      if (fixture::Give_Access_Rules(c.lands, "a user's note")) given = fixture::Rules_Of(c.lands);
+      EXPECT_TRUE(given) << c.lands;
+    }
     const std::map<std::string, std::string> before = Folder_Files(root / "work");
     Session_In(p, root / "work", file.filename().string(), w.acts(c.name, c.replaces));
     const std::string landed = fs::exists(c.lands) ? Bytes(c.lands) : std::string();
     EXPECT_FALSE(landed.empty() || landed == target_text) << c.lands << " not written\n" << Joined(Boxes());
+    if (given) {
+      const fixture::Access_Rules kept = fixture::Rules_Of(c.lands);
+      EXPECT_TRUE(kept == *given) << fixture::Shown(kept) << "\nnot " << fixture::Shown(*given);
+      for (const std::string& b : Boxes()) EXPECT_EQ(b.find("is rewritten"), std::string::npos) << b;
+    }
     // A file with other names keeps them, each holding what was written.
     EXPECT_TRUE(fs::equivalent(root / "rogt" / ("target" + w.ending), second, ec)) << Joined(Boxes());
     // The session's own outputs (a calculation's) may come beside them.
@@ -321,6 +460,19 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
         << "no question before the file there is replaced\n"
         << Joined(boxes);
   }
+  // In a folder deeper than the system names, by a name relative to it:
+  // written there, or refused saying so, never a turn without end.
+  {
+    SCOPED_TRACE("in a folder deeper than the system names");
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path back = fs::current_path();
+    Enter_Deep_Folder(root, file.parent_path());
+    Session_Here(p, ".", file.filename().string(), w.acts(chosen, false));
+    EXPECT_TRUE(fs::exists(chosen) || Said_Too_Long()) << Joined(Boxes());
+    fs::current_path(back);
+    Remove_Tree(root);
+  }
   fs::remove_all(root);
 }
 
@@ -341,6 +493,77 @@ inline void Expect_The_Mark_Is_The_Files(const Program& p, const fs::path& file,
   ASSERT_NE(plain, read) << "the edit changed nothing\n" << Joined(Boxes());
   EXPECT_EQ(Saved(p, file, mark + read, acts), mark + plain) << Joined(Boxes());
   EXPECT_TRUE(Save_Boxes().empty()) << Joined(Boxes());
+}
+
+// ---- names as given ---------------------------------------------------------
+
+// A name of the file that another file's name is not: the name, and the
+// decoy, the name it would be taken for were it trimmed or spelt in UTF-8.
+struct Odd_Name {
+  const char* what;
+  std::string name, decoy;
+};
+
+// The odd names of a file's name: a blank at its end, a blank at its
+// start, two bytes before it that are no UTF-8.
+inline std::vector<Odd_Name> Odd_Names(const std::string& plain) {
+  return {{"a blank at its end", plain + " ", plain},
+          {"a blank at its start", " " + plain, plain},
+          {"bytes that are no UTF-8", Not_Utf8 + plain, Decoded_Not_Utf8 + plain}};
+}
+
+// The acts with each chooser's answer of the plain name given the odd one.
+inline std::vector<scripted::Act> Answering(std::vector<scripted::Act> acts, const std::string& plain,
+                                            const std::string& odd) {
+  for (scripted::Act& a : acts)
+    if (a.kind == scripted::Act_Kind::File && a.text == plain) a.text = odd;
+  return acts;
+}
+
+// The file opened by each odd name, beside its decoy of the same bytes:
+// the edit (the acts once it is open) and the save write the file of that
+// name and leave the decoy as it was. And in a folder deeper than the
+// system names, opened by its name there: the edit saved, or the session
+// refused saying that the path is too long, never a turn without end.
+inline void Expect_Names_Are_Kept(const Program& p, const fs::path& file,
+                                  const std::vector<scripted::Act>& edit) {
+  const std::string read = Bytes(file), plain = file.filename().string();
+  std::vector<scripted::Act> acts = edit;
+  const std::vector<scripted::Act> save = Save_Over(p);
+  acts.insert(acts.end(), save.begin(), save.end());
+  for (const Odd_Name& n : Odd_Names(plain)) {
+    SCOPED_TRACE(p.name + " on " + plain + " named with " + n.what);
+    const fs::path folder = Fresh_Folder("names", p, file, read);
+    std::ofstream(folder / n.name, std::ios::binary) << read;
+    std::ofstream(folder / n.decoy, std::ios::binary) << read;
+    Session_In(p, folder, n.name, Answering(acts, plain, n.name));
+    EXPECT_NE(Bytes(folder / n.name), read) << "the file named is not edited\n" << Joined(Boxes());
+    EXPECT_EQ(Bytes(folder / n.decoy), read) << "the decoy is written\n" << Joined(Boxes());
+    fs::remove_all(folder);
+  }
+  SCOPED_TRACE(p.name + " on " + plain + " in a folder deeper than the system names");
+  const fs::path root = Fresh_Folder("deep", p, file, read), back = fs::current_path();
+  Enter_Deep_Folder(root, root);
+  Session_Here(p, ".", plain, acts);
+  EXPECT_TRUE(Bytes(plain) != read || Said_Too_Long()) << Joined(Boxes());
+  fs::current_path(back);
+  Remove_Tree(root);
+}
+
+// The file opened by the name given, beside its copy under the file's own
+// name, then the acts (a run of another program that reads the file by
+// its code, say): the file of the own name stays as it was and a box
+// says said.
+inline void Expect_Refused_Beside(const Program& p, const fs::path& file, const std::string& name,
+                                  std::vector<scripted::Act> acts, const std::string& said) {
+  SCOPED_TRACE(p.name + " on " + name + " beside " + file.filename().string());
+  const std::string read = Bytes(file);
+  const fs::path folder = Fresh_Folder("refused", p, file, read);
+  std::ofstream(folder / name, std::ios::binary) << read;
+  Session_In(p, folder, name, std::move(acts));
+  EXPECT_EQ(Bytes(folder / file.filename()), read) << Joined(Boxes());
+  EXPECT_NE(Joined(Boxes()).find(said), std::string::npos) << Joined(Boxes());
+  fs::remove_all(folder);
 }
 
 }  // namespace kit::save_cases

@@ -1,7 +1,7 @@
 #pragma once
 // The numbers of a program's input files as their authors may write them,
 // tried on the program as a user runs it: a field of a line written "1,5",
-// "abc", "?", "nan" or "-inf" is refused naming its line (a non-zero exit,
+// "abc", "?", "nan", "-inf" or "1e20" is refused naming its line (a non-zero exit,
 // "line <n>" on the screen), the field's value with a leading "+" gives the same result as
 // the value, a field of a free-format line pushed past column 600 by
 // blanks before it gives that result too (the line is read whole) or is
@@ -29,9 +29,10 @@ namespace fixture {
 namespace field_table {
 
 // What a table writes each field as to be refused: a decimal comma, words,
-// nan, infinity and a number below the smallest float (read as 0 it would
-// be a value no one wrote).
-inline const std::vector<std::string> Not_Numbers = {"1,5", "abc", "?", "nan", "-inf", "1e-400"};
+// nan, infinity, a number below the smallest float (read as 0 it would be
+// a value no one wrote) and one whose square passes the reals (it gives no
+// finite result).
+inline const std::vector<std::string> Not_Numbers = {"1,5", "abc", "?", "nan", "-inf", "1e-400", "1e20"};
 
 // Those and a NUL among a number's digits, which an editor may leave in it:
 // a reader that refuses the words refuses it too. A job lists them in its

@@ -16,6 +16,7 @@
 #include "platform/records/backups.hpp"
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/testing/access_rules.hpp"
 #include "units_fixture.hpp"
 
 using namespace records;
@@ -486,12 +487,14 @@ TEST_F(Units_Test, InquiriesByUnitAndByName) {
   Make("data.txt", "x\n");
   std::filesystem::create_directory(dir / "sub");
   EXPECT_TRUE(File_Exists(Path("data.txt")));
-  EXPECT_TRUE(File_Exists(Path("data.txt") + "   "));
+  // Blanks at the end of a name are part of it: that is another file.
+  EXPECT_FALSE(File_Exists(Path("data.txt") + "   "));
   EXPECT_FALSE(File_Exists(Path("none.txt")));
   EXPECT_FALSE(File_Exists(Path("sub")));
   EXPECT_FALSE(File_Exists(""));
-  for (const std::string& d : {Path("sub"), Path("sub") + "/", Path("sub") + "\\", Path("sub") + "\\  "})
+  for (const std::string& d : {Path("sub"), Path("sub") + "/", Path("sub") + "\\"})
     EXPECT_TRUE(Directory_Exists(d)) << d;
+  EXPECT_FALSE(Directory_Exists(Path("sub") + "  "));
   EXPECT_FALSE(Directory_Exists(Path("data.txt")));
   EXPECT_FALSE(Directory_Exists(Path("none")));
   EXPECT_FALSE(Directory_Exists("  "));
@@ -669,6 +672,144 @@ TEST_F(Units_Test, AFileInAFolderThatCannotBeWrittenIsRefusedAndKept) {
   EXPECT_EQ(faults, "");
   EXPECT_EQ(Bytes("locked/a.txt"), "old 1\nold 2\n");
   EXPECT_EQ(Entries("locked"), std::vector<std::string>{"a.txt"});
+}
+
+namespace {
+
+std::vector<std::string> Notices;
+void Note_Notice(const std::string& line) { Notices.push_back(line); }
+
+// The rewrites of a file's rules: those of Rewrites(), a unit of a stage
+// whose files go in place together, and a copy of another file over it.
+std::vector<Rewrite> Rule_Rewrites(const std::string& from) {
+  std::vector<Rewrite> all = Rewrites();
+  all.push_back({"a unit of a stage", [](const std::string& file, std::string& reason) {
+                   Hold_Every_Replacement();
+                   if (Open(10, file, Opts(S::Replace, A::Write)) != Ok) {
+                     reason = Open_Failure_Reason();
+                     (void)Release_Held_Replacements(false);
+                     return false;
+                   }
+                   (void)Write_Record(10, "new");
+                   return Close(10) == Ok && Release_Held_Replacements(true).empty();
+                 }});
+  all.push_back({"a copy of another file", [from](const std::string& file, std::string& reason) {
+                   return Copy_File(from, file, &reason);
+                 }});
+  return all;
+}
+
+std::string Joined_Notices() {
+  std::string all;
+  for (const std::string& n : Notices) all += n + "\n";
+  return all;
+}
+
+}  // namespace
+
+// A rewritten file keeps its access-control list (named users denied and
+// let write: its mask and the mode's group bits one thing), its extended
+// attributes and its mode, whichever way it is written, and nothing is
+// said; a list the folder gives new files is not given to a file that had
+// none. Where a rule cannot be kept, the run says so just before the file
+// is put in place: another owner (the superuser rewriting nobody's file),
+// a file capability (a privilege, never kept), and, as nobody rewriting the
+// superuser's file, an attribute this user may not set and the group.
+TEST_F(Units_Test, ARewrittenFileKeepsItsAccessRulesOrSaysWhatItCouldNot) {
+  if (const std::string why = fixture::No_Access_Rules_In(dir); !why.empty()) GTEST_SKIP() << why;
+  Make("from.txt", "new\n");
+  const records::Notice_Sink was = Set_Notice_Sink(Note_Notice);
+  int k = 0;
+  for (const Rewrite& r : Rule_Rewrites(Path("from.txt"))) {
+    SCOPED_TRACE(r.what);
+    const std::string file = Path("ruled" + std::to_string(++k));
+    Make("ruled" + std::to_string(k), "old\n");
+    ASSERT_EQ(::chmod(file.c_str(), 04640), 0);
+    ASSERT_TRUE(fixture::Give_Access_Rules(file, "kept " + std::to_string(k)));
+    fixture::Access_Rules want = fixture::Rules_Of(file);
+    want.mode &= 0777;
+    EXPECT_EQ(want.mode, 0660u);
+    std::string reason;
+    Notices.clear();
+    ASSERT_TRUE(r.write(file, reason)) << reason;
+    EXPECT_EQ(Bytes("ruled" + std::to_string(k)), "new\n");
+    EXPECT_EQ(fixture::Rules_Of(file), want)
+        << fixture::Shown(fixture::Rules_Of(file)) << "\nnot " << fixture::Shown(want);
+    EXPECT_EQ(Joined_Notices(), "");
+  }
+  // A folder whose new files take a list of its own.
+  std::filesystem::create_directory(dir / "giving");
+  ASSERT_TRUE(fixture::Set_Attribute(dir / "giving", fixture::Default_Acl_Name,
+                                     fixture::Access_List(7, 5, 5, {{1, 7}})));
+  Make("giving/plain.txt", "old\n");
+  ASSERT_EQ(::lremovexattr(Path("giving/plain.txt").c_str(), fixture::Acl_Name), 0);
+  ASSERT_TRUE(Replace_File(Path("giving/plain.txt"), "new\n"));
+  bool listed = true;
+  (void)fixture::Attribute(Path("giving/plain.txt"), fixture::Acl_Name, &listed);
+  EXPECT_FALSE(listed) << "a list the file did not have";
+  if (::geteuid() == 0) {
+    // Nobody's file rewritten by the superuser, and a file capability.
+    constexpr uid_t Nobody = 65534;
+    Make("nobodys.txt", "old\n");
+    ASSERT_EQ(::chown(Path("nobodys.txt").c_str(), Nobody, Nobody), 0);
+    ASSERT_TRUE(fixture::Give_Access_Rules(Path("nobodys.txt"), "nobody's"));
+    const fixture::Access_Rules rules = fixture::Rules_Of(Path("nobodys.txt"));
+    // Version 2, the permitted set holding the binding of low ports.
+    const std::string capability(
+        "\x00\x00\x00\x02\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
+    Make("privileged.txt", "old\n");
+    ASSERT_TRUE(fixture::Set_Attribute(Path("privileged.txt"), "security.capability", capability));
+    Notices.clear();
+    ASSERT_TRUE(Replace_File(Path("nobodys.txt"), "new\n"));
+    ASSERT_TRUE(Replace_File(Path("privileged.txt"), "new\n"));
+    EXPECT_EQ(fixture::Rules_Of(Path("nobodys.txt")), rules);
+    bool capable = true;
+    (void)fixture::Attribute(Path("privileged.txt"), "security.capability", &capable);
+    EXPECT_FALSE(capable);
+    EXPECT_EQ(Joined_Notices(), " => The file " + Path("nobodys.txt") +
+                                    ", owned by nobody, is rewritten owned by root\n => The file " +
+                                    Path("privileged.txt") +
+                                    " is rewritten without its extended attribute security.capability: a "
+                                    "rewritten file keeps no privilege, as it keeps no set-user-id bit\n");
+  }
+  Set_Notice_Sink(was);
+  // What was said went to the listings too: none are open.
+  Clear_Listing_Notices();
+  // The superuser's file of a folder nobody may write into, rewritten by
+  // nobody: the list and the note kept, the attribute of the security
+  // namespace and the group not, and said.
+  std::filesystem::create_directory(dir / "shared");
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((dir / "shared").c_str(), 0777), 0);
+  Make("shared/roots.txt", "old\n");
+  ASSERT_EQ(::chmod(Path("shared/roots.txt").c_str(), 0666), 0);
+  // The user bin (2) denied, nobody one of the others.
+  ASSERT_TRUE(fixture::Give_Access_Rules(Path("shared/roots.txt"), "root's", 2));
+  const bool secured = fixture::Set_Attribute(Path("shared/roots.txt"), "security.note", "root's");
+  const fixture::Access_Rules rules = fixture::Rules_Of(Path("shared/roots.txt"));
+  std::string skipped;
+  const std::string faults = As_A_Bound_User(
+      [&] {
+        if (!secured) return std::string("skip: the security attribute of the case cannot be set here");
+        Notices.clear();
+        (void)Set_Notice_Sink(Note_Notice);
+        std::string found;
+        if (!Replace_File(Path("shared/roots.txt"), "new\n")) found += "not rewritten\n";
+        if (!(fixture::Rules_Of(Path("shared/roots.txt")) == rules))
+          found += "the list or the note is lost\n";
+        const std::string said = Joined_Notices();
+        for (const std::string& line :
+             {" => The file " + Path("shared/roots.txt") +
+                  " is rewritten without its extended attribute security.note: operation not permitted\n",
+              " => The file " + Path("shared/roots.txt") +
+                  ", owned by root (group root), is rewritten owned by nobody (group nogroup): operation "
+                  "not permitted\n"})
+          if (said.find(line) == std::string::npos) found += "not said: " + line;
+        return found.empty() ? found : found + "said:\n" + said;
+      },
+      &skipped);
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  EXPECT_EQ(faults, "");
 }
 
 // A name that leaves no room for the mark of a temporary beside it is

@@ -30,8 +30,8 @@ std::string Ask_Save_Name(const std::string& filter, const std::string& extensio
   std::string name;
   kit::WSelectFile(filter, kit::Save_Dialog | kit::Asks_Overwrite, name, "Export Pattern File");
   if (kit::WInfoCommonDialog() != kit::Common_OK) return "";
-  name = vdl::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)), vdl::Trim::Trailing);
-  if (name.empty()) return "";
+  // The name as given, blanks at its ends and all.
+  if (vdl::Used(name).empty()) return "";
   if (vdl::strings::Split_File_Name(name).extension.empty()) name += extension;
   // A name the system cannot look at (a loop of links) is refused with its
   // reason by the export itself.

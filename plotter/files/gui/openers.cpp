@@ -41,8 +41,9 @@ bool Open_Prf_File(std::string_view given) {
 }
 
 void Open_Recent_File(std::string_view given) {
-  const std::string name = vdl::Trimmed(given, vdl::Trim::Both);
-  if (name.empty()) {
+  // The entry is the name as it was opened, blanks at its ends and all.
+  const std::string name(given);
+  if (vdl::Trimmed(name, vdl::Trim::Both).empty()) {
     Error_Box("Bad name: len_trim=0");
     return;
   }

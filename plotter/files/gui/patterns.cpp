@@ -25,8 +25,6 @@ using detail::Error_Box;
 
 const std::string CR = "\r";
 
-std::string Trail(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Trailing); }
-
 // Asks for the data format in its dialog, preset with the format chosen
 // last so that OK always gives one; false when cancelled.
 bool Ask_Data_Format() {
@@ -54,7 +52,6 @@ void Open_Pattern_Files(std::string_view given) {
         kit::Load_Dialog, selection, "Select data files to open");
     if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Used(selection).empty()) return;
   }
-  selection = Trail(selection);
   std::string dir;
   std::vector<std::string> names;
   Split_Selection(selection, dir, names);
@@ -81,8 +78,7 @@ void Open_Pattern_Files(std::string_view given) {
 }
 
 void Open_Raw_ORX_File(std::string_view given) {
-  std::string name = std::string(given.substr(0, std::min<std::size_t>(given.size(), 250)));
-  name = Trail(name);
+  std::string name(given);
   const std::size_t nul = name.find('\0');
   if (nul != std::string::npos && nul + 2 == name.size() && name.back() == '\0') name.resize(name.size() - 2);
   if (name.find('\0') != std::string::npos) {
@@ -104,7 +100,6 @@ void Write_Buffer_File() {
   kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Save_Dialog | kit::Asks_Overwrite, name,
                    "Save Buffer Data File");
   if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Used(name).empty()) return;
-  name = Trail(name);
   if (std::error_code ec; std::filesystem::exists(name, ec)) {
     kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 2,
                      "The file exist," + CR + "Do you want overwrite it?", "Over Write BUF file?");
@@ -122,11 +117,11 @@ void Write_Buffer_File() {
 }
 
 void Load_Buffer_File(std::string_view given) {
-  std::string name = Trail(given.substr(0, std::min<std::size_t>(given.size(), 256)));
-  if (name.empty()) {
+  std::string name(given);
+  if (vdl::Used(name).empty()) {
+    name.clear();
     kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Load_Dialog, name, "Load Buffer Data File");
     if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Used(name).empty()) return;
-    name = Trail(name);
   }
   if (std::error_code ec; !std::filesystem::exists(name, ec)) {
     // Missing, or a name the system could not look at (a loop of links).

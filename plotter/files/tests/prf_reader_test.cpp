@@ -231,7 +231,7 @@ TEST_F(Prf_Refusal_Test, BrokenFilesNameTheLineAtFault) {
   struct Case {
     std::string what, path, message;
   } cases[] = {
-      {"missing", (dir / "none.prf").string(), "ERROR 00: File not found"},
+      {"missing", (dir / "none.prf").string(), "ERROR 00: File not found: " + (dir / "none.prf").string()},
       {"igor", Write("i.prf", "IGOR file\n3111\n"), "ERROR: file type IGOR"},
       {"one line", Write("o.prf", "title\n"), "ERROR: Reading line 2"},
       {"17 phases", Standard({{3, " 17     11   1.54056   1.54056   0.00000   0.00000   0.00000"}}),

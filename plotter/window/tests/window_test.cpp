@@ -555,6 +555,48 @@ TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {
   EXPECT_TRUE(fs::exists(home / ".qds" / "spectrel.dir"));
 }
 
+// The recent-files list of a session started in a folder whose name ends
+// in a blank is that folder's, never the one of the name without it; its
+// entry of a name ending in a blank is written and read back as that name
+// and opens that file, not the one beside it without the blank; an entry
+// whose file is gone names it.
+TEST_F(Window_Test, RecentFilesKeepTheirFolderAndTheirNames) {
+  for (const char* d : {".qds", "job ", "job"}) fs::create_directories(home / d);
+  const std::string users_list = "\"the user's own list\"\n";
+  std::ofstream(home / "job" / "spectrel.mlf") << users_list;
+  fs::copy_file(Prf, home / "job " / "b.prf ");
+  fs::copy_file(fs::path(Prf).parent_path() / "regions.prf", home / "job " / "b.prf");
+  fs::current_path(home / "job ");
+  sc::Start({sc::Menu(engine::Cmd_Exit)});
+  EXPECT_EQ(window::Main({"b.prf "}), 0) << testing::PrintToString(Boxes());
+  EXPECT_EQ(profiles::List().files[1].file_name, "b.prf ");
+  const std::string entry = (home / "job " / "b.prf ").string();
+  std::vector<std::string> lines;
+  ASSERT_EQ(records::Read_Text_Lines((home / "job " / "spectrel.mlf").string(), lines), records::Ok);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "\"" + entry + "\"");
+  std::ifstream kept(home / "job" / "spectrel.mlf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), users_list);
+  // The next session opens the entry, from the list as read back.
+  const auto reopen = [&] {
+    sc::Stop();
+    hl::Reset();
+    engine::Delete_All_Profiles();
+    fs::current_path(home / "job ");
+    sc::Start({sc::Menu(engine::Cmd_Recent[0]), sc::Menu(engine::Cmd_Exit)});
+    EXPECT_EQ(window::Main({}), 0);
+  };
+  reopen();
+  EXPECT_EQ(engine::Config().recent_files[0], entry);
+  EXPECT_EQ(profiles::List().files[1].file_name, "b.prf ") << testing::PrintToString(Boxes());
+  fs::remove(entry);
+  reopen();
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  // (A box's text keeps no blank at its end.)
+  EXPECT_EQ(boxes.front(), "ERROR 00: File not found: " + (home / "job " / "b.prf").string());
+}
+
 // A save lands in the folder of the file the command line named, wherever
 // the last session left off, and says the folder it wrote into; without a
 // file the last session's folder is the working folder.

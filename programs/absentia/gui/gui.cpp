@@ -129,7 +129,7 @@ void Put_Dialog_Values() {
   if (const auto p = System_Letters.find(s.System); p != std::string_view::npos)
     kit::WDialogPutOption(Field_System, static_cast<int>(p) + 1);
   kit::WDialogPutCheckBox(Field_Centred, s.Centring == 'Y' || s.Centring == 'y');
-  kit::WDialogPutString(Field_File, Trim(s.Hkl_File));
+  kit::WDialogPutString(Field_File, s.Hkl_File);
   if (s.Layout >= 0 && s.Layout <= 2) {
     kit::WDialogPutOption(Field_Format, s.Layout + 1);
     m::Settings.Powder = false;
@@ -174,7 +174,6 @@ bool Get_Dialog_Values() {
   kit::WDialogGetString(Field_File, file);
   // The file is read from the working folder (Browse made it the one
   // holding the file): a folder part of the field is not followed.
-  file = Trim(file);
   if (const auto sep = file.rfind('/'); sep != std::string::npos) file = file.substr(sep + 1);
   s.Hkl_File = file;
   s.Cif = vdl::strings::Lower_Copy(file).ends_with(".cif");
@@ -204,7 +203,6 @@ void Browse() {
   kit::WSelectFile("Reflections File|*.hkl;*.cif|", kit::Load_Dialog | kit::Dir_Change, path,
                    "Load Reflections File");
   if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(path).empty()) return;
-  path = Trim(path);
   kit::WDialogPutString(Field_File, path);
   const auto sep = path.rfind('/');
   const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
@@ -336,7 +334,7 @@ int Run_Session(const std::vector<std::string>& arguments) {
   kit::Use_Resources(&Absentia_Resources());
   kit::WindowOpen("Absentia", 900, 700);
   if (!arguments.empty()) {
-    const std::string folder = m::Take_Command_Argument(arguments[0]);
+    const std::string folder = m::Take_Command_Argument(kit::Argument_File(arguments[0]));
     if (!folder.empty()) {
       kit::IOsDirChange(folder);
       if (kit::WInfoError(1) != kit::Err_None) {

@@ -105,7 +105,8 @@ void Init_Run_Settings() {
 }
 
 std::string Take_Command_Argument(std::string_view argument) {
-  std::string rest = Trim(argument.substr(0, std::min<std::size_t>(argument.size(), 256)));
+  // The name as given, its blanks and bytes the file's.
+  std::string rest(argument);
   std::string folder;
   if (const auto sep = rest.rfind('/'); sep != std::string::npos) {
     folder = rest.substr(0, sep + 1);
@@ -219,20 +220,20 @@ void Read_Input_Data() {
   std::vector<std::string> lines;
   std::string reason;
   if (!records::File_Exists(Settings.Input_File) || !Read_Lines(Settings.Input_File, lines, &reason)) {
-    Messages.push_back({Box::Error, "Error opening the file: " + Trim(Settings.Input_File) +
+    Messages.push_back({Box::Error, "Error opening the file: " + Settings.Input_File +
                                         (reason.empty() ? "" : ": " + reason)});
     Settings.Error = 1;
     return;
   }
   if (lines.empty()) {
-    Messages.push_back({Box::Error, "The job file " + Trim(Settings.Input_File) + " is empty"});
+    Messages.push_back({Box::Error, "The job file " + Settings.Input_File + " is empty"});
     Settings.Error = 1;
     return;
   }
   // Every keyword sets one thing: given twice, the second would replace the
   // first without a word.
   const std::string twice = vdl::strings::Repeated_Keyword(
-      Trim(Settings.Input_File), lines, {[](const std::string& line) {
+      Settings.Input_File, lines, {[](const std::string& line) {
         const std::string key = vdl::strings::Upper_Copy(Columns(line, 1).substr(0, 4));
         if (key == "WAVE") return std::string("LAMB");
         return std::find(std::begin(Keywords), std::end(Keywords), key) != std::end(Keywords) ? key
@@ -244,7 +245,7 @@ void Read_Input_Data() {
     return;
   }
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    const std::vector<std::string> refused = Take_Keyword_Line(lines[n], Trim(Settings.Input_File),
+    const std::vector<std::string> refused = Take_Keyword_Line(lines[n], Settings.Input_File,
                                                                static_cast<int32_t>(n + 1));
     if (refused.empty()) continue;
     Messages.push_back({Box::Error, vdl::strings::Joined_Lines(refused)});
@@ -807,7 +808,7 @@ int32_t Select_Space_Groups() {
                                         "\" cannot name the report: give a name without a folder or \"..\""});
     return -1;
   }
-  std::string file = Trim(Settings.Hkl_File);
+  std::string file = Settings.Hkl_File;
   if (!Settings.Cif && vdl::strings::Split_File_Name(file).extension.empty()) file += ".hkl";
   if (!records::File_Exists(file)) {
     Messages.push_back({Box::Error, "Sorry, not found the reflection file " + file});

@@ -80,6 +80,21 @@ TEST(Absentia_Session, InputFileRunAndExitRankThppGroupFirst) {
   EXPECT_TRUE(fs::exists(d / "thpp.spg"));
 }
 
+// The job named with a blank at the end of its name is the file read and
+// run, never the job of the name without it beside it (whose reflection
+// file is not there).
+TEST(Absentia_Session, TheJobRunIsTheOneNamed) {
+  const fs::path d = Folder();
+  fs::copy_file(Data + "thpp.hkl", d / "thpp.hkl");
+  std::ofstream(d / "thpp.vdf ") << "TITL thpp from smtbx\nFILE thpp.hkl\nSYST M\nCENT Y\nTHRE 3\n";
+  std::ofstream(d / "thpp.vdf") << "TITL the decoy\nFILE decoy.hkl\nSYST M\nCENT Y\nTHRE 3\n";
+  Session(d, {(d / "thpp.vdf ").string()},
+          {sc::Type(gui::Field_Cell, "6.9196 14.5749 9.7248 90 90.637 90"), sc::Press(gui::Button_Run),
+           sc::Press(gui::Button_Exit)});
+  EXPECT_NE(gui::Information_Text().find(" Program finished OK!"), std::string::npos) << Boxes();
+  EXPECT_FALSE(Box_Shown("decoy.hkl")) << Boxes();
+}
+
 // A script that runs out, or is empty, ends the session.
 // The reflections of a CIF as cctbx writes them (its data names indented,
 // its values in its own columns) rank the groups as the same reflections

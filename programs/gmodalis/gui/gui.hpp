@@ -43,6 +43,9 @@ struct Program_State {
   // The last Run could not be made, or modalis ended it in error: the
   // session ends with status 1, as a shell that started it sees.
   bool last_run_failed = false;
+  // The ending of the name the input file was read or saved by after its
+  // code (".smb"; "job.smb " is the file of that name, its blank kept).
+  std::string input_ending = ".smb";
 };
 extern Program_State State;
 

@@ -28,6 +28,13 @@ using job::Job;
 
 std::string Trim(std::string_view s) { return vdl::Trimmed(s, vdl::Trim::Both); }
 
+// What a name of the input file holds after its job path: its ending as
+// given, ".smb" for a name without one.
+std::string Ending_Of(const std::string& name, const std::string& job_path) {
+  const std::string ending = name.substr(std::min(job_path.size(), name.size()));
+  return ending.empty() ? ".smb" : ending;
+}
+
 // Four fifths of the screen's width or height (a Screen_ item), in pixels.
 int Screen_Part(int item) { return kit::WInfoScreen(item) * 4 / 5; }
 
@@ -157,7 +164,8 @@ void Select_Input_File() {
   kit::WSelectFile("Modalis Input File|*.smb|", kit::Load_Dialog | kit::Dir_Change, name,
                    "Modalis Gui Interface");
   if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
-  job::Take_File_Name(Trim(name), Job.separator, Job.job_path, Job.code);
+  job::Take_File_Name(name, Job.separator, Job.job_path, Job.code);
+  State.input_ending = Ending_Of(name, Job.job_path);
   (void)Load_Input_File();
 }
 
@@ -166,11 +174,11 @@ void Select_Working_Directory() {
   kit::WSelectDir(folder, "Select Working Directory");
   if (kit::WInfoCommonDialog() == kit::Common_OK && !Trim(folder).empty()) {
     kit::WClearError();
-    kit::IOsDirChange(Trim(folder));
+    kit::IOsDirChange(folder);
     if (kit::WInfoError() == kit::Err_None)
-      Job.working_directory = Trim(folder);
+      Job.working_directory = folder;
     else
-      Box("The folder " + Trim(folder) + " cannot be the working directory", true);
+      Box("The folder " + folder + " cannot be the working directory", true);
   }
   kit::WDialogSelect(Dlg_Main);
   kit::WDialogPutString(Fld_Directory, Job.working_directory);
@@ -188,11 +196,15 @@ std::string Find_Modalis() {
   return "modalis";
 }
 
+// The code the job's files are named by.
+std::string File_Code() { return Trim(Job.code).empty() ? Job.job_path : Job.code; }
+
 // The job file with an extension.
-std::string Job_File(const std::string& extension) {
-  const std::string code = Trim(Job.code).empty() ? Trim(Job.job_path) : Trim(Job.code);
-  return code + "." + extension;
-}
+std::string Job_File(const std::string& extension) { return File_Code() + "." + extension; }
+
+// The input file: the code with the ending of the name it was read or
+// saved by.
+std::string Input_File() { return File_Code() + State.input_ending; }
 
 }  // namespace
 
@@ -203,7 +215,7 @@ std::string Take_Argument(const std::vector<std::string>& arguments) {
   Job.job_path.clear();
   Job.code.clear();
   if (arguments.empty()) return {};
-  const std::string arg = Trim(arguments[0]);
+  const std::string arg = kit::Argument_File(arguments[0]);
   // npos + 1 is 0: the whole argument is the name.
   const std::size_t name = std::max(arg.rfind(Job.separator) + 1, arg.rfind('/') + 1);
   // A name without an extension names no input file: said, never passed
@@ -211,6 +223,7 @@ std::string Take_Argument(const std::vector<std::string>& arguments) {
   if (arg.find('.', name) == std::string::npos)
     return "The input file " + arg + " is named without its extension: give it with its extension (job.smb)";
   job::Take_File_Name(arg, Job.separator, Job.job_path, Job.code);
+  State.input_ending = Ending_Of(arg, Job.job_path);
   return {};
 }
 
@@ -236,7 +249,7 @@ void Open_Main_Window() {
 
 void Fill_Main_Dialog() {
   kit::WDialogSelect(Dlg_Main);
-  kit::WDialogPutString(Fld_Code, Trim(Job.code));
+  kit::WDialogPutString(Fld_Code, Job.code);
   kit::IOsDirName(Job.working_directory);
   kit::WDialogPutString(Fld_Directory, Job.working_directory);
   kit::WDialogPutString(Fld_Title, Trim(Job.title));
@@ -276,8 +289,8 @@ void Read_Main_Dialog() {
   const bool code_failed = kit::WInfoError() != kit::Err_None;
   // The code names the job's files whole: one cut to a length would name
   // another file.
-  Job.code = Trim(text);
-  if (code_failed || Job.code.empty())
+  Job.code = text;
+  if (code_failed || Trim(Job.code).empty())
     Error("Codefil isn't defined, please enter a code for files!");
   else if (!job::Code_In_Working_Folder(Job.code, Job.separator))
     Error("The code of files " + Job.code +
@@ -361,8 +374,8 @@ void Update_Atom_Rows() {
 }
 
 bool Load_Input_File() {
-  const std::string path = Trim(Job.job_path), code = Trim(Job.code);
-  if (path.empty()) return true;
+  const std::string path = Job.job_path, code = Job.code;
+  if (Trim(path).empty()) return true;
   // The job is worked on in the folder of its file: its saves, runs and
   // views are those of the file read, not of one of its code in the
   // folder the program started in.
@@ -376,17 +389,17 @@ bool Load_Input_File() {
     }
     Job.job_path = code;
   }
-  return Read_Job_File(Trim(Job.job_path) + ".smb");
+  return Read_Job_File(Input_File());
 }
 
-void Write_Input_File() { (void)Write_Job_File(Job_File("smb")); }
+void Write_Input_File() { (void)Write_Job_File(Input_File()); }
 
 void Write_Input_File_As() {
   std::string name;
   kit::WSelectFile("Modalis Input File|*.smb|", kit::Save_Dialog, name, "Modalis Gui Interface");
   if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
   std::string path, code;
-  job::Take_File_Name(Trim(name), Job.separator, path, code);
+  job::Take_File_Name(name, Job.separator, path, code);
   // The chosen folder becomes the working directory, so the code names the
   // file there and the views and runs that follow find it.
   const std::string folder = path.substr(0, path.size() - code.size());
@@ -405,7 +418,8 @@ void Write_Input_File_As() {
   kit::WDialogSelect(Dlg_Main);
   kit::WDialogPutString(Fld_Code, Job.code);
   kit::WDialogPutString(Fld_Directory, Job.working_directory);
-  (void)Write_Job_File(Job_File("smb"));
+  State.input_ending = Ending_Of(name, path);
+  (void)Write_Job_File(Input_File());
 }
 
 namespace {
@@ -417,7 +431,7 @@ namespace {
 std::string Modalis_Refusal(const std::string& listing, const std::vector<std::string>& as_read) {
   std::vector<std::string> lines, written;
   if (records::Read_Text_Lines(listing, lines) != records::Ok ||
-      records::Read_Text_Lines(Job_File("smb"), written) != records::Ok)
+      records::Read_Text_Lines(Input_File(), written) != records::Ok)
     return {};
   std::size_t last = lines.size();
   for (std::size_t k = 0; k < lines.size(); ++k)
@@ -432,7 +446,16 @@ std::string Modalis_Refusal(const std::string& listing, const std::vector<std::s
 }  // namespace
 
 bool Run_Modalis(const std::vector<std::string>& as_read) {
-  const std::string argument = Trim(Job.code).empty() ? Trim(Job.job_path) : Trim(Job.code);
+  const std::string argument = File_Code();
+  // Modalis reads the job of a code from its .smb file: a job read or
+  // saved by another name is not what it would read.
+  if (Input_File() != Job_File("smb")) {
+    Box("Modalis reads the job " + argument + " from \"" + Job_File("smb") +
+            "\", not from its input file \"" + Input_File() + "\": the job is not run (save it as " +
+            Job_File("smb") + " to run it)",
+        true);
+    return false;
+  }
   const std::string results = argument + ".bsr";
   std::error_code ec;
   const bool had = fs::exists(results, ec);
@@ -466,7 +489,7 @@ bool Run_Modalis(const std::vector<std::string>& as_read) {
 }
 
 void View_Job_File(const std::string& extension) {
-  const std::string file = Job_File(extension);
+  const std::string file = extension == "smb" ? Input_File() : Job_File(extension);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     Box("The file " + file + " does not exist!", false);
@@ -491,6 +514,7 @@ bool Do_Command(int command) {
   switch (command) {
     case Cmd_New:
       job::Reset_Job(Job);
+      State.input_ending = ".smb";
       State.file = kit::Text_File{};
       State.refused.clear();
       Fill_Main_Dialog();
@@ -513,7 +537,7 @@ bool Do_Command(int command) {
         // The lines as the user read or last saved them, which modalis's
         // refusal names.
         const std::vector<std::string> as_read = State.file.lines;
-        State.last_run_failed = !(Write_Job_File(Job_File("smb")) && Run_Modalis(as_read));
+        State.last_run_failed = !(Write_Job_File(Input_File()) && Run_Modalis(as_read));
         if (!State.last_run_failed) View_Job_File("bsr");
       } else {
         State.last_run_failed = true;

@@ -528,7 +528,7 @@ std::string Message_As_Read(std::string_view message, const std::vector<std::str
 }
 
 void Take_File_Name(std::string_view name, char separator, std::string& job_path, std::string& code) {
-  const std::string text = Used(name);
+  const std::string text(name);
   std::size_t start = 0;
   for (const char c : {separator, '/'})
     if (const std::size_t at = text.rfind(c); at != std::string::npos) start = std::max(start, at + 1);

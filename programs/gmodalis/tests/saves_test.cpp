@@ -104,19 +104,24 @@ TEST(Gmodalis_Saves, AGoneFileIsSaidGoneAndACutSaveIsFinished) {
   cases::Expect_A_Cut_Save_Is_Finished(Gmodalis, file);
 }
 
+// Save As, by the name given, its question before a file there is
+// replaced answered Yes.
+const cases::Named_Write Save_As{
+    "Save As",
+    [](const std::string& name, bool replaces) {
+      std::vector<sc::Act> acts{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+      if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+      return acts;
+    },
+    ".smb"};
+
 // Save As lands where the user chose: in another folder, by a relative
-// name, onto a link.
+// name, onto a link, by a name with a blank at an end or bytes that are no
+// UTF-8 beside the file of the name it would be taken for.
 TEST(Gmodalis_Saves, SaveAsLandsWhereChosen) {
   setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
-  cases::Expect_Writes_Land_Where_Chosen(
-      Gmodalis, fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb",
-      {"Save As",
-       [](const std::string& name, bool replaces) {
-         std::vector<sc::Act> acts{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
-         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
-         return acts;
-       },
-       ".smb"});
+  cases::Expect_Writes_Land_Where_Chosen(Gmodalis, fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb",
+                                         Save_As);
 }
 
 // The title line marked by a byte-order mark: the edit writes that line
@@ -145,6 +150,21 @@ TEST(Gmodalis_Saves, AMarkedTitleIsWrittenOnceAndALongOneIsCutAndSaid) {
   ASSERT_EQ(said.size(), 1u) << cases::Joined(said);
   EXPECT_NE(said[0].find("The zone label holds 5 characters: the input file keeps 2"), std::string::npos)
       << said[0];
+}
+
+// The job named with a blank at an end of its name, or by bytes that are
+// no UTF-8, is the file saved, never the file of the name trimmed beside
+// it; in a folder deeper than the system names it is saved or refused.
+TEST(Gmodalis_Saves, TheFileSavedIsTheOneNamed) {
+  setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb";
+  cases::Expect_Names_Are_Kept(Gmodalis, file, {sc::Type(gui::Fld_Title, "an edited title")});
+  // Modalis reads the job of its code from code.smb: a Run of the job
+  // named with a blank after its ending is refused, said, and the file of
+  // the code left as it was.
+  cases::Expect_Refused_Beside(
+      Gmodalis, file, "mno.smb ", {sc::Type(gui::Fld_Title, "an edited title"), sc::Menu(gui::Cmd_Run)},
+      "Modalis reads the job mno from \"mno.smb\", not from its input file \"mno.smb \": the job is not run");
 }
 
 // A save writes the file read: opened from another folder by a relative
@@ -200,6 +220,18 @@ TEST(Saves_Screen_Test, AGoneFileIsSaidGone) {
   const kit::qt::testing::On_A_Window window;
   setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
   cases::Expect_A_Gone_File_Is_Said_Gone(Gmodalis, fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb");
+}
+
+// On a window: the job named with a blank at an end of its name, or by
+// bytes that are no UTF-8, is the file saved, and Save As by such a name
+// writes that file and leaves the one of the name without it; in a folder
+// deeper than the system names the job is saved or refused.
+TEST(Saves_Screen_Test, TheFileSavedIsTheOneNamed) {
+  const kit::qt::testing::On_A_Window window;
+  setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb";
+  cases::Expect_Names_Are_Kept(Gmodalis, file, {sc::Type(gui::Fld_Title, "an edited title")});
+  cases::Expect_Writes_Land_Where_Chosen(Gmodalis, file, Save_As);
 }
 
 }  // namespace

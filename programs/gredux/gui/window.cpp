@@ -186,9 +186,21 @@ std::string Find_Redux() {
 }
 
 void Run_Redux() {
-  const std::string code = Trim(gc::State.job_code);
-  if (code.empty()) {
+  // The code as the control file's name gives it, a blank at its start
+  // kept (its field is padded at its end).
+  const std::string code = vdl::Trimmed(gc::State.job_code, vdl::Trim::Trailing);
+  if (Trim(code).empty()) {
     Box("The input file passed to Redux program was empty!", false);
+    return;
+  }
+  // Redux reads the job of a code from its .red file: a control file of
+  // another ending is not what it would read.
+  if (constexpr std::string_view Ending = ".red";
+      State.control_file.size() < Ending.size() ||
+      State.control_file.compare(State.control_file.size() - Ending.size(), Ending.size(), Ending) != 0) {
+    Box("Redux reads the job " + code + " from \"" + code + ".red\", not from the control file \"" +
+            State.control_file + "\": the job is not run (save it as " + code + ".red to run it)",
+        true);
     return;
   }
   // The window keeps painting while redux runs; Run waits for its end.
@@ -272,9 +284,9 @@ void Save() {
   std::string name = Trim(gc::State.job_code).empty() ? std::string() : Trim(gc::State.job_code) + ".red";
   kit::WSelectFile("Redux Input Files (*.red) |*.red|", kit::Save_Dialog, name, "Save Redux Files");
   if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
-  if (!Take_Path(Trim(name)))
-    return (void)Box(
-        "Save procedure was impossible for the Input Redux File! (no folder of " + Trim(name) + ")", true);
+  if (!Take_Path(name))
+    return (void)Box("Save procedure was impossible for the Input Redux File! (no folder of " + name + ")",
+                     true);
   Status();
   // The lines of the file read that no edit touched are written as read;
   // over the file read, after another program changed it, the user chooses
@@ -303,8 +315,8 @@ void Open() {
   std::string name;
   kit::WSelectFile("Redux Input Files (*.red) |*.red|", kit::Load_Dialog, name, "Open Redux Files");
   if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
-  if (!Take_Path(Trim(name))) {
-    Box("Cannot Found the Input Redux File! (" + Trim(name) + ")", true);
+  if (!Take_Path(name)) {
+    Box("Cannot Found the Input Redux File! (" + name + ")", true);
     Enable_Commands(false, false, false);
     return;
   }
@@ -321,7 +333,8 @@ void Take_Argument(const std::vector<std::string>& arguments) {
   State.work_directory.clear();
   gc::Reset_Control_Data();
   kit::IOsDirName(State.start_directory);
-  if (!arguments.empty() && !Take_Path(Trim(arguments[0]))) State.control_file = Trim(arguments[0]);
+  if (!arguments.empty() && !Take_Path(kit::Argument_File(arguments[0])))
+    State.control_file = kit::Argument_File(arguments[0]);
   // A job code names its control file as redux takes it: the code with ".red".
   if (std::error_code ec; !State.control_file.empty() && !fs::exists(State.control_file, ec) &&
                           fs::is_regular_file(State.control_file + ".red", ec))

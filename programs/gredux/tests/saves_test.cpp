@@ -78,6 +78,21 @@ TEST(Gredux_Saves, SaveLandsWhereChosen) {
 
 namespace {
 
+// The control file named with a blank at an end of its name, or by bytes
+// that are no UTF-8, is the file saved, never the file of the name trimmed
+// beside it; in a folder deeper than the system names it is saved or
+// refused.
+TEST(Gredux_Saves, TheFileSavedIsTheOneNamed) {
+  namespace cases = kit::save_cases;
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/redux/thpp.red";
+  cases::Expect_Names_Are_Kept(Gredux, file, {sc::Type(gui::Fld_Title, "Edited title")});
+  // Redux reads the job of its code from code.red: a Run of the control
+  // file named with a blank after its ending is refused and said.
+  cases::Expect_Refused_Beside(
+      Gredux, file, "thpp.red ", {sc::Menu(gui::Cmd_Run)},
+      "Redux reads the job thpp from \"thpp.red\", not from the control file \"thpp.red \": the job is not run");
+}
+
 // The title line marked by a byte-order mark, as some editors save a file:
 // the edit rewrites that line once (redux reads the file saved), the mark
 // stays the file's. A title typed longer than the control file keeps is

@@ -39,6 +39,9 @@ constexpr Number_Keyword Number_Keywords[] = {{"WAVELENGTH", 3}, {"ABERRATIONS",
 // The longest cell edge, A: the listing shows the cell in F12.6 fields, and
 // no layered crystal comes near it.
 constexpr double Max_Cell_Edge = 1.0e4;
+// The shortest, A: far below any crystal's, and long enough for the
+// reciprocal cell to be numbers.
+constexpr double Min_Cell_Edge = 1.0e-2;
 
 // The keywords of the INSTRUMENTAL and STRUCTURAL sections.
 constexpr std::string_view Instrumental_Keywords[] = {"RADIATION",    "WAVELENGTH", "ABERRATIONS",
@@ -212,10 +215,11 @@ bool Read_Structural_Section() {
       g[10] = static_cast<float>(L.cell_a), g[11] = static_cast<float>(L.cell_b);
       g[12] = static_cast<float>(L.cell_c), g[13] = static_cast<float>(L.cell_gamma);
       if (!good) return Fail("ERROR reading cell parameters" + At_Line(i));
-      const auto edge = [](double x) { return x > 0.0 && x <= Max_Cell_Edge; };
+      const auto edge = [](double x) { return x >= Min_Cell_Edge && x <= Max_Cell_Edge; };
       if (!(edge(L.cell_a) && edge(L.cell_b) && edge(L.cell_c) && L.cell_gamma > 0.0 && L.cell_gamma < 180.0))
-        return Fail("ERROR reading cell parameters: lengths must lie within 0..10000 A, gamma within 0..180" +
-                    At_Line(i));
+        return Fail(
+            "ERROR reading cell parameters: lengths must lie within 0.01..10000 A, gamma within 0..180" +
+            At_Line(i));
       L.cell_gamma *= kernel::constants.deg2rad;
       if (!Read_Codes(i, r, &gc[10], 4))
         return Fail("ERROR reading the refinement codes of the cell parameters" + At_Line(i));

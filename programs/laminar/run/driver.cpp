@@ -21,6 +21,7 @@
 #include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/patterns/background_points.hpp"
 #include "vdl/patterns/pattern.hpp"
@@ -370,6 +371,7 @@ void Laminar_Main(const std::vector<std::string>& args) {
     Say(" => The listing file of " + job + " cannot be created");
     Wait_For_Enter(1);
   }
+  records::Mark_Report(Listing);
   lk::Write_Laminar_Banner(Listing);
   if (input::Err_Lmnr) {
     Say(" => ERROR in " + input_name + ": " + input::Err_Lmnr_Mess);

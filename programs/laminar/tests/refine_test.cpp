@@ -20,6 +20,7 @@
 #include "laminar/powder/powder.hpp"
 #include "laminar/refine/refine.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/threads/pool.hpp"
@@ -141,6 +142,7 @@ TEST(Refine, ListingRepeatsTheFitSettingsAndObservedData) {
   const int unit = 33;
   ASSERT_EQ(records::Open(unit, name, {records::Open_Status::Replace, records::Open_Action::Write}),
             records::Ok);
+  records::Mark_Report(unit);  // as the run's listing is
   testing::internal::CaptureStdout();
   laminar::listing::DUMP("zns.lmnr", unit);
   const std::string console = testing::internal::GetCapturedStdout();

@@ -101,8 +101,9 @@ bool Popup_Enabled(int command) {
 void Print_Text_File() {
   std::string name;
   kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Load_Dialog, name, "Print Fourier Files");
-  name = vdl::Trimmed(name, vdl::Trim::Both);
-  if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty() || !graphics::WHardcopyOptionsText()) return;
+  if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Trimmed(name, vdl::Trim::Both).empty() ||
+      !graphics::WHardcopyOptionsText())
+    return;
   if (const std::string why = kit::Unreadable_File(name); !why.empty()) {
     Error_Box(why);
     return;
@@ -213,8 +214,7 @@ void Save_Control_File(Mapdens_State& s) {
                      : !s.binary_file.empty() ? With_Extension(s.binary_file, "inp")
                                               : std::string();
   kit::WSelectFile("Fourier Input File|*.inp|", kit::Save_Dialog, name, "Save Input Data");
-  name = vdl::Trimmed(name, vdl::Trim::Both);
-  if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) {
+  if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Trimmed(name, vdl::Trim::Both).empty()) {
     s.cancelled = true;
     s.modified = false;
     return;
@@ -354,11 +354,14 @@ int File_Kind_Of(std::string_view name) {
 }
 
 std::string With_Extension(std::string_view name, std::string_view ext) {
-  const std::string n = vdl::Trimmed(name, vdl::Trim::Both);
+  const std::string n(name);
   const std::size_t slash = n.rfind('/');
   const std::size_t dot = n.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
     return n + "." + std::string(ext);
+  // A name of that ending (blanks after it aside) is kept whole: "map.ps "
+  // is the file of that name.
+  if (vdl::Trimmed(std::string_view(n).substr(dot + 1), vdl::Trim::Trailing) == ext) return n;
   return n.substr(0, dot + 1) + std::string(ext);
 }
 
@@ -384,7 +387,7 @@ bool Open_File(const std::string& path) {
   Mapdens_State& s = State();
   s.error_flag = false;
   s.run_ok = false;
-  const fs::path p(vdl::Trimmed(path, vdl::Trim::Both));
+  const fs::path p(path);
   if (std::error_code ec; !fs::exists(p, ec)) {
     Error_Box("Input Control File Not Found: " + p.string());
     s.error_flag = true;
@@ -546,7 +549,7 @@ bool Write_Last_Directory() {
 }
 
 int Run_Session(const kit::qt::View_Start& start) {
-  const std::string file = start.arguments.empty() ? "" : vdl::Trimmed(start.arguments[0], vdl::Trim::Both);
+  const std::string file = start.arguments.empty() ? "" : kit::Argument_File(start.arguments[0]);
   // The paths of the command line hold from the folder the program started in.
   std::error_code ec;
   const fs::path here = fs::current_path(ec);

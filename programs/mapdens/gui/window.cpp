@@ -406,7 +406,7 @@ std::string Export_Name(std::string_view ext) {
   kit::WSelectFile("Fourier Graphic File|*." + std::string(ext) + "|", kit::Save_Dialog | kit::Asks_Overwrite,
                    name, "Graphics File");
   if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Trimmed(name, vdl::Trim::Both).empty()) return "";
-  return With_Extension(vdl::Trimmed(name, vdl::Trim::Both), ext);
+  return With_Extension(name, ext);
 }
 
 // The view drawn into the file at path (through a temporary beside it):

@@ -131,8 +131,8 @@ bool Decompose_Representation(Run& run, int32_t s) {
     (void)records::Write_Record(u, "  GAMMA   " + heads);
     std::string values(10, ' ');
     for (std::size_t g = 0; g < n; ++g)
-      values += " " + records::Formatted_Text("(2f4.1)", {rep.char_vec[g] * rep.char_perm_re[g],
-                                                          rep.char_vec[g] * rep.char_perm_im[g]});
+      values += " " + detail::Fixed_Or_Wider(rep.char_vec[g] * rep.char_perm_re[g], 4, 1) +
+                detail::Fixed_Or_Wider(rep.char_vec[g] * rep.char_perm_im[g], 4, 1);
     (void)records::Write_Record(u, values);
     for (std::size_t nu = 0; nu < nr; ++nu) {
       (void)records::Write_Record(u, "");
@@ -140,7 +140,8 @@ bool Decompose_Representation(Run& run, int32_t s) {
           u, records::Formatted_Text("(a,i2,a)", {"Irep_k(", static_cast<int32_t>(nu + 1), ")"}) + heads);
       std::string v(10, ' ');
       for (std::size_t g = 0; g < n; ++g)
-        v += " " + records::Formatted_Text("(2f4.1)", {run.irreps[nu].char_re[g], run.irreps[nu].char_im[g]});
+        v += " " + detail::Fixed_Or_Wider(run.irreps[nu].char_re[g], 4, 1) +
+             detail::Fixed_Or_Wider(run.irreps[nu].char_im[g], 4, 1);
       (void)records::Write_Record(u, v);
     }
   }

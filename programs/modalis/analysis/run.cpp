@@ -134,10 +134,12 @@ int Stop(int status) { return msg::Report_Write_Failures(status); }
 }  // namespace
 
 void Code_And_Input(std::string_view argument, std::string& code, std::string& input_file) {
-  std::string a(vdl::Used(argument));
+  // The argument names the job as given, blanks at its ends and all; a
+  // comment after "!" is none of it.
+  std::string a(argument);
   if (const std::size_t bang = a.find('!'); bang != std::string::npos)
     a = std::string(vdl::Used(a.substr(0, bang)));
-  a = vdl::Trimmed(a, vdl::Trim::Both);
+  if (vdl::Trimmed(a, vdl::Trim::Both).empty()) a.clear();
   const std::size_t slash = a.rfind('/');
   const std::string base = slash == std::string::npos ? a : a.substr(slash + 1);
   if (const std::size_t dot = base.rfind('.'); dot != std::string::npos) {

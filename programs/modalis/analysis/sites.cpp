@@ -254,14 +254,17 @@ bool Calc_Site_Representations(Run& run, int32_t s) {
     }
     (void)records::Write_Record(u, "      Vector Representation: " + vec_text);
     if (run.opt.k_equiv_minus_k)
-      Out(u, "(a,f4.1,a,f4.1,a,f4.1)",
-          {"      Ch(V): ", rep.char_vec[g], "  Chr(P): ", rep.char_perm_re[g],
-           "  Chr(T): ", rep.char_vec[g] * rep.char_perm_re[g]});
+      (void)records::Write_Record(
+          u, "      Ch(V): " + detail::Fixed_Or_Wider(rep.char_vec[g], 4, 1) +
+                 "  Chr(P): " + detail::Fixed_Or_Wider(rep.char_perm_re[g], 4, 1) +
+                 "  Chr(T): " + detail::Fixed_Or_Wider(rep.char_vec[g] * rep.char_perm_re[g], 4, 1));
     else
-      Out(u, "(a,f6.3,a,f6.3,a,f6.3,a,f6.3,a,f6.3)",
-          {"      Ch(V): ", rep.char_vec[g], " Chr(P): ", rep.char_perm_re[g],
-           " Chi(P): ", rep.char_perm_im[g], " Chr(T): ", rep.char_vec[g] * rep.char_perm_re[g],
-           " Chi(T): ", rep.char_vec[g] * rep.char_perm_im[g]});
+      (void)records::Write_Record(
+          u, "      Ch(V): " + detail::Fixed_Or_Wider(rep.char_vec[g], 6, 3) +
+                 " Chr(P): " + detail::Fixed_Or_Wider(rep.char_perm_re[g], 6, 3) +
+                 " Chi(P): " + detail::Fixed_Or_Wider(rep.char_perm_im[g], 6, 3) +
+                 " Chr(T): " + detail::Fixed_Or_Wider(rep.char_vec[g] * rep.char_perm_re[g], 6, 3) +
+                 " Chi(T): " + detail::Fixed_Or_Wider(rep.char_vec[g] * rep.char_perm_im[g], 6, 3));
     (void)records::Write_Record(u, std::string(80, '-'));
   }
   return true;

@@ -82,6 +82,15 @@ TEST(Nkadix_Saves, AMarkedTitleIsWrittenOnce) {
                                                 {sc::Type(editor::pages::Id_Title, "COMM PbSO4 edited")});
 }
 
+// The control file named with a blank at an end of its name, or by bytes
+// that are no UTF-8, is the file saved, never the file of the name trimmed
+// beside it; in a folder deeper than the system names it is saved or
+// refused.
+TEST(Nkadix_Saves, TheFileSavedIsTheOneNamed) {
+  kit::save_cases::Expect_Names_Are_Kept(Nkadix, fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr",
+                                         {sc::Type(editor::pages::Id_Title, "COMM PbSO4 edited")});
+}
+
 // A file of mixed line ends (its first 20 lines CR LF, the others LF) with
 // its title edited: the title's line changes alone, every line keeping its
 // own end.

@@ -53,7 +53,7 @@ inline std::vector<Control> Controls(bool with_test_data = true) {
       // lie beside their control file.
       if (stem == "mno_laue" || stem == "afm_laue" || stem.rfind("pbso4_electron", 0) == 0 ||
           stem == "ceo2_neutron" || stem == "ceo2_kalpha" || stem == "pbso4_two_banks" ||
-          stem == "pbso4_tof_cut" || stem == "pbso4_cw_cut")
+          stem == "pbso4_tof_cut" || stem == "pbso4_cw_cut" || stem == "mnf2_tied" || stem == "mnf2_zero")
         c.data = fs::relative(data, Source).string();
       // Single-crystal observations made for the test, by the start of the
       // control file's name.

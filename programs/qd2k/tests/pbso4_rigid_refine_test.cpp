@@ -135,20 +135,27 @@ constexpr double Five_Degrees = 5.0 * 3.14159265358979 / 180.0;
 // and bond angle, O3 by distance, bond angle and torsion, the geometry of
 // the example's atoms. Chi turns the molecule in the mirror plane that
 // holds S, O1 and O2 (the tilts Theta and Phi, which move them off it, are
-// kept): the centre x and z, Chi and the torsion are refined.
+// kept): the centre x and z, Chi and the torsion are refined. The angles
+// are given in radians, or with DEG 1 in degrees, as the listings give them.
 struct Molecule {
   double xo = 0.063, zo = 0.684;  // centre (the S atom), y on the mirror at 1/4
   double theta = 1.5707963, phi = -1.5707963, chi = -1.1305404;
   double tau = 2.1109760;  // torsion of O3 about O1-S against O2
+  bool degrees = false;
+  // An angle of the model in the unit of the control file.
+  double Angle(double radians) const { return degrees ? radians * 180.0 / 3.14159265358979 : radians; }
+  // The angle as the control file gives it (degrees take a wider field).
+  std::string Field(double radians) const { return degrees ? Fixed(" %9.4f", Angle(radians)) : F(radians); }
 };
 
 std::string Molecule_Block(const Molecule& m) {
   std::string block = Pb_Block();
-  block += "S1     S       0.00000  0.25000  0.00000  0.40000  0.50000  4.00000" + F(m.theta) + F(m.phi) +
-           "   0\n";
+  auto angle = [&m](double radians) { return m.Field(radians); };
+  block += "S1     S       0.00000  0.25000  0.00000  0.40000  0.50000  4.00000" + angle(m.theta) +
+           angle(m.phi) + "   0\n";
   block += "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
-  block += "    0.00000  0.00000  0.00000" + F(m.xo) + "  0.25000" + F(m.zo) + F(m.chi) +
-           "  0.00000     0     0\n";
+  block += "    0.00000  0.00000  0.00000" + F(m.xo) + "  0.25000" + F(m.zo) + angle(m.chi) +
+           "  0.00000     " + (m.degrees ? "1" : "0") + "     0\n";
   block += "                0.00     0.00     0.00    11.00     0.00    21.00    31.00\n";
   struct Member {
     const char* label;
@@ -163,17 +170,21 @@ std::string Molecule_Block(const Molecule& m) {
     block += std::string(a.label) + "     O       0.00000  0.00000  0.00000" + F(a.b) + F(a.occ) +
              F(a.refs[0]) + F(a.refs[1]) + F(a.refs[2]) + "   0\n";
     block += "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
-    block += "   " + F(a.z[0]) + F(a.z[1]) + F(a.z[2]) + "  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+    block += "   " + F(a.z[0]) + m.Field(a.z[1]) + m.Field(a.z[2]) +
+             "  0.00000  0.00000  0.00000  0.00000  0.00000\n";
     block += std::string("                0.00     0.00") + (a.refs[2] != 0 ? "    41.00" : "     0.00") +
              "\n";
   }
   return block;
 }
 
-TEST(PbSO4_Rigid_Refine_Back, ZmatrixMolecule) {
+// The molecule refined back, its angles given in radians or in degrees: the
+// final list gives the refined values in the unit of the control file.
+void Refine_Molecule_Back(bool degrees) {
   std::string example;
   const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-zmatrix-", example);
-  const Molecule model;
+  Molecule model;
+  model.degrees = degrees;
   Molecule start = model;
   start.xo += 0.005;
   start.zo -= 0.005;
@@ -187,10 +198,14 @@ TEST(PbSO4_Rigid_Refine_Back, ZmatrixMolecule) {
   Refine_Back(dir, control(model), control(start),
               {{"X_RGB_S1_ph1", model.xo},
                {"Z_RGB_S1_ph1", model.zo},
-               {"ChRGB_S1_ph1", model.chi},
-               {"PhiIn_S4_ph1", model.tau}});
+               {"ChRGB_S1_ph1", model.Angle(model.chi)},
+               {"PhiIn_S4_ph1", model.Angle(model.tau)}});
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
+
+TEST(PbSO4_Rigid_Refine_Back, ZmatrixMolecule) { Refine_Molecule_Back(false); }
+
+TEST(PbSO4_Rigid_Refine_Back, ZmatrixMoleculeInDegrees) { Refine_Molecule_Back(true); }
 
 // SO4 as a TLS group about S with the oxygens at the spherical coordinates
 // of the example's geometry, the atoms without B of their own: the centre x

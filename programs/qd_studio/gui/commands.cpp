@@ -32,12 +32,6 @@ namespace {
 
 constexpr int Export_Width = 600, Export_Height = 480;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
-
 // A colour from the chooser (0-255 a component, divided by 256); false
 // when it was cancelled.
 bool Chosen_Colour(vs::Rgba& colour) {
@@ -49,12 +43,12 @@ bool Chosen_Colour(vs::Rgba& colour) {
   return true;
 }
 
-// The name chosen in a file dialog; blank when cancelled.
+// The name chosen in a file dialog, as it was given; blank when cancelled.
 std::string Chosen_File(const char* filter, int flags, const std::string& start, const char* title) {
   std::string name = start;
   kit::WSelectFile(filter, flags, name, title);
   if (kit::WInfoCommonDialog() != kit::Common_OK) return {};
-  return Trimmed(name);
+  return name;
 }
 
 const kit::Save_Words Qst_Words{.what = "file", .title = "Save QdStudio files", .why = ""};

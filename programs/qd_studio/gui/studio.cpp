@@ -105,7 +105,9 @@ bool Load(Studio& s, bool new_view) {
 }
 
 bool Is_Qst(const std::string& file) {
-  std::string upper = file;
+  // The kind is the ending's, blanks after it aside: "job.qst " is a scene
+  // (of that name, its blank kept).
+  std::string upper = file.substr(0, file.find_last_not_of(' ') + 1);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".QST") == 0;
 }
@@ -127,13 +129,7 @@ bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_typ
 }
 
 std::string Command_Line_File(const std::string& argument) {
-  std::string name = argument;
-  if (!name.empty() && name.front() == '"') name.front() = ' ';
-  const std::size_t last = name.find_last_not_of(' ');
-  if (last != std::string::npos && name[last] == '"') name[last] = ' ';
-  const std::size_t first = name.find_first_not_of(' ');
-  name = first == std::string::npos ? std::string() : name.substr(first);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string name = kit::Argument_File(argument);
   std::string upper = argument;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!name.empty() && upper.find(".QST") == std::string::npos && upper.find(".VDF") == std::string::npos)

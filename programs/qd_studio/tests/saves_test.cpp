@@ -110,6 +110,15 @@ fs::path Cell_First_File() {
   return file;
 }
 
+// The scene named with a blank at an end of its name, or by bytes that are
+// no UTF-8, is the file saved, never the file of the name trimmed beside
+// it; in a folder deeper than the system names it is saved or refused.
+TEST(Qd_Studio_Saves, TheFileSavedIsTheOneNamed) {
+  const fs::path file = Cell_First_File();
+  cases::Expect_Names_Are_Kept(Studio, file, {sc::Menu(gui::Hide_Cell_Tool)});
+  fs::remove_all(file.parent_path());
+}
+
 TEST(Qd_Studio_Saves, AMarkedCellLineIsWrittenOnce) {
   const fs::path file = Cell_First_File();
   cases::Expect_The_Mark_Is_The_Files(Studio, file, {sc::Menu(gui::Hide_Cell_Tool)});
@@ -160,6 +169,16 @@ namespace {
 TEST(Saves_Screen_Test, AGoneFileIsSaidGone) {
   const kit::qt::testing::On_A_Window window;
   cases::Expect_A_Gone_File_Is_Said_Gone(Studio, fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst");
+}
+
+// On a window: the scene named with a blank at an end of its name, or by
+// bytes that are no UTF-8, is the file saved; in a folder deeper than the
+// system names it is saved or refused.
+TEST(Saves_Screen_Test, TheFileSavedIsTheOneNamed) {
+  const kit::qt::testing::On_A_Window window;
+  const fs::path file = Cell_First_File();
+  cases::Expect_Names_Are_Kept(Studio, file, {sc::Menu(gui::Hide_Cell_Tool)});
+  fs::remove_all(file.parent_path());
 }
 
 // On a window: a marked CELL line is written once when the cell is hidden.

@@ -35,8 +35,11 @@ TEST(Studio, CommandLineFileTakesTheQstEnding) {
       {"structure.VDF", "structure.VDF"},
       {"STRUCTURE.qst", "STRUCTURE.qst"},
       {"x.qst.bak", "x.qst.bak"},
-      {"\"  my file\"", "my file.qst"},
-      {"  a.vdf", "a.vdf"},
+      // The quotes around a name go; its blanks are its own.
+      {"\"my file\"", "my file.qst"},
+      {"\"  my file\"", "  my file.qst"},
+      {"  a.vdf", "  a.vdf"},
+      {"a.qst ", "a.qst "},
       {"", ""},
   };
   for (const auto& [argument, file] : cases) EXPECT_EQ(gui::Command_Line_File(argument), file) << argument;

@@ -102,6 +102,19 @@ void Expect_Named_Jobs_Run(bool window) {
        {"-script=x.pcr", "-script=x.dat", "-script=x.prf", "x.prf"},
        "-script=x",
        "-script=x.prf"},
+      // A name is its bytes to the programs started, those that are no
+      // UTF-8 and a blank at its start among them, beside the files of the
+      // names it would be taken for.
+      {"bytes",
+       {"\xff\xfeq.pcr"},
+       {"\xff\xfeq.pcr", "\xff\xfeq.dat", "\xff\xfeq.prf", "\xef\xbf\xbd\xef\xbf\xbdq.pcr"},
+       "\xff\xfeq",
+       "\xff\xfeq.prf"},
+      {"blank",
+       {" pbso4.pcr"},
+       {" pbso4.pcr", " pbso4.dat", " pbso4.prf", "pbso4.pcr"},
+       " pbso4",
+       " pbso4.prf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +138,20 @@ void Expect_Named_Jobs_Run(bool window) {
     EXPECT_NE(Text_Of(r.home / ".qds" / "tqd.set").find("LastDirectory = " + work + "\n"), std::string::npos);
     for (const std::string& f : c.files) EXPECT_EQ(Text_Of(other / f), "other\n") << f;
   }
+}
+
+// A job chosen by a control file of another name than its code's (a blank
+// after its ending) beside the code's own is not refined: said, and qd2k
+// is not started on the other file.
+TEST(Qdtoolbar_Launches, AControlFileOfAnotherNameIsNotRefinedInItsStead) {
+  const Toolbar_Run r = Run_Toolbar("qdtb_launch_trailing", false, "", {"pbso4.pcr "},
+                                    {"pbso4.pcr ", "pbso4.pcr", "pbso4.dat"});
+  EXPECT_FALSE(fs::exists(r.log / "qd2k.args")) << r.screen;
+  EXPECT_NE(
+      r.screen.find("The refinement of the job pbso4 reads the control file \"pbso4.pcr\", not the job's "
+                    "file \"pbso4.pcr \": the job is not refined"),
+      std::string::npos)
+      << r.screen;
 }
 
 TEST(Qdtoolbar_Launches, NamedJobRunsAfterTheEndOfOptionsOnTheScriptedView) { Expect_Named_Jobs_Run(false); }

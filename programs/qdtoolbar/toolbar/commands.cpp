@@ -41,7 +41,7 @@ const Command_Entry* Find_Command(int id) {
 std::vector<std::string> Job_File(const char* type) {
   const std::string& j = Settings().job_code;
   if (!type || j.empty()) return {};
-  if (File_Exists(j + type)) return {j + type};
+  if (const std::string file = Job_File_Of_Type(type); File_Exists(file)) return {file};
   // Importa takes the job's structure file when there is no buffer file.
   if (std::string(type) == ".buf" && File_Exists(j + ".cif")) return {j + ".cif"};
   return {};

@@ -1,4 +1,5 @@
 // The working directory and the current job.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -76,6 +77,23 @@ bool Set_Job_From_Path(std::string_view path) {
   s.job_file_name = p.substr(sep + 1);
   Split_Name(s.job_file_name, true);
   return true;
+}
+
+std::string Job_File_Of_Type(std::string_view type) {
+  const Toolbar_Settings& s = Settings();
+  const std::string& name = s.job_file_name;
+  const std::string wanted(type.substr(type.empty() || type.front() != '.' ? 0 : 1));
+  const auto dot = name.rfind('.');
+  if (!s.job_code.empty() && dot != std::string::npos && name.compare(0, dot, s.job_code) == 0) {
+    std::string ending = name.substr(dot + 1);
+    while (!ending.empty() && ending.back() == ' ') ending.pop_back();
+    const auto same = [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    if (ending.size() == wanted.size() && std::equal(ending.begin(), ending.end(), wanted.begin(), same))
+      return name;
+  }
+  return s.job_code + std::string(type);
 }
 
 void Clear_Job() {

@@ -7,6 +7,7 @@
 
 #include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
+#include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace qdtoolbar::toolbar {
@@ -52,6 +53,16 @@ void Run_Refinement_Job() {
     return;
   }
   const std::string& j = s.job_code;
+  // The refinement reads the job's code.pcr: a job chosen by a control
+  // file of another name (a blank after its ending) beside it is not what
+  // it would read.
+  if (const std::string control = Job_File_Of_Type(".pcr");
+      control != j + ".pcr" && File_Exists(j + ".pcr")) {
+    detail::Report("Error Message", "The refinement of the job " + j + " reads the control file \"" + j +
+                                        ".pcr\", not the job's file \"" + control +
+                                        "\": the job is not refined");
+    return;
+  }
   if (!File_Exists(j + ".pcr")) {
     s.job_code.clear();
     Launch_Refinement(program, Launch_Go_On);

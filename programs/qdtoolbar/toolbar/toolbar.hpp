@@ -94,6 +94,11 @@ void Read_Command_Line_Job(const std::vector<std::string>& args, const std::stri
 // type is upper-cased. A path without a separator changes nothing (false).
 bool Set_Job_From_Path(std::string_view path);
 void Clear_Job();
+// The job's file of a type (".pcr"): the job's own file when it is of that
+// type (its ending in any case, blanks after the ending aside: "job.pcr "
+// is the job's control file, by that name, its blank kept), else the
+// code's file of that type.
+std::string Job_File_Of_Type(std::string_view type);
 
 // ---- program launcher ----
 

@@ -65,9 +65,9 @@ void Open_Output(int unit, const std::string& name) {
 int Redux_Main(const std::vector<std::string>& args) {
   Control = Reduction_Control{};
   Reduction_Control& c = Control;
-  std::string arg = args.empty() ? std::string() : vdl::Fit(args[0], 132);
-  // The whole argument names the job: a quoted name may hold blanks.
-  arg = vdl::Trimmed(arg, vdl::Trim::Both);
+  // The whole argument names the job, as given: a name may hold blanks,
+  // at its ends too; blanks alone name none.
+  std::string arg = args.empty() || vdl::Trimmed(args[0], vdl::Trim::Both).empty() ? std::string() : args[0];
   std::vector<std::string> lines;
   // The control file given with its extension or without it.
   if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".red") == 0) arg.resize(arg.size() - 4);

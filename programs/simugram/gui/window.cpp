@@ -74,11 +74,11 @@ void Read_Calc_File() {
   Simugram_State& st = State();
   Calc_File = kit::Text_File{};
   // A save of the file cut off is finished before the settings read it.
-  kit::Finish_Cut_Save(vdl::Trimmed(st.file_name, vdl::Trim::Both));
+  kit::Finish_Cut_Save(st.file_name);
   model::Read_Powder_Calc_File(st);
   if (Failed()) return;
-  const std::string name = vdl::Trimmed(st.file_name, vdl::Trim::Both);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vdf") == 0 &&
+  const std::string& name = st.file_name;
+  if (model::Job_Code_Of(name) == st.job_code && name.compare(st.job_code.size(), 4, ".vdf") == 0 &&
       kit::Read_Text_File(name, Calc_File))
     Calc_File.base = model::Powder_Calc_Lines(st);
   Show_Calc_Settings();
@@ -229,8 +229,9 @@ void Select_Work_Directory() {
 }
 
 void Print_File() {
-  const std::string name = vdl::Trimmed(State().file_name, vdl::Trim::Both);
-  if (name.empty() || !records::File_Exists(name)) return Error_Box("There is no calculation file to print");
+  const std::string name = State().file_name;
+  if (vdl::Trimmed(name, vdl::Trim::Both).empty() || !records::File_Exists(name))
+    return Error_Box("There is no calculation file to print");
   if (graphics::IGrHardcopyTextFile(name)) return;
   const std::string why = graphics::Print_Refusal();
   Error_Box("The file " + name + " could not be printed" + (why.empty() ? "" : ": " + why));

@@ -172,8 +172,8 @@ std::span<const std::string_view> Calc_File_Keywords() {
 
 void Read_Powder_Calc_File(Simugram_State& st) {
   st.run_state = 0;
-  std::string name = Trimmed(st.file_name, Trim::Both);
-  if (name.empty()) {
+  std::string name = st.file_name;
+  if (Trimmed(name, Trim::Both).empty()) {
     st.run_state = -1;
     return;
   }
@@ -333,8 +333,13 @@ std::string Calc_Line_Key(std::string_view line) {
 }
 
 std::string Calc_File_Name(Simugram_State& st) {
-  if (!Trimmed(st.job_code, Trim::Both).empty()) st.file_name = Trimmed(st.job_code, Trim::Trailing) + ".vdf";
-  return Trimmed(st.file_name, Trim::Both);
+  // A calculation file read keeps its name whole ("job.vdf " is its own
+  // file); any other file of the job (its CIF) is saved as the job's .vdf.
+  const std::string ending = st.file_name.substr(std::min(st.job_code.size(), st.file_name.size()));
+  const bool read_vdf = !st.job_code.empty() && Job_Code_Of(st.file_name) == st.job_code &&
+                        vdl::strings::Upper_Copy(ending.substr(0, 4)) == ".VDF";
+  if (!Trimmed(st.job_code, Trim::Both).empty() && !read_vdf) st.file_name = st.job_code + ".vdf";
+  return Trimmed(st.file_name, Trim::Both).empty() ? std::string() : st.file_name;
 }
 
 void Write_Powder_Calc_File(Simugram_State& st) {

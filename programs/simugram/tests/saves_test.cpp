@@ -95,6 +95,15 @@ TEST(Simugram_Saves, SaveAsAndTheTemplateLandWhereChosen) {
   EXPECT_EQ(sc::Choosers().back().proposed, "SrTiO3_Template.vdf");
 }
 
+// The calculation file named with a blank at an end of its name, or by
+// bytes that are no UTF-8, is the file saved, never the file of the name
+// trimmed beside it; in a folder deeper than the system names it is saved
+// or refused.
+TEST(Simugram_Saves, TheFileSavedIsTheOneNamed) {
+  cases::Expect_Names_Are_Kept(Simugram, fs::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf",
+                               {sc::Type(gui::F_Title, "an edited title")});
+}
+
 // The Title line marked by a byte-order mark: the edit writes that line
 // once, the mark stays the file's. A title typed longer than the
 // calculation file keeps is cut to its 140 characters, and said, and so is

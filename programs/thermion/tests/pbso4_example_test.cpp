@@ -296,7 +296,7 @@ TEST(Pbso4Example, ACostThatIsNotANumberStopsTheSearch) {
     SCOPED_TRACE(several ? "four configurations" : "one configuration");
     std::string job = Example_Job();
     Replace(job, "Atom Pb   Pb   0.50000 0.25000 0.50000 1.48000 0.50000",
-            "Atom Pb   Pb   0.50000 0.25000 0.50000 1.48000 1.0E+30");
+            "Atom Pb   Pb   0.50000 0.25000 0.50000 1.48000 1.0E+19");
     if (several) Replace(job, "Algor_T  0  1  40", "Algor_T  0  4  10");
     job += "QST_CMD  box -0.1 1.1 -0.1 1.1 -0.1 1.1\n";
     const fs::path dir = Example_Folder(job);
@@ -305,7 +305,7 @@ TEST(Pbso4Example, ACostThatIsNotANumberStopsTheSearch) {
     for (const char* named :
          {" => The cost F2obs-F2cal of a configuration is not a number (NaN): the annealing stops",
           "    The configuration: ", " => The value of the cost term f2obs-f2cal is not a number",
-          "the largest field is Occ of Pb, 1.0000E+30"}) {
+          "the largest field is Occ of Pb, 1.0000E+19"}) {
       EXPECT_NE(screen.find(named), std::string::npos) << named << "\n" << screen;
     }
     EXPECT_EQ(screen.find("NT:"), std::string::npos) << screen;  // no temperature of NaN listed

@@ -74,11 +74,15 @@ bool Read_Keyword_Values(const std::vector<std::string>& lines, std::size_t i, c
 // The longest cell edge taken, A: far beyond any crystal's, and short
 // enough for the bounds of the search's parent reflections to be numbers.
 constexpr float Max_Cell_Edge = 1.0e4f;
+// The shortest, A: far below any crystal's, and long enough for the
+// reciprocal cell and the agreement of the solutions to be numbers.
+constexpr float Min_Cell_Edge = 1.0e-2f;
 
 // Whether the six values are the edges and angles of a cell.
 bool Forms_A_Cell(const std::array<float, 6>& c) {
   for (std::size_t k = 0; k < 3; ++k)
-    if (!(c[k] > 0.0f && c[k] <= Max_Cell_Edge) || !(c[k + 3] > 0.0f && c[k + 3] < 180.0f)) return false;
+    if (!(c[k] >= Min_Cell_Edge && c[k] <= Max_Cell_Edge) || !(c[k + 3] > 0.0f && c[k + 3] < 180.0f))
+      return false;
   const double ca = std::cos(c[3] * Deg_To_Rad), cb = std::cos(c[4] * Deg_To_Rad),
                cg = std::cos(c[5] * Deg_To_Rad);
   return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 0.0;
@@ -355,7 +359,7 @@ void Read_Sat_File(bool& error) {
         return;
       if (!Forms_A_Cell(c))
         return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
-                                     ": the CELL values form no cell (lengths above 0 and at most 10000 A, "
+                                     ": the CELL values form no cell (lengths from 0.01 to 10000 A, "
                                      "angles within 0..180 degrees that close a cell)");
       cell_read = true;
     } else if (keyword == "HARMONIC") {

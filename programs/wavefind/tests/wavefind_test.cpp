@@ -147,6 +147,13 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
       {"cell 1e308", "CELL 5 5 1e308 90 90 90\n" + list,
        " => bad.sat, line 1: field 3 of CELL, '1e308', is not a number"},
       {"cell no cell", "CELL 5 5 5 90 170 170\n" + list, " => bad.sat, line 1: the CELL values form no cell"},
+      // Edges below what the reciprocal cell resolves, and one whose square
+      // passes the reals.
+      {"cell 1e-20", "CELL 1e-20 5 5 90 90 90\n" + list, " => bad.sat, line 1: the CELL values form no cell"},
+      {"cell 1e-38", "CELL 5 1e-38 5 90 90 90\n" + list, " => bad.sat, line 1: the CELL values form no cell"},
+      {"cell 1e20", "CELL 5 5 1e20 90 90 90\n" + list,
+       " => bad.sat, line 1: field 3 of CELL, '1e20', is too large a number to give results (its square passes "
+       "the largest real, 1.8E+19)"},
       {"cell past the edge", "CELL 5 5 20000 90 90 90\n" + list,
        " => bad.sat, line 1: the CELL values form no cell"},
       {"d list decimal comma", cell + "D_LIST 2\n2,695963\n3.1\n",

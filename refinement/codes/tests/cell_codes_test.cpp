@@ -151,6 +151,48 @@ TEST(CellCodes, CellsRefinedThroughTheirConstants) {
   }
 }
 
+// A cell whose coupled angles are all fixed right angles keeps them through
+// the metric; cells that parameter numbers tie, in any phase and pattern,
+// are refined one way: through their constants when one of them needs it.
+TEST(CellCodes, TiedCellsAreRefinedOneWay) {
+  const int32_t nphase = qd::Pcr.NPHASE, npatt = qd::Dim.NPATT;
+  qd::Pcr.NPHASE = 3;
+  qd::Dim.NPATT = 2;
+  const Six right{4.87f, 4.87f, 3.31f, 90, 90, 90}, oblique{4.87f, 4.87f, 3.31f, 90, 95, 90};
+  auto set = [](int32_t j, int32_t p, int laue, const Six& cell, std::array<int32_t, 6> numbers) {
+    qd::Phase(j).Laue = laue;
+    qd::Phase(j).Spg.Setting_Choice = "";
+    qd::Phase_Pat(j, p).Cell_Constants = cell;
+    for (int i = 0; i < 6; ++i) qd::Phase_Param_No(j, 6 + i, p) = numbers[static_cast<std::size_t>(i)];
+  };
+  auto direct = [](int32_t j, int32_t p) { return qd::codes::Cell_Refined_Directly(j, p); };
+  // A tetragonal nuclear cell and a triclinic magnetic one at right angles.
+  set(1, 1, 5, right, {4, 4, 6, 0, 0, 0});
+  set(2, 1, 1, right, {4, 4, 6, 0, 0, 0});
+  set(3, 1, 3, right, {7, 8, 9, 0, 0, 0});
+  set(1, 2, 5, right, {0, 0, 0, 0, 0, 0});
+  set(2, 2, 1, right, {0, 0, 0, 0, 0, 0});
+  set(3, 2, 3, right, {0, 0, 0, 0, 0, 0});
+  EXPECT_FALSE(direct(1, 1));
+  EXPECT_FALSE(direct(2, 1));
+  // The triclinic cell with beta fixed at 95 degrees: both tied cells go
+  // through their constants, the untied one through its metric.
+  set(2, 1, 1, oblique, {4, 4, 6, 0, 0, 0});
+  EXPECT_TRUE(direct(2, 1));
+  EXPECT_TRUE(direct(1, 1));
+  EXPECT_FALSE(direct(3, 1));
+  // A chain: the orthorhombic cell of pattern 2 shares c with the
+  // tetragonal cell there, whose a is tied to the oblique cell.
+  set(1, 2, 5, right, {4, 4, 10, 0, 0, 0});
+  set(3, 2, 3, right, {11, 12, 10, 0, 0, 0});
+  EXPECT_TRUE(direct(3, 2));
+  EXPECT_FALSE(direct(3, 1));
+  for (int32_t j = 1; j <= 3; ++j)
+    for (int32_t p = 1; p <= 2; ++p) set(j, p, 0, Six{}, {0, 0, 0, 0, 0, 0});
+  qd::Pcr.NPHASE = nphase;
+  qd::Dim.NPATT = npatt;
+}
+
 // The derivatives of 1/d^2 by the cell constants equal those of the metric
 // of the constants taken apart by central differences.
 TEST(CellCodes, DirectCellGradientEqualsTheMetricsDifferences) {

@@ -103,7 +103,7 @@ TEST_F(Cycle_Listing_Test, EveryQuantityMovesByItsRelaxedShiftAndIsRecorded) {
   EXPECT_TRUE(units.Lines(2).empty());
 }
 
-TEST_F(Cycle_Listing_Test, AnOutOfRangeSigmaPrintsAsterisksAndTheLimitsAreListed) {
+TEST_F(Cycle_Listing_Test, AnOutOfRangeSigmaPrintsWiderAndTheLimitsAreListed) {
   qd::Pcr.NRELL = 1;
   qd::Arr.NUMPAR(1) = 1;
   qd::Arr.VLIM1(1) = 0.0f;
@@ -115,7 +115,10 @@ TEST_F(Cycle_Listing_Test, AnOutOfRangeSigmaPrintsAsterisksAndTheLimitsAreListed
   const std::vector<std::string> out = units.Lines(7), sum = units.Lines(8);
   EXPECT_TRUE(Has(out, " =>  Convergence reached at this CYCLE !!!!"));
   EXPECT_TRUE(Has(out, "  -> Parameter no.:   1 Fixed to:     0.2000"));
-  EXPECT_TRUE(Has(sum, " Pb      0.20000(****)  0.00000(   0)  0.00000(   0)  1.438( 10)  0.000(  0)    0"));
+  // The sigma's digits too many for their columns go out wider after a
+  // blank, never as asterisks.
+  EXPECT_TRUE(
+      Has(sum, " Pb      0.20000( 50000)  0.00000(   0)  0.00000(   0)  1.438( 10)  0.000(  0)    0"));
 }
 
 TEST_F(Cycle_Listing_Test, AMicroabsorptionOutOfRangeGoesBackWithItsMultiplierHalved) {

@@ -74,7 +74,9 @@ TEST(PropagationVectors, ShiftedOncePerCycleAndListed) {
       EXPECT_EQ(line.find_first_not_of(' ', 105 + want.size()), std::string::npos);
     }
     EXPECT_EQ(rec.front(), "VECK 1   0.50000   0.50000   0.51000");
-    EXPECT_EQ(rec[1], "SIGM    0.00000   0.00000   0.00100");
+    // The value's standard deviation: |c| sqrt(RJAC), the value moving by c
+    // times the parameter.
+    EXPECT_EQ(rec[1], "SIGM    0.00000   0.00000   0.00050");
     qd::Deallocate_Refinement_Arrays();
   }
 }

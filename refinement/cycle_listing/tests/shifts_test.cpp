@@ -113,7 +113,7 @@ TEST_F(Shifts_Test, TheLimitsBlockListsEveryClippedParameter) {
                                          " => WARNING!! the following parameters have gone out of limits!",
                                          "",
                                          "  -> Parameter no.:   3 Fixed to:     0.0000",
-                                         "  -> Parameter no.: *** Fixed to:     2.5000",
+                                         "  -> Parameter no.:  1000 Fixed to:     2.5000",
                                          " "};
   EXPECT_EQ(units.Lines(7), want);
   EXPECT_EQ(units.Lines(8), want);

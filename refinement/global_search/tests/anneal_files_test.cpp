@@ -263,7 +263,7 @@ TEST_F(Anneal_Files, LogConfigurationAndMovieFiles) {
 }
 
 // The screen and listing lines of a search: start, one temperature, the
-// best configurations (a rank never filled prints its cost as asterisks).
+// best configurations (a rank never filled is said to be, and ends the list).
 TEST_F(Anneal_Files, ReportsOnScreenAndListings) {
   qd::Pcr.NRELL = 9;
   for (int32_t i = 1; i <= 9; ++i) {
@@ -325,13 +325,7 @@ TEST_F(Anneal_Files, ReportsOnScreenAndListings) {
       " =>           9",
       " =>      0.9000",
       "  ",
-      " =>  Sol#: 2 <R-factor(F2)>: ******** ::",
-      " =>    Par_1_lo Par_2_lo Par_3_lo Par_4_lo Par_5_lo Par_6_lo Par_7_lo Par_8_lo",
-      " =>           1        2        3        4        5        6        7        8",
-      " =>      0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000",
-      " =>    Par_9_lo",
-      " =>           9",
-      " =>      0.0000",
+      " =>  Sol#: 2 and after: no configuration found",
   };
   EXPECT_EQ(screen, expected_screen);
 

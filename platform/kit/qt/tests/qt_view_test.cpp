@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -33,6 +34,7 @@
 
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/kit/qt/bytes.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
 #include "platform/kit/windows.hpp"
 
@@ -541,6 +543,58 @@ TEST_F(Qt_View_Test, GridColumnsTakeTheirTemplatesWidths) {
   const int narrow = grid->columnWidth(0), wide = grid->columnWidth(1);
   EXPECT_GT(narrow, 20);
   EXPECT_NEAR(wide, 3 * narrow, 2);
+  WDialogUnload();
+}
+
+// The kit's bytes go to Qt's text and back unchanged, those that are no
+// UTF-8 too; a UTF-8 text is Qt's own.
+TEST(Qt_Bytes, ATextGoesToQtAndBackAsItsBytes) {
+  const std::string cases[] = {"plain",
+                               "d\xc3\xa9j\xc3\xa0",
+                               "\xf0\x9f\x98\x80 four",
+                               "\xff\xfeq.pcr",
+                               "\xc3",
+                               "\xe2\x82",
+                               "\xed\xb2\x80",
+                               "\xc0\xaf",
+                               "\xf4\x90\x80\x80",
+                               std::string("a\0b", 3),
+                               " blank ",
+                               "\x80\xbf"};
+  for (const std::string& bytes : cases) {
+    const QString text = kit::qt::Text_Of(bytes);
+    EXPECT_EQ(kit::qt::Bytes_Of(text), bytes) << bytes;
+  }
+  EXPECT_EQ(kit::qt::Text_Of("d\xc3\xa9j\xc3\xa0"), QString::fromUtf8("d\xc3\xa9j\xc3\xa0"));
+  EXPECT_EQ(kit::qt::Bytes_Of(QString::fromUtf8("\xf0\x9f\x98\x80")), "\xf0\x9f\x98\x80");
+}
+
+// A chooser's path names the file on the disk: a name of a folder's file
+// that is no UTF-8, which Qt spells with U+FFFD, is that file's bytes; a
+// part of the path that is no entry stays as spelt (a file to make).
+TEST_F(Qt_Io_Test, AChosenNameIsTheFileOnTheDisk) {
+  std::filesystem::create_directories(dir / "sub\xfe");
+  std::ofstream(dir / "sub\xfe" / "\xff\xfeq.pcr") << "x\n";
+  const QString folder = QFile::decodeName(dir.c_str()) + QFile::decodeName("/sub\xfe/");
+  EXPECT_EQ(kit::qt::File_Of_Chooser_Path(folder + QFile::decodeName("\xff\xfeq.pcr")),
+            (dir / "sub\xfe" / "\xff\xfeq.pcr").string());
+  EXPECT_EQ(kit::qt::File_Of_Chooser_Path(folder + QStringLiteral("new.pcr")),
+            (dir / "sub\xfe" / "new.pcr").string());
+}
+
+// A field that holds a name that is no UTF-8 keeps its bytes when the user
+// leaves it without typing.
+TEST_F(Qt_View_Test, AFieldLeftUntypedKeepsItsBytes) {
+  using namespace kit;
+  Show_Sizes_Dialog();
+  WDialogPutString(13, "\xff\xfeq.pcr ");
+  QApplication::processEvents();
+  auto* field = qobject_cast<QLineEdit*>(qt::Field_Widget(7, 13));
+  ASSERT_TRUE(field);
+  emit field->editingFinished();
+  std::string text;
+  WDialogGetString(13, text);
+  EXPECT_EQ(text, "\xff\xfeq.pcr ");
   WDialogUnload();
 }
 

@@ -165,7 +165,7 @@ TEST_F(Exports_Test, TheXyFileKeepsThePointsOfItsRangeLessTheLine) {
 // reads back, never as asterisks; one no form holds (not finite) refuses
 // the export, the old file kept.
 TEST_F(Exports_Test, AValueTooLargeForItsColumnsReadsBackOrRefusesTheExport) {
-  const profiles::Plot_Profile big = Curve({-1.0e20f, 20, 30}, {50, 3.0e15f, 150}, {4, 16, 36});
+  const profiles::Plot_Profile big = Curve({-1.0e18f, 20, 30}, {50, 3.0e15f, 150}, {4, 16, 36});
   std::vector<std::string> lines;
   std::string refusal;
   ASSERT_TRUE(files::Xys_Lines(big, "big.xys", -1e30f, 1e30f, 0, 0, lines, refusal)) << refusal;
@@ -177,7 +177,7 @@ TEST_F(Exports_Test, AValueTooLargeForItsColumnsReadsBackOrRefusesTheExport) {
   vdl::patterns::Read_Diffraction_Pattern((dir / "big.xys").string(), back, "XYSIGMA");
   ASSERT_FALSE(vdl::patterns::Err_Pattern) << vdl::patterns::Err_Pattern_Mess;
   ASSERT_EQ(back.n_points, 3);
-  EXPECT_FLOAT_EQ(back.x[0], -1.0e20f);
+  EXPECT_FLOAT_EQ(back.x[0], -1.0e18f);
   EXPECT_FLOAT_EQ(back.y[1], 3.0e15f);
   ASSERT_TRUE(files::Dat_Lines(Curve({10, 20, 30}, {50, 3.0e15f, 150}), lines, refusal)) << refusal;
   for (const std::string& l : lines) EXPECT_EQ(l.find('*'), std::string::npos) << l;

@@ -102,7 +102,7 @@ TEST_F(Openers_Test, ASecondProfileFileReplacesTheFirstOnlyWhenAsked) {
   EXPECT_EQ(list.profiles[1].n_points, 300);
 
   EXPECT_FALSE(files::gui::Open_Prf_File(Data("none.prf")));
-  EXPECT_EQ(Last_Box(), "ERROR 00: File not found");
+  EXPECT_EQ(Last_Box(), "ERROR 00: File not found: " + Data("none.prf"));
   EXPECT_EQ(list.nperfiles, 1);
 }
 

@@ -429,7 +429,7 @@ TEST_F(Patterns_Test, RawFilesGiveOneProfileADetector) {
     EXPECT_EQ(List().nperfiles, before);
   }
   EXPECT_FALSE(files::Read_Raw_ORX_File((dir / "none.md20").string(), 3, List(), message));
-  EXPECT_EQ(message, "ERROR 00: File not found");
+  EXPECT_EQ(message, "ERROR 00: File not found: " + (dir / "none.md20").string());
   List().nperfiles = profiles::Max_Profiles - 2;
   EXPECT_FALSE(files::Read_Raw_ORX_File(raw, 3, List(), message));
   EXPECT_EQ(List().nperfiles, profiles::Max_Profiles - 2);

@@ -157,7 +157,7 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"ATOM C 1 1/3 2/3 0.25 0.5 1/2", "ATOM C 1 1/3 2/3 0.25 0.5 1/2 0.7",
        "ERROR: the ATOM line takes a name, a number, x, y, z, Biso and the occupancy, and holds more: '0.7'"},
       // A cell edge past what a listing shows is no cell.
-      {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 2.0e5 120", "lengths must lie within 0..10000 A"},
+      {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 2.0e5 120", "lengths must lie within 0.01..10000 A"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.to.substr(0, 60));

@@ -438,7 +438,9 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
       {"SPGR F m -3 m\nKVEC 2147483647 0 0 X\n",
        "propagation vector at line 2 has component 1 ('2147483647') beyond 1000"},
       {"SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 1e8 0 0\n", "ATOM line 3 of site Fe has a coordinate"},
-      {"SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0 1e38 0\n", "ATOM line 3 of site Fe has a coordinate"},
+      // A coordinate whose square passes the reals is no number read.
+      {"SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0 1e38 0\n",
+       "The ATOM line 3 of site Fe: '1e38' is not a number"},
       {"SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 1\nAt   0 0 1e8\n",
        "coordinate that is no position in the cell at line 4"},
       // A word after a position, before its comment.

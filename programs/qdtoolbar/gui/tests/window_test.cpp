@@ -279,13 +279,18 @@ TEST_F(Window, HelpCommandsAndOnTop) {
   std::ofstream(dir / "q/Html/redux.html") << "<html></html>\n";
   std::ofstream(dir / "q/Docs/modalis.inf") << "Modalis notes\n";
   std::ofstream(dir / "q/Docs/valenz.inf") << "Valenz notes\n";
+  // A browser is no program of the suite: it is found on PATH, never in
+  // the suite's folder of programs.
+  fs::create_directories(dir / "path");
+  fs::copy_file("/bin/true", dir / "path/firefox");
   fs::copy_file("/bin/true", dir / "bin/firefox");
+  ::setenv("PATH", (dir / "path").c_str(), 1);
   s.browser_command = "firefox";
   s.editor_command.clear();
   Run({sc::Menu(40047), sc::Menu(gui::Cmd_Check_Updates), sc::Menu(40079), sc::Menu(40081),
        sc::Menu(gui::Cmd_Settings), sc::Tick(gui::Set_On_Top), sc::Press(1), sc::Menu(gui::Cmd_Exit)});
   ASSERT_EQ(tb::Launches().size(), 2u);
-  const std::string firefox = (dir / "bin/firefox").string();
+  const std::string firefox = (dir / "path/firefox").string();
   EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{firefox, s.help_folder + "redux.html"}));
   EXPECT_EQ(
       tb::Launches()[1].argv,

@@ -155,8 +155,9 @@ TEST(CostSelection, OptimisationLineWeightsAndSettings) {
   const std::pair<const char*, const char*> weights[] = {
       {"opti f2obs-f2cal 5e55",
        " => Error in the Optimize line: the weight '5e55' of f2obs-f2cal is not a number"},
+      // A weight whose square passes the reals is refused as it is read.
       {"opti f2obs-f2cal 3e38 fobs-fcal 3e38",
-       " => Error in the Optimize line: the weights add up to no finite number"},
+       " => Error in the Optimize line: the weight '3e38' of fobs-fcal is not a number"},
       {"opti f2obs-f2cal abc",
        " => Error in the Optimize line: the weight 'abc' of f2obs-f2cal is not a number"},
       {"opti f2obs-f2cal 0,5",
