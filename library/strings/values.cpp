@@ -432,8 +432,8 @@ std::string Not_A_Number(std::string_view keyword, std::size_t field, std::strin
   for (std::size_t k = 0; k < value.size() && held.empty(); ++k)
     if (value[k] != '\0' && !Plain_Byte(value[k])) held = " (it holds " + Character_Name(value, k) + ")";
   if (records::Past_Input_Reals(value))
-    return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) + "', " +
-           records::Too_Large_Number;
+    return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) +
+           "', " + records::Too_Large_Number;
   return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) + "'" +
          held + ", is not a number";
 }

@@ -732,13 +732,22 @@ void Block_Cell(const Block_Data& block, std::string_view file_name, cell::Cell_
   cell::Set_Crystal_Cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, frame.value_or("A"),
                          cell::Vec3R{sig[0], sig[1], sig[2]}, cell::Vec3R{sig[3], sig[4], sig[5]});
   // A cell that is not finite or has no volume is no cell for any program:
-  // the file and the line of its first length are named.
+  // the item of a value no cell holds is named with its line and value,
+  // else the file and the line of its first length.
   if (cell::Err_Cell) {
-    const Item* first = block.Find(names[0]);
-    Set_Err_Formats((first ? At_Line(file_name, first->line)
-                           : " => " + (file_name.empty() ? std::string() : std::string(file_name) + ": ")) +
-                    vdl::Trimmed(std::string(vdl::Used(cell::Err_Cell_Mess)), vdl::Trim::Both) +
-                    " (_cell_length_a to _cell_angle_gamma)");
+    const int bad = cell::Bad_Cell_Value({par[0], par[1], par[2]}, {par[3], par[4], par[5]});
+    const Item* item = block.Find(names[bad < 0 ? 0 : static_cast<std::size_t>(bad)]);
+    const std::string where = item ? At_Line(file_name, bad < 0 ? item->line : item->value.line)
+                                   : " => " +
+                                         (file_name.empty() ? std::string() : std::string(file_name) + ": ");
+    const std::string message = vdl::Trimmed(std::string(vdl::Used(cell::Err_Cell_Mess)), vdl::Trim::Both);
+    Set_Err_Formats(where + message +
+                    (bad < 0 || !item ? std::string(" (_cell_length_a to _cell_angle_gamma)")
+                                      : ": " + std::string(names[static_cast<std::size_t>(bad)]) + " " +
+                                            Quoted(item->value.text) +
+                                            (bad < 3 ? " is no length of a cell (above 0, its square and its "
+                                                       "inverse's within the reals)"
+                                                     : " is no cell angle")));
   }
 }
 

@@ -730,6 +730,15 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
       EXPECT_EQ(vdl::Used(tabbed.group.Hall_Symbol), vdl::Used(clean.group.Hall_Symbol))
           << changed[static_cast<std::size_t>(line - 1)];
     }
+    // A length below what a metric resolves names its item, line and value.
+    const int length = std::max(Line_Of(lines, "_cell_length_b "), Line_Of(lines, "_cell.length_b "));
+    if (length > 0) {
+      changed = lines;
+      const std::string& given = lines[static_cast<std::size_t>(length - 1)];
+      changed[static_cast<std::size_t>(length - 1)] = given.substr(0, given.find(' ')) + " 1e-38";
+      refused(changed, file + ", line " + std::to_string(length) +
+                           ": Bad cell parameters: _cell_length_b '1e-38' is no length of a cell");
+    }
     // Each angle that is not right, left out and given as 0; a right angle
     // the group fixes may be left out.
     Init_Err_Formats();

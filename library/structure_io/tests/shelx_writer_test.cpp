@@ -121,12 +121,13 @@ TEST(ShxWriter, JobLinesAndAtoms) {
   EXPECT_EQ(Written(s, 1, "tref.ins")[7], "TREF ");
 }
 
-TEST(ShxWriter, FieldsTooNarrowGiveAsterisks) {
+TEST(ShxWriter, FieldsTooNarrowAreNeverWrittenAsAsterisks) {
+  // The record writer refuses a number too wide for its field: no file
+  // holding asterisks is left.
   auto s = Silicon("F d -3 m");
   vdl::cell::Set_Crystal_Cell({12345.6f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, s.cell);
   const auto lines = Written(s, 0, "wide.ins", 1.54056f, 1000);
-  EXPECT_EQ(lines[1].substr(13, 9), "*********");
-  EXPECT_EQ(lines[2].substr(5, 3), "***");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("***"), std::string::npos) << line;
 }
 
 TEST(ShxWriter, ReusesTheUnitAndRewrites) {

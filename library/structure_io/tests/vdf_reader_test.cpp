@@ -257,6 +257,10 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
     EXPECT_FLOAT_EQ(glued.atoms.Atoms[0].Biso, 0.45f) << atom;
   }
   Load("CELL 4.1 4.1 4.1 90 99999999999 90\nSPGR P 1\n" + fe);
-  EXPECT_NE(Err_Formats_Mess.find("value 5 (beta) is no angle between 0 and 180"), std::string::npos)
+  EXPECT_NE(Err_Formats_Mess.find("value 5 (beta), '99999999999', is no angle between 0 and 180"),
+            std::string::npos)
+      << Err_Formats_Mess;
+  Load("CELL 4.1 1e-38 4.1 90 90 90\nSPGR P 1\n" + fe);
+  EXPECT_NE(Err_Formats_Mess.find("value 2 (b), '1e-38', is no length of a cell"), std::string::npos)
       << Err_Formats_Mess;
 }
