@@ -256,12 +256,19 @@ std::string At_Line(std::string_view file_name, int32_t line) {
 }
 
 // The fault of the block's syntax, or else the first loop whose values do
-// not fill whole rows, as the refusal of the block; empty when the block
-// reads and every loop is whole.
+// not fill whole rows or that holds a character showing as a blank, as the
+// refusal of the block; empty when the block reads and every loop is whole.
 std::string Loop_Fault(const Block_Data& block, std::string_view file_name) {
   if (!block.fault.empty()) return At_Line(file_name, block.fault_line) + block.fault;
   for (const Loop& l : block.loops) {
-    if (l.names.empty() || l.values.size() % l.names.size() == 0) continue;
+    if (l.names.empty()) continue;
+    // A character that shows as a blank (a no-break space) where a blank
+    // must stand between two values makes them one, or the value another.
+    for (const Token& v : l.values)
+      if (const std::size_t blank = Blank_Looking_At(v.text); !v.quoted && blank != std::string_view::npos)
+        return At_Line(file_name, v.line) + "the value '" + v.text + "' of the loop of " + l.names[0] +
+               " holds " + strings::Character_Name(v.text, blank) + " where a blank must stand";
+    if (l.values.size() % l.names.size() == 0) continue;
     // A value of numbers with commas between them ("0.1,0.2(3),4") is the
     // likely cause, several values written as one: named with its line. (A
     // loop short of values otherwise is named by the lines of its values.)

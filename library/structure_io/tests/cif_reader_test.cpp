@@ -711,6 +711,16 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
       changed[static_cast<std::size_t>(row)] = text;
       refused(changed,
               file + ", line " + std::to_string(row + 1) + ": the value '" + joined + "' of the loop of ");
+      // A no-break space between two values of the row joins them too.
+      const std::string& first_row = lines[static_cast<std::size_t>(row)];
+      const std::size_t gap = first_row.find(' ', first_row.find_first_not_of(' '));
+      if (gap != std::string::npos) {
+        changed = lines;
+        changed[static_cast<std::size_t>(row)] = first_row.substr(0, gap) + "\u00a0" +
+                                                 first_row.substr(gap + 1);
+        refused(changed, file + ", line " + std::to_string(row + 1) + ": the value '");
+        refused(changed, "holds U+00A0 (a no-break space) where a blank must stand");
+      }
     }
     // A tab among the parts of the symbol gives the same group.
     for (const std::string hm :
