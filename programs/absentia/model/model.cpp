@@ -140,6 +140,12 @@ std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_vi
   // would have replaced; one that is not a number, or a number more than
   // the keyword takes (a decimal comma), refuses the line.
   std::vector<std::string> refused;
+  // A keyword followed by a character that shows as a blank (a no-break
+  // space) is named with it, never read into its value.
+  if (const std::string first = vdl::strings::Upper_Copy(
+          Left_Trim(line).substr(0, Left_Trim(line).find(' ')));
+      !vdl::strings::Glued_Keyword(first, Keywords).empty())
+    return {vdl::strings::Unknown_Keyword(file, number, first, Keywords)};
   auto values = [&](std::size_t column, std::span<const records::Target> targets) {
     const std::string text = Columns(line, column);
     if (Trim(text).empty()) return false;

@@ -220,6 +220,8 @@ TEST_F(Absentia_Model, KeywordFileFillsTheSettings) {
       {"CELL 5 -6 7 90 95 90", " => bad.vdf, line 2: CELL value 2 '-6' is no cell length (0 or above)"},
       {"CELL 5 5 5*935", " => bad.vdf, line 2: CELL value 4 is no cell angle (from 0 to below 180 degrees)"},
       {"CEL 5 6 7 90 95 90", " => bad.vdf, line 2: unknown keyword CEL"},
+      {"FILE\u00a0thpp.hkl",
+       " => bad.vdf, line 2: unknown keyword FILE followed by U+00A0 (a no-break space), where a blank must stand"},
       {"THRES 3.0", " => bad.vdf, line 2: field 1 of THRE, 'S', is not a number"},
   };
   for (const auto& r : refused) {
