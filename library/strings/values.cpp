@@ -533,6 +533,20 @@ std::string_view Near_Keyword(std::string_view word, std::span<const std::string
   return {};
 }
 
+std::size_t Blank_Looking_At(std::string_view text) {
+  for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+    const auto b = [&](std::size_t i) {
+      return k + i < text.size() ? static_cast<unsigned char>(text[k + i]) : 0u;
+    };
+    if ((b(0) == 0xC2 && b(1) == 0xA0) ||
+        (b(0) == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8B) || b(2) == 0xAF)) ||
+        (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) || (b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) ||
+        (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF))
+      return k;
+  }
+  return std::string_view::npos;
+}
+
 std::string Character_Name(std::string_view text, std::size_t at) {
   if (at >= text.size()) return "the end of the line";
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };

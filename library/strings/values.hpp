@@ -242,6 +242,12 @@ std::string_view Glued_Keyword(std::string_view word, std::span<const std::strin
 // character 0x01".
 std::string Character_Name(std::string_view text, std::size_t at);
 
+// Where text holds a character that shows as a blank and is none (a
+// no-break space, U+00A0, U+2000 to U+200B, U+202F, U+205F, U+3000, U+FEFF),
+// which an editor may put for a blank: the byte it begins at, npos when it
+// holds none.
+std::size_t Blank_Looking_At(std::string_view text);
+
 // The word as the message of a first word that is none of the keywords
 // names it after "unknown keyword ": the word, with " (<keyword>?)" after it
 // when it is one letter away from one of them; a keyword glued to a

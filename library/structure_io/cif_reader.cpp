@@ -154,22 +154,6 @@ bool Is_Reserved(const Token& t) {
 
 bool Is_Name(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] == '_'; }
 
-// Where a data name holds a character that shows as a blank (a no-break
-// space an editor put after the name, U+00A0, U+2000 to U+200B, U+202F,
-// U+205F, U+3000, U+FEFF): the byte it begins at, npos when it holds none.
-std::size_t Blank_Looking_At(std::string_view name) {
-  for (std::size_t k = 0; k + 1 < name.size(); ++k) {
-    const auto b = [&](std::size_t i) {
-      return k + i < name.size() ? static_cast<unsigned char>(name[k + i]) : 0u;
-    };
-    if ((b(0) == 0xC2 && b(1) == 0xA0) || (b(0) == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8B || b(2) == 0xAF)) ||
-        (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) || (b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) ||
-        (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF))
-      return k;
-  }
-  return std::string_view::npos;
-}
-
 bool Is_Value(const Token& t) { return !Is_Name(t) && !Is_Reserved(t); }
 
 // The loops and items of the tokens. An unquoted item value followed on its
@@ -181,7 +165,7 @@ Block_Data Parse_Block(const std::vector<Token>& tokens, int32_t after_last) {
   // any case: "_cell.length_a" and "_cell_length_a" are two names).
   std::unordered_map<std::string, int32_t> given;
   const auto once = [&](const Token& t) {
-    if (const std::size_t blank = Blank_Looking_At(t.text);
+    if (const std::size_t blank = strings::Blank_Looking_At(t.text);
         blank != std::string_view::npos && block.fault.empty()) {
       block.fault = "the data name " + t.text.substr(0, blank) + " is followed by " +
                     strings::Character_Name(t.text, blank) + ", where a blank must stand";
@@ -265,7 +249,8 @@ std::string Loop_Fault(const Block_Data& block, std::string_view file_name) {
     // A character that shows as a blank (a no-break space) where a blank
     // must stand between two values makes them one, or the value another.
     for (const Token& v : l.values)
-      if (const std::size_t blank = Blank_Looking_At(v.text); !v.quoted && blank != std::string_view::npos)
+      if (const std::size_t blank = strings::Blank_Looking_At(v.text);
+          !v.quoted && blank != std::string_view::npos)
         return At_Line(file_name, v.line) + "the value '" + v.text + "' of the loop of " + l.names[0] +
                " holds " + strings::Character_Name(v.text, blank) + " where a blank must stand";
     if (l.values.size() % l.names.size() == 0) continue;
