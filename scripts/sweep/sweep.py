@@ -1392,7 +1392,7 @@ def verdict_of_box(job, clean, mutant, o, text):
 # time on a machine whose other cores are busy, and raised with the forms
 # added last (a fifth more runs) so that no part holds more runs than it
 # did before them.
-PARTS = {"qd2k": 11, "fixtures.qd2k": 14, "fixtures.cif": 4, "fixtures.programs": 5, "fixtures.plotter": 3,
+PARTS = {"qd2k": 13, "fixtures.qd2k": 14, "fixtures.cif": 4, "fixtures.programs": 5, "fixtures.plotter": 3,
          "qd2k.layouts": 3, "laminar": 2}
 # A job its README says takes SLOW_SECONDS or more ("# about 15 s") has its
 # runs sampled so that they take about JOB_SECONDS in all; one that takes
