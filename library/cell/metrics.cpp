@@ -129,8 +129,11 @@ Mat3R Get_Metric_From_Cell(const Vec3R& lengths, const Vec3R& angles) {
 }
 
 int Bad_Cell_Value(const Vec3R& lengths, const Vec3R& angles) {
+  // A length whose square, or its inverse's square (a reciprocal metric
+  // term), passes the largest real gives no metric.
+  const float longest = std::sqrt(std::numeric_limits<float>::max());
   for (int k = 0; k < 3; ++k)
-    if (!(lengths[k] > 0.0f) || !std::isfinite(lengths[k])) return k;
+    if (!(lengths[k] > 0.0f) || !(lengths[k] < longest) || !(lengths[k] > 1.0f / longest)) return k;
   for (int k = 0; k < 3; ++k)
     if (!(angles[k] < 180.0f) || std::isnan(angles[k])) return k + 3;
   return -1;
@@ -140,7 +143,9 @@ std::string Bad_Cell_Value_Text(int value, std::string_view written) {
   static constexpr std::array<std::string_view, 6> Names = {"a", "b", "c", "alpha", "beta", "gamma"};
   const auto k = static_cast<std::size_t>(std::clamp(value, 0, 5));
   return "value " + std::to_string(k + 1) + " (" + std::string(Names[k]) + "), '" + std::string(written) +
-         "', is " + (k < 3 ? "no length above 0" : "no angle between 0 and 180");
+         "', is " +
+         (k < 3 ? "no length of a cell (above 0, its square and its inverse's within the reals)"
+                : "no angle between 0 and 180");
 }
 
 void Set_Crystal_Cell(const Vec3R& lengths, const Vec3R& angles, Cell_Type& cell,

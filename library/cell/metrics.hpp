@@ -51,7 +51,8 @@ inline constexpr std::string_view Impossible_Angles_Message = " Bad cell paramet
 
 // The first cell value (0 to 5: a, b, c, alpha, beta, gamma) that no cell
 // holds whatever the others are, for a message to name: a length not above
-// 0 or not finite, an angle not below 180 degrees or not finite (one below
+// 0, or whose square or its inverse's square is no real of a float (1e20,
+// 1e-20), an angle not below 180 degrees or not finite (one below
 // 1.0e-5 is taken as 90); -1 when there is none, angles within their
 // bounds then possibly making no cell together.
 int Bad_Cell_Value(const Vec3R& lengths, const Vec3R& angles);

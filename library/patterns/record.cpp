@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/files.hpp"
@@ -154,8 +156,10 @@ std::int32_t Line_At(std::int32_t unit, std::size_t left) {
     if (in.bad()) records::Read_Failed(name, EIO);
     return 0;
   }
-  const auto ends = std::count(text.begin(), text.end(), '\n');
-  const bool open_line = at > 0 && text[at - 1] != '\n';
+  // The line ends as the unit met them (a carriage return alone ends a
+  // line too).
+  const std::size_t ends = records::Line_Ends(text);
+  const bool open_line = at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r';
   return static_cast<std::int32_t>(ends + (open_line ? 1 : 0));
 }
 
@@ -323,15 +327,18 @@ bool X_Moves_On(std::int32_t unit, float x, std::string_view x_text, bool rising
 bool List_Ends_At(std::int32_t unit, const std::function<bool(const std::string&)>& reads,
                   std::string_view what, std::string_view closing) {
   const std::int32_t number = Line_Of_Unit(unit);
+  // The file's lines as its unit reads them (it is open on that unit, which
+  // no other unit may share).
   std::ifstream in(records::File_Of_Unit(unit), std::ios::binary);
   if (number < 1 || !in) return true;
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string_view read : records::Text_Lines(text)) {
+    const std::string_view line = records::Text_Line(read, lines.empty());
     // The list's lines end where a later list begins.
     if (static_cast<std::int32_t>(lines.size()) >= number && !closing.empty() && Starts_With(line, closing))
       break;
-    lines.push_back(std::move(line));
+    lines.emplace_back(line);
   }
   const auto at = static_cast<std::size_t>(number - 1);
   if (at >= lines.size()) return true;

@@ -10,6 +10,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 
 namespace vdl::patterns {
@@ -80,16 +81,31 @@ struct Lines {
 // The kinds of data block.
 enum class Block { Counts, Cps, Theta_Counts, Theta_Cps };
 
+// The keyword of a heading line that sets one thing, in the form a message
+// names it (_2THETA and _START set one start); "" for another line (the
+// line that opens a block of 2theta and counts among them).
+std::string Once_Key(const std::string& line) {
+  if (Starts_With(line, "_2THETACOUNTS") || Starts_With(line, "_2THETACPS")) return {};
+  if (Starts_With(line, "_2THETA") || Starts_With(line, "_START")) return "_START";
+  for (const char* key : {"_STEPSIZE", "_STEPTIME", "_STEPCOUNT", "_WL1", "_WL2", "_WLRATIO"})
+    if (Starts_With(line, key)) return key;
+  return {};
+}
+
 // The keyword lines up to the line that opens the data block: the start,
 // step, step time, count and wavelengths, and the kind of block; line is
-// left at the block's first line. False (reported) at the end of the file.
+// left at the block's first line. False (reported) at the end of the file,
+// and where a keyword that sets one thing stands twice (both lines named).
 bool Read_Keywords(Lines& lines, Diffraction_Pattern& pattern, std::string& line, Block& block,
                    float& step_time) {
+  std::vector<std::string> heading;
+  const int first_line = static_cast<int>(lines.count) + 1;
   for (;;) {
     if (lines.Next(line) != records::Ok) {
       Set_Err_Pattern(Mess_Mode);
       return false;
     }
+    heading.push_back(line);
     if (Blank(line)) continue;
     bool data = true;
     if (Starts_With(line, "_COUNTS"))
@@ -103,6 +119,11 @@ bool Read_Keywords(Lines& lines, Diffraction_Pattern& pattern, std::string& line
     else
       data = false;
     if (data) {
+      if (const strings::Keyword_Twice twice = strings::Keyword_Given_Twice(heading, {Once_Key}, first_line);
+          !twice.key.empty()) {
+        Refuse_At(lines.unit, strings::Twice_Reason(twice.key, twice.first), twice.second);
+        return false;
+      }
       if (Contains(line, "=") && lines.Next(line) != records::Ok) {
         Set_Err_Pattern(Mess_Mode);
         return false;

@@ -28,6 +28,19 @@ struct Once_Keywords {
 // of file, first giving it already: " => <file>, line <second>: <key>
 // stands twice (line <first> gives it already); it may stand once".
 std::string Twice_Message(std::string_view file, std::string_view key, int first, int second);
+// Its reason, for a reader that names the file and the line its own way:
+// "<key> stands twice (line <first> gives it already); it may stand once".
+std::string Twice_Reason(std::string_view key, int first);
+
+// A keyword that may stand once found twice: its form and its two lines.
+struct Keyword_Twice {
+  std::string key;  // empty when none stands twice
+  int first = 0, second = 0;
+};
+// The first keyword of the lines that stands twice in its part, as
+// Repeated_Keyword finds it.
+Keyword_Twice Keyword_Given_Twice(std::span<const std::string> lines, const Once_Keywords& once,
+                                  int first_line = 1);
 
 // The lines (0-based; the messages count them from first_line, 1-based)
 // searched in order for a keyword that may stand once standing twice in its

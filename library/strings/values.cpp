@@ -15,6 +15,12 @@ namespace vdl::strings {
 
 namespace {
 
+// Whether a byte is printable ASCII or a blank (a space or a tab).
+bool Plain_Byte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 0x20 && u < 0x7F) || c == '\t';
+}
+
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 // Tabs stop at every eighth column, as editors show them.
 constexpr std::size_t Tab_Stop = 8;
@@ -421,9 +427,15 @@ std::string Too_Many_Values(std::string_view keyword, std::size_t count) {
 }
 
 std::string Not_A_Number(std::string_view keyword, std::size_t field, std::string_view value) {
-  return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) +
-         (records::Past_Input_Reals(value) ? std::string("', ") + records::Too_Large_Number
-                                           : "', is not a number");
+  // A character that shows as a blank, or not at all, is named.
+  std::string held;
+  for (std::size_t k = 0; k < value.size() && held.empty(); ++k)
+    if (value[k] != '\0' && !Plain_Byte(value[k])) held = " (it holds " + Character_Name(value, k) + ")";
+  if (records::Past_Input_Reals(value))
+    return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) +
+           "', " + records::Too_Large_Number;
+  return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) + "'" +
+         held + ", is not a number";
 }
 
 bool Read_One_Value(std::string_view text, const records::Target& target) {
@@ -504,22 +516,86 @@ std::size_t Word_Distance(std::string_view a, std::string_view b) {
   return std::min<std::size_t>(d[n][m], 2);
 }
 
+std::string_view Glued_Keyword(std::string_view word, std::span<const std::string_view> keywords) {
+  for (std::string_view k : keywords)
+    if (!k.empty() && word.size() > k.size() && word.substr(0, k.size()) == k && !Plain_Byte(word[k.size()]))
+      return k;
+  return {};
+}
+
 std::string_view Near_Keyword(std::string_view word, std::span<const std::string_view> keywords) {
   if (word.size() < 4) return {};
   for (std::string_view k : keywords)
     if (word == k) return {};
+  if (const std::string_view glued = Glued_Keyword(word, keywords); !glued.empty()) return glued;
   for (std::string_view k : keywords)
     if (Word_Distance(word, k) <= 1) return k;
   return {};
 }
 
-std::string Unknown_Keyword(std::string_view file, std::int32_t line_number, std::string_view word,
-                            std::span<const std::string_view> keywords) {
-  std::string text = " => " + std::string(file) + ", line " + std::to_string(line_number) +
-                     ": unknown keyword " + std::string(word);
+std::size_t Blank_Looking_At(std::string_view text) {
+  for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+    const auto b = [&](std::size_t i) {
+      return k + i < text.size() ? static_cast<unsigned char>(text[k + i]) : 0u;
+    };
+    if ((b(0) == 0xC2 && b(1) == 0xA0) ||
+        (b(0) == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8B) || b(2) == 0xAF)) ||
+        (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) || (b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) ||
+        (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF))
+      return k;
+  }
+  return std::string_view::npos;
+}
+
+std::string Character_Name(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return "the end of the line";
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const auto hex = [](unsigned value, int digits) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (int d = digits - 1; d >= 0; --d) out += Digits[(value >> (4 * d)) & 0xFu];
+    return out;
+  };
+  const unsigned first = byte(0);
+  if (first < 0x20 || first == 0x7F) return "the control character 0x" + hex(first, 2);
+  // The length and the first bits of a UTF-8 sequence.
+  const std::size_t length = first >= 0xF0 && first < 0xF8 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+  if (first < 0x80 || length == 0 || at + length > text.size() || first >= 0xF8)
+    return "the byte 0x" + hex(first, 2);
+  unsigned code = first & (0x7Fu >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0u) != 0x80u) return "the byte 0x" + hex(first, 2);
+    code = (code << 6) | (byte(k) & 0x3Fu);
+  }
+  static constexpr std::pair<unsigned, std::string_view> Named[] = {{0x00A0, "a no-break space"},
+                                                                    {0x2007, "a figure space"},
+                                                                    {0x2009, "a thin space"},
+                                                                    {0x200B, "a zero-width space"},
+                                                                    {0x202F, "a narrow no-break space"},
+                                                                    {0x3000, "an ideographic space"},
+                                                                    {0xFEFF, "a zero-width no-break space"},
+                                                                    {0x2212, "a minus sign"},
+                                                                    {0x2013, "an en dash"}};
+  std::string name = "U+" + hex(code, code > 0xFFFFF ? 6 : code > 0xFFFF ? 5 : 4);
+  for (const auto& [c, what] : Named)
+    if (c == code) name += " (" + std::string(what) + ")";
+  return name;
+}
+
+std::string Unknown_Word_Text(std::string_view word, std::span<const std::string_view> keywords) {
+  if (const std::string_view glued = Glued_Keyword(word, keywords); !glued.empty())
+    return std::string(glued) + " followed by " + Character_Name(word, glued.size()) +
+           ", where a blank must stand";
+  std::string text(word);
   if (const std::string_view near = Near_Keyword(word, keywords); !near.empty())
     text += " (" + std::string(near) + "?)";
   return text;
+}
+
+std::string Unknown_Keyword(std::string_view file, std::int32_t line_number, std::string_view word,
+                            std::span<const std::string_view> keywords) {
+  return " => " + std::string(file) + ", line " + std::to_string(line_number) + ": unknown keyword " +
+         Unknown_Word_Text(word, keywords);
 }
 
 std::string Joined_Lines(std::span<const std::string> lines) {

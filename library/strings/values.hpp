@@ -224,13 +224,40 @@ std::size_t Word_Distance(std::string_view a, std::string_view b);
 
 // The keyword that word (upper case) is one letter away from, or the empty
 // text when it is none of them or a keyword itself: a misspelt keyword
-// ("K_DVI" for "K_DIV"). Words of fewer than four letters are too often
-// words of their own and are never taken for one.
+// ("K_DVI" for "K_DIV"), and a keyword followed by a character where a
+// blank must stand (Glued_Keyword). Words of fewer than four letters are
+// too often words of their own and are never taken for one.
 std::string_view Near_Keyword(std::string_view word, std::span<const std::string_view> keywords);
 
+// The keyword that begins word (upper case) followed by a character that is
+// no printable ASCII, where a blank must stand (a no-break space, U+00A0,
+// which an editor may put there and which shows as a blank); empty for
+// any other word.
+std::string_view Glued_Keyword(std::string_view word, std::span<const std::string_view> keywords);
+
+// The character of text that begins at byte at, as a message names one
+// that is no printable ASCII: "U+00A0 (a no-break space)" for a character
+// of UTF-8 (its code point, a name for those that look like a blank or a
+// sign), "the byte 0xA0" for a byte that begins none, "the control
+// character 0x01".
+std::string Character_Name(std::string_view text, std::size_t at);
+
+// Where text holds a character that shows as a blank and is none (a
+// no-break space, U+00A0, U+2000 to U+200B, U+202F, U+205F, U+3000, U+FEFF),
+// which an editor may put for a blank: the byte it begins at, npos when it
+// holds none.
+std::size_t Blank_Looking_At(std::string_view text);
+
+// The word as the message of a first word that is none of the keywords
+// names it after "unknown keyword ": the word, with " (<keyword>?)" after it
+// when it is one letter away from one of them; a keyword glued to a
+// character where a blank must stand as "<keyword> followed by U+00A0 (a
+// no-break space), where a blank must stand".
+std::string Unknown_Word_Text(std::string_view word, std::span<const std::string_view> keywords);
+
 // The message of a line whose first word is none of the keywords: " =>
-// <file>, line <n>: unknown keyword <word>", with " (<keyword>?)" after it
-// when the word is one letter away from one of them (Near_Keyword).
+// <file>, line <n>: unknown keyword " and the word as Unknown_Word_Text
+// names it.
 std::string Unknown_Keyword(std::string_view file, std::int32_t line_number, std::string_view word,
                             std::span<const std::string_view> keywords);
 

@@ -160,7 +160,9 @@ namespace detail {
 std::string HM_Setting_Suffix(std::string s) {
   s = std::string(vdl::Used(s));
   const std::size_t L = s.size();
-  if (L == 0) return s;
+  // A setting named after a colon (":1", ":2", ":H", ":R", with a blank
+  // before it or none) is the builder's to read.
+  if (L == 0 || s.find(':') != std::string::npos) return s;
   auto up = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
   const char c1 = up(s[L - 1]), c2 = L >= 2 ? up(s[L - 2]) : ' ';
   auto cut = [&](std::size_t k, std::string_view add) {

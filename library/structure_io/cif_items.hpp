@@ -35,7 +35,8 @@ void Read_Cif_Formula(Lines_View lines, int32_t& first, int32_t last, int32_t& n
 void Read_Cif_Hall(Lines_View lines, int32_t& first, int32_t last, std::string& hall);
 // _symmetry_space_group_name_H-M, failing that _space_group_name_H-M_alt,
 // with the setting suffix made the builder's (R -3 m R gives R -3 m :R,
-// R -3 m H gives R -3 m, P n -3 n S gives P n -3 n).
+// R -3 m H gives R -3 m, P n -3 n S gives P n -3 n); a setting after a
+// colon ("F d -3 m :2", "R -3 c:R") is kept as written.
 void Read_Cif_HM(Lines_View lines, int32_t& first, int32_t last, std::string& hm);
 // _diffrn_radiation_wavelength as one plain number (0.71073 by default).
 void Read_Cif_Wavelength(Lines_View lines, int32_t& first, int32_t last, float& wavelength);

@@ -13,6 +13,7 @@
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/cif_items.hpp"
 #include "vdl/structure_io/internal.hpp"
 #include "vdl/symmetry/builder.hpp"
@@ -164,6 +165,12 @@ Block_Data Parse_Block(const std::vector<Token>& tokens, int32_t after_last) {
   // any case: "_cell.length_a" and "_cell_length_a" are two names).
   std::unordered_map<std::string, int32_t> given;
   const auto once = [&](const Token& t) {
+    if (const std::size_t blank = strings::Blank_Looking_At(t.text);
+        blank != std::string_view::npos && block.fault.empty()) {
+      block.fault = "the data name " + t.text.substr(0, blank) + " is followed by " +
+                    strings::Character_Name(t.text, blank) + ", where a blank must stand";
+      block.fault_line = t.line;
+    }
     const auto [at, fresh] = given.emplace(strings::Lower_Copy(t.text), t.line);
     if (!fresh && block.fault.empty()) {
       block.fault = "the data name " + t.text + " is given a second time (first at line " +
@@ -233,12 +240,20 @@ std::string At_Line(std::string_view file_name, int32_t line) {
 }
 
 // The fault of the block's syntax, or else the first loop whose values do
-// not fill whole rows, as the refusal of the block; empty when the block
-// reads and every loop is whole.
+// not fill whole rows or that holds a character showing as a blank, as the
+// refusal of the block; empty when the block reads and every loop is whole.
 std::string Loop_Fault(const Block_Data& block, std::string_view file_name) {
   if (!block.fault.empty()) return At_Line(file_name, block.fault_line) + block.fault;
   for (const Loop& l : block.loops) {
-    if (l.names.empty() || l.values.size() % l.names.size() == 0) continue;
+    if (l.names.empty()) continue;
+    // A character that shows as a blank (a no-break space) where a blank
+    // must stand between two values makes them one, or the value another.
+    for (const Token& v : l.values)
+      if (const std::size_t blank = strings::Blank_Looking_At(v.text);
+          !v.quoted && blank != std::string_view::npos)
+        return At_Line(file_name, v.line) + "the value '" + v.text + "' of the loop of " + l.names[0] +
+               " holds " + strings::Character_Name(v.text, blank) + " where a blank must stand";
+    if (l.values.size() % l.names.size() == 0) continue;
     // A value of numbers with commas between them ("0.1,0.2(3),4") is the
     // likely cause, several values written as one: named with its line. (A
     // loop short of values otherwise is named by the lines of its values.)
@@ -651,6 +666,12 @@ void Block_Cell(const Block_Data& block, std::string_view file_name, cell::Cell_
   static constexpr std::array<std::string_view, 6> names = {"_cell_length_a",   "_cell_length_b",
                                                             "_cell_length_c",   "_cell_angle_alpha",
                                                             "_cell_angle_beta", "_cell_angle_gamma"};
+  // A fault of the block's syntax names its line before what it leaves
+  // missing (a cell length whose data name does not read).
+  if (!read && !block.fault.empty()) {
+    Set_Err_Formats(Loop_Fault(block, file_name));
+    return;
+  }
   constexpr float Right_Angle = 90.0f;
   std::array<float, 6> par = {1.0f, 1.0f, 1.0f, Right_Angle, Right_Angle, Right_Angle}, sig{};
   std::array<bool, 6> taken{};
@@ -703,13 +724,22 @@ void Block_Cell(const Block_Data& block, std::string_view file_name, cell::Cell_
   cell::Set_Crystal_Cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, frame.value_or("A"),
                          cell::Vec3R{sig[0], sig[1], sig[2]}, cell::Vec3R{sig[3], sig[4], sig[5]});
   // A cell that is not finite or has no volume is no cell for any program:
-  // the file and the line of its first length are named.
+  // the item of a value no cell holds is named with its line and value,
+  // else the file and the line of its first length.
   if (cell::Err_Cell) {
-    const Item* first = block.Find(names[0]);
-    Set_Err_Formats((first ? At_Line(file_name, first->line)
-                           : " => " + (file_name.empty() ? std::string() : std::string(file_name) + ": ")) +
-                    vdl::Trimmed(std::string(vdl::Used(cell::Err_Cell_Mess)), vdl::Trim::Both) +
-                    " (_cell_length_a to _cell_angle_gamma)");
+    const int bad = cell::Bad_Cell_Value({par[0], par[1], par[2]}, {par[3], par[4], par[5]});
+    const Item* item = block.Find(names[bad < 0 ? 0 : static_cast<std::size_t>(bad)]);
+    const std::string where = item ? At_Line(file_name, bad < 0 ? item->line : item->value.line)
+                                   : " => " +
+                                         (file_name.empty() ? std::string() : std::string(file_name) + ": ");
+    const std::string message = vdl::Trimmed(std::string(vdl::Used(cell::Err_Cell_Mess)), vdl::Trim::Both);
+    Set_Err_Formats(where + message +
+                    (bad < 0 || !item ? std::string(" (_cell_length_a to _cell_angle_gamma)")
+                                      : ": " + std::string(names[static_cast<std::size_t>(bad)]) + " " +
+                                            Quoted(item->value.text) +
+                                            (bad < 3 ? " is no length of a cell (above 0, its square and its "
+                                                       "inverse's within the reals)"
+                                                     : " is no cell angle")));
   }
 }
 
@@ -1053,6 +1083,42 @@ void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cel
   if (!Block_Group(block, all, first, last, file_name, group) || cell_read) return;
   if (const std::string fault = Angle_Fault(block, file_name, group, given); !fault.empty())
     Set_Err_Formats(fault);
+}
+
+int32_t Cif_Loop::Column(std::string_view name) const {
+  for (std::size_t k = 0; k < names.size(); ++k)
+    if (names[k] == name) return static_cast<int32_t>(k);
+  return -1;
+}
+
+bool Read_Cif_Loop(Lines_View lines, int32_t n_lines, std::string_view name, Cif_Loop& loop, std::string& why,
+                   std::optional<int32_t> phase, std::string_view file_name) {
+  loop = Cif_Loop{};
+  why.clear();
+  Lines_View all;
+  int32_t first = 1, last = 1;
+  const bool was = Err_Formats;
+  const std::string was_mess = Err_Formats_Mess;
+  if (!Block_Lines(lines, n_lines, phase, all, first, last)) {
+    why = Err_Formats_Mess;
+    // The error state is the caller's.
+    Err_Formats = was;
+    Err_Formats_Mess = was_mess;
+    return false;
+  }
+  const Block_Data block = Block_Of(all, first, last);
+  if (why = Loop_Fault(block, file_name); !why.empty()) return false;
+  const Loop* found = Loop_With(block.loops, Cif_Name(name));
+  if (found == nullptr) return false;
+  loop.names = found->names;
+  loop.line = found->line;
+  const std::size_t width = found->names.size();
+  for (std::size_t at = 0; at + width <= found->values.size(); at += width) {
+    std::vector<std::string>& row = loop.rows.emplace_back();
+    for (std::size_t k = 0; k < width; ++k) row.push_back(found->values[at + k].text);
+    loop.row_lines.push_back(found->values[at].line);
+  }
+  return true;
 }
 
 void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,

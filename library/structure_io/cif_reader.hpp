@@ -33,7 +33,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "vdl/atoms/records.hpp"
 #include "vdl/cell/metrics.hpp"
@@ -65,6 +67,33 @@ void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cel
                          symmetry::Space_Group& group, std::array<bool, 6>* cell_read = nullptr,
                          std::optional<std::string_view> frame = std::nullopt,
                          std::optional<int32_t> phase = std::nullopt, std::string_view file_name = {});
+
+// One loop of a CIF block as read: its data names (as the reader matches
+// them: lower case, the point of a DDLm name an underscore) and its values
+// row by row (a quoted value without its quotes), each row with the line
+// of its first value.
+struct Cif_Loop {
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int32_t> row_lines;
+  int32_t line = 0;  // the line of its loop_
+
+  // The column of a data name (given as the reader matches it), -1 when the
+  // loop has none.
+  int32_t Column(std::string_view name) const;
+};
+
+// The loop of block phase (default 1) of lines[0 .. n_lines-1] that holds
+// the data name (any case, either point form), as the structure reader
+// reads its loops: the names found wherever the file puts them (after
+// blanks, on one line or on many), the values by their separating blanks
+// whatever their columns. False with why when the block cannot be read (a
+// text field never closed, a data name given twice, a loop without values)
+// or a loop's values do not fill whole rows, named with the line (and the
+// file when file_name is given); false with why empty when no loop holds
+// the name.
+bool Read_Cif_Loop(Lines_View lines, int32_t n_lines, std::string_view name, Cif_Loop& loop, std::string& why,
+                   std::optional<int32_t> phase = std::nullopt, std::string_view file_name = {});
 
 // The atom loop and the anisotropic loop of lines[first-1 .. last-1], values
 // as written (U_iso or B_iso as U_Equiv and Biso, U_ij as "u_ij").

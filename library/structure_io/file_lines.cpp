@@ -6,6 +6,7 @@
 
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -17,13 +18,8 @@ std::string Clean_Line(std::string_view line, bool first) {
 
 File_Lines Text_To_File_Lines(std::string_view text) {
   File_Lines f;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t nl = text.find('\n', at);
-    const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-    f.Lines.push_back(Clean_Line(text.substr(at, end - at), f.Lines.empty()));
-    at = end + 1;
-  }
+  for (const std::string_view line : records::Text_Lines(text))
+    f.Lines.push_back(Clean_Line(line, f.Lines.empty()));
   f.N_Lines = static_cast<int32_t>(f.Lines.size());
   return f;
 }

@@ -1,6 +1,7 @@
 #include "vdl/structure_io/vdf_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/internal.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/orbits.hpp"
@@ -62,8 +64,9 @@ std::string First_Word_Upper(std::string_view line) {
   return strings::Upper_Copy(text.substr(0, text.find_first_of(" \t")));
 }
 
-// The lines first .. last of a phase that may not stand as written: an
-// atom's label given twice, the second atom
+// The lines first .. last of a phase that may not stand as written: a
+// keyword glued to a character where a blank must stand; an atom's label
+// given twice, the second atom
 // would be added on its own site; a U_IJ, B_IJ or BETA line that does not
 // follow its ATOM line, which would be passed over. Labels are compared as
 // written, letters and all. GEN and SYMM lines may repeat (the group
@@ -76,6 +79,15 @@ bool Phase_Lines_Refused(Lines_View lines, int32_t first, int32_t last) {
   for (int32_t i = first; i <= last; ++i) {
     const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
     const std::string word = First_Word_Upper(line);
+    // A keyword followed by a character that shows as a blank (a no-break
+    // space), never read as another word or a line without values.
+    static constexpr std::array<std::string_view, 11> Keywords = {
+        "TITLE", "CELL", "SPGR", "SPACEG", "SYMM", "GEN", "ATOM", "U_IJ", "B_IJ", "BETA", "TITL"};
+    if (!strings::Glued_Keyword(word, Keywords).empty()) {
+      Set_Err_Formats(" => Line " + std::to_string(i) + ": unknown keyword " +
+                      strings::Unknown_Word_Text(word, Keywords));
+      return true;
+    }
     // An ATOM line is read only when its keyword starts in the first column.
     const bool read_atom = strings::Upper_Copy(detail::Left_Adjust(line.substr(0, 4))) == "ATOM";
     const std::string key = word == "ATOM" && !read_atom ? "" : word;

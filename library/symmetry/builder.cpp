@@ -50,8 +50,9 @@ struct Text_Hash {
 using Row_Map = std::unordered_map<std::string, int32_t, Text_Hash, std::equal_to<>>;
 
 struct Row_Index {
-  Row_Map hm;    // the first 12 characters, trailing blanks dropped
-  Row_Map hall;  // the first 16 characters in upper case, trailing blanks dropped
+  Row_Map hm;       // the first 12 characters, trailing blanks dropped
+  Row_Map compact;  // the same without their blanks ("FD-3M:1"): no two settings' are one text
+  Row_Map hall;     // the first 16 characters in upper case, trailing blanks dropped
   std::array<int32_t, 231> number{};
 };
 
@@ -72,6 +73,12 @@ const Row_Index& Index() {
         x.number[static_cast<std::size_t>(d.number)] = k + 1;
     }
     x.hm.emplace("B A M B", Row_BAMB);
+    for (const auto& [symbol, row] : x.hm) {
+      std::string letters = symbol;
+      std::erase(letters, ' ');
+      const auto [at, added] = x.compact.emplace(letters, row);
+      if (!added) at->second = std::min(at->second, row);
+    }
     return x;
   }();
   return index;
@@ -84,34 +91,54 @@ int32_t Find_Row(const Row_Map& map, const std::string& symbol20, std::size_t le
   return it == map.end() ? -1 : it->second;
 }
 
-int32_t Find_Row_By_HM(const std::string& symbol20) {
-  return Find_Row(Index().hm, symbol20, sgt::HM_Symbol_Length);
-}
-
-// The row of the working symbol by H-M symbol. A symbol found through an
-// alias is replaced, as working symbol and as argument, by the row's own,
-// so that every mode builds the row's group.
-// The symbol with the blanks around its setting suffix taken out ("R -3 m :R"
-// is "R -3 M:R" of the table).
-std::string Without_Blanks_At_Colon(const std::string& symbol) {
+// The row of an H-M symbol in upper case, its blanks as one, as the
+// table writes it or written without blanks ("FD-3M", "P4/NMM:1": the row
+// of the table's symbol of the same letters), with or without the setting
+// after a colon (blanks around it or none): ":1" origin choice 1 (the
+// table's ":1" row), ":2" origin choice 2 (the table's symbol without a
+// suffix, of a group with two origin choices), ":H" hexagonal axes (the
+// symbol without a suffix, of a rhombohedral group), ":R" rhombohedral
+// axes (the table's ":R" row). Without a setting the row is the table's
+// symbol: origin choice 2 and hexagonal axes. The lattice letter H names
+// a rhombohedral group on hexagonal axes. -1 for none, and for another
+// setting.
+int32_t Row_Of_HM_Symbol(std::string_view symbol) {
   const std::size_t colon = symbol.find(':');
-  if (colon == std::string::npos) return symbol;
-  const std::size_t head = symbol.find_last_not_of(' ', colon == 0 ? 0 : colon - 1);
-  const std::size_t tail = symbol.find_first_not_of(' ', colon + 1);
-  return symbol.substr(0, head == std::string::npos || colon == 0 ? 0 : head + 1) + ":" +
-         (tail == std::string::npos ? std::string() : symbol.substr(tail));
+  const std::string head = vdl::Trimmed(symbol.substr(0, colon), vdl::Trim::Both);
+  const std::string setting = colon == std::string_view::npos
+                                  ? std::string()
+                                  : vdl::Trimmed(symbol.substr(colon + 1), vdl::Trim::Both);
+  const Row_Map& map = head.find(' ') == std::string::npos ? Index().compact : Index().hm;
+  const auto row_of = [&map](const std::string& key) {
+    const auto it = map.find(key);
+    return it == map.end() ? -1 : it->second;
+  };
+  // The setting code of a row: "2" (or "2cab", ...) for origin choice 2,
+  // "H" for hexagonal axes.
+  const auto code_of = [](int32_t row) {
+    return std::string_view(sgt::Settings_Data[static_cast<std::size_t>(row - 1)].code);
+  };
+  // A rhombohedral group on hexagonal axes may be written with the lattice
+  // letter H ("H 3", "H-3m", as structure databases write it).
+  if (head.starts_with('H') && (setting.empty() || setting == "H")) {
+    const int32_t row = row_of("R" + head.substr(1));
+    return row > 0 && code_of(row) == "H" ? row : -1;
+  }
+  if (colon == std::string_view::npos) return row_of(head);
+  if (setting == "1" || setting == "R") return row_of(head + ":" + setting);
+  const int32_t plain = row_of(head);
+  if (plain < 1) return -1;
+  if (setting == "2") return code_of(plain).starts_with('2') ? plain : -1;
+  if (setting == "H") return code_of(plain) == "H" ? plain : -1;
+  return -1;
 }
 
+// The row of the working symbol by H-M symbol (Row_Of_HM_Symbol). A symbol
+// found through an alias or in another spelling is replaced, as working
+// symbol and as argument, by the row's own, so that every mode builds the
+// row's group.
 int32_t Find_Row_Of_Work_Symbol() {
-  int32_t row = Find_Row_By_HM(Work.Symbol);
-  const std::string compact = Without_Blanks_At_Colon(Work.Symbol);
-  if (row < 1 && compact != Work.Symbol) row = Find_Row_By_HM(vdl::Fit(compact, HM_Symbol_Length));
-  // A rhombohedral group on hexagonal axes ("R 3 c:H", as other programs
-  // write it) is the table's symbol without a suffix.
-  const std::string used(vdl::Used(compact));
-  if (row < 1 && used.size() > 2 && (used[0] == 'R' || used[0] == 'r') &&
-      (used.ends_with(":H") || used.ends_with(":h")))
-    row = Find_Row_By_HM(vdl::Fit(used.substr(0, used.size() - 2), HM_Symbol_Length));
+  const int32_t row = Row_Of_HM_Symbol(vdl::Used(Work.Symbol));
   if (row < 1) return row;
   const std::string& hm = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].HM_Symbol;
   if (vdl::Padded(Work.Symbol, sgt::HM_Symbol_Length) != vdl::Padded(hm, sgt::HM_Symbol_Length)) {

@@ -64,21 +64,29 @@ bool File_Bytes(const fs::path& file, std::string& bytes, bool report) {
 }
 
 // The lines of the file; a byte-order mark before the first is the file's.
+// A file with a line ended by a carriage return alone is parted at every
+// line end, as the records part it.
 void Split_Lines(const std::string& bytes, Text_File& text) {
   text.lines.clear();
   text.marked = bytes.compare(0, records::Byte_Order_Mark.size(), records::Byte_Order_Mark) == 0;
   const std::size_t start = text.marked ? records::Byte_Order_Mark.size() : 0;
-  std::size_t from = start;
-  while (from < bytes.size()) {
-    const std::size_t end = bytes.find('\n', from);
-    if (end == std::string::npos) {
-      text.lines.push_back(bytes.substr(from));
-      break;
+  const std::string_view body = std::string_view(bytes).substr(start);
+  text.cr_ends = records::Has_Lone_Carriage_Return(body);
+  if (text.cr_ends) {
+    for (const std::string_view line : records::Text_Lines(body)) text.lines.emplace_back(line);
+  } else {
+    std::size_t from = 0;
+    while (from < body.size()) {
+      const std::size_t end = body.find('\n', from);
+      if (end == std::string::npos) {
+        text.lines.emplace_back(body.substr(from));
+        break;
+      }
+      text.lines.emplace_back(body.substr(from, end - from));
+      from = end + 1;
     }
-    text.lines.push_back(bytes.substr(from, end - from));
-    from = end + 1;
   }
-  text.ends_line = bytes.size() == start || bytes.back() == '\n';
+  text.ends_line = body.empty() || body.back() == '\n' || (text.cr_ends && body.back() == '\r');
 }
 
 // The file's name from the root: a window may change its folder later.
@@ -682,6 +690,13 @@ bool Read_Text_File(std::string_view file, Text_File& text) {
     text.bytes.clear();
     return false;
   }
+  if (const std::string encoding = records::Wide_Encoding(
+          std::string_view(text.bytes).substr(0, records::Encoding_Probe_Bytes));
+      !encoding.empty()) {
+    records::Read_Refused(file, records::Wide_Encoding_Reason(encoding));
+    text.bytes.clear();
+    return false;
+  }
   text.file = Absolute(file);
   Split_Lines(text.bytes, text);
   text.read = true;
@@ -908,16 +923,19 @@ namespace {
 
 // The bytes of the lines as a file: a line without its own end gets "\r"
 // when every line of the file read ended CR LF (a new file, or one of LF
-// ends, gets LF), and the file's byte-order mark comes first.
+// ends, gets LF), every line ends with a carriage return alone in a file
+// read with such ends (Text_File::cr_ends), and the file's byte-order mark
+// comes first.
 std::string File_Text(const Text_File& text, std::vector<std::string>& lines, bool& ends_line) {
   const bool crlf = text.read && Crlf_Ends(text);
+  const char line_end = text.read && text.cr_ends ? '\r' : '\n';
   ends_line = !text.read || text.ends_line || lines.empty();
   std::string bytes(text.read && text.marked ? records::Byte_Order_Mark : std::string_view());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool ends = i + 1 < lines.size() || ends_line;
     if (crlf && ends && (lines[i].empty() || lines[i].back() != '\r')) lines[i] += '\r';
     bytes += lines[i];
-    if (ends) bytes += '\n';
+    if (ends) bytes += line_end;
   }
   return bytes;
 }

@@ -39,6 +39,10 @@ struct Text_File {
   // file's, no part of that line (lines holds none), and a save writes it
   // again before the first line.
   bool marked = false;
+  // A line of it ended with a carriage return alone (an old Mac's file):
+  // its lines are parted at every line end (records::Line_End) and hold no
+  // carriage return, and a save ends every line with one.
+  bool cr_ends = false;
   bool read = false;  // it was read (or saved)
   // The program's writer's lines of the document as read or last saved.
   std::vector<std::string> base;
@@ -49,6 +53,9 @@ struct Text_File {
 };
 
 // Reads the file: false when it cannot be read (text then holds no file).
+// A file of wide characters (UTF-16, UTF-32) is none of lines: it is handed
+// to the program's stop of failed reads with its encoding
+// (records::Read_Refused), and not read.
 // A save of it that was cut off (Write_Text_File of a file with other
 // names, the program stopped before the end) is finished first: the text
 // that save wrote is put in place, or, when the file was changed since, it

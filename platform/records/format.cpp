@@ -31,6 +31,8 @@ std::string_view Status_Text(int status) {
     case Err_Too_Many: return "more records than a write may make";
     case Err_Long_Record: return "record longer than a record may be";
     case Err_Unreadable: return "a number does not fit its field";
+    case Err_Encoding:
+      return "the file is written in wide characters (UTF-16 or UTF-32), not as text of single bytes";
     default: return "unknown status";
   }
 }

@@ -35,6 +35,7 @@ enum Status : int {
   Err_Too_Many = 10,     // a write would make more records or characters than a write may (below)
   Err_Long_Record = 11,  // a record read is longer than a record may be (below)
   Err_Unreadable = 12,   // a number of a record does not fit its field: no reader takes it back
+  Err_Encoding = 13,     // a text file read is written in wide characters (UTF-16, UTF-32)
 };
 
 // One formatted write, internal or to a unit, makes at most Max_Records
@@ -229,7 +230,9 @@ int Close(int unit, bool delete_file = false);
 int Write_Text_File(std::string_view file, std::span<const std::string> lines, std::string* reason = nullptr);
 // The lines of a text file, read whole on a unit of its own as every file
 // opened to be read is (an input of the run, its byte-order mark and
-// carriage returns no part of its lines, a failed read no end of it):
+// carriage returns no part of its lines, its lines those of Read_Record, a
+// file of wide characters refused with Err_Encoding, a failed read no end
+// of it):
 // Ok, or the status of the step that failed, lines then empty. A file that
 // is no regular file (a folder, a pipe, a device) is refused with Err_Open,
 // and a line longer than a record may be with Err_Long_Record, lines then
@@ -239,9 +242,10 @@ int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines);
 // "" when the file was read, otherwise why it was not, in lower case: the
 // reason of the open ("no such file or directory", "it is no regular
 // file"), the system's reason of a read it failed (a run whose stop of
-// failed reads is set ends there first: Set_Read_Failure_Stop) or the line
-// longer than a record may be. lines are then as Read_Text_Lines leaves
-// them.
+// failed reads is set ends there first: Set_Read_Failure_Stop), the
+// encoding of a file of wide characters (Encoding_Failure_Reason) or the
+// line longer than a record may be. lines are then as Read_Text_Lines
+// leaves them.
 std::string Read_Text_Lines_Reason(std::string_view file, std::vector<std::string>& lines);
 // The reason of a line longer than a record may be, as every reader names
 // it after its file: "line <n> is longer than 1048576 characters, the most
@@ -273,7 +277,20 @@ bool File_Exists(std::string_view file);
 bool Directory_Exists(std::string_view path);
 
 // Sequential formatted records.
+// A record ends at a line feed, at a carriage return and the line feed
+// after it, or at a carriage return alone (text_line.hpp's Line_End): a
+// file of old Mac line ends has the same records as one of line feeds. The
+// first read of a formatted file passes over a UTF-8 byte-order mark and
+// refuses a file of wide characters, UTF-16 or UTF-32 (by its byte-order
+// mark or its NUL bytes: Wide_Encoding), with Err_Encoding, handed first
+// to the stop of failed reads (Set_Read_Failure_Stop) as "<name>: it is
+// written in UTF-16 (...)", so that no reader takes it for a file of one
+// line or none.
 int Read_Record(int unit, std::string& record);  // without the line end
+// Why the last read refused its file with Err_Encoding ("it is written in
+// UTF-16 (little-endian, with a byte-order mark), not as text of single
+// bytes: save it as ASCII or UTF-8").
+std::string Encoding_Failure_Reason();
 // The records of a unit from its current position to the end of its file,
 // read at once: a reader of many short records takes them from the text
 // through Next_Record, which gives each as Read_Record would have, up to
@@ -281,11 +298,13 @@ int Read_Record(int unit, std::string& record);  // without the line end
 // unit is left at the end of its file, or within that record.
 struct Records_Text {
   std::string text;
-  std::size_t at = 0;  // where the next record begins
+  std::size_t at = 0;                  // where the next record begins
+  std::size_t lf = std::string::npos;  // the first line feed at or after at, once found
 };
 int Read_Rest(int unit, Records_Text& rest);
 // The next record of the text, without its line end (and a carriage return
-// before it): Ok, End_Of_File after the last, or Err_Long_Record.
+// before it), the ends as Read_Record finds them: Ok, End_Of_File after the
+// last, or Err_Long_Record.
 int Next_Record(Records_Text& rest, std::string_view& record);
 int Write_Record(int unit, std::string_view record);
 int Write_Formatted(int unit, std::string_view format, std::span<const Item> items);

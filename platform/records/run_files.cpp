@@ -608,6 +608,12 @@ void Read_Failed(std::string_view file, int error) {
   stop(Given_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
 }
 
+void Read_Refused(std::string_view file, std::string_view reason) {
+  const Read_Failure_Stop stop = Read_Stop;
+  if (stop == nullptr) return;
+  stop(Given_Name(file) + ": " + std::string(reason));
+}
+
 namespace {
 
 // The failures handed to the stop that were failures of writing.

@@ -96,6 +96,10 @@ Read_Failure_Stop Set_Read_Failure_Stop(Read_Failure_Stop stop);
 // Hands a failed read of the file to the stop when one is set: a reader of
 // its own calls it with the system's errno.
 void Read_Failed(std::string_view file, int error);
+// Hands a file the run refuses to read to the stop as a failed read, with
+// the reason ("it is written in UTF-16 ...": a file of wide characters,
+// which no reader of lines takes), when one is set.
+void Read_Refused(std::string_view file, std::string_view reason);
 // A read of a file the run writes (a unit that reads back what it wrote)
 // that fails because those bytes could not be stored: handed to the stop
 // as Read_Failed hands a failed read, as "<name>: <reason>", a failure

@@ -19,6 +19,7 @@ std::string Read_Text_Lines_Reason(std::string_view file, std::vector<std::strin
       return why.empty() ? std::string(Status_Text(status)) : why;
     }
     case Err_Long_Record: return Long_Line_Reason(static_cast<std::int64_t>(lines.size()) + 1);
+    case Err_Encoding: return Encoding_Failure_Reason();
     case Err_System: return Reason_Text(error != 0 ? error : EIO);
     default: return std::string(Status_Text(status));
   }

@@ -19,6 +19,7 @@
 #include "platform/records/backups.hpp"
 #include "platform/records/format.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/text_line.hpp"
 #include "platform/records/unsound_fields.hpp"
 
 #include <fcntl.h>
@@ -75,6 +76,8 @@ struct Unit {
   std::string refused;     // why the writer refused what the unit holds (Refuse_Output)
   bool at_eof = false;     // a read met the end (or an end-file was written)
   bool at_start = true;    // the next read is the file's first: a byte-order mark is passed over
+  bool lone_cr = false;    // a line has ended with a carriage return alone: records are read byte by byte
+  std::string wide;        // the encoding of wide characters the file was refused for, once found
   Open_Action action = Open_Action::Read_Write;
   Open_Access access = Open_Access::Sequential;
   Open_Form form = Open_Form::Formatted;
@@ -195,20 +198,30 @@ int Prepare_Write(Unit& u) {
   return Ok;
 }
 
+// Why the last file refused for its encoding was (records::Wide_Encoding
+// names the encoding); the unit keeps the encoding, so that every later
+// read of it is refused too, never read on from within the file.
+std::string Encoding_Reason;
+
+int Refuse_Encoding(Unit& u, std::string encoding);
+
 // The UTF-8 byte-order mark that some editors put at the start of a text
 // file is no part of its first record: a formatted read from the start of a
-// file on disk passes over it.
+// file on disk passes over it, and refuses a file of wide characters.
 int Skip_Byte_Order_Mark(Unit& u) {
   const bool check = u.at_start && u.form == Open_Form::Formatted && u.seekable;
   u.at_start = false;
   if (!check) return Ok;
   const off_t start = ftello(u.file);
   if (start != 0) return Ok;
-  unsigned char mark[3] = {0, 0, 0};
-  const std::size_t got = std::fread(mark, 1, 3, u.file);
-  if (got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return Ok;
+  char head[Encoding_Probe_Bytes];
+  const std::size_t got = std::fread(head, 1, sizeof head, u.file);
   std::clearerr(u.file);
-  return fseeko(u.file, 0, SEEK_SET) == 0 ? Ok : Err_System;
+  if (std::string encoding = Wide_Encoding(std::string_view(head, got)); !encoding.empty())
+    return Refuse_Encoding(u, std::move(encoding));
+  const bool marked = std::string_view(head, got).substr(0, Byte_Order_Mark.size()) == Byte_Order_Mark;
+  return fseeko(u.file, marked ? static_cast<off_t>(Byte_Order_Mark.size()) : 0, SEEK_SET) == 0 ? Ok
+                                                                                                : Err_System;
 }
 
 int Put(Unit& u, const void* data, std::size_t n) {
@@ -487,6 +500,15 @@ int Failed_Read(const Unit& u, int e) {
   return Err_System;
 }
 
+// A file of wide characters met by the unit's first read: named to the
+// run's stop as a failed read is, and refused, now and at every later read.
+int Refuse_Encoding(Unit& u, std::string encoding) {
+  u.wide = std::move(encoding);
+  Encoding_Reason = Wide_Encoding_Reason(u.wide);
+  Read_Refused(u.standard ? Standard_Input_Name() : u.name.empty() ? u.path : u.name, Encoding_Reason);
+  return Err_Encoding;
+}
+
 // Reads exactly n bytes; got receives the count actually read.
 int Get(Unit& u, void* data, std::size_t n, std::size_t& got) {
   errno = 0;
@@ -624,7 +646,8 @@ std::size_t Read_Before(Unit& u, off_t pos, std::vector<char>& buf) {
 }
 
 // Start of the formatted record that ends at pos (pos just past its line
-// end, or at the end of an unterminated last line).
+// end, or at the end of an unterminated last line): just after the line
+// end before it, a line feed or a carriage return (Read_Record's ends).
 int Formatted_Record_Start(Unit& u, off_t pos, off_t& start) {
   std::vector<char> buf(4096);
   off_t end = pos;
@@ -633,10 +656,13 @@ int Formatted_Record_Start(Unit& u, off_t pos, off_t& start) {
     std::size_t n = Read_Before(u, end, buf);
     if (n == 0) return Err_System;
     std::size_t i = n;
-    if (first && buf[n - 1] == '\n') --i;  // the line end of the record itself
+    // The line end of the record itself: a line feed, a carriage return
+    // before it, or a carriage return alone.
+    if (first && buf[i - 1] == '\n') --i;
+    if (first && i > 0 && buf[i - 1] == '\r') --i;
     first = false;
     while (i > 0) {
-      if (buf[i - 1] == '\n') {
+      if (buf[i - 1] == '\n' || buf[i - 1] == '\r') {
         start = end - static_cast<off_t>(n) + static_cast<off_t>(i);
         return Ok;
       }
@@ -1474,30 +1500,47 @@ bool Directory_Exists(std::string_view path) {
   return fs::is_directory(name, ec);
 }
 
-int Read_Record(int unit, std::string& record) {
-  Unit* u = nullptr;
-  int st = Lookup(unit, false, Open_Form::Formatted, u);
-  if (st != Ok) return st;
-  if (u->at_eof) return End_Of_File;
-  if ((st = Prepare_Read(*u)) != Ok) return st;
-  // A byte-order mark of input that cannot be read again from its start (the
-  // keyboard's redirected file, a pipe) is dropped from the first record.
-  const bool unchecked_start = u->at_start && u->form == Open_Form::Formatted && !u->seekable;
-  if ((st = Skip_Byte_Order_Mark(*u)) != Ok) return st;
-  // The record is read up to its line end, and no further than a record
-  // may be long. It comes in blocks through fgets: a block is filled with
-  // line ends first, so that the first line end after the read tells how
-  // many characters came (a NUL in the data included): one the data ended
-  // with has the terminating NUL after it, otherwise the NUL is just
-  // before it.
-  record.clear();
+namespace {
+
+// The record of a unit read byte by byte up to its line end (a line feed, a
+// carriage return with the line feed after it, or a carriage return
+// alone), and no further than a record may be: the records of a file that
+// cannot be read again from a place (the keyboard, a pipe), and those of a
+// file whose lines end with a carriage return alone. line_end tells
+// whether the record ended so.
+void Record_By_Bytes(std::FILE* file, std::string& record, bool& line_end) {
+  line_end = false;
+  for (int c = 0; (c = std::getc(file)) != EOF;) {
+    if (c == '\n' || c == '\r') {
+      if (c == '\r') {
+        const int next = std::getc(file);
+        if (next != '\n' && next != EOF) std::ungetc(next, file);
+      }
+      line_end = true;
+      break;
+    }
+    record.push_back(static_cast<char>(c));
+    if (record.size() > Max_Record_Length) break;
+  }
+}
+
+// The record of a file read again from any place, up to its line end and no
+// further than a record may be. It comes in blocks through fgets: a block
+// is filled with line ends first, so that the first line end after the
+// read tells how many characters came (a NUL in the data included): one the
+// data ended with has the terminating NUL after it, otherwise the NUL is
+// just before it. A carriage return alone within the record ends it: the
+// bytes read after it are given back, and the unit reads its records byte
+// by byte from then on. Ok, Err_Long_Record, or Err_System for a place
+// that could not be set back.
+int Record_By_Blocks(Unit& u, std::string& record, bool& line_end) {
   constexpr std::size_t Block = 256;
   char block[Block];
-  bool line_end = false;
+  line_end = false;
   for (;;) {
     const std::size_t room = std::min(Block - 1, Max_Record_Length + 2 - record.size());
     std::memset(block, '\n', room + 1);
-    if (std::fgets(block, static_cast<int>(room + 1), u->file) == nullptr) break;
+    if (std::fgets(block, static_cast<int>(room + 1), u.file) == nullptr) break;
     const void* nl = std::memchr(block, '\n', room + 1);
     std::size_t got = room;
     if (nl != nullptr) {
@@ -1505,13 +1548,49 @@ int Read_Record(int unit, std::string& record) {
       line_end = at < room && block[at + 1] == '\0';
       got = line_end ? at : at - 1;
     }
+    const std::size_t before = record.size();
     record.append(block, got);
+    // A carriage return of the block (or the last of the one before) that
+    // no line feed follows.
+    for (std::size_t cr = record.find('\r', before > 0 ? before - 1 : 0);
+         cr != std::string::npos && cr + 1 < record.size(); cr = record.find('\r', cr + 1)) {
+      if (record[cr + 1] == '\n') continue;
+      const auto back = static_cast<off_t>(record.size() - cr - 1 + (line_end ? 1 : 0));
+      record.resize(cr);
+      u.lone_cr = true;
+      line_end = true;
+      return fseeko(u.file, -back, SEEK_CUR) == 0 ? Ok : Err_System;
+    }
     if (line_end) break;
     if (record.size() > Max_Record_Length + 1) {
       record.resize(Max_Record_Length + 1);
       return Err_Long_Record;
     }
     if (got < room) break;  // the end of the file, or an error
+  }
+  return Ok;
+}
+
+}  // namespace
+
+int Read_Record(int unit, std::string& record) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, false, Open_Form::Formatted, u);
+  if (st != Ok) return st;
+  if (!u->wide.empty()) return Err_Encoding;
+  if (u->at_eof) return End_Of_File;
+  if ((st = Prepare_Read(*u)) != Ok) return st;
+  // A byte-order mark of input that cannot be read again from its start (the
+  // keyboard's redirected file, a pipe) is dropped from the first record,
+  // and wide characters are refused there.
+  const bool unchecked_start = u->at_start && u->form == Open_Form::Formatted && !u->seekable;
+  if ((st = Skip_Byte_Order_Mark(*u)) != Ok) return st;
+  record.clear();
+  bool line_end = false;
+  if (!u->seekable || u->lone_cr) {
+    Record_By_Bytes(u->file, record, line_end);
+  } else if ((st = Record_By_Blocks(*u, record, line_end)) != Ok) {
+    return st;
   }
   if (!line_end) {
     const int e = errno;
@@ -1524,19 +1603,29 @@ int Read_Record(int unit, std::string& record) {
     }
   }
   if (!record.empty() && record.back() == '\r') record.pop_back();
-  if (unchecked_start && record.compare(0, 3, "\xEF\xBB\xBF") == 0) record.erase(0, 3);
+  if (unchecked_start) {
+    if (std::string encoding = Wide_Encoding(std::string_view(record).substr(0, Encoding_Probe_Bytes));
+        !encoding.empty())
+      return Refuse_Encoding(*u, std::move(encoding));
+    if (record.compare(0, 3, "\xEF\xBB\xBF") == 0) record.erase(0, 3);
+  }
   if (record.size() > Max_Record_Length) return Err_Long_Record;
   return Ok;
 }
 
+std::string Encoding_Failure_Reason() { return Encoding_Reason; }
+
 int Read_Rest(int unit, Records_Text& rest) {
   rest.text.clear();
   rest.at = 0;
+  rest.lf = std::string::npos;
   Unit* u = nullptr;
   int st = Lookup(unit, false, Open_Form::Formatted, u);
   if (st != Ok) return st;
+  if (!u->wide.empty()) return Err_Encoding;
   if (u->at_eof) return Ok;
   if ((st = Prepare_Read(*u)) != Ok) return st;
+  const bool unchecked_start = u->at_start && !u->seekable;
   if ((st = Skip_Byte_Order_Mark(*u)) != Ok) return st;
   const std::size_t left = Bytes_Left(*u);
   if (left != SIZE_MAX) rest.text.reserve(left);
@@ -1549,14 +1638,24 @@ int Read_Rest(int unit, Records_Text& rest) {
     rest.text.resize(had + Block);
     const std::size_t got = std::fread(rest.text.data() + had, 1, Block, u->file);
     rest.text.resize(had + got);
-    const std::size_t nl = std::string_view(rest.text).substr(had).rfind('\n');
-    if (nl != std::string_view::npos) line_start = had + nl + 1;
+    const std::size_t end = std::string_view(rest.text).substr(had).find_last_of("\r\n");
+    if (end != std::string_view::npos) line_start = had + end + 1;
     if (got < Block || rest.text.size() - line_start > Max_Record_Length + 2) break;
   }
   const int e = errno;
   const bool error = std::ferror(u->file) != 0;
   std::clearerr(u->file);
-  return error ? Failed_Read(*u, e) : Ok;
+  if (error) return Failed_Read(*u, e);
+  if (unchecked_start) {
+    if (std::string encoding = Wide_Encoding(std::string_view(rest.text).substr(0, Encoding_Probe_Bytes));
+        !encoding.empty()) {
+      rest.text.clear();
+      return Refuse_Encoding(*u, std::move(encoding));
+    }
+    if (std::string_view(rest.text).substr(0, Byte_Order_Mark.size()) == Byte_Order_Mark)
+      rest.at = Byte_Order_Mark.size();
+  }
+  return Ok;
 }
 
 int Next_Record(Records_Text& rest, std::string_view& record) {
@@ -1565,10 +1664,10 @@ int Next_Record(Records_Text& rest, std::string_view& record) {
     record = {};
     return End_Of_File;
   }
-  const std::size_t end = std::min(text.find('\n', rest.at), text.size());
+  std::size_t next = 0;
+  const std::size_t end = Line_End(text, rest.at, next, rest.lf);
   record = text.substr(rest.at, end - rest.at);
-  rest.at = end + 1;
-  if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+  rest.at = next;
   return record.size() > Max_Record_Length ? Err_Long_Record : Ok;
 }
 

@@ -18,6 +18,7 @@
 #include <new>
 
 #include "platform/records/run_files.hpp"
+#include "platform/records/text_line.hpp"
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
@@ -412,45 +413,61 @@ bool Read_Text(const std::string& path, std::unique_ptr<char[]>& text, std::size
   close(fd);
   // A read the system failed is no end of the file (a guarded run stops).
   if (failed) records::Read_Failed(path, error);
-  return !failed;
+  if (failed) return false;
+  // Nor are wide characters lines of one.
+  if (const std::string encoding = records::Wide_Encoding(
+          std::string_view(text.get(), std::min(size, records::Encoding_Probe_Bytes)));
+      !encoding.empty()) {
+    records::Read_Refused(path, records::Wide_Encoding_Reason(encoding));
+    return false;
+  }
+  return true;
 }
 
-// The lines of a text as getline gives them: a last line without its end
-// is a line, an end at the end of the text starts none. The pool counts
-// the lines that start in each chunk of bytes, then fills them in.
+// The lines of a text as the records part them (records::Line_End): a last
+// line without its end is a line, an end at the end of the text starts
+// none. The pool counts the lines that start in each chunk of bytes, then
+// fills them in.
 std::vector<std::string_view> Split_Lines(std::string_view text) {
   const std::size_t chunks = (text.size() + Bytes_A_Chunk - 1) / Bytes_A_Chunk;
-  // The first line start at or after a byte of the text (its size for none).
-  auto start_from = [&](std::size_t at) {
-    if (at == 0 || at >= text.size() || text[at - 1] == '\n') return std::min(at, text.size());
-    const std::size_t end = text.find('\n', at);
-    return end == std::string_view::npos ? text.size() : end + 1;
+  // Whether a line starts at byte at (0 < at < size): after a line feed, or
+  // after a carriage return that no line feed follows.
+  const auto starts_line = [text](std::size_t at) {
+    return text[at - 1] == '\n' || (text[at - 1] == '\r' && text[at] != '\n');
+  };
+  // Hands each line that starts in chunk k to take(begin, end), in order.
+  const auto each_line = [&](std::int32_t k, const auto& take) {
+    const std::size_t first = static_cast<std::size_t>(k) * Bytes_A_Chunk;
+    const std::size_t last = std::min(text.size(), first + Bytes_A_Chunk);
+    std::size_t at = first;
+    if (at > 0)
+      while (at < last && !starts_line(at)) ++at;
+    // The ends are looked for within the chunk and the byte after it; the
+    // last line that starts in it may end further on.
+    const std::string_view within = text.substr(0, std::min(text.size(), last + 1));
+    std::size_t lf = std::string_view::npos;
+    while (at < last) {
+      std::size_t next = 0;
+      std::size_t end = records::Line_End(within, at, next, lf);
+      if (end == within.size()) {
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        next = text.size();
+      }
+      take(at, end);
+      at = next;
+    }
   };
   std::vector<std::size_t> counts(chunks + 1, 0);
   vdl::threads::For_Chunks(static_cast<std::int32_t>(chunks), [&](std::int32_t k) {
-    const std::size_t first = static_cast<std::size_t>(k) * Bytes_A_Chunk;
-    const std::size_t last = std::min(text.size(), first + Bytes_A_Chunk);
-    const std::size_t at = start_from(first);
-    if (at >= last) return;
-    // Every line end before the last byte starts a line in the chunk.
-    const std::size_t ends = static_cast<std::size_t>(
-        std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
-                   text.begin() + static_cast<std::ptrdiff_t>(last - 1), '\n'));
-    counts[static_cast<std::size_t>(k) + 1] = 1 + ends;
+    std::size_t n = 0;
+    each_line(k, [&n](std::size_t, std::size_t) { ++n; });
+    counts[static_cast<std::size_t>(k) + 1] = n;
   });
   for (std::size_t k = 1; k <= chunks; ++k) counts[k] += counts[k - 1];
   std::vector<std::string_view> lines(counts[chunks]);
   vdl::threads::For_Chunks(static_cast<std::int32_t>(chunks), [&](std::int32_t k) {
-    const std::size_t last = std::min(text.size(), (static_cast<std::size_t>(k) + 1) * Bytes_A_Chunk);
-    std::size_t at = start_from(static_cast<std::size_t>(k) * Bytes_A_Chunk);
-    for (std::size_t i = counts[static_cast<std::size_t>(k)]; at < last; ++i) {
-      std::size_t end = text.find('\n', at);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(at, end - at);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      lines[i] = line;
-      at = end + 1;
-    }
+    std::size_t i = counts[static_cast<std::size_t>(k)];
+    each_line(k, [&](std::size_t begin, std::size_t end) { lines[i++] = text.substr(begin, end - begin); });
   });
   return lines;
 }

@@ -78,6 +78,16 @@ std::string Phase_Title(std::int32_t iph) {
 
 bool Model_Word_Ok(std::int32_t iph, std::int32_t a) {
   const Atom_Params& at = Atom(a);
+  // A label or a type that holds a character showing as a blank (a
+  // no-break space after the label) is refused naming it.
+  for (const std::string* word : {&at.Atom_Label, &at.Atom_Type})
+    for (std::size_t k = 0; k < word->size(); ++k)
+      if (const auto b = static_cast<unsigned char>((*word)[k]); b < 0x20 || b >= 0x7F) {
+        Reader_Error(100, " The " + std::string(word == &at.Atom_Label ? "label" : "type (Typ)") +
+                              " of atom " + vdl::Trimmed(at.Atom_Label, vdl::Trim::Both) + " holds " +
+                              vdl::strings::Character_Name(*word, k) + " where a blank must stand");
+        return false;
+      }
   if (Padded_Type(at) != "OCTU") return true;
   Reader_Error(100, " The form-factor word OCTU (Typ) of atom " + at.Atom_Label +
                         " names no model: MPOL, DIPO, QUAD, HXAP, DISP or MULT. Phase: " + I_Field(iph, 3));

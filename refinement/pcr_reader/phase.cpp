@@ -16,6 +16,7 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
@@ -31,6 +32,17 @@ using namespace detail;
 namespace {
 
 constexpr std::size_t Command_Check_Length = 132;
+
+// Why a space-group symbol builds no group: " is illegal", or the first
+// character of it that is no printable ASCII (a no-break space an editor
+// put for a blank shows as one) named.
+std::string Illegal_Symbol(std::string_view symbol) {
+  for (std::size_t k = 0; k < symbol.size(); ++k)
+    if (const auto b = static_cast<unsigned char>(symbol[k]); b < 0x20 || b >= 0x7F)
+      return " Space Group Symbol " + std::string(symbol) + " holds " + fmt::Character_Name(symbol, k) +
+             " where a blank must stand";
+  return " Space Group Symbol " + std::string(symbol) + " is illegal: reflections cannot be generated!";
+}
 
 std::string Upper_Left(std::string_view line, std::size_t length = Command_Check_Length) {
   return fmt::Upper_Copy(vdl::Fit(Left_Adjusted(line), length));
@@ -499,8 +511,7 @@ void Read_Space_Group(std::int32_t iph) {
     const bool built = !sym::Err_Symmetry && hkl_group.General_Multiplicity > 0;
     sym::Init_Err_Symmetry();
     if (!built) {
-      Reader_Error(100, " Space Group Symbol " + std::string(vdl::Used(ph.Spg_Symbol)) +
-                            " is illegal: reflections cannot be generated!");
+      Reader_Error(100, Illegal_Symbol(vdl::Used(ph.Spg_Symbol)));
       return;
     }
     ph.Spg_Input = 2;
@@ -521,8 +532,7 @@ void Read_Space_Group(std::int32_t iph) {
   }
   if (sym::Err_Symmetry || ph.Spg.General_Multiplicity <= 0) {
     sym::Init_Err_Symmetry();
-    Reader_Error(100, " Space Group Symbol " + std::string(vdl::Used(ph.Spg_Symbol)) +
-                          " is illegal: reflections cannot be generated!");
+    Reader_Error(100, Illegal_Symbol(vdl::Used(ph.Spg_Symbol)));
     return;
   }
   ph.Nsym = ph.Spg.Num_Reduced_Ops;

@@ -8,6 +8,7 @@
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::pcr_reader {
 
@@ -119,6 +120,14 @@ void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_
   const int status = Take_Significant(line, "!#", true);
   if (status != records::Ok) {
     Report_Read_Failure(status, line);
+    return;
+  }
+  // A character that shows as a blank (a no-break space) is none: named
+  // with the line, never read as part of a word.
+  const std::string_view data = std::string_view(line).substr(0, line.find('!'));
+  if (const std::size_t at = fmt::Blank_Looking_At(data); at != std::string_view::npos) {
+    Reader_Error(100, " The line holds " + fmt::Character_Name(data, at) +
+                          " where a blank must stand: " + std::string(data.substr(0, 40)));
     return;
   }
   // FindFMT counts the line it checks itself.

@@ -12,6 +12,7 @@
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 
 namespace qd::profile_data {
 
@@ -74,6 +75,16 @@ struct Bank_Items {
 };
 Bank_Items Bank_Line;
 
+// The keyword of a UXD heading line that sets one thing, in the form a
+// message names it (2THETA and _START set one start); "" for another line.
+std::string UXD_Once_Key(const std::string& line) {
+  const std::string_view v = vdl::Used(line);
+  if (Starts(v, "2THETA ") || Starts(v, "_START")) return "_START";
+  for (const char* key : {"_STEPSIZE", "_STEPTIME", "_STEPCOUNT"})
+    if (Starts(v, key)) return key;
+  return {};
+}
+
 }  // namespace
 
 Read_Status Read_UXD_Data(int32_t p) {
@@ -85,8 +96,12 @@ Read_Status Read_UXD_Data(int32_t p) {
   std::string line;
   bool two_columns = false, cps = false, have_steptime = false;
   float step_time = 0.0f;
+  // The heading's lines: a keyword that sets one thing stands once in it.
+  std::vector<std::string> heading;
+  const int first_line = Line_Counter + 1;
   for (;;) {
     if (!Read_Line(p, line, Bad_UXD)) return Read_Status::Not_Supported;
+    heading.push_back(line);
     const std::size_t ts = line.find("TSAMP");
     if (ts != std::string::npos &&
         !Values_Read_Or_Stop(p, line.substr(ts + 5, 132 - std::min<std::size_t>(132, ts + 5)), {pat.TSAMP},
@@ -120,6 +135,14 @@ Read_Status Read_UXD_Data(int32_t p) {
       if (!ok) return Read_Status::Not_Supported;
     }
     if (!block) continue;
+    if (const vdl::strings::Keyword_Twice twice = vdl::strings::Keyword_Given_Twice(heading, {UXD_Once_Key},
+                                                                                    first_line);
+        !twice.key.empty()) {
+      console::Print_Message_Con(
+          vdl::strings::Twice_Message(Data_File_Name(p), twice.key, twice.first, twice.second));
+      Stop_Reading(p, " A keyword of the heading of the UXD file stands twice ", twice.second);
+      return Read_Status::Not_Supported;
+    }
     if (v.find('=') != std::string_view::npos && !Read_Line(p, line, Bad_UXD))
       return Read_Status::Not_Supported;
     break;
@@ -140,6 +163,10 @@ Read_Status Read_UXD_Data(int32_t p) {
       break;
     }
   int32_t n = 0;
+  // The angle of the last point line, and its line: a point line of two
+  // columns follows the one before it (a line given twice does not).
+  float last_angle = 0.0f;
+  int32_t last_line = 0;
   for (bool first = true;; first = false) {
     if (!first) {
       if (Next_Record(line) != records::Ok) break;
@@ -173,6 +200,18 @@ Read_Status Read_UXD_Data(int32_t p) {
       break;
     }
     const std::size_t from = two_columns ? 1 : 0;
+    if (two_columns && last_line > 0 && !(values[0] > last_angle)) {
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                                 ": the angle of the point, " + records::Formatted_Text("(g0)", {values[0]}) +
+                                 ", is not above the " + records::Formatted_Text("(g0)", {last_angle}) +
+                                 " of line " + std::to_string(last_line) + ": a point line given twice?");
+      Stop_Reading(p, " A point of the UXD file does not follow the point before it ", Line_Counter);
+      return Read_Status::Not_Supported;
+    }
+    if (two_columns) {
+      last_angle = values[0];
+      last_line = Line_Counter;
+    }
     if (!Check_Point_Room(p, n + static_cast<int32_t>(values.size() - from)))
       return Read_Status::Not_Supported;
     if (two_columns) Arr.TXV(n + 1, p) = values[0];

@@ -83,6 +83,11 @@ std::string Read_Line(const std::string& file, int32_t line_number, const std::s
     const std::string where = " => " + file + ", line " + std::to_string(line_number) + ": ";
     // A key one letter away from a dimension's is that key misspelt, and
     // a number has no key: neither is passed over.
+    if (const std::string_view glued = vdl::strings::Glued_Keyword(key, Keys); !glued.empty())
+      return where + "unknown keyword " +
+             std::string(Key_Names[static_cast<std::size_t>(std::find(Keys.begin(), Keys.end(), glued) -
+                                                            Keys.begin())]) +
+             " followed by " + vdl::strings::Character_Name(key, glued.size()) + ", where a blank must stand";
     if (const std::string_view near = vdl::strings::Near_Keyword(key, Keys); !near.empty())
       return where + "unknown keyword " + line.substr(at, key.size()) + " (" +
              std::string(Key_Names[static_cast<std::size_t>(std::find(Keys.begin(), Keys.end(), near) -

@@ -104,8 +104,8 @@ EMPTY_SCRIPT = "sweep_no_acts.txt"
 # profile files but for the layouts it reads free (FREE_LAYOUTS: a
 # single-crystal file, a pair distribution's, a peak fit's), told by their
 # second line as the plotter tells them.
-FIXED_COLUMNS = {".hkl": {"redux", "gredux", "absentia"}, ".prf": {"spectrel-2006"}}
-FREE_LAYOUTS = {".prf": (" Sin", "# R ", "xrft")}
+FIXED_COLUMNS = {".hkl": {"redux", "gredux", "absentia"}, ".prf": {"spectrel-2006"}, ".xrf": {"spectrel-2006"}}
+FREE_LAYOUTS = {".prf": (" Sin", "# R ", "xrft"), ".xrf": (" Sin", "# R ", "xrft")}
 
 
 def fixed_columns(program, files):
@@ -383,21 +383,72 @@ def plotter_fixtures(source):
             continue
         fixed = [name] if fmt in FIXED_PATTERN_FORMATS else []
         out.append(plotter_job(path, [path], plotter_open(name, fmt), "fixtures.plotter", fixed=fixed))
+    # The kinds of pattern file the plotter's page names that the library's
+    # fixtures hold none of, each given a fixture of its layout under a
+    # name of that kind: read by its extension, or in the format (1 ... 14)
+    # the format dialog is given.
+    for path, name, fmt in PLOTTER_KINDS:
+        out.append(plotter_job(f"{path}={name}", [(path, name)], plotter_open(name, fmt), "fixtures.plotter",
+                               fixed=[name] if fmt in FIXED_PATTERN_FORMATS else []))
+    # A buffer file: the names of pattern files, opened in one format.
+    patterns = ["library/patterns/tests/data/scan.xy", "library/patterns/tests/data/export.xy"]
+    out.append(plotter_job(PLOTTER_BUFFER, [PLOTTER_BUFFER] + patterns,
+                           [f"menu {PLOTTER_OPEN_BUFFER}", f"file {os.path.basename(PLOTTER_BUFFER)}",
+                            f"tick {PLOTTER_FORMAT_BUTTONS[9 - 1]}", f"press {PLOTTER_OK}"],
+                           "fixtures.plotter", swept=[os.path.basename(PLOTTER_BUFFER)]))
     for j in out:
         j.optional = True
     return out
 
 
-# The control file of examples/pbso4 reads its data in each layout of the
-# refinement's fixtures: the layout's number (Ins) written in the flags of
-# the pattern, the file given the name the control file reads.
+# The pattern files of the kinds the plotter's page names that no fixture
+# of the library is: (fixture, name in the work folder, format or None).
+PLOTTER_KINDS = [
+    ("plotter/files/tests/data/pbso4.sim", "pbso4.sim", None),
+    ("plotter/files/tests/data/pbso4.bac", "pbso4.bac", 1),
+    ("plotter/files/tests/data/pbso4_xy.bac", "pbso4_xy.bac", 9),
+    ("plotter/files/tests/data/pbso41.sub", "pbso41.sub", 1),
+    ("library/patterns/tests/data/scan.xy", "scan.xy", None),
+    ("library/patterns/tests/data/columns.dat", "columns.xye", None),
+    ("library/patterns/tests/data/cw_std.gsa", "cw_std.gss", 10),
+    ("plotter/files/tests/data/regions.prf", "regions.xrf", None),
+]
+# The plotter's buffer file of the sweep, and the command that opens one.
+PLOTTER_BUFFER, PLOTTER_OPEN_BUFFER = "scripts/sweep/data/patterns.buf", 40015
+
+
+# The control files of examples/pbso4 and examples/pbso4_tof read their
+# data in each layout of the refinement's fixtures: the layout's number
+# (Ins) written in the flags of the pattern and the data file named as the
+# fixture is, with its extension (by which Ins 13 tells CSV, UDF, JCP and
+# XRDML apart). A fixture's .txt file gives its layout and extension (its
+# second line) and its points (after the window's line). The jobs of the
+# layouts but the neutron pattern's own calculate the pattern with no
+# parameter refined (their data are read the same, and the profile file
+# shows every count read): the X-ray counts on the copper doublet, the small made-up patterns
+# (a position-sensitive detector's, dead-time scans, the time-of-flight
+# banks) over the range of their points; a fixture its reader must refuse
+# (refused.txt) is a job whose clean run fails, counted apart.
 LAYOUTS = "refinement/profile_data/tests/data/layouts/"
 # The layouts whose counts (and some of their heading) stand in fixed
 # columns, read by their format as written.
 FIXED_LAYOUTS = {1, 2, 3, 4, 6, 7, 8}
+# The layouts of time of flight, read by the time-of-flight job.
+TOF_LAYOUTS = {14}
+# The fixtures of counts that are no pattern of PbSO4's model.
+MADE_UP = ("psd_", "scans_", "multibank_", "gsas_alt_")
 
 
-def with_layout(number):
+def after_mark(lines, mark):
+    """The number of the line after the first that begins with mark."""
+    return next(i for i, line in enumerate(lines) if line.startswith(mark)) + 1
+
+
+def with_layout(number, data=None, xray=False, span=None, calculated=False):
+    """The edit of a control file that reads its data in layout number,
+    from the file data, on the X-ray doublet and over the range span
+    (first, step, last), where given; calculated, with no parameter
+    refined (the calculation without shifts)."""
     def edit(text):
         lines = text.split("\n")
         for i, line in enumerate(lines):
@@ -406,21 +457,79 @@ def with_layout(number):
                 at = lines[i - 1].lstrip("!").split().index("Ins")
                 words[at] = str(number)
                 lines[i] = "".join(w.rjust(4) for w in words) + "  !-> Patt#: 1"
-                return "\n".join(lines)
-        raise ValueError("no flags line of the pattern with Ins")
+                break
+        else:
+            raise ValueError("no flags line of the pattern with Ins")
+        if data:
+            lines[after_mark(lines, "!File names of data")] = data
+        if xray:
+            job = after_mark(lines, "!Job Npr Nba")
+            lines[job] = "   0" + lines[job][4:]
+            wave = after_mark(lines, "! Lambda1")
+            lines[wave] = lines[wave].replace(" 1.909000 1.909000  0.00000", " 1.540560 1.544390  0.50000")
+        if span:
+            at = after_mark(lines, "!     Thmin")
+            rest = lines[at].split()[3:]
+            lines[at] = "%11.4f%11.6f%11.4f" % span + "".join("%8s" % w for w in rest)
+        if calculated:
+            at = next(i for i, line in enumerate(lines) if line.rstrip().endswith("!Number of refined parameters"))
+            lines[at] = re.sub(r"\d+", lambda m: "0".rjust(len(m.group())), lines[at], count=1)
+        return "\n".join(lines)
     return edit
+
+
+def layout_of(source, path):
+    """The layout's number, its extension and the range of its points
+    (first, mean step, last) as the fixture's .txt file gives them: its
+    second line, and its points after the window's line."""
+    with open(os.path.join(source, os.path.splitext(path)[0] + ".txt")) as f:
+        lines = f.read().split("\n")
+    number, ext = lines[1].split()[:2]
+    xs = [float(line.split()[0]) for line in lines[4:] if line.split()]
+    return int(number), ext, (xs[0], (xs[-1] - xs[0]) / max(1, len(xs) - 1), xs[-1])
 
 
 def layout_jobs(source):
     out = []
-    for path in fixtures(source, LAYOUTS + "neutron_*"):
-        if path.endswith(".txt"):
+    refused = {}
+    with open(os.path.join(source, LAYOUTS, "refused.txt")) as f:
+        for line in f.read().split("\n")[1:]:
+            if line.split():
+                name, number, ext = line.split()[:3]
+                refused[LAYOUTS + name + ext] = int(number)
+    for path in fixtures(source, LAYOUTS + "*"):
+        stem, ext = os.path.splitext(os.path.basename(path))
+        if ext == ".txt":
             continue
-        with open(os.path.join(source, os.path.splitext(path)[0] + ".txt")) as f:
-            number = int(f.read().split("\n")[1].split()[0])
-        out.append(Job(path, "qd2k", ["examples/pbso4/pbso4.pcr", (path, "neutron.dat")], ["pbso4", "neutron.dat"],
-                       group="qd2k.layouts", swept=["neutron.dat"], edits={"pbso4.pcr": with_layout(number)},
-                       fixed=["neutron.dat"] if number in FIXED_LAYOUTS else ()))
+        if path in refused:
+            number, span = refused[path], None
+        else:
+            number, ext, span = layout_of(source, path)
+        made_up = stem.startswith(MADE_UP)
+        tof = number in TOF_LAYOUTS or (made_up and span and span[0] >= 1000)
+        fixed = ["neutron.dat"] if number in FIXED_LAYOUTS else ()
+        if stem.startswith("neutron_"):
+            # The jobs of the neutron pattern as they were first made: its
+            # file named neutron.dat whatever its layout.
+            out.append(Job(path, "qd2k", ["examples/pbso4/pbso4.pcr", (path, "neutron.dat")],
+                           ["pbso4", "neutron.dat"], group="qd2k.layouts", swept=["neutron.dat"],
+                           edits={"pbso4.pcr": with_layout(number)}, fixed=fixed))
+            continue
+        data = ("xray" if stem.startswith("xray_") else "tof" if tof else "neutron") + ext
+        control = "examples/pbso4_tof/pbso4_tof.pcr" if tof else "examples/pbso4/pbso4.pcr"
+        code = os.path.splitext(os.path.basename(control))[0]
+        edit = with_layout(number, data, xray=stem.startswith("xray_"),
+                           span=span if made_up or stem.startswith("xray_") else None, calculated=True)
+        files = [control, (path, data)] + (["examples/pbso4_tof/pbso4_tof.irf"] if tof else [])
+        j = Job(path, "qd2k", files, [code, data], group="qd2k.layouts", swept=[data],
+                edits={code + ".pcr": edit}, fixed=[data] if number in FIXED_LAYOUTS else ())
+        j.optional = path in refused
+        out.append(j)
+    # A data file named without its extension is looked for by the
+    # extensions the page gives: the single-pattern job's counts as .acq.
+    out.append(Job("examples/pbso4/neutron.dat=neutron.acq", "qd2k",
+                   ["examples/pbso4/pbso4_single.pcr", ("examples/pbso4/neutron.dat", "neutron.acq")],
+                   ["pbso4_single", "neutron"], group="qd2k.layouts", swept=["neutron.acq"]))
     return out
 
 
@@ -483,6 +592,9 @@ def fixture_jobs(source):
     for f in fixtures(source, "programs/modalis/tests/data/*.smb") + \
             fixtures(source, "programs/modalis/tests/data/*.vdf"):
         job(f, "modalis", [f], [os.path.basename(f)], "fixtures.programs")
+    # The viewer draws a structure file as it draws its own command file.
+    job("examples/valenz/rutile.vdf", "qd_studio", ["examples/valenz/rutile.vdf"],
+        ["-scripted", "-script=" + EMPTY_SCRIPT, "rutile.vdf"], "fixtures.programs", written={EMPTY_SCRIPT: ""})
     for f in fixtures(source, "programs/wavefind/tests/data/*.sat"):
         job(f, "wavefind", [f], [os.path.basename(f)], "fixtures.programs")
     for f in fixtures(source, "programs/nanopair/pdf/tests/data/*.vdf"):
@@ -536,6 +648,85 @@ def fixture_jobs(source):
             continue
         job(pcr, "qd2k", [pcr] + referenced(pcr, text), [code], "fixtures.qd2k")
     return out
+
+
+# The words of a sentence of a program's page that say it reads a file
+# (it reads, opens, loads, takes, tries one) and those that say it writes
+# one: a kind of file named in a sentence of the first and none of the
+# second is a kind the program reads.
+READS = re.compile(r"\b(?:reads?|read as|opens?|loads?|takes?|tries|given|input|names? (?:its|the) data)\b", re.I)
+WRITES = re.compile(r"\b(?:writes?|written|saves?|saved|exports?|rewrit\w*|makes|prints?|lists)\b", re.I)
+# A file named on a page: a word in backquotes ending in an extension
+# (`.uxd`, `code.dat`, `examples/pbso4/pbso4.pcr`).
+NAMED_FILE = re.compile(r"`(?:[^`\n]*[\w*])?(\.[A-Za-z][A-Za-z0-9]{0,5})`")
+# The kinds a page names in a sentence of reading that are no file the
+# program reads (one it writes, a file of the suite's folder), each with
+# its reason: a line "<program> <kind> <reason>".
+PAGE_KINDS_NOT_READ = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_kinds_not_read.txt")
+
+
+def sentences(text):
+    """The sentences of a page, each on one line."""
+    out = []
+    for paragraph in re.split(r"\n\s*\n", text):
+        paragraph = " ".join(line.strip() for line in paragraph.split("\n"))
+        out += re.split(r"(?<=[a-z0-9)\]`])[.;:]\s+(?=[A-Z(`\"])", paragraph)
+    return out
+
+
+def page_kinds(source):
+    """The kinds of file each program's page (docs/<program>.md) says it
+    reads: {program: {kind: (page, the sentence naming it first)}}."""
+    out = {}
+    for page in sorted(glob.glob(os.path.join(source, "docs", "*.md"))):
+        program = os.path.splitext(os.path.basename(page))[0]
+        if not os.path.isdir(os.path.join(source, "programs", program)):
+            continue
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        kinds = out.setdefault(program, {})
+        for sentence in sentences(text):
+            if not READS.search(sentence) or WRITES.search(sentence):
+                continue
+            for m in NAMED_FILE.finditer(sentence):
+                kinds.setdefault(m.group(1).lower(), (os.path.relpath(page, source), sentence))
+    return out
+
+
+def kinds_not_read(path=PAGE_KINDS_NOT_READ):
+    """The entries of the list of the kinds a page names that the program
+    does not read: {(program, kind): reason}."""
+    out = {}
+    with open(path, encoding="utf-8") as f:
+        for n, raw in enumerate(f, 1):
+            line = raw.strip()
+            if not line or line.startswith("#"):
+                continue
+            parts = line.split(None, 2)
+            if len(parts) < 3 or not parts[1].startswith("."):
+                raise SystemExit(f"{path}, line {n}: not a program, a kind (.ext) and a reason: {line}")
+            out[(parts[0], parts[1])] = parts[2]
+    return out
+
+
+def kinds_without_job(source, table):
+    """The kinds of file a page says its program reads that no job of the
+    table carries (a file of that kind in its folder) and the list of
+    kinds not read leaves out: [(page, program, kind, sentence)]; and the
+    entries of that list that name no kind of a page (an entry left over)."""
+    carried = {}
+    for job in table:
+        for _, dest in job.files:
+            carried.setdefault(job.program, set()).add(os.path.splitext(dest)[1].lower())
+    exempt = kinds_not_read()
+    named = page_kinds(source)
+    missing = []
+    for program, kinds in sorted(named.items()):
+        for kind, (page, sentence) in sorted(kinds.items()):
+            if kind not in carried.get(program, ()) and (program, kind) not in exempt:
+                missing.append((page, program, kind, sentence))
+    left_over = sorted(k for k in exempt if k[1] not in named.get(k[0], {}))
+    return missing, left_over
 
 
 def jobs(source):

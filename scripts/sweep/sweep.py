@@ -38,14 +38,26 @@ each file a job reads, each line tried is then written in turn:
   characters by blanks before its last number; in a file of fixed columns
   (where the last three do not apply), its numbers separated by one blank;
   a blank line after the last record;
-- an H-M symbol with a sign before its first symbol after the lattice.
+- an H-M symbol with a sign before its first symbol after the lattice;
+- a real also as "1e38", "-1e38" and "1e-38", the edges of a single-
+  precision real's range;
+- the first two neighbouring numbers of a line that rise written the other
+  way round (bounds in the wrong order);
+- the first line of each kind that begins with a keyword given twice, the
+  first number of the copy another value, and with a no-break space
+  (U+00A0) for the blank after its keyword;
+- the whole file with its line ends CR alone, and in UTF-16 with its
+  byte-order mark (a file without a number too).
 
 Each run must either stop with a non-zero exit and a message on its screen
 naming the file, the line and the field (a caret under the field of the
 quoted line, the value quoted or shown after a colon, or the field, column
 or word by its number; a blank or repeated line, and a line too long, have
 no field), or end with exit 0 and write exactly what the clean run wrote,
-dates and times aside, and lines that echo the changed line as written. A
+dates and times aside, and lines that echo the changed line as written. At
+exit 0 no output may hold a value written as no number (NaN, Infinity, or a
+field of asterisks among the numbers of its line) that the clean run's does
+not, and no clean run may write one. A
 windowed program (played by a kit script on the scripted view) says a
 refusal in a message box, printed on its screen, and goes on: there the box
 naming file, line and field is the refusal, whatever the exit. An answer of
@@ -68,7 +80,15 @@ missing, or the run is the clean run); a NUL inside a number ends as the
 clean run did only where the field does not change the run (another value
 written there, a 1 before its digits, ends so too), else the number was
 read without what follows it; a line of a list of measured reflections may
-stand twice.
+stand twice. A value at the edges of a real's range and bounds in the wrong
+order are numbers, which may change the run; a keyword given twice is
+refused naming a line of the two, or it adds a line of a table: a run that
+is the clean run where the copy's value alone changes it (the copy passed
+over), or that value's run alone (the first passed over), is a fault; a
+no-break space after a keyword is refused naming it (U+00A0) or read as a
+blank; a file with CR line ends is read by its lines (its results' line
+ends aside) or refused naming the file, one in UTF-16 read as written or
+refused naming the file.
 
 A file of an example that an earlier job of the same program in the same
 example has tried, byte for byte and of the same kind (the control file of
@@ -199,8 +219,37 @@ SHOWN = 100
 WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM = "word", "underflow", "range", "fraction", "tab"
 BLANK_FORM, REPEAT_FORM, COMMA_FORM, SEPARATED_FORM, SYMBOL_FORM = "blank", "repeat", "commas", "separated", "symbol"
 EXPONENT_FORM, COMMENT_FORM, NUL_FORM, PLAIN_TAB_FORM, LONG_FORM = "exponent", "comment", "nul", "plain-tab", "long"
+EXTREME_FORM, ORDER_FORM, KEYWORD_FORM, NBSP_FORM = "extreme", "order", "keyword-twice", "no-break-space"
+CR_FORM, UTF16_FORM = "cr-ends", "utf-16"
+# The form of a known fault of a job's clean run (its file pattern names an
+# output of the run, "*" for a clean run that fails).
+CLEAN_FORM = "clean"
 FORMS = (WORD_FORM, UNDERFLOW_FORM, RANGE_FORM, FRACTION_FORM, TAB_FORM, BLANK_FORM, REPEAT_FORM, COMMA_FORM,
-         SEPARATED_FORM, SYMBOL_FORM, EXPONENT_FORM, COMMENT_FORM, NUL_FORM, PLAIN_TAB_FORM, LONG_FORM)
+         SEPARATED_FORM, SYMBOL_FORM, EXPONENT_FORM, COMMENT_FORM, NUL_FORM, PLAIN_TAB_FORM, LONG_FORM,
+         EXTREME_FORM, ORDER_FORM, KEYWORD_FORM, NBSP_FORM, CR_FORM, UTF16_FORM)
+# The values at the edges of a real's range written in a real field: the
+# largest magnitudes a single-precision real holds, either sign, and one
+# near its smallest normal one.
+EXTREMES = ("1e38", "-1e38", "1e-38")
+# The forms of a whole file: its line ends CR alone, and the file in UTF-16
+# (little-endian) with its byte-order mark. A run reads the file by its
+# lines or refuses it naming it; a file in UTF-16 is read as written or
+# refused naming it.
+FILE_FORMS = {CR_FORM, UTF16_FORM}
+UTF16_MARK = b"\xff\xfe"
+# The character written for the blank after a keyword: a no-break space,
+# which shows as a blank; a refusal names it ("U+00A0", "no-break space").
+NO_BREAK_SPACE = "\u00a0"
+# The forms whose value is a number the run may read, its results changing
+# with it: only a crash, a hang, a refusal that does not name the file, the
+# line and the field, or a non-number written at exit 0 is a fault.
+READABLE = {EXTREME_FORM, ORDER_FORM}
+# The values written as no number in the outputs of a run that ends with
+# exit 0: NaN and Infinity (either sign, as any writer spells them), and a
+# field of asterisks among the numbers of a line (a number too large for
+# its columns).
+NON_NUMBER = re.compile(rb"(?<![A-Za-z_])[-+]?(?:nan|inf(?:inity)?)(?![A-Za-z_])", re.I)
+STARS = re.compile(rb"^[-+]?(?:\d*\.?\d*\*{2,}[\d.*]*)$")
 # The comment characters glued to a value: alone, and with a digit after
 # (on lines of odd and even numbers).
 GLUED_COMMENTS = ("!", "#9")
@@ -214,8 +263,8 @@ KNOWN_KINDS = ("not a fault:", "fault to mend:")
 # The line forms whose refusal names no field.
 FIELDLESS = {BLANK_FORM, REPEAT_FORM}
 # The forms whose refusal names the line alone: a line too long is no
-# field's fault.
-LINE_ONLY = FIELDLESS | {LONG_FORM}
+# field's fault, nor a keyword's line given twice.
+LINE_ONLY = FIELDLESS | {LONG_FORM, KEYWORD_FORM}
 # The forms that a reader reads as the value it was, where the field is
 # read: exit 0 with the clean run's results is a fault there, unless another
 # value written in the field ends so too (the field changes nothing).
@@ -253,12 +302,31 @@ class Mutant:
         self.span = span  # the columns [start, end) of the word changed
 
     def text(self, source):
+        if self.form in FILE_FORMS:
+            return source
         lines = lines_of(source)
         lines[self.line - 1:self.line] = list(self.new)
         return "\n".join(lines)
 
+    def data(self, source):
+        """The bytes of the changed file."""
+        if self.form == CR_FORM:
+            return source.replace("\r\n", "\n").replace("\n", "\r").encode("utf-8", "surrogateescape")
+        if self.form == UTF16_FORM:
+            return UTF16_MARK + source.encode("utf-16-le", "surrogatepass")
+        return self.text(source).encode("utf-8", "surrogateescape")
+
     def where(self, job):
+        if self.form in FILE_FORMS:
+            how = "its line ends CR alone" if self.form == CR_FORM else "written in UTF-16 with a byte-order mark"
+            return f"{job.name}: {self.name} {how}"
         what = {BLANK_FORM: "a blank line before it", REPEAT_FORM: "written twice"}.get(self.form)
+        if self.form == KEYWORD_FORM:
+            what = f"given twice, '{self.was}' written '{self.value}' in the second"
+        if self.form == NBSP_FORM:
+            what = "a no-break space after its keyword"
+        if self.form == ORDER_FORM:
+            what = f"'{self.was} {self.value}' written in the other order"
         if self.form == BLANK_FORM and self.new[0].strip():
             what = "a blank line after it"
         if self.form == LONG_FORM:
@@ -455,6 +523,8 @@ def word_changes(line, t, fixed):
     wide = []
     if WHOLE.fullmatch(t.text):
         wide += [(FRACTION_FORM, t.text + FRACTION), (RANGE_FORM, PAST_INTEGERS)]
+    else:
+        wide += [(EXTREME_FORM, v) for v in EXTREMES]
     exponent = with_exponent(t.text, fixed)
     if exponent:
         wide.append((EXPONENT_FORM, exponent))
@@ -464,6 +534,9 @@ def word_changes(line, t, fixed):
         wide.append((NUL_FORM, nul))
     for form, value in wide:
         written = over_blanks(line, t, value) if fixed else (with_word(line, t.start, t.end, value), t.start)
+        if fixed and len(value) < len(t.text):
+            # A shorter value keeps the field's columns, to their right.
+            written = (with_word(line, t.start, t.end, value.rjust(len(t.text))), t.end - len(value))
         if form == EXPONENT_FORM and not fixed:
             # Over the blanks before it where they leave one, so that the
             # columns of the words after it stay (a file of fixed columns
@@ -503,6 +576,61 @@ def lengthened(line, words):
     return line[:last.start] + " " * max(pad, 1) + line[last.start:]
 
 
+def swapped(line, words, fixed):
+    """The line with the first two neighbouring numbers of it that rise
+    written the other way round (a low and a high bound in the wrong
+    order): (the line, the value now first, the one now second, the
+    column of the first); None when no two rise (in fixed columns, when
+    those two are not of one width)."""
+    for a, b in zip(words, words[1:]):
+        try:
+            rise = float(a.text.replace("D", "E").replace("d", "e").split("(")[0]) < \
+                float(b.text.replace("D", "E").replace("d", "e").split("(")[0])
+        except ValueError:
+            continue
+        if not rise:
+            continue
+        if fixed and len(a.text) != len(b.text):
+            return None
+        return line[:a.start] + b.text + line[a.end:b.start] + a.text + line[b.end:], b.text, a.text, a.start
+    return None
+
+
+def keyword_of(line):
+    """The keyword a line begins with (a word without digits, not a
+    comment's mark), None when it begins with none."""
+    if is_comment(line):
+        return None
+    first = line_kind(line)[0]
+    return first if first and re.fullmatch(r"[A-Za-z_][\w*-]*", line.split()[0]) else None
+
+
+def with_no_break_space(line):
+    """The line with a no-break space for the blank after its keyword:
+    (the line, the column), None when no blank follows its first word."""
+    m = re.match(r"(\s*\S+) ", line)
+    if not m:
+        return None
+    return line[:m.end(1)] + NO_BREAK_SPACE + line[m.end():], m.end(1)
+
+
+def keyword_twice(line, fixed):
+    """The keyword's line and a copy of it with its first number another
+    value after it: (the copy, the token, the other value), None when it
+    holds no number (or the value has no room in fixed columns)."""
+    words = numeric_tokens(line, 0)
+    if not words:
+        return None
+    t = words[0]
+    value = other_value(t.text)
+    if fixed:
+        written = over_blanks(line, t, value)
+        if written is None:
+            return None
+        return written[0], t, value
+    return with_word(line, t.start, t.end, value), t, value
+
+
 def mutants_of(job, name, text):
     """Every changed copy of the file tried in the job."""
     fixed = name in job.fixed
@@ -517,6 +645,9 @@ def mutants_of(job, name, text):
         return range(n, len(lines) + 2)
     changed = set(sampled_lines(lines))
     whole = set(sampled_lines(lines, RECORDS_OF_KIND))
+    # The first line of each kind: its keyword given twice, and a no-break
+    # space after it.
+    firsts = set(first_of_kinds(lines))
     records = [i for i in records if i in whole]
     for i in sorted(changed | set(records)):
         raw = lines[i]
@@ -536,6 +667,22 @@ def mutants_of(job, name, text):
         if symbol is not None:
             new_line, was, written, start = symbol
             out.append(Mutant(name, SYMBOL_FORM, n, [new_line + end], written, was, start, [n]))
+        if i in changed and len(tokens) >= 2:
+            order = swapped(line, tokens, fixed)
+            if order is not None:
+                new_line, first, second, start = order
+                out.append(Mutant(name, ORDER_FORM, n, [new_line + end], first, second, start, [n]))
+        if i in firsts and keyword_of(line):
+            nbsp = with_no_break_space(line)
+            if nbsp is not None:
+                out.append(Mutant(name, NBSP_FORM, n, [nbsp[0] + end], NO_BREAK_SPACE, " ", nbsp[1], [n]))
+            # A line of a user's answers or acts is one act each: given
+            # twice, it is done twice.
+            twice = keyword_twice(line, fixed) if name not in job.answers else None
+            if twice is not None:
+                copy, t, value = twice
+                out.append(Mutant(name, KEYWORD_FORM, n, [raw, copy + end], value, t.text, t.start, later(n),
+                                  (t.start, t.end)))
         if i not in records:
             continue
         words = numeric_tokens(line, n)
@@ -567,6 +714,28 @@ def mutants_of(job, name, text):
         raw = lines[n - 1]
         end = "\r" if raw.endswith("\r") else ""
         out.append(Mutant(name, BLANK_FORM, n, [raw, end], "", "", 0, later(n + 1)))
+    return out + file_mutants(name, text)
+
+
+def file_mutants(name, text):
+    """The changed copies of the whole file: its line ends CR alone (a file
+    of more than one line), and the file in UTF-16."""
+    out = []
+    if "\n" in text.rstrip("\n"):
+        out.append(Mutant(name, CR_FORM, 1, [], "", "", 0, [1]))
+    if text:
+        out.append(Mutant(name, UTF16_FORM, 1, [], "", "", 0, [1]))
+    return out
+
+
+def first_of_kinds(lines):
+    """The 0-based numbers of the first line of each kind."""
+    seen, out = set(), []
+    for i, line in enumerate(lines):
+        kind = line_kind(line.rstrip("\r"))
+        if kind not in seen:
+            seen.add(kind)
+            out.append(i)
     return out
 
 
@@ -753,7 +922,8 @@ def run(index, ctx, changed=None):
     try:
         written = dict(ctx.inputs(index))
         if changed:
-            written[changed[0]] = changed[1].encode("utf-8", "surrogateescape")
+            data = changed[1]
+            written[changed[0]] = data if isinstance(data, bytes) else data.encode("utf-8", "surrogateescape")
         write_folder(work, written)
         env = dict(ctx.env, HOME=work)
         env.update(job.env)
@@ -970,6 +1140,28 @@ def said(clean_screen, screen, value, echo=None):
                if line not in shown and (not echo or echo not in line))
 
 
+def said_as_read(clean_screen, screen, value):
+    """Whether a message line that the clean run did not show gives the
+    value as the reader read it, in another form of the same single-
+    precision real ("-0.999999968E+38" for "-1e38")."""
+    try:
+        want = float(value.replace("D", "E").replace("d", "e"))
+    except ValueError:
+        return False
+    shown = set(clean_screen.split("\n"))
+    for line in screen.split("\n"):
+        if line in shown:
+            continue
+        for m in PRINTED_NUMBER.finditer(line.encode()):
+            try:
+                got = float(m.group().replace(b"D", b"E").replace(b"d", b"e"))
+            except ValueError:
+                continue
+            if got != 0 and abs(got - want) <= 1e-6 * abs(want):
+                return True
+    return False
+
+
 def caret_under(screen, changed, first, width):
     """Whether a caret stands under columns first ... first + width of the
     changed line quoted on the screen (its blanks before aside)."""
@@ -1002,6 +1194,17 @@ def names_field(screen, mutant, row, clean_screen):
                 return True
         return caret_under(screen, changed, 0, len(changed))
     v = mutant.value
+    if mutant.form == NBSP_FORM:
+        # The character named, or shown where it stands.
+        return bool(re.search(r"U\+00A0|no-break space|\\u00a0|\\xa0", screen, re.I)) or \
+            caret_under(screen, changed, first, 1)
+    if mutant.form == EXTREME_FORM and said_as_read(clean_screen, screen, v):
+        return True
+    if mutant.form == ORDER_FORM and (said(clean_screen, screen, mutant.was, changed) or
+                                      any(said_as_read(clean_screen, screen, x) for x in (v, mutant.was)) or
+                                      caret_under(screen, changed, first, len(v))):
+        # Either bound of the two, as a word of a message or under a caret.
+        return True
     if mutant.form == NUL_FORM:
         # Shown with the NUL, as it is or visibly ("\0": a box), within a
         # quote of its line, or up to it.
@@ -1024,6 +1227,47 @@ def names_field(screen, mutant, row, clean_screen):
     return caret_under(screen, changed, first, len(v))
 
 
+def non_numbers(clean, o, mutant=None):
+    """The first value written as no number (NON_NUMBER, a field of
+    asterisks among the numbers of its line: STARS) in an output of the run
+    o, where the clean run writes fewer of them in that output (None: o is
+    the clean run), as "<output>: '<line>'"; lines that echo the mutant's
+    value aside (a word "nan" written in the input, quoted back). None when
+    there is none."""
+    echo = mutant.value.encode("utf-8", "surrogateescape") if mutant and mutant.value.strip() else None
+
+    def found(line):
+        out = NON_NUMBER.findall(line)
+        words = line.split()
+        if sum(1 for w in words if PRINTED_NUMBER.fullmatch(w)) >= 2:
+            out += [w for w in words if STARS.match(w)]
+        return out
+
+    for name in sorted(o.outputs):
+        data = o.outputs[name]
+        if b"\0" in data or data.startswith(b"digest "):
+            continue
+        lines = [line for line in data.split(b"\n") if found(line) and not (echo and echo in line)]
+        if not lines:
+            continue
+        before = clean.outputs.get(name, b"") if clean is not None else b""
+        had = sum(len(found(line)) for line in before.split(b"\n") if not (echo and echo in line))
+        if sum(len(found(line)) for line in lines) > had:
+            shown_before = set(before.split(b"\n"))
+            line = next((x for x in lines if x not in shown_before), lines[0])
+            return f"{name}: '{shown(line)}'"
+    return None
+
+
+def normalized(o):
+    """The outcome with the line ends of its outputs written as LF: the
+    results of a file whose line ends were CR alone, read by its lines, may
+    quote its lines with theirs."""
+    out = Outcome(o.status, o.screen, {k: v.replace(b"\r\n", b"\n").replace(b"\r", b"\n")
+                                       for k, v in o.outputs.items()})
+    return out
+
+
 def refusal(job, clean, mutant, o, text):
     """What a refusal (or a window's box) lacks of file, line and field,
     None when it names them."""
@@ -1040,6 +1284,9 @@ def refusal(job, clean, mutant, o, text):
     lacking = []
     if os.path.basename(mutant.name) not in o.screen and not answer:
         lacking.append("file")
+    if mutant.form in FILE_FORMS:
+        # A whole file written otherwise: the file named is the refusal.
+        return lacking or None
     if not answer and not names_line(o.screen, mutant.lines):
         lacking.append("line")
     row = lines_of(text)[mutant.line - 1].rstrip("\r") if mutant.form != BLANK_FORM else ""
@@ -1057,7 +1304,30 @@ def verdict(job, clean, mutant, o, text, again):
     if o.status < 0:
         return f"killed by signal {-o.status}"
     if o.status == 0:
-        diff = first_difference(job, clean, o, mutant)
+        bad = non_numbers(clean, o, mutant)
+        if bad:
+            return f"exit 0 and no number written: {bad}"
+        if mutant.form == CR_FORM:
+            diff = first_difference(job, normalized(clean), normalized(o))
+        else:
+            diff = first_difference(job, clean, o, mutant)
+        if mutant.form == KEYWORD_FORM:
+            # A keyword's line given twice, the second with another value:
+            # the run is the clean run only where the value changes nothing,
+            # and is not the run of the second value alone (that line taken
+            # in place of the first); a line of a table (an atom, a
+            # reflection) may stand twice, adding one.
+            other = again(mutant.value)
+            if other is not None and other.status == 0:
+                echoed = Mutant(mutant.name, WORD_FORM, mutant.line, mutant.new, mutant.value, mutant.was,
+                                mutant.start, mutant.lines)
+                if diff is None and first_difference(job, clean, other, echoed):
+                    return f"exit 0 and the results of the first line: the second, '{mutant.value}', passed over"
+                if diff is not None and first_difference(job, other, o) is None:
+                    return f"exit 0 and the results of the second line alone: the first, '{mutant.was}', passed over"
+            if diff is not None and job.windowed:
+                return verdict_of_box(job, clean, mutant, o, text)
+            return None
         if diff is None:
             if mutant.form in READ_AS_WAS:
                 # Read as the value without what is glued to it, unless the
@@ -1079,8 +1349,9 @@ def verdict(job, clean, mutant, o, text, again):
                 if other is not None and other.status == 0 and first_difference(job, clean, other, echoed):
                     return f"exit 0 and the results of '{mutant.was}': the fraction was dropped"
             return None
-        if mutant.form in (RANGE_FORM, FRACTION_FORM):
-            # A real field reads it; only a crash or a hang is a fault.
+        if mutant.form in (RANGE_FORM, FRACTION_FORM) or mutant.form in READABLE:
+            # A real field reads it; only a crash or a hang is a fault (or
+            # a value written as no number, above).
             return None
         if mutant.form == EXPONENT_FORM:
             # The same value, written otherwise: the same run, but for the
@@ -1099,6 +1370,12 @@ def verdict(job, clean, mutant, o, text, again):
         # says a refused answer and asks again.
         if not job.windowed and mutant.name not in job.answers:
             return "exit 0 and " + diff
+    return verdict_of_box(job, clean, mutant, o, text)
+
+
+def verdict_of_box(job, clean, mutant, o, text):
+    """The fault of a run that refused the mutant (or said so in a box):
+    what its refusal lacks of the file, the line and the field."""
     tail = " | ".join(line.strip() for line in o.screen.strip().split("\n")[-4:])[:300]
     if mutant.form == EXPONENT_FORM:
         return f"exit {o.status}: the same value with an exponent refused: {tail}"
@@ -1112,8 +1389,11 @@ def verdict(job, clean, mutant, o, text, again):
 
 # The groups cut into parts, each a test, and the count of their parts:
 # measured so that each part's runs take less than a minute at four at a
-# time on a machine whose other cores are busy.
-PARTS = {"qd2k": 8, "fixtures.qd2k": 12, "fixtures.cif": 3, "fixtures.programs": 4, "fixtures.plotter": 2}
+# time on a machine whose other cores are busy, and raised with the forms
+# added last (a fifth more runs) so that no part holds more runs than it
+# did before them.
+PARTS = {"qd2k": 13, "fixtures.qd2k": 14, "fixtures.cif": 4, "fixtures.programs": 5, "fixtures.plotter": 3,
+         "qd2k.layouts": 3, "laminar": 2}
 # A job its README says takes SLOW_SECONDS or more ("# about 15 s") has its
 # runs sampled so that they take about JOB_SECONDS in all; one that takes
 # more than LONGEST_SECONDS is left out (its clean run and one run more
@@ -1274,12 +1554,17 @@ def main():
     ap.add_argument("--part", help="N/M: the N-th of the M parts of the group (--print-groups)")
     ap.add_argument("--inventory", action="store_true",
                     help="the kinds of file each program's jobs open to read, and whether they read them")
+    ap.add_argument("--kinds", action="store_true",
+                    help="the kinds of file each program's page says it reads, and the jobs that carry them; "
+                         "fails naming the page and the kind that no job carries")
     ap.add_argument("--known", default=KNOWN_FAULTS, help="the list of known faults (known_faults.txt)")
     ap.add_argument("--strict", action="store_true", help="the known faults fail the run too")
     ap.add_argument("--faults", help="a file for every fault found (the screen shows the first ones)")
     args = ap.parse_args()
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
     everything = [j for j in without_twins(job_table.jobs(source), source)[0] if not too_long(j)]
+    if args.kinds:
+        return page_kinds(source, job_table.jobs(source))
     if args.print_groups:
         # Each test: its name, the count of its runs were every file read
         # (by which the tests are started, the longest first), its group
@@ -1325,7 +1610,8 @@ def main():
           f"read of {pairs} carried, {tokens} lines, {mutants} runs, {len(failures)} faults and "
           f"{sum(len(v) for v in known.values())} known ones, {time.time() - began:.0f} s")
     if known:
-        entries = known_faults(args.known)
+        # The entries the runs were judged by (the file may have changed).
+        entries = SHARED["known"]
         mend = sum(len(v) for k, v in known.items() if entries[k][4].startswith(KNOWN_KINDS[1]))
         print(f"sweep: the known verdicts ({os.path.basename(args.known)}), which do not fail the run; {mend} of "
               "them are faults to mend:")
@@ -1366,10 +1652,10 @@ def known_faults(path):
             if not line or line.startswith("#"):
                 continue
             parts = line.split(None, 4)
-            if len(parts) < 5 or (parts[3] != "*" and parts[3] not in FORMS) or \
+            if len(parts) < 5 or (parts[3] not in ("*", CLEAN_FORM) and parts[3] not in FORMS) or \
                     not parts[4].startswith(KNOWN_KINDS):
-                raise SystemExit(f"{path}, line {n}: not a program, a job, a file, a form of {' '.join(FORMS)} "
-                                 f"or *, and a reason beginning {' or '.join(KNOWN_KINDS)}: {line}")
+                raise SystemExit(f"{path}, line {n}: not a program, a job, a file, a form of {' '.join(FORMS)}, "
+                                 f"{CLEAN_FORM} or *, and a reason beginning {' or '.join(KNOWN_KINDS)}: {line}")
             out.append(tuple(parts))
     return out
 
@@ -1386,6 +1672,17 @@ def file_and_lines(file_pattern):
         first, _, last = part.partition("-")
         lines.update(range(int(first), int(last or first) + 1))
     return m.group(1), lines
+
+
+def known_clean(known, job, output):
+    """The index of the first entry of the known faults of the job's clean
+    run (the form "clean") whose file pattern matches the output at fault
+    ("*" for a clean run that fails), None when none does."""
+    for k, (program, job_pattern, file_pattern, form, _) in enumerate(known):
+        if form == CLEAN_FORM and program == job.program and fnmatch.fnmatchcase(job.name, job_pattern) and \
+                fnmatch.fnmatchcase(output, file_pattern):
+            return k
+    return None
 
 
 def known_entry(known, job, mutant):
@@ -1429,6 +1726,30 @@ def inventory(table, carried, read):
                 print(f"  {kind} {line}")
 
 
+def page_kinds(source, table):
+    """Each program with the kinds of file its page says it reads and the
+    count of the jobs that carry one; 1 (naming the page and the kind)
+    when a kind has no job and the list of kinds not read names it not."""
+    carried = {}
+    for job in table:
+        for _, dest in job.files:
+            key = (job.program, os.path.splitext(dest)[1].lower())
+            carried[key] = carried.get(key, 0) + 1
+    exempt = job_table.kinds_not_read()
+    for program, kinds in sorted(job_table.page_kinds(source).items()):
+        said = [f"{k} ({carried.get((program, k), 0)} jobs)" if (program, k) not in exempt else f"{k} (not read)"
+                for k in sorted(kinds)]
+        print(f"{program}: {', '.join(said) or 'no kind of file named as read'}")
+    missing, left_over = job_table.kinds_without_job(source, table)
+    for page, program, kind, sentence in missing:
+        print(f"sweep: {page} says {program} reads {kind} files, and no job of the sweep carries one: "
+              f"\"{sentence[:200]}\"")
+    for program, kind in left_over:
+        print(f"sweep: {os.path.basename(job_table.PAGE_KINDS_NOT_READ)} names {program} {kind}, which no page "
+              "says the program reads")
+    return 1 if missing or left_over else 0
+
+
 def timed_clean(index):
     """The clean run of job index; a job of a README whose run on its files
     alone fails, looks for a file of its folder that is not there or reads
@@ -1463,7 +1784,7 @@ def try_mutant(item):
     job = ctx.table[index]
     source = SHARED["texts"][(index, mutant.name)]
     text = mutant.text(source)
-    outcome = run(index, ctx, (mutant.name, text))
+    outcome = run(index, ctx, (mutant.name, mutant.data(source)))
 
     def again(value):
         # The value written where the mutant's was, as the mutant's was.
@@ -1508,8 +1829,12 @@ def sweep(ctx, args):
             if job.optional:
                 refused.append(job.name)
                 continue
-            failures.append(f"{job.name}: the clean run ends with {clean.status}: "
-                            f"{clean.screen.strip()[-300:]}")
+            fault = f"{job.name}: the clean run ends with {clean.status}: {clean.screen.strip()[-300:]}"
+            known = known_clean(SHARED["known"], job, "*")
+            if known is None:
+                failures.append(fault)
+            else:
+                ctx.known_found.setdefault(known, []).append(fault)
             continue
         for name, text in swept_files(job, ctx.inputs(index), clean.read):
             if job.found:
@@ -1529,12 +1854,28 @@ def sweep(ctx, args):
     probed = [c for c in carried if probe_text(SHARED["texts"][c]) != SHARED["texts"][c]]
     with pool(args.workers) as workers:
         read = dict(zip(probed, workers.map(reads, probed)))
+    for index, clean in enumerate(cleans):
+        # A clean run that writes a value as no number.
+        bad = non_numbers(None, clean) if clean.status == 0 else None
+        if bad:
+            fault = f"{table[index].name}: the clean run ends with exit 0 and no number written: {bad}"
+            known = known_clean(SHARED["known"], table[index], bad.split(":")[0])
+            if known is None:
+                failures.append(fault)
+            else:
+                ctx.known_found.setdefault(known, []).append(fault)
     plan, lines = [], 0
     per_pair, pending, slow = {}, [], {}
     for index, name in carried:
         mutants = mutants_of(table[index], name, SHARED["texts"][(index, name)])
+        if (index, name) not in read:
+            # A file without a number: its line ends and its encoding.
+            mutants = [m for m in mutants if m.form in FILE_FORMS]
+            read_whole = bool(mutants)
+        else:
+            read_whole = read[(index, name)]
         per_pair[(index, name)] = mutants
-        if read.get((index, name)):
+        if read_whole:
             lines += len({m.line for m in mutants})
             chosen = [m for m in mutants if not args.form or m.form in args.form]
             slow[index] = slow.get(index, 0) + len(chosen)
@@ -1557,11 +1898,14 @@ def sweep(ctx, args):
     if args.pairs:
         for index, name in carried:
             state = "no number" if (index, name) not in read else "read" if read[(index, name)] else "not read"
-            n = len(per_pair[(index, name)]) if read.get((index, name)) else 0
+            n = len(per_pair[(index, name)]) if read.get((index, name), True) else 0
             print(f"{table[index].name} {name}: {state}, {n} runs")
         return failures, counts
     if args.inventory:
         inventory(table, carried, read)
+        print("sweep: the kinds of file each program's page says it reads, and the jobs that carry one:")
+        if page_kinds(ctx.source, job_table.jobs(ctx.source)):
+            failures.append("a kind of file a page names has no job (above)")
         return failures, counts
     if args.list:
         for index, job in enumerate(table):

@@ -90,6 +90,37 @@ class Forms(unittest.TestCase):
         self.assertEqual(sweep.probe_text("a 1 2.5e3\n7"), "a abc abc\nabc")
 
 
+class New_Forms(unittest.TestCase):
+    TEXT = "CELL 8.48 5.39 6.95 90 90 90\n  12   0.5000\nSPGR P n m a\n"
+
+    def test_the_forms_of_keywords_bounds_and_edge_values(self):
+        ms = sweep.mutants_of(job(), "f.dat", self.TEXT)
+        # Each real, and no whole number, at the edges of a real's range.
+        extremes = changed(ms, sweep.EXTREME_FORM)
+        self.assertIn((1, ("CELL -1e38 5.39 6.95 90 90 90",), "-1e38"), extremes)
+        self.assertIn((2, ("  12   1e-38",), "1e-38"), extremes)
+        self.assertFalse([e for e in extremes if e[1][0].startswith("  1e")])
+        # The first two neighbours that rise, the other way round.
+        self.assertEqual(changed(ms, sweep.ORDER_FORM), [(1, ("CELL 8.48 6.95 5.39 90 90 90",), "6.95")])
+        # A keyword's line twice, its first number another value in the
+        # copy; a no-break space after each keyword.
+        self.assertEqual(changed(ms, sweep.KEYWORD_FORM),
+                         [(1, ("CELL 8.48 5.39 6.95 90 90 90", "CELL 18.48 5.39 6.95 90 90 90"), "18.48")])
+        self.assertEqual([m.new for m in ms if m.form == sweep.NBSP_FORM],
+                         [("CELL\u00a08.48 5.39 6.95 90 90 90",), ("SPGR\u00a0P n m a",)])
+        # In fixed columns a shorter value keeps the columns after it.
+        fixed = changed(sweep.mutants_of(job(fixed=["f.dat"]), "f.dat", self.TEXT), sweep.EXTREME_FORM)
+        self.assertIn((2, ("  12     1e38",), "1e38"), fixed)
+
+    def test_the_whole_file_with_cr_ends_and_in_utf16(self):
+        ms = {m.form: m for m in sweep.mutants_of(job(), "f.dat", "a 1\r\nb 2\n")}
+        self.assertEqual(ms[sweep.CR_FORM].data("a 1\r\nb 2\n"), b"a 1\rb 2\r")
+        self.assertEqual(ms[sweep.UTF16_FORM].data("a 1\n"), b"\xff\xfea\x00 \x001\x00\n\x00")
+        # A file without a number gets them too; one of a line has no line
+        # ends to change.
+        self.assertEqual([m.form for m in sweep.file_mutants("f.buf", "x.dat\n")], [sweep.UTF16_FORM])
+
+
 def outcome(status, screen="", outputs=None):
     o = sweep.Outcome(status, screen, dict(outputs or {}))
     o.outputs.setdefault(sweep.SCREEN, screen.encode())
@@ -109,7 +140,7 @@ class Parts(unittest.TestCase):
     def test_a_group_is_cut_into_parts_that_make_every_run(self):
         with tempfile.TemporaryDirectory() as root:
             table = []
-            for name, lines, seconds in (("big", 40, 1), ("a", 4, None), ("b", 3, None), ("c", 2, None)):
+            for name, lines, seconds in (("big", 40, 1), ("a", 1, None), ("b", 1, None), ("c", 1, None)):
                 with open(os.path.join(root, name + ".dat"), "w") as f:
                     f.write("".join(f"{i} {i}.5 x{i}\n" for i in range(lines)))
                 j = jobs.Job(name, "p", [name + ".dat"], group="g")
@@ -174,6 +205,72 @@ class Verdicts(unittest.TestCase):
                 else:
                     self.assertIn(want, got or "")
 
+    def test_no_number_written_at_exit_0_and_the_new_forms(self):
+        m = self.mutant(sweep.EXTREME_FORM, "1e38")
+        read = outcome(0, "done\n", {"r.out": b"x 1e38\ny 2\n"})
+        self.assertIsNone(sweep.verdict(job(), self.CLEAN, m, read, "a 1e38", lambda v: None))
+        for out in (b"x NaN 1\ny 2\n", b"x -Infinity\ny 2\n", b"x 1.0 ******** 2.0\ny 2\n", b"x inf\n"):
+            with self.subTest(out=out):
+                got = sweep.verdict(job(), self.CLEAN, m, outcome(0, "done\n", {"r.out": out}), "a 1e38",
+                                    lambda v: None)
+                self.assertIn("no number written: r.out", got or "")
+        # Asterisks of a banner, or as many as the clean run writes, are no
+        # field; a "nan" written in the input and quoted back is its echo.
+        banner = outcome(0, "done\n", {"r.out": b"x 1\n ******** Phase 1 ********\n"})
+        self.assertIsNone(sweep.non_numbers(self.CLEAN, banner))
+        self.assertIsNone(sweep.non_numbers(None, self.CLEAN))
+        echo = self.mutant(sweep.WORD_FORM, "nan")
+        self.assertIsNone(sweep.non_numbers(self.CLEAN, outcome(0, "", {"r.out": b"line: a nan\n"}), echo))
+        # Bounds in the wrong order: read, or refused naming either.
+        order = self.mutant(sweep.ORDER_FORM, "2", was="1")
+        self.assertIsNone(sweep.verdict(job(), self.CLEAN, order, read, "a 2 1", lambda v: None))
+        self.assertIsNone(sweep.verdict(job(), self.CLEAN, order, outcome(1, "f.dat, line 1: the low bound 1 is "
+                                                                           "above the high one\n"), "a 2 1",
+                                        lambda v: None))
+        # A no-break space: read as the blank, or refused naming it.
+        nbsp = sweep.Mutant("f.dat", sweep.NBSP_FORM, 1, ["a\u00a01"], "\u00a0", " ", 1, [1])
+        self.assertIsNone(sweep.verdict(job(), self.CLEAN, nbsp, self.CLEAN, "a\u00a01", lambda v: None))
+        self.assertIsNone(sweep.verdict(job(), self.CLEAN, nbsp, outcome(1, "f.dat, line 1: unknown keyword a "
+                                                                          "followed by U+00A0\n"), "a\u00a01",
+                                        lambda v: None))
+        self.assertIn("field", sweep.verdict(job(), self.CLEAN, nbsp, outcome(1, "f.dat, line 1: unknown keyword\n"),
+                                             "a\u00a01", lambda v: None))
+        # A whole file: read by its lines (its results' line ends aside), or
+        # refused naming it.
+        cr = sweep.Mutant("f.dat", sweep.CR_FORM, 1, [], "", "", 0, [1])
+        quoted = outcome(0, "done\n", {"r.out": b"x 1\ry 2\r"})
+        self.assertIsNone(sweep.verdict(job(), self.CLEAN, cr, quoted, "a 1", lambda v: None))
+        one_line = outcome(0, "done\n", {"r.out": b"x 1\n"})
+        self.assertIn("exit 0 and r.out", sweep.verdict(job(), self.CLEAN, cr, one_line, "a 1", lambda v: None))
+        utf16 = sweep.Mutant("f.dat", sweep.UTF16_FORM, 1, [], "", "", 0, [1])
+        self.assertIsNone(sweep.verdict(job(), self.CLEAN, utf16, outcome(1, "f.dat is in UTF-16\n"), "a 1",
+                                        lambda v: None))
+        self.assertIn("naming the file", sweep.verdict(job(), self.CLEAN, utf16, outcome(1, "bad encoding\n"),
+                                                       "a 1", lambda v: None))
+
+    def test_a_keyword_given_twice_is_refused_or_adds_a_line(self):
+        m = sweep.Mutant("f.dat", sweep.KEYWORD_FORM, 1, ["a 1", "a 2"], "2", "1", 2, [1, 2, 3], (2, 3))
+        second = outcome(0, "done\n", {"r.out": b"x 1\ny 5\n"})
+        both = outcome(0, "done\n", {"r.out": b"x 1\ny 7\n"})
+        cases = [
+            # The first taken, where the second value alone changes the run.
+            (self.CLEAN, second, "the second, '2', passed over"),
+            # The second taken in place of the first.
+            (second, second, "the first, '1', passed over"),
+            # A line of a table given twice adds one; a value that changes
+            # nothing; a refusal naming a line of the two.
+            (both, second, None), (self.CLEAN, self.CLEAN, None),
+            (outcome(1, "f.dat, line 2: a stands twice (line 1 gives it already)\n"), second, None),
+            (outcome(1, "a given twice\n"), second, "without naming the file, line"),
+        ]
+        for o, alone, want in cases:
+            with self.subTest(run=o.outputs, screen=o.screen):
+                got = sweep.verdict(job(), self.CLEAN, m, o, "a 1\na 2", lambda v: alone)
+                if want is None:
+                    self.assertIsNone(got)
+                else:
+                    self.assertIn(want, got or "")
+
     def test_a_job_whose_runs_are_another_s_runs_once(self):
         with tempfile.TemporaryDirectory() as root:
             for name in ("a", "b"):
@@ -212,6 +309,35 @@ class Verdicts(unittest.TestCase):
                     sweep.known_faults(path)
         # The committed list reads.
         sweep.known_faults(sweep.KNOWN_FAULTS)
+
+
+class Page_Kinds(unittest.TestCase):
+    """The kinds of file a program's page says it reads are found on the
+    page; one that no job carries fails the check, naming page and kind."""
+
+    def test_a_kind_a_page_says_its_program_reads_needs_a_job(self):
+        with tempfile.TemporaryDirectory() as root:
+            for name, text in {
+                    "programs/tabler/CMakeLists.txt": "qs_program(tabler)\n",
+                    "docs/tabler.md": "# tabler\n\nIt reads a table (`.tbl`) or\na list `x.lst`. It writes "
+                                      "`x.out`. The run opens `.tbl` files and writes `.sum` files.\n",
+                    "docs/conventions.md": "Every program reads `.any`.\n"}.items():
+                os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+                with open(os.path.join(root, name), "w") as f:
+                    f.write(text)
+            found = jobs.page_kinds(root)
+            self.assertEqual(sorted(found), ["tabler"])
+            self.assertEqual(sorted(found["tabler"]), [".lst", ".tbl"])
+            self.assertEqual(found["tabler"][".tbl"][0], "docs/tabler.md")
+            table = [jobs.Job("t", "tabler", ["a.tbl"])]
+            missing, _ = jobs.kinds_without_job(root, table)
+            self.assertEqual([(page, program, kind) for page, program, kind, _ in missing],
+                             [("docs/tabler.md", "tabler", ".lst")])
+        # The committed list reads, and the pages' kinds all have a job.
+        source = os.path.normpath(os.path.join(HERE, "..", ".."))
+        missing, left_over = jobs.kinds_without_job(source, jobs.jobs(source))
+        self.assertEqual(missing, [])
+        self.assertEqual(left_over, [])
 
 
 class Found_Jobs(unittest.TestCase):

@@ -186,6 +186,8 @@ TEST(CellMetrics, BadCells) {
       {{-5, 5, 5}, Right, Bad_Cell_Message, 0},
       {{5, 5, -5}, {70, 80, 100}, Bad_Cell_Message, 2},
       {{5, INFINITY, 5}, Right, Bad_Cell_Message, 1},
+      // A length whose inverse's square passes the reals.
+      {{5, 5, 1e-38f}, Right, Bad_Cell_Message, 2},
   };
   for (const Case& k : cases) {
     for (const char* frame : {"A", "C"}) {
@@ -214,17 +216,21 @@ TEST(CellMetrics, BadCells) {
   }
   // Lengths whose metric or volume overflow a real: the Cartesian matrices
   // are regular, the metric is not. An angle so small that the volume rounds to zero is no cell either.
+  // A length whose own square, or its inverse's, passes the reals is the
+  // value named; a volume the lengths make together names none.
   const struct {
     Vec3R lengths, angles;
-  } overflows[] = {{{1e20f, 5, 5}, Right},
-                   {{1e15f, 1e15f, 1e15f}, Right},
-                   {{1e-20f, 5, 5}, Right},
-                   {{4, 5, 6}, {0.008f, 90, 90}}};
+    int bad_value;
+  } overflows[] = {{{1e20f, 5, 5}, Right, 0},
+                   {{1e15f, 1e15f, 1e15f}, Right, -1},
+                   {{5, 1e-20f, 5}, Right, 1},
+                   {{4, 5, 6}, {0.008f, 90, 90}, -1}};
   for (const auto& k : overflows) {
     Cell_Type cell;
     Set_Crystal_Cell(k.lengths, k.angles, cell);
     EXPECT_TRUE(Err_Cell) << k.lengths[0] << " " << k.angles[0];
     EXPECT_EQ(Err_Cell_Mess, vdl::Used(Bad_Cell_Message));
+    EXPECT_EQ(Bad_Cell_Value(k.lengths, k.angles), k.bad_value) << k.lengths[0] << " " << k.lengths[1];
   }
   Cell_Type cell;
   Set_Crystal_Cell(Tri_Lengths, Tri_Angles, cell);

@@ -78,6 +78,11 @@ TEST(Refused, StepsAndCountsAreCheckedBeforeUse) {
           Refusal{"end.uxd", "SOCABIM",
                   "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=11\n_COUNTS\n" + Repeat(" 5", 8) + "\n",
                   "the data block ends at the end of the file after 8 of the 11 values"},
+          // A keyword of the heading that sets one thing stands once.
+          Refusal{"start.uxd", "SOCABIM", "_START=10\n_STEPSIZE=0.1\n_START=12\n_COUNTS\n 5 5 5\n",
+                  "start.uxd, line 3: _START stands twice (line 1 gives it already); it may stand once"},
+          Refusal{"step.uxd", "SOCABIM", "_STEPSIZE=0.1\n_2THETA=10\n\n_STEPSIZE = 0.2\n_COUNTS\n 5 5 5\n",
+                  "step.uxd, line 4: _STEPSIZE stands twice (line 1 gives it already); it may stand once"},
           Refusal{"times0.dat", "TIMEVARIABLE",
                   "t\n2\n3\n4\n10 0.05 10.2\n" + Repeat("     1       100", 4) + "     0       100\n",
                   "Zero time"},

@@ -177,6 +177,44 @@ TEST(Keyword_Values, MisspeltKeywords) {
   EXPECT_EQ(Word_Distance("abcd", "badc"), 2u);
 }
 
+// A keyword followed by a character where a blank must stand (one that is
+// no printable ASCII, which may show as a blank) is named with the
+// character; so is such a character of a value that is no number.
+TEST(Keyword_Values, KeywordsGluedToACharacterThatIsNoBlank) {
+  const std::string_view keys[] = {"NSOL", "CELL", "WAVE"};
+  const struct {
+    std::string word, text;
+  } cases[] = {
+      {"NSOL\xC2\xA0", "NSOL followed by U+00A0 (a no-break space), where a blank must stand"},
+      {"CELL\xE2\x80\xAF"
+       "5",
+       "CELL followed by U+202F (a narrow no-break space), where a blank must stand"},
+      {"WAVE\xE2\x88\x92", "WAVE followed by U+2212 (a minus sign), where a blank must stand"},
+      {"CELL\xA0", "CELL followed by the byte 0xA0, where a blank must stand"},
+      {"CELL\x01", "CELL followed by the control character 0x01, where a blank must stand"},
+      {"CELL\xF0\x9F\x98\x80", "CELL followed by U+1F600, where a blank must stand"},
+      {"CELLS", "CELLS (CELL?)"},
+      {"ATOM", "ATOM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Unknown_Word_Text(c.word, keys), c.text);
+    EXPECT_EQ(Near_Keyword(c.word, keys).empty(), c.word == "ATOM");
+  }
+  EXPECT_EQ(
+      Unknown_Keyword("f.sat", 3, "NSOL\xC2\xA0", keys),
+      " => f.sat, line 3: unknown keyword NSOL followed by U+00A0 (a no-break space), where a blank must "
+      "stand");
+  double v = 0;
+  const records::Target t[] = {v};
+  const std::vector<std::string> message = Values_Message("f", 1, "CELL \xC2\xA0", 5,
+                                                          Read_Line_Values("\xC2\xA0", t), "CELL", 1);
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(
+      message[0],
+      " => f, line 1: field 1 of CELL, '\xC2\xA0' (it holds U+00A0 (a no-break space)), is not a number");
+}
+
 TEST(Keyword_Values, LinesAndMessages) {
   EXPECT_EQ(Free_Format_Line("\xEF\xBB\xBF"
                              "CELL\t1 2\r",

@@ -42,7 +42,10 @@ TEST(CifItems, SpaceGroupSymbols) {
       {{"_symmetry_space_group_name_H-M   P4_2/mnm  # comment"}, "P4_2/mnm"},
       {{"_space_group_name_H-M_alt 'F d -3 m S'"}, "F d -3 m"},
       {{"_symmetry_space_group_name_H-M 'R -3 m R'"}, "R -3 m :R"},
-      {{"_symmetry_space_group_name_H-M 'R -3 m :H'"}, "R -3 m"},
+      // A setting after a colon is the builder's to read.
+      {{"_symmetry_space_group_name_H-M 'R -3 m :H'"}, "R -3 m :H"},
+      {{"_symmetry_space_group_name_H-M 'R -3 c :R'"}, "R -3 c :R"},
+      {{"_symmetry_space_group_name_H-M 'F d -3 m:2'"}, "F d -3 m:2"},
       {{"_symmetry_space_group_name_H-M ?", "_space_group_name_H-M_alt", "'P n -3 n S'"}, "P n -3 n"},
       {{"_symmetry_space_group_name_H-M 'P 1'"}, "P 1"},
   };

@@ -207,6 +207,39 @@ TEST(CifStructure, GroupFromSymbolHallOrOperators) {
   EXPECT_EQ(Err_Formats_Mess, " => line 200: Too many symmetry operators in this file (more than 192)");
 }
 
+// A symbol that names its setting after a colon, as cctbx and gemmi write
+// it (a blank before the colon or none, compact), is the group of that
+// setting: the builder reads it.
+TEST(CifStructure, ASymbolThatNamesItsSettingIsThatSetting) {
+  const struct {
+    std::string hm, cell, hall;
+  } cases[] = {
+      {"F d -3 m :2", "10 10 10 90 90 90", "-F 4vw 2vw 3"},
+      {"F d -3 m:2", "10 10 10 90 90 90", "-F 4vw 2vw 3"},
+      {"Fd-3m:2", "10 10 10 90 90 90", "-F 4vw 2vw 3"},
+      {"F d -3 m :1", "10 10 10 90 90 90", "F 4d 2 3 -1d"},
+      {"P 4/n m m :2", "4 4 6 90 90 90", "-P 4a 2a"},
+      {"P 4/n m m:1", "4 4 6 90 90 90", "P 4ab 2ab -1ab"},
+      {"I 41/a m d :2", "4 4 9 90 90 90", "-I 4bd 2"},
+      {"R -3 c :R", "5 5 5 55 55 55", "-P 3* 2n"},
+      {"R -3 c :H", "5 5 13 90 90 120", "-R 3 2\"c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hm);
+    std::istringstream values(c.cell);
+    std::string text = "data_x\n";
+    for (const char* item : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
+                             "_cell_angle_beta", "_cell_angle_gamma"}) {
+      std::string v;
+      values >> v;
+      text += std::string(item) + " " + v + "\n";
+    }
+    const Reading r = Read_Text(text + "_symmetry_space_group_name_H-M '" + c.hm + "'\n" + One_Atom);
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    EXPECT_EQ(vdl::Trimmed(r.group.Hall_Symbol, vdl::Trim::Both), c.hall);
+  }
+}
+
 TEST(CifStructure, AtomColumnsAndConversions) {
   Reading r = Read_Text(Block("a", "_symmetry_space_group_name_H-M 'C 2/m'\n", One_Atom));
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
@@ -635,6 +668,12 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
     changed.insert(changed.begin() + at, a + " 99.0");
     refused(changed, file + ", line " + std::to_string(at + 1) + ": the data name " + a +
                          " is given a second time (first at line " + std::to_string(at) + ")");
+    // The blank after the first cell length's name a no-break space.
+    changed = lines;
+    std::string& named = changed[static_cast<std::size_t>(at - 1)];
+    named.replace(named.find(a) + a.size(), 1, "\xC2\xA0");
+    refused(changed, file + ", line " + std::to_string(at) + ": the data name " + a +
+                         " is followed by U+00A0 (a no-break space), where a blank must stand");
     // The loop of the atoms opened a second time with its first data name
     // and no values, before the first.
     const std::string label = Line_Of(lines, "_atom_site_label") > 0 ? "_atom_site_label"
@@ -672,6 +711,16 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
       changed[static_cast<std::size_t>(row)] = text;
       refused(changed,
               file + ", line " + std::to_string(row + 1) + ": the value '" + joined + "' of the loop of ");
+      // A no-break space between two values of the row joins them too.
+      const std::string& first_row = lines[static_cast<std::size_t>(row)];
+      const std::size_t gap = first_row.find(' ', first_row.find_first_not_of(' '));
+      if (gap != std::string::npos) {
+        changed = lines;
+        changed[static_cast<std::size_t>(row)] = first_row.substr(0, gap) + "\u00a0" +
+                                                 first_row.substr(gap + 1);
+        refused(changed, file + ", line " + std::to_string(row + 1) + ": the value '");
+        refused(changed, "holds U+00A0 (a no-break space) where a blank must stand");
+      }
     }
     // A tab among the parts of the symbol gives the same group.
     for (const std::string hm :
@@ -690,6 +739,15 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
       ++symbols;
       EXPECT_EQ(vdl::Used(tabbed.group.Hall_Symbol), vdl::Used(clean.group.Hall_Symbol))
           << changed[static_cast<std::size_t>(line - 1)];
+    }
+    // A length below what a metric resolves names its item, line and value.
+    const int length = std::max(Line_Of(lines, "_cell_length_b "), Line_Of(lines, "_cell.length_b "));
+    if (length > 0) {
+      changed = lines;
+      const std::string& given = lines[static_cast<std::size_t>(length - 1)];
+      changed[static_cast<std::size_t>(length - 1)] = given.substr(0, given.find(' ')) + " 1e-38";
+      refused(changed, file + ", line " + std::to_string(length) +
+                           ": Bad cell parameters: _cell_length_b '1e-38' is no length of a cell");
     }
     // Each angle that is not right, left out and given as 0; a right angle
     // the group fixes may be left out.

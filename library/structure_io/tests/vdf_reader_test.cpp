@@ -209,6 +209,10 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
       {"blank before its U_IJ", head + fe + "\n" + u + zn, " => Line 6: the U_IJ line follows no ATOM line"},
       {"comment before its U_IJ", head + fe + "! Fe\n" + u, " => Line 6: the U_IJ line follows no ATOM line"},
       {"an indented atom is not read", head + fe + "  " + fe, ""},
+      {"a no-break space after SPGR", "CELL 4.1 4.1 4.1 90 90 90\nSPGR\u00a0P 1\n" + fe,
+       " => Line 2: unknown keyword SPGR followed by U+00A0 (a no-break space), where a blank must stand"},
+      {"a no-break space after ATOM", head + "ATOM\u00a0Fe1  Fe  0.0 0.0 0.0  0.45\n",
+       " => Line 4: unknown keyword ATOM followed by U+00A0"},
       {"tab in the symbol", "CELL 4.1 4.1 4.1 90 90 90\nSPGR  F m \t-3  m\n" + fe, ""},
       {"angle out of bounds", "CELL 4.1 4.1 4.1 90 99999999999 90\nSPGR P 1\n" + fe,
        " => Line 1: Bad Cell Parameters... Bad cell parameters"},
@@ -257,6 +261,10 @@ TEST(VdfStructure, LinesGivenTwiceOrOutOfPlace) {
     EXPECT_FLOAT_EQ(glued.atoms.Atoms[0].Biso, 0.45f) << atom;
   }
   Load("CELL 4.1 4.1 4.1 90 99999999999 90\nSPGR P 1\n" + fe);
-  EXPECT_NE(Err_Formats_Mess.find("value 5 (beta) is no angle between 0 and 180"), std::string::npos)
+  EXPECT_NE(Err_Formats_Mess.find("value 5 (beta), '99999999999', is no angle between 0 and 180"),
+            std::string::npos)
+      << Err_Formats_Mess;
+  Load("CELL 4.1 1e-38 4.1 90 90 90\nSPGR P 1\n" + fe);
+  EXPECT_NE(Err_Formats_Mess.find("value 2 (b), '1e-38', is no length of a cell"), std::string::npos)
       << Err_Formats_Mess;
 }

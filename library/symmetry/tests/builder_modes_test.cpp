@@ -84,6 +84,45 @@ TEST(Builder_Modes, HexagonalAxesSuffix) {
   EXPECT_EQ(Build("R 3 c :R").General_Multiplicity, 6);
 }
 
+// Every setting cctbx lists, in every spelling of it that cctbx and gemmi
+// read as its operators (its setting after a colon with a blank before it
+// or none, compact, extended), is that setting. A bare symbol of a group
+// with two origin choices is the table's: origin choice 2, where those
+// programs read choice 1; the spellings that name a setting the table has
+// not are refused, never read as another.
+TEST(Builder_Modes, EverySettingIsReadByEverySpellingOfIt) {
+  const std::vector<test::Setting_Spellings> settings = test::Spellings_Of_Settings();
+  ASSERT_EQ(settings.size(), 530u);
+  std::size_t spellings = 0;
+  for (const test::Setting_Spellings& s : settings)
+    for (const std::string& spelling : s.Spellings) {
+      SCOPED_TRACE(spelling);
+      ++spellings;
+      const Space_Group g = Build(spelling);
+      EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+      EXPECT_EQ(test::Codes_Of(g), s.Ops);
+    }
+  EXPECT_GT(spellings, 2 * settings.size());
+  for (const auto& [bare, named] : {std::pair<const char*, const char*>{"F d -3 m", "F d -3 m :2"},
+                                    {"P 4/n m m", "P4/nmm:2"},
+                                    {"I 41/a m d", "I 41/a m d:2"},
+                                    {"R -3 c", "R-3c:H"},
+                                    {"P n -3 n:1", "pn-3n:1"},
+                                    {"R -3 c :R", "R-3c:R"}}) {
+    SCOPED_TRACE(named);
+    const Space_Group want = Build(bare);
+    const Space_Group g = Build(named);
+    ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+    EXPECT_EQ(test::Codes_Of(g), test::Codes_Of(want));
+    EXPECT_EQ(g.Hall_Symbol, want.Hall_Symbol);
+  }
+  for (const char* other : {"P 21/c :2", "P m m m:1", "P 4/n m m :3", "F d -3 m:R", "P 6/m m m :H"}) {
+    SCOPED_TRACE(other);
+    Build(other);
+    EXPECT_TRUE(Err_Symmetry);
+  }
+}
+
 // A group that no settings row names keeps the caller's symbol as given.
 TEST(Builder_Modes, SymbolWithoutARowIsKeptAsGiven) {
   const Space_Group g = Build("p 21 /c", "HMS");
@@ -109,7 +148,7 @@ TEST(Builder_Modes, MendedSymbols) {
   }
   EXPECT_EQ(test::Codes_Of(Build("F 41/d -3 2/m")), test::Codes_Of(Build("F d -3 m")));
   // Neither a Hall nor a Hermann-Mauguin symbol: the Hall reading's error.
-  Build("Pnma");
+  Build("Pnmz");
   EXPECT_TRUE(Err_Symmetry);
 
   // A number built from the table generators takes the row of their origin.

@@ -164,10 +164,20 @@ TEST(Hostile_Input, AMistypedSymbolIsNoHallSymbol) {
 
 }  // namespace
 // A symbol whose lattice letter runs into the rest ("Pm-3m", as CIF files
-// often write it) is refused: read from its third character it built another
-// group without a word.
-TEST(Hostile_Input, CompactSymbolsAreRefusedNotMisread) {
-  for (const char* symbol : {"Pm-3m", "R-3c", "P63/mmc", "I41/amd", "P21/c", "F3P"}) {
+// often write it) is the table's setting of the same letters, never read
+// from its third character (which built another group without a word);
+// one the table has no setting of is refused.
+TEST(Hostile_Input, CompactSymbolsAreTheTablesOrRefusedNotMisread) {
+  const std::pair<const char*, int32_t> compact[] = {
+      {"Pm-3m", 221}, {"R-3c", 167}, {"P63/mmc", 194}, {"I41/amd", 141}, {"P21/c", 14}};
+  for (const auto& [symbol, number] : compact) {
+    SCOPED_TRACE(symbol);
+    Space_Group g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+    EXPECT_EQ(g.Group_Number, number);
+  }
+  for (const char* symbol : {"F3P", "Pm-3q", "P63/mmcc"}) {
     SCOPED_TRACE(symbol);
     Space_Group g;
     Set_SpaceGroup(symbol, g);

@@ -1,8 +1,10 @@
 #pragma once
 // Test helpers of the symbol tests: the cctbx operator sets of the 612
 // settings (tests/data/setting_groups.txt, written by
-// tools/symmetry_symbols/make_fixtures.py) and the expansion of a reduced
-// operator set into the codes of its whole group.
+// tools/symmetry_symbols/make_fixtures.py), the spellings of cctbx's
+// settings, and the expansion of a reduced operator set into the codes of
+// its whole group.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -56,6 +58,36 @@ inline const std::vector<Setting_Fixture>& Setting_Fixtures() {
     return out;
   }();
   return rows;
+}
+
+// The spellings of a setting cctbx lists that cctbx and gemmi both read as
+// its operators (tests/data/setting_spellings.txt, written by
+// tools/symmetry_symbols/make_setting_spellings.py).
+struct Setting_Spellings {
+  std::vector<std::string> Spellings;
+  std::set<std::string> Ops;
+};
+
+inline std::vector<Setting_Spellings> Spellings_Of_Settings() {
+  std::vector<Setting_Spellings> out;
+  std::ifstream in(std::string(QS_TEST_DATA) + "/setting_spellings.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind('#', 0) == 0) continue;
+    std::istringstream words(line);
+    Setting_Spellings s;
+    std::string spellings, op;
+    words >> spellings;
+    for (char& c : spellings)
+      if (c == '_') c = ' ';
+    for (std::size_t from = 0; from <= spellings.size();) {
+      const std::size_t bar = std::min(spellings.find('|', from), spellings.size());
+      s.Spellings.push_back(spellings.substr(from, bar - from));
+      from = bar + 1;
+    }
+    while (words >> op) s.Ops.insert(op);
+    out.push_back(std::move(s));
+  }
+  return out;
 }
 
 // The 12-character code of an operator, its translation taken modulo 1.

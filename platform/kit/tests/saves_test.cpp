@@ -278,6 +278,36 @@ TEST_F(Kit_Save_Files, EachLineKeepsItsOwnEnd) {
   EXPECT_EQ(Bytes(file), "COMM x\r\nTITLE y\r\n! note\nK 0 0 0\nL 2\n");
 }
 
+// A file whose lines end with a carriage return alone is read by its lines,
+// as the records read it, and saved with those ends; a file of wide
+// characters is refused, named with its encoding to the stop of failed
+// reads.
+std::string Refused;
+void Note_Refusal(const std::string& failure) { Refused = failure; }
+
+TEST_F(Kit_Save_Files, OldMacLineEndsAreKeptAndWideCharactersRefused) {
+  const fs::path file = dir / "mac.pcr";
+  Put(file, "TITLE x\r! note\rK 0 0 0\rL 1\r");
+  kit::Text_File text;
+  ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+  EXPECT_EQ(kit::Plain_Lines(text), (V{"TITLE x", "! note", "K 0 0 0", "L 1"}));
+  text.base = {"TITLE x", "K 0.0 0.0 0.0", "L 1"};
+  std::string error;
+  ASSERT_EQ(kit::Save_Read_File(text, file.string(), {"TITLE y", "K 0.0 0.0 0.0", "L 2"}, {}, error),
+            kit::Saved::Written)
+      << error;
+  EXPECT_EQ(Bytes(file), "TITLE y\r! note\rK 0 0 0\rL 2\r");
+  const fs::path wide = dir / "wide.pcr";
+  Put(wide, std::string("\xFF\xFET\0I\0\r\0\n\0", 10));
+  const records::Read_Failure_Stop kept = records::Set_Read_Failure_Stop(Note_Refusal);
+  Refused.clear();
+  EXPECT_FALSE(kit::Read_Text_File(wide.string(), text));
+  records::Set_Read_Failure_Stop(kept);
+  EXPECT_EQ(Refused, wide.string() +
+                         ": it is written in UTF-16 (little-endian, with a byte-order mark), not as "
+                         "text of single bytes: save it as ASCII or UTF-8");
+}
+
 // What a cut save of a file with other names left (the file emptied or
 // written in part, the whole text beside it in its saved text) is put in
 // place when the file is next read, under both names, and said; a saved

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -297,10 +298,12 @@ TEST_F(Units_Test, RewindBackspaceAndEndFile) {
   EXPECT_EQ(Bytes("seq.txt"), "one\n");
 }
 
+// A carriage return alone ends a line as a line feed does, and so does a
+// carriage return before a line feed.
 TEST_F(Units_Test, WindowsLineEndsAndAnUnterminatedLastLine) {
   Make("dos.dat", "a\r\nb \r\n\r\n\rc\nlast");
   ASSERT_EQ(Open(10, Path("dos.dat"), Opts(S::Old, A::Read)), Ok);
-  EXPECT_EQ(Records(10), (std::vector<std::string>{"a", "b ", "", "\rc", "last"}));
+  EXPECT_EQ(Records(10), (std::vector<std::string>{"a", "b ", "", "", "c", "last"}));
   ASSERT_EQ(Backspace(10), Ok);  // over the end
   ASSERT_EQ(Backspace(10), Ok);  // over the unterminated line
   EXPECT_EQ(Records(10), std::vector<std::string>{"last"});
@@ -311,6 +314,142 @@ TEST_F(Units_Test, WindowsLineEndsAndAnUnterminatedLastLine) {
   int end = Ok;
   EXPECT_TRUE(Records(10, &end).empty());
   EXPECT_EQ(end, End_Of_File);
+}
+
+namespace {
+
+// The bytes of a pipe as a unit opens it (a file that cannot be read again
+// from a place, as the keyboard's): written whole, then its writing end
+// closed. The reading end is the caller's to close.
+int Pipe_Of(const std::string& bytes, std::string& name) {
+  int fd[2];
+  if (::pipe(fd) != 0) return -1;
+  (void)!::write(fd[1], bytes.data(), bytes.size());
+  ::close(fd[1]);
+  name = "/proc/self/fd/" + std::to_string(fd[0]);
+  return fd[0];
+}
+
+std::string Failure;
+void Note_Failure(const std::string& failure) { Failure = failure; }
+
+}  // namespace
+
+// Whatever its line ends (line feeds, a carriage return before each, a
+// carriage return alone, or a mix), a file has the same records, read one
+// by one from a file or a pipe, at once (Read_Rest), or whole
+// (Read_Text_Lines); a backspace steps over one record. A file that never
+// ends its lines so is never one record.
+TEST_F(Units_Test, EveryLineEndGivesTheSameRecords) {
+  const std::vector<std::string> lines = {
+      "title", "  1.0 2.0", "", std::string("a\0b", 3), std::string(300, 'x') + "y", "last"};
+  for (const std::string end : {"\n", "\r\n", "\r", "mixed"})
+    for (const bool final_end : {true, false}) {
+      SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : end == "mixed" ? end : "CR LF");
+      SCOPED_TRACE(final_end);
+      std::string bytes;
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string e = end != "mixed" ? end : k % 3 == 0 ? "\r" : k % 3 == 1 ? "\n" : "\r\n";
+        bytes += lines[k] + (k + 1 < lines.size() || final_end ? e : "");
+      }
+      Make("ends.txt", bytes);
+      ASSERT_EQ(Open(10, Path("ends.txt"), Opts(S::Old, A::Read)), Ok);
+      EXPECT_EQ(Records(10), lines);
+      ASSERT_EQ(Backspace(10), Ok);  // over the end
+      ASSERT_EQ(Backspace(10), Ok);  // over the last record
+      ASSERT_EQ(Backspace(10), Ok);  // and the one before it
+      EXPECT_EQ(Records(10), (std::vector<std::string>{lines[4], lines[5]}));
+      ASSERT_EQ(Close(10), Ok);
+      ASSERT_EQ(Open(10, Path("ends.txt"), Opts(S::Old, A::Read)), Ok);
+      Records_Text rest;
+      ASSERT_EQ(Read_Rest(10, rest), Ok);
+      std::vector<std::string> at_once;
+      for (std::string_view v; Next_Record(rest, v) == Ok;) at_once.emplace_back(v);
+      EXPECT_EQ(at_once, lines);
+      ASSERT_EQ(Close(10), Ok);
+      std::vector<std::string> whole;
+      ASSERT_EQ(Read_Text_Lines(Path("ends.txt"), whole), Ok);
+      EXPECT_EQ(whole, lines);
+      std::string pipe;
+      const int fd = Pipe_Of(bytes, pipe);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(Open(11, pipe, Opts(S::Old, A::Read)), Ok);
+      EXPECT_EQ(Records(11), lines);
+      ASSERT_EQ(Close(11), Ok);
+      ::close(fd);
+    }
+  // A file of carriage returns alone longer than a record may be is read by
+  // its lines, never refused as one line too long.
+  std::string many;
+  for (int k = 0; k < 200000; ++k) many += "1.0 2.0 3.0\r";
+  Make("many.txt", many);
+  std::vector<std::string> whole;
+  ASSERT_EQ(Read_Text_Lines(Path("many.txt"), whole), Ok);
+  EXPECT_EQ(whole.size(), 200000u);
+  ASSERT_EQ(Open(10, Path("many.txt"), Opts(S::Old, A::Read)), Ok);
+  EXPECT_EQ(Records(10).size(), 200000u);
+}
+
+// A file of wide characters (UTF-16 or UTF-32, by its byte-order mark or by
+// the NUL bytes beside its characters) is refused at its first read, named
+// to the run's stop with its encoding, and at every read after it: never
+// read as one line or none. A NUL byte among bytes is no such file.
+TEST_F(Units_Test, AFileOfWideCharactersIsRefusedNamingItsEncoding) {
+  const auto wide = [](const std::string& text, int width, bool big, std::string mark) {
+    std::string out = std::move(mark);
+    for (const char c : text) {
+      std::string unit(static_cast<std::size_t>(width), '\0');
+      unit[big ? unit.size() - 1 : 0] = c;
+      out += unit;
+    }
+    return out;
+  };
+  const std::string text = "title\r\n1.0 2.0\r\n";
+  const struct {
+    std::string bytes, encoding;
+  } cases[] = {
+      {wide(text, 2, false, "\xFF\xFE"), "UTF-16 (little-endian, with a byte-order mark)"},
+      {wide(text, 2, true, "\xFE\xFF"), "UTF-16 (big-endian, with a byte-order mark)"},
+      {wide(text, 4, false, std::string("\xFF\xFE\0\0", 4)),
+       "UTF-32 (little-endian, with a byte-order mark)"},
+      {wide(text, 4, true, std::string("\0\0\xFE\xFF", 4)), "UTF-32 (big-endian, with a byte-order mark)"},
+      {wide(text, 2, false, ""), "UTF-16 (little-endian)"},
+      {wide(text, 2, true, ""), "UTF-16 (big-endian)"},
+      {wide(text, 4, false, ""), "UTF-32 (little-endian)"},
+  };
+  const Read_Failure_Stop kept = Set_Read_Failure_Stop(Note_Failure);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    Make("wide.txt", c.bytes);
+    const std::string reason = "it is written in " + c.encoding +
+                               ", not as text of single bytes: save it as ASCII or UTF-8";
+    ASSERT_EQ(Open(10, Path("wide.txt"), Opts(S::Old, A::Read)), Ok);
+    Failure.clear();
+    std::string r;
+    EXPECT_EQ(Read_Record(10, r), Err_Encoding);
+    EXPECT_EQ(Failure, Path("wide.txt") + ": " + reason);
+    EXPECT_EQ(Read_Record(10, r), Err_Encoding);
+    Records_Text rest;
+    EXPECT_EQ(Read_Rest(10, rest), Err_Encoding);
+    ASSERT_EQ(Close(10), Ok);
+    std::vector<std::string> lines;
+    EXPECT_EQ(Read_Text_Lines_Reason(Path("wide.txt"), lines), reason);
+    EXPECT_TRUE(lines.empty());
+    std::string pipe;
+    const int fd = Pipe_Of(c.bytes, pipe);
+    ASSERT_EQ(Open(11, pipe, Opts(S::Old, A::Read)), Ok);
+    EXPECT_EQ(Read_Record(11, r), Err_Encoding);
+    ASSERT_EQ(Close(11), Ok);
+    ::close(fd);
+  }
+  Set_Read_Failure_Stop(kept);
+  // A NUL byte in a number of the first line, a UTF-8 mark and Latin-1.
+  for (const std::string& bytes : {std::string("1\0.5 2\n", 7), std::string("\xEF\xBB\xBFt\xE9st\n3\n")}) {
+    Make("bytes.txt", bytes);
+    std::vector<std::string> lines;
+    EXPECT_EQ(Read_Text_Lines_Reason(Path("bytes.txt"), lines), "");
+    EXPECT_EQ(lines.size(), 1u + (bytes[0] != '1'));
+  }
 }
 
 TEST_F(Units_Test, TransfersThatDoNotSuitTheUnit) {

@@ -23,6 +23,7 @@
 #include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
+#include "vdl/structure_io/cif_items.hpp"
 #include "vdl/structure_io/cif_reader.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/structure_io/state.hpp"
@@ -139,6 +140,12 @@ std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_vi
   // would have replaced; one that is not a number, or a number more than
   // the keyword takes (a decimal comma), refuses the line.
   std::vector<std::string> refused;
+  // A keyword followed by a character that shows as a blank (a no-break
+  // space) is named with it, never read into its value.
+  if (const std::string first = vdl::strings::Upper_Copy(
+          Left_Trim(line).substr(0, Left_Trim(line).find(' ')));
+      !vdl::strings::Glued_Keyword(first, Keywords).empty())
+    return {vdl::strings::Unknown_Keyword(file, number, first, Keywords)};
   auto values = [&](std::size_t column, std::span<const records::Target> targets) {
     const std::string text = Columns(line, column);
     if (Trim(text).empty()) return false;
@@ -312,23 +319,6 @@ std::string Get_Cif_Value(const std::vector<std::string>& lines, std::string_vie
   return item;
 }
 
-std::size_t Position_Cif_Reflections(const std::vector<std::string>& lines, bool& two_line) {
-  two_line = false;
-  std::size_t i = 0;
-  for (; i < lines.size(); ++i) {
-    if (!Starts_With(lines[i], "_refln_F_squared_sigma")) continue;
-    ++i;
-    while (i < lines.size() && !lines[i].empty() && lines[i][0] == '_') {
-      const std::string item = Trim(lines[i]);
-      if (item == "_refln_nonius_diffracted_cos_cstar" || item == "_nonius_refln_diffracted_cos_cstar")
-        two_line = true;
-      ++i;
-    }
-    return i;
-  }
-  return i;
-}
-
 namespace {
 
 // The 1-based line whose text, left-adjusted, begins with one of the data
@@ -411,10 +401,77 @@ Cif_Header Read_Cif_Header(std::string_view file, const std::vector<std::string>
       Messages.push_back(
           {Box::Warning, "File " + name + ", " + Line_Text(at) + ", " + item + ": no space group: " + why});
   }
-  h.cell_setting = Get_Cif_Value(lines, "symmetry");
-  h.wave = Get_Cif_Value(lines, "wave");
+  h.cell_setting = Get_Cif_Value(clean, "symmetry");
+  h.wave = Get_Cif_Value(clean, "wave");
   return h;
 }
+
+namespace {
+
+// The data names of the reflection loop of a CIF, in the order h, k, l, the
+// intensity and its sigma.
+constexpr std::array<std::string_view, 5> Reflection_Names = {
+    "_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_F_squared_meas", "_refln_F_squared_sigma"};
+
+// The reflections of a CIF (the CIF layout) into refl: the rows of the loop
+// that holds _refln_F_squared_sigma, each value taken by its data name
+// wherever the file puts the names and the values (other columns, the
+// direction cosines of a diffractometer's loop among them, passed over),
+// up to a row 0 0 0. A loop that does not read, a loop without one of the
+// five names, and a value that is no number of its kind (an index no whole
+// number) are refused naming the file and the line (false, said).
+bool Read_Cif_Reflections(const std::vector<std::string>& lines, Reflections& refl) {
+  namespace sio = vdl::structure_io;
+  const std::string file = Trim(Settings.Hkl_File);
+  std::vector<std::string> clean(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) clean[i] = sio::Clean_Line(lines[i], i == 0);
+  sio::Cif_Loop loop;
+  std::string why;
+  const auto refuse = [](const std::string& text) {
+    Messages.push_back({Box::Error, text});
+    return false;
+  };
+  if (!sio::Read_Cif_Loop(clean, static_cast<int32_t>(clean.size()), Reflection_Names[4], loop, why,
+                          std::nullopt, file))
+    return why.empty() ? refuse(" => " + file + ": no loop of the reflections (" +
+                                std::string(Reflection_Names[4]) + ")")
+                       : refuse(why);
+  std::array<int32_t, 5> column{};
+  for (std::size_t k = 0; k < Reflection_Names.size(); ++k) {
+    column[k] = loop.Column(vdl::strings::Lower_Copy(Reflection_Names[k]));
+    if (column[k] < 0)
+      return refuse(" => " + file + ", line " + std::to_string(loop.line) +
+                    ": the loop of the reflections has no " + std::string(Reflection_Names[k]));
+  }
+  for (std::size_t r = 0; r < loop.rows.size(); ++r) {
+    const std::vector<std::string>& row = loop.rows[r];
+    const std::string where = " => " + file + ", line " + std::to_string(loop.row_lines[r]) + ": ";
+    std::array<int32_t, 3> hkl{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::string& v = row[static_cast<std::size_t>(column[k])];
+      if (!vdl::strings::Read_One_Value(v, records::Target(hkl[k])))
+        return refuse(where + std::string(Reflection_Names[k]) + " '" + v + "' is no whole number");
+    }
+    std::array<float, 2> x{};
+    for (std::size_t k = 0; k < 2; ++k) {
+      const std::string& v = row[static_cast<std::size_t>(column[k + 3])];
+      float sigma = 0.0f;
+      if (!sio::Read_Cif_Number(v, x[k], sigma))
+        return refuse(where + std::string(Reflection_Names[k + 3]) + " '" + v + "' is no number");
+    }
+    if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) break;
+    refl.hkl.push_back(hkl);
+    refl.intensity.push_back(x[0]);
+    refl.sigma.push_back(x[1]);
+    refl.two_theta.push_back(0.0f);
+    refl.fwhm.push_back(0.0f);
+    refl.good.push_back(0);
+    refl.Imax = std::max(refl.Imax, x[0]);
+  }
+  return true;
+}
+
+}  // namespace
 
 bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) {
   refl = Reflections{};
@@ -472,11 +529,8 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
     }
     return true;
   }
-  std::size_t first = 0;
-  bool two_line = false;
-  if (Settings.Layout == 2) first = Position_Cif_Reflections(lines, two_line);
-  const char* format = Settings.Layout == 2 ? (two_line ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)")
-                                            : "(3i4,2f8.2)";
+  if (Settings.Layout == 2) return Read_Cif_Reflections(lines, refl);
+  const char* format = "(3i4,2f8.2)";
   // Each number as written in its columns: "1,5", a blank among digits,
   // nan, a word are no reflection's (the field told in fault).
   records::Field_Fault fault;
@@ -488,7 +542,7 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
     float x[2];
     return fixed_read(line, i[0], i[1], i[2], x[0], x[1]);
   };
-  for (std::size_t i = first; i < lines.size(); ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     int32_t h = 0, k = 0, l = 0;
     float in = 0, sg = 0;
     if (Settings.Layout == 1) {
@@ -517,11 +571,9 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
         }
         break;
       }
-      if (Settings.Layout == 2 && h == 0 && k == 0 && l == 0) break;
     }
     keep(h, k, l, in, sg);
     refl.Imax = std::max(refl.Imax, in);
-    if (two_line && ++i >= lines.size()) break;
   }
   return true;
 }

@@ -76,9 +76,6 @@ std::string Get_Cif_Value(const std::vector<std::string>& lines, std::string_vie
 // when a usable value was taken. value is untouched when no line matches.
 void Find_Cif_Value(const std::vector<std::string>& lines, std::string_view tag, std::string& value,
                     bool& found, std::size_t* line_after = nullptr);
-// The index of the first data row of the reflection loop (lines.size() when
-// none), and whether the loop carries a direction-cosine item.
-std::size_t Position_Cif_Reflections(const std::vector<std::string>& lines, bool& two_line);
 
 // What Browse takes from a CIF: the cell and the group through the
 // library's CIF reader (a CIF of reflections holds no atoms), the cell
@@ -104,8 +101,11 @@ struct Reflections {
   std::size_t size() const { return hkl.size(); }
 };
 
-// Reads the reflections of lines in the layout the settings name. Returns
-// false (with its error box in Messages) when a powder list cannot be used.
+// Reads the reflections of lines in the layout the settings name: a CIF's
+// from its loop of _refln_F_squared_sigma by the loop's data names (h, k,
+// l, _refln_F_squared_meas and its sigma), up to a row 0 0 0. Returns false
+// (with its error box in Messages) when a powder list cannot be used, and
+// when a reflection or the CIF's loop does not read (named with its line).
 bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl);
 
 // The run of one press of Run: reads the reflection file, writes the

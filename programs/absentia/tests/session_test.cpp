@@ -96,6 +96,32 @@ TEST(Absentia_Session, TheJobRunIsTheOneNamed) {
 }
 
 // A script that runs out, or is empty, ends the session.
+// The reflections of a CIF as cctbx writes them (its data names indented,
+// its values in its own columns) rank the groups as the same reflections
+// in the SHELX layout do.
+TEST(Absentia_Session, ACifOfReflectionsWrittenByCctbxRanksAsItsShelxList) {
+  const fs::path d = Folder();
+  fs::copy_file(Data + "thpp_core.cif", d / "thpp_core.cif");
+  std::ifstream shelx(Data + "thpp.hkl");
+  std::ofstream first(d / "thpp_first.hkl");
+  std::string line;
+  for (int k = 0; k < 3000 && std::getline(shelx, line); ++k) first << line << "\n";
+  first.close();
+  const auto ranking = [&](const std::string& file, int layout) {
+    std::ofstream(d / "job.vdf") << "TITL thpp\nFILE " << file << "\nSYST M\nCENT Y\nTHRE 3\nHKL_ " << layout
+                                 << "\nCELL 6.9196 14.5749 9.7248 90 90.637 90\n";
+    Session(d, {(d / "job").string()}, {sc::Press(gui::Button_Run), sc::Press(gui::Button_Exit)});
+    const std::string info = gui::Information_Text();
+    const auto at = info.find(" => LIST OF POSSIBLE SPACE GROUPS");
+    EXPECT_NE(at, std::string::npos) << Boxes();
+    return at == std::string::npos ? std::string() : info.substr(at);
+  };
+  const std::string from_cif = ranking("thpp_core.cif", 2);
+  EXPECT_NE(from_cif.find("        14                   P 1 21/n 1          -P 2yn"), std::string::npos)
+      << from_cif;
+  EXPECT_EQ(from_cif, ranking("thpp_first.hkl", 0));
+}
+
 TEST(Absentia_Session, AnEmptyScriptEndsTheSession) {
   const fs::path d = Folder();
   fs::copy_file(Data + "thpp.hkl", d / "thpp.hkl");

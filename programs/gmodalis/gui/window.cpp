@@ -8,6 +8,7 @@
 
 #include "gmodalis/gui/gui.hpp"
 #include "gmodalis/job/job.hpp"
+#include "modalis/analysis/analysis.hpp"
 #include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
@@ -16,6 +17,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace gmodalis::gui {
 
@@ -139,6 +141,20 @@ bool Read_Job_File(const std::string& file) {
   if (!kit::Read_Text_File(file, State.file)) {
     Box("The file " + file + " cannot be read", true);
     return false;
+  }
+  // A keyword followed by a character that shows as a blank (a no-break
+  // space) is refused naming its line, never passed over.
+  for (std::size_t i = 0; i < State.file.lines.size(); ++i) {
+    const std::string text = Trim(State.file.lines[i]);
+    const std::string word = vdl::strings::Upper_Copy(text.substr(0, text.find_first_of(" \t\r")));
+    if (!vdl::strings::Glued_Keyword(word, modalis::analysis::Input_Keywords()).empty()) {
+      Box(vdl::Trimmed(vdl::strings::Unknown_Keyword(file, static_cast<std::int32_t>(i + 1), word,
+                                                     modalis::analysis::Input_Keywords()),
+                       vdl::Trim::Both),
+          true);
+      State.file = kit::Text_File{};
+      return false;
+    }
   }
   if (!Holds_Job_Lines(State.file.lines)) {
     Box("The file " + file +

@@ -295,8 +295,8 @@ bool Read_Red_File(const std::string& path, std::string& message) {
       // A word one letter away from a keyword is that keyword misspelt:
       // passed over, its value would be lost on the next save.
       const std::string word = vdl::strings::Upper_Copy(line.substr(0, line.find(' ')));
-      if (const std::string_view near = vdl::strings::Near_Keyword(word, Near_Words()); !near.empty())
-        return fail(i, "unknown keyword " + word + " (" + std::string(near) + "?)");
+      if (!vdl::strings::Near_Keyword(word, Near_Words()).empty())
+        return fail(i, "unknown keyword " + vdl::strings::Unknown_Word_Text(word, Near_Words()));
     }
   }
   return true;

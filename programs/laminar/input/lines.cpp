@@ -122,8 +122,8 @@ bool Unknown_Keyword(int32_t i, const std::string& key, std::span<const std::str
                             : std::string(" its section takes")) +
                 ": '" + key + "'");
   }
-  if (const std::string_view near = vdl::strings::Near_Keyword(key, known); !near.empty())
-    return Fail("ERROR: unknown keyword " + key + " (" + std::string(near) + "?)" + At_Line(i));
+  if (!vdl::strings::Near_Keyword(key, known).empty())
+    return Fail("ERROR: unknown keyword " + vdl::strings::Unknown_Word_Text(key, known) + At_Line(i));
   records::Write_Formatted(6, "(A)", {" => WARNING! Unknown keyword: " + key + At_Line(i)});
   return true;
 }

@@ -493,9 +493,8 @@ bool Read_Calculation_Section() {
       std::string words;
       for (const std::string_view name : Calculation_Keyword_Names())
         words += (words.empty() ? "" : ", ") + std::string(name);
-      const std::string_view near = vdl::strings::Near_Keyword(k, Calculation_Keyword_Names());
-      return Fail("ERROR: the CALCULATION section takes no " + k +
-                  (near.empty() ? std::string() : " (" + std::string(near) + "?)") + "; its keywords are " +
+      return Fail("ERROR: the CALCULATION section takes no " +
+                  vdl::strings::Unknown_Word_Text(k, Calculation_Keyword_Names()) + "; its keywords are " +
                   words + At_Line(i));
     }
   }

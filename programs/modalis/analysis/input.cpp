@@ -764,6 +764,11 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
       if (!Subl_Block(run, i)) return false;
       block_last = i;
       continue;
+    } else if (!vdl::strings::Glued_Keyword(key, Modalis_Keywords).empty()) {
+      // A keyword followed by a character that shows as a blank (a no-break
+      // space) is named with it, wherever the line stands.
+      return Fatal(run, vdl::strings::Unknown_Keyword(run.input_file, static_cast<std::int32_t>(i + 1), key,
+                                                      Modalis_Keywords));
     } else if (block_first <= block_last && i == block_last + 1) {
       // A line of no keyword right after a block is a record past the
       // counts of its header (a matrix or position given twice), never a

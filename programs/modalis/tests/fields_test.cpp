@@ -122,10 +122,14 @@ TEST(Modalis_Fields, AWordAfterTheLabelOfTheVectorIsRefused) {
 
 TEST(Modalis_Fields, MisspeltKeywordsAreNamed) {
   const std::string text = fixture::field_table::Text_Of(Job.data / "mno.smb");
-  for (const auto& [written, as, message] :
-       {std::tuple<const char*, const char*, const char*>{
-            "BASIR", "BASRI", " => mno.smb, line 4: unknown keyword BASRI (BASIR?)"},
-        {"KVEC", "KVCE", " => mno.smb, line 3: unknown keyword KVCE (KVEC?)"}}) {
+  for (
+      const auto& [written, as, message] :
+      {std::tuple<const char*, const char*, const char*>{
+           "BASIR", "BASRI", " => mno.smb, line 4: unknown keyword BASRI (BASIR?)"},
+       {"KVEC", "KVCE", " => mno.smb, line 3: unknown keyword KVCE (KVEC?)"},
+       {"KVEC ", "KVEC\u00a0",
+        " => mno.smb, line 3: unknown keyword KVEC followed by U+00A0 (a no-break space), where a blank must "
+        "stand"}}) {
     SCOPED_TRACE(as);
     std::string t = text;
     t.replace(t.find(written), std::string(written).size(), as);

@@ -125,8 +125,13 @@ bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Setting
         vdl::strings::Cut_First_Word(rest, nullptr, &word);
         double v = 0.0;
         if (!vdl::strings::Read_One_Value(word, records::Target(v)) || std::fabs(v) > 1.0e9) {
-          message = " => Line " + std::to_string(j + 1) + " of the job file: the value '" + word + "' of '" +
-                    std::string(keys[k]) +
+          // A character that shows as a blank, or not at all, is named.
+          std::string held;
+          for (std::size_t c = 0; c < word.size() && held.empty(); ++c)
+            if (const auto b = static_cast<unsigned char>(word[c]); b < 0x20 || b >= 0x7F)
+              held = " (it holds " + vdl::strings::Character_Name(word, c) + ")";
+          message = " => Line " + std::to_string(j + 1) + " of the job file: the value '" + word + "'" +
+                    held + " of '" + std::string(keys[k]) +
                     "' in LSQ_CONDITIONS is not a number: " + vdl::Trimmed(raw, vdl::Trim::Both);
           return false;
         }

@@ -649,8 +649,14 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
     bool known = std::find(Keywords.begin(), Keywords.end(), key) != Keywords.end();
     for (const std::string_view start : Keyword_Starts) known = known || key.rfind(start, 0) == 0;
     if (!known) {
+      // A keyword followed by a character that shows as a blank (a no-break
+      // space) is named with that character.
+      const std::string word = Trimmed(line.substr(0, line.find_first_of(" \t")), Trim::Both);
+      const std::string upper = Upper_Line(word);
       message = Line_Message(number,
-                             "unknown keyword '" + Trimmed(line.substr(0, line.find(' ')), Trim::Both) + "'");
+                             "unknown keyword " + (vdl::strings::Glued_Keyword(upper, Keywords).empty()
+                                                       ? "'" + word + "'"
+                                                       : vdl::strings::Unknown_Word_Text(upper, Keywords)));
       return false;
     }
   }

@@ -125,7 +125,7 @@ TEST(Nanopair_Fields, AKeywordGivenTwiceIsRefused) {
 TEST(Nanopair_Fields, AMistypedSpaceGroupIsRefused) {
   fixture::Expect_Line_Forms_Refused(
       Job, {"ni.vdf", 15},
-      {{"SPGR  F m -1 m", "'F m -1 m'"}, {"SPGR  F m +3 m", "F m +3 m"}, {"SPGR  Fm-3m", "Fm-3m"}});
+      {{"SPGR  F m -1 m", "'F m -1 m'"}, {"SPGR  F m +3 m", "F m +3 m"}, {"SPGR  Fm-3x", "Fm-3x"}});
 }
 
 }  // namespace

@@ -359,6 +359,22 @@ void Read_Job_File(Job_Data& job) {
     return;
   }
 
+  // A keyword followed by a character that shows as a blank (a no-break
+  // space) is refused naming it, never read as a line without values.
+  static constexpr std::array<std::string_view, 15> Keywords = {
+      "TITLE",  "CELL",    "SPGR",    "ATOM",   "D_MIN",  "DMIN",   "RADIATION", "WAVE",
+      "LAMBDA", "DETSAMP", "DIFGEOM", "ANGFIL", "ELDFIL", "HKLFIL", "REFFIL"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string t = Trim(lines[i]);
+    std::string word = t.substr(0, t.find_first_of(" \t"));
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!vdl::strings::Glued_Keyword(word, Keywords).empty()) {
+      Error_Message(job, job.input_file + ", line " + std::to_string(i + 1) + ": unknown keyword " +
+                             vdl::strings::Unknown_Word_Text(word, Keywords));
+      return;
+    }
+  }
+
   job.title = Find_Key(lines, "TITLE").text;
   job.n_cells = 0;
   for (int32_t from = 1;;) {

@@ -84,9 +84,9 @@ void Read_One(const std::string& line, std::size_t i, const std::string& key, co
 // run naming the word and the line (0-based).
 void Refuse_Misspelt(const std::string& line, std::size_t i) {
   const std::string word = vdl::strings::Upper_Copy(line.substr(0, line.find(' ')));
-  if (const std::string_view near = vdl::strings::Near_Keyword(word, Control_Keywords); !near.empty())
-    Stop(" => File " + Control.control_file + ", line " + std::to_string(i + 1) + ": unknown keyword " +
-         word + " (" + std::string(near) + "?)");
+  if (!vdl::strings::Near_Keyword(word, Control_Keywords).empty())
+    Stop(vdl::strings::Unknown_Keyword("File " + Control.control_file, static_cast<std::int32_t>(i + 1), word,
+                                       Control_Keywords));
 }
 
 }  // namespace

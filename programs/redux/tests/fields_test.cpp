@@ -52,7 +52,7 @@ TEST(Redux_Fields, AMistypedSpaceGroupIsRefused) {
                                      {{"SPGR P -1 21/n 1", "'P -1 21/n 1'"},
                                       {"SPGR P +-1 21/n 1", "'P +-1 21/n 1'"},
                                       {"SPGR P 1 21/x 1", "'P 1 21/x 1'"},
-                                      {"SPGR P121/n1", "'P121/n1'"}});
+                                      {"SPGR P121/x1", "'P121/x1'"}});
 }
 
 }  // namespace

@@ -724,6 +724,15 @@ TEST_F(Redux_Test, RefusedInputs) {
        " => File job.red, line 7: unknown keyword DOMANI (DOMAIN?)"},
       {"misspelt OUTFIL", "SPGR P 1\nHKL_T 4\n", three,
        " => File job.red, line 3: unknown keyword OUTFLI (OUTFIL?)"},
+      // A no-break space after a keyword shows as a blank: the keyword is
+      // refused naming the character, never passed over.
+      {"no-break space after CELL", "SPGR P 1\nCELL\xC2\xA0 5 5 5 90 90 90\nHKL_T 4\nWAVE 0.7\n", three,
+       " => File job.red, line 5: unknown keyword CELL followed by U+00A0 (a no-break space), where a blank "
+       "must stand"},
+      {"no-break space after WAVE",
+       "SPGR P 1\nCELL 5 5 5 90 90 90\nHKL_T 4\nWAVE\xC2\xA0"
+       "0.7\n",
+       three, " => File job.red, line 7: unknown keyword WAVE followed by U+00A0 (a no-break space)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include "vdl/molecules/state.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/line_width.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -372,10 +373,21 @@ int Rigidize_Main(const std::vector<std::string>& args) {
     std::int32_t line_number = 0;
     bool cell_refused = false;
     int status = records::Ok;
-    while (!cell_refused && (status = records::Read_Record(Input_Unit, line)) == records::Ok) {
+    std::vector<std::string> lines;
+    while ((status = records::Read_Record(Input_Unit, line)) == records::Ok)
+      lines.push_back(Left_Trimmed(vdl::strings::Free_Format_Line(line)));
+    const auto cell_key = [](const std::string& left) {
+      return vdl::strings::Lower_Copy(left).rfind("cel", 0) == 0 ? std::string("CELL") : std::string();
+    };
+    // The cell stands once: a second CELL line would replace the first.
+    if (const std::string twice = vdl::strings::Repeated_Keyword(input, lines, {cell_key}); !twice.empty()) {
+      Say(twice);
+      cell_refused = true;
+    }
+    for (std::size_t k = 0; !cell_refused && k < lines.size(); ++k) {
       ++line_number;
-      const std::string left = Left_Trimmed(vdl::strings::Free_Format_Line(line));
-      if (vdl::strings::Lower_Copy(left).rfind("cel", 0) != 0) continue;
+      const std::string& left = lines[k];
+      if (cell_key(left).empty()) continue;
       std::array<float, 6> c{};
       const std::string numbers = left.size() > 4 ? left.substr(4) : std::string();
       const vdl::strings::Values_Read read = vdl::strings::Read_Line_Values(
@@ -394,7 +406,7 @@ int Rigidize_Main(const std::vector<std::string>& args) {
     }
     (void)records::Close(Input_Unit);
     if (status == records::Err_Long_Record) {
-      Say(vdl::strings::Long_Line_Message(input, line_number + 1));
+      Say(vdl::strings::Long_Line_Message(input, static_cast<std::int32_t>(lines.size()) + 1));
       cell_refused = true;
     }
     if (cell_refused) {

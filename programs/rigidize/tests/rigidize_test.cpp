@@ -232,6 +232,10 @@ TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
   const std::size_t c5 = plain.find("C5 C"), c4 = plain.find("C4 C");
   const std::string blank = plain.substr(0, c5) + "\n" + plain.substr(c5);
   const std::string twice = plain.substr(0, c4) + plain.substr(c5, c4 - c5) + plain.substr(c4);
+  const std::size_t cell_at = plain.find("CELL");
+  const std::string cell_twice = plain + "CELL 15.93720 14.93720 6.89800 90.0000 90.0000 120.0000\n";
+  std::string no_break = plain;
+  no_break.replace(cell_at, 5, "CELL\xC2\xA0");
   const struct {
     const char* name;
     std::string text;
@@ -249,6 +253,10 @@ TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
       {"twice", twice, 1,
        "Error reading the atoms in the molecule: caffeine: the label 'C5' stands twice (atom 1 gives it "
        "already) (twice.vdf, line 6)"},
+      // The cell stands once: a second would replace it without a word.
+      {"cell_twice", cell_twice, 1,
+       " => cell_twice.vdf, line 30: CELL stands twice (line 3 gives it already); it may stand once"},
+      {"no_break", no_break, 1, "(it holds U+00A0 (a no-break space)), is not a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

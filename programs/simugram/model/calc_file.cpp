@@ -210,6 +210,11 @@ void Read_Powder_Calc_File(Simugram_State& st) {
     if (up.rfind("ATOM", 0) == 0) break;
     const std::string key = Keyword_Of(line);
     const std::span<const std::string_view> taken = Calc_File_Keywords();
+    // A keyword followed by a character that shows as a blank (a no-break
+    // space) is named with it, never passed over as a line of no keyword.
+    if (const std::string word = up.substr(0, up.find_first_of(" \t"));
+        !vdl::strings::Glued_Keyword(word, taken).empty())
+      return Fail(st, vdl::strings::Unknown_Keyword(name, static_cast<std::int32_t>(i + 1), word, taken));
     if (std::find(taken.begin(), taken.end(), key) == taken.end()) continue;
     if (const std::string extra = Extra_Number(name, i, line, key); !extra.empty()) return Fail(st, extra);
     if (key == "TITLE") {

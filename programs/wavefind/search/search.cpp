@@ -12,6 +12,7 @@
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -92,6 +93,16 @@ constexpr std::string_view Sat_Keywords[] = {
     "TITLE",          "SPGR",        "LONG-OUTPUT", "NO-OUTPUT", "SHORT-OUTPUT", "NSOL",
     "K_COMMENSURATE", "CWTOL",       "TOFTOL",      "CELL",      "HARMONIC",     "K_RANGE",
     "K_DIV",          "2THETA_LIST", "D*_LIST",     "Q_LIST",    "D_LIST",       "TOF_LIST"};
+
+// The keyword of a line of the satellite file that sets one thing, "" for
+// another line (a list's values, a keyword that may repeat).
+std::string Once_Key(const std::string& line) {
+  static constexpr std::string_view Once[] = {"TITLE",    "SPGR",    "CELL", "NSOL",
+                                              "HARMONIC", "K_RANGE", "K_DIV"};
+  std::string word = vdl::strings::Upper_Copy(vdl::Trimmed(line, vdl::Trim::Leading));
+  word.resize(std::min(word.find(' '), word.size()));
+  return std::find(std::begin(Once), std::end(Once), word) != std::end(Once) ? word : std::string();
+}
 
 }  // namespace
 
@@ -283,6 +294,13 @@ void Read_Sat_File(bool& error) {
     Fail(error, " => The file " + Input_File + " contains nothing");
     return;
   }
+  // A keyword that sets one thing stands once: given twice, the second
+  // would replace the first without a word.
+  if (const std::string twice = vdl::strings::Repeated_Keyword(Input_File, lines, {Once_Key});
+      !twice.empty()) {
+    Fail(error, twice);
+    return;
+  }
   bool cell_read = false, list_read = false;
   std::size_t range_line = 0, div_line = 0, list_line = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -362,10 +380,9 @@ void Read_Sat_File(bool& error) {
       if (d[0] < 1 || d[1] < 1 || d[2] < 1)
         return (void)Fail(error, " => The divisions of K_DIV must be at least 1");
       div_line = i + 1;
-    } else if (const std::string_view near = vdl::strings::Near_Keyword(keyword, Sat_Keywords);
-               !near.empty()) {
-      return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
-                                   ": unknown keyword " + keyword + " (" + std::string(near) + "?)");
+    } else if (!vdl::strings::Near_Keyword(keyword, Sat_Keywords).empty()) {
+      return (void)Fail(error, vdl::strings::Unknown_Keyword(Input_File, static_cast<std::int32_t>(i + 1),
+                                                             keyword, Sat_Keywords));
     } else if (float value = 0.0f; vdl::strings::Read_One_Value(vdl::Trimmed(keyword, vdl::Trim::Trailing),
                                                                 records::Target(value))) {
       // A value where a keyword stands is one more than a list's count

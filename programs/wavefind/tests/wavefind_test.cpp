@@ -187,6 +187,19 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
        "point, not a comma)\n 'CELL 5,5 5 5 90 90 90'\n -------^"},
       {"misspelt keyword", cell + "K_DVI 1 1 50\n" + list,
        " => bad.sat, line 2: unknown keyword K_DVI (K_DIV?)"},
+      // A keyword followed by a no-break space, which shows as a blank.
+      {"no-break space", cell + "NSOL\xC2\xA0 5\n" + list,
+       " => bad.sat, line 2: unknown keyword NSOL followed by U+00A0 (a no-break space), where a blank must "
+       "stand"},
+      {"no-break space after the cell", "CELL\xC2\xA0 5 5 5 90 90 90\n" + list,
+       " => bad.sat, line 1: unknown keyword CELL followed by U+00A0 (a no-break space)"},
+      // A keyword that sets one thing, given twice.
+      {"cell twice", cell + "CELL 6.5 5 5 90 90 90\n" + list,
+       " => bad.sat, line 2: CELL stands twice (line 1 gives it already); it may stand once"},
+      {"lattice twice", "SPGR P\n" + cell + "spgr I\n" + list,
+       " => bad.sat, line 3: SPGR stands twice (line 1 gives it already)"},
+      {"divisions twice", cell + "K_DIV 10 10 10\n" + list + "K_DIV 5 5 5\n",
+       " => bad.sat, line 6: K_DIV stands twice (line 2 gives it already)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

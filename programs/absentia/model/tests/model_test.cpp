@@ -220,6 +220,8 @@ TEST_F(Absentia_Model, KeywordFileFillsTheSettings) {
       {"CELL 5 -6 7 90 95 90", " => bad.vdf, line 2: CELL value 2 '-6' is no cell length (0 or above)"},
       {"CELL 5 5 5*935", " => bad.vdf, line 2: CELL value 4 is no cell angle (from 0 to below 180 degrees)"},
       {"CEL 5 6 7 90 95 90", " => bad.vdf, line 2: unknown keyword CEL"},
+      {"FILE\u00a0thpp.hkl",
+       " => bad.vdf, line 2: unknown keyword FILE followed by U+00A0 (a no-break space), where a blank must stand"},
       {"THRES 3.0", " => bad.vdf, line 2: field 1 of THRE, 'S', is not a number"},
   };
   for (const auto& r : refused) {
@@ -358,6 +360,11 @@ TEST_F(Absentia_Model, PowderMeritsFavourFewPositions) {
   EXPECT_EQ(m::Select_Space_Groups(), 0);
 }
 
+// The reflection loop of a CIF is read by its data names wherever the file
+// puts them (indented by blanks or a tab, other columns among them, a row
+// over two lines) up to a row 0 0 0; a loop that does not read, a value
+// that is no number of its kind and a loop without the reflections' names
+// are refused naming the file and the line.
 TEST_F(Absentia_Model, CifProbesAndReflectionLoop) {
   const std::vector<std::string> cif = {"data_x",
                                         "_symmetry_cell_setting 'monoclinic'",
@@ -365,26 +372,54 @@ TEST_F(Absentia_Model, CifProbesAndReflectionLoop) {
                                         "_diffrn_radiation_wavelength_id",
                                         " 0.71073 a",
                                         "loop_",
-                                        "_refln_index_h",
-                                        "_refln_F_squared_sigma",
-                                        "_refln_nonius_diffracted_cos_cstar",
-                                        "   1    0    0100.00000  1.00000",
-                                        "  skipped line",
-                                        "   0    2    0 50.00000  2.00000",
-                                        "  skipped line",
-                                        "   0    0    0  0.00000  0.00000"};
+                                        "  _refln_index_h",
+                                        "\t_refln_index_k",
+                                        "  _refln_index_l",
+                                        "  _refln_F_squared_meas",
+                                        "  _refln_F_squared_sigma",
+                                        "  _refln_nonius_diffracted_cos_cstar",
+                                        "   1    0    0 100.00000  1.00000",
+                                        "  0.5",
+                                        "   0 2 0 50 2.0(1) -0.3",
+                                        "   0    0    0  0.00000  0.00000 0",
+                                        "   5    5    5  9.00000  1.00000 0"};
   EXPECT_EQ(m::Get_Cif_Value(cif, "SYMMETRY"), "monoclinic");
   EXPECT_EQ(m::Get_Cif_Value(cif, "wave"), "0.71073");
   EXPECT_EQ(m::Get_Cif_Value(cif, "other"), "");
-  bool two = false;
-  EXPECT_EQ(m::Position_Cif_Reflections(cif, two), 9u);
-  EXPECT_TRUE(two);
   m::Settings.Layout = 2;
+  m::Settings.Hkl_File = "x.cif";
   m::Reflections r;
-  ASSERT_TRUE(m::Read_Reflections(cif, r));
+  ASSERT_TRUE(m::Read_Reflections(cif, r)) << (m::Messages.empty() ? "" : m::Messages.back().text);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r.hkl[1], (std::array<int32_t, 3>{0, 2, 0}));
+  EXPECT_FLOAT_EQ(r.sigma[1], 2.0f);
   EXPECT_FLOAT_EQ(r.Imax, 100.0f);
+  const auto with = [&](std::size_t line, const std::string& text) {
+    std::vector<std::string> c = cif;
+    c[line] = text;
+    return c;
+  };
+  const struct {
+    std::vector<std::string> lines;
+    std::string message;
+  } refused[] = {
+      {with(12, "   1    0    0 100.00000"),
+       " => x.cif, line 6: Wrong number of values in the loop of _refln_index_h: 23 values for 6 data names, on "
+       "lines 13-17 (the file may be cut)"},
+      {with(14, "   0 2.5 0 50 2.0 -0.3"), " => x.cif, line 15: _refln_index_k '2.5' is no whole number"},
+      {with(14, "   0 2 0 abc 2.0 -0.3"), " => x.cif, line 15: _refln_F_squared_meas 'abc' is no number"},
+      {with(9, "  _refln_F_squared_calc"),
+       " => x.cif, line 6: the loop of the reflections has no _refln_F_squared_meas"},
+      {std::vector<std::string>(cif.begin(), cif.begin() + 5),
+       " => x.cif: no loop of the reflections (_refln_F_squared_sigma)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.message);
+    m::Messages.clear();
+    EXPECT_FALSE(m::Read_Reflections(c.lines, r));
+    ASSERT_FALSE(m::Messages.empty());
+    EXPECT_EQ(m::Messages.back().text, c.message);
+  }
   std::string value = "kept";
   bool found = true;
   m::Find_Cif_Value(cif, "_cell_length_a", value, found);

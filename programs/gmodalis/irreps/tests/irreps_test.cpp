@@ -88,7 +88,8 @@ TEST_F(Irreps_Block, RowsAndRanges) {
   EXPECT_EQ(ir::Find_Row("P 21/c"), 14);
   EXPECT_EQ(ir::Find_Row("P -1"), 2);
   EXPECT_EQ(ir::Find_Row("231"), 0);
-  EXPECT_EQ(ir::Find_Row("P-42m"), 0);
+  EXPECT_EQ(ir::Find_Row("P-42m"), 111);  // the compact symbol, as the table's
+  EXPECT_EQ(ir::Find_Row("P-42q"), 0);
   EXPECT_EQ(ir::Find_Row("   "), 0);
   EXPECT_EQ(ir::Table_Symbol(90), "P42_12");
   EXPECT_EQ(ir::Row_Range(2), (std::pair<int32_t, int32_t>{1, 5}));

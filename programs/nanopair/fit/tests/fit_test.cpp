@@ -349,6 +349,7 @@ TEST(LsqConditions, ReadTheFirstKeywordOfEachLine) {
       {"end\nmaxcyc 40", 0, 1.0e-5f, ""},
       {"a\nb\nc\nd\ne\nf\nmaxcyc 40", 0, 1.0e-5f, ""},  // the seventh line is not read
       {"tolerance 1e-4", 0, 1.0e-5f, "'tol' in LSQ_CONDITIONS is not a number"},
+      {"maxcyc\u00a060", 0, 1.0e-5f, "(it holds U+00A0 (a no-break space)) of 'maxcyc' in LSQ_CONDITIONS"},
       {"maxcyc many", 0, 1.0e-5f, "Line 3 of the job file"},
   };
   for (const Case& c : cases) {

@@ -456,6 +456,9 @@ TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
   const Case cases[] = {
       {"QMXA 26.0\n", "", "Line 4 of the job file $: unknown keyword 'QMXA'"},
       {"", "SPHSZIE 3 60\n", "Line 18 of the job file $: unknown keyword 'SPHSZIE'"},
+      {"QMAX\u00a026.0\n", "",
+       "Line 4 of the job file $: unknown keyword QMAX followed by U+00A0 (a no-break space), where a blank must "
+       "stand"},
       {"PDF_RANGE 0.50 O.01 20.0\n", "",
        "Line 3 of the job file $: the field 'O.01' of PDF_RANGE is not a number"},
       {"PDF_RANGE 0.5, 0.01\n", "", "Line 3 of the job file $: PDF_RANGE needs 3 numbers: 0.5, 0.01"},

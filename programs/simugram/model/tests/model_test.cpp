@@ -310,6 +310,9 @@ TEST_F(Model, TabsMarksAndDecimalCommas) {
        " => c.vdf, line 9: Size_LG takes 2 values and the line holds fewer"},
       {"glued comment", with("Lambda", "Lambda 1.54!"), "", 0.0f, 0.0f,
        " => c.vdf, line 5: field 1 of Lambda, '1.54!', is not a number\n 'Lambda 1.54!'\n --------^"},
+      {"a no-break space after a keyword", with("Jobtype", "Jobtype\u00a0neutrons"), "", 0.0f, 0.0f,
+       " => c.vdf, line 4: unknown keyword JOBTYPE followed by U+00A0 (a no-break space), where a blank must "
+       "stand"},
       {"lambda twice", with("Lambda", "Lambda 1.54\nLambda 1.56"), "", 0.0f, 0.0f,
        " => c.vdf, line 6: LAMBDA stands twice (line 5 gives it already); it may stand once"},
       {"cell twice", with("Cell", lines[1] + "\nCell 3.91 3.91 3.91 90 90 90"), "", 0.0f, 0.0f,
