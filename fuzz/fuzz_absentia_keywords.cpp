@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   am::Find_Cif_Value(lines, "_cell_length_a", value, found);
   FUZZ_CHECK(!found || !value.empty());
   FUZZ_CHECK(am::Get_Cif_Value(lines, "wave").size() <= 256);
-  bool two = false;
-  FUZZ_CHECK(am::Position_Cif_Reflections(lines, two) <= lines.size());
+  // The same lines as a CIF's reflections: read or refused, never more
+  // rows than lines.
+  am::Settings.Layout = 2;
+  am::Reflections refl;
+  if (am::Read_Reflections(lines, refl)) FUZZ_CHECK(refl.size() <= lines.size());
   return 0;
 }
