@@ -444,11 +444,12 @@ def after_mark(lines, mark):
     return next(i for i, line in enumerate(lines) if line.startswith(mark)) + 1
 
 
-def with_layout(number, data=None, xray=False, span=None, calculated=False):
+def with_layout(number, data=None, xray=False, span=None, calculated=False, neutron_wave=None):
     """The edit of a control file that reads its data in layout number,
-    from the file data, on the X-ray doublet and over the range span
-    (first, step, last), where given; calculated, with no parameter
-    refined (the calculation without shifts)."""
+    from the file data, on the X-ray doublet or on the neutron wavelength
+    neutron_wave and over the range span (first, step, last), where given;
+    calculated, with no parameter refined (the calculation without
+    shifts)."""
     def edit(text):
         lines = text.split("\n")
         for i, line in enumerate(lines):
@@ -467,6 +468,9 @@ def with_layout(number, data=None, xray=False, span=None, calculated=False):
             lines[job] = "   0" + lines[job][4:]
             wave = after_mark(lines, "! Lambda1")
             lines[wave] = lines[wave].replace(" 1.909000 1.909000  0.00000", " 1.540560 1.544390  0.50000")
+        if neutron_wave:
+            at = after_mark(lines, "! Lambda1")
+            lines[at] = lines[at].replace(" 1.909000 1.909000", " %8.6f %8.6f" % (neutron_wave, neutron_wave))
         if span:
             at = after_mark(lines, "!     Thmin")
             rest = lines[at].split()[3:]
@@ -487,6 +491,11 @@ def layout_of(source, path):
     number, ext = lines[1].split()[:2]
     xs = [float(line.split()[0]) for line in lines[4:] if line.split()]
     return int(number), ext, (xs[0], (xs[-1] - xs[0]) / max(1, len(xs) - 1), xs[-1])
+
+
+# The 2theta of PbSO4's first line at the example's 1.909 A, and the
+# wavelength that puts it at 10.5 degrees.
+FIRST_LINE, SHORT_WAVE = 20.0, 0.985
 
 
 def layout_jobs(source):
@@ -518,8 +527,13 @@ def layout_jobs(source):
         data = ("xray" if stem.startswith("xray_") else "tof" if tof else "neutron") + ext
         control = "examples/pbso4_tof/pbso4_tof.pcr" if tof else "examples/pbso4/pbso4.pcr"
         code = os.path.splitext(os.path.basename(control))[0]
+        # A neutron pattern whose points end below PbSO4's first line at
+        # 1.909 A (20.4 degrees) holds no reflection, which the run refuses:
+        # it is calculated at SHORT_WAVE, which puts (1 0 1) at 10.5 degrees.
+        short = not tof and not stem.startswith("xray_") and span is not None and span[2] < FIRST_LINE
         edit = with_layout(number, data, xray=stem.startswith("xray_"),
-                           span=span if made_up or stem.startswith("xray_") else None, calculated=True)
+                           span=span if made_up or stem.startswith("xray_") else None, calculated=True,
+                           neutron_wave=SHORT_WAVE if short else None)
         files = [control, (path, data)] + (["examples/pbso4_tof/pbso4_tof.irf"] if tof else [])
         j = Job(path, "qd2k", files, [code, data], group="qd2k.layouts", swept=[data],
                 edits={code + ".pcr": edit}, fixed=[data] if number in FIXED_LAYOUTS else ())
