@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_input.hpp"
+#include "platform/records/text_line.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace {
@@ -28,9 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in{data, size};
   std::filesystem::current_path(Folder());
   const std::string file = (Folder() / "tqd.set").string();
-  std::ofstream(file, std::ios::binary) << in.Rest();
+  const std::string text(in.Rest());
+  std::ofstream(file, std::ios::binary) << text;
   tb::Set_Initial_Values("LINU");
-  FUZZ_CHECK(tb::Read_Settings_File(file));
+  // Every text of bytes is read; a file of wide characters is refused.
+  const bool wide =
+      !records::Wide_Encoding(std::string_view(text).substr(0, records::Encoding_Probe_Bytes)).empty();
+  if (!tb::Read_Settings_File(file)) {
+    FUZZ_CHECK(wide);
+    return 0;
+  }
   const tb::Toolbar_Settings& s = tb::Settings();
   FUZZ_CHECK(s.tools.size() <= 3);
   for (const tb::Tool_Entry& t : s.tools) FUZZ_CHECK(t.label.size() <= 20 && t.program.size() <= 80);
