@@ -192,16 +192,23 @@ namespace {
 
 thread_local bool Placing = false;
 
+// Reflections prepared apart from the points' pass: on a row of
+// derivatives of their own, reporting nothing (the pass reports the widths
+// and the kernels' notes), for as long as it stands.
+struct Quiet_Preparation {
+  std::vector<float> row = std::vector<float>(static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1})));
+  const Scoped_Deriv_Row own{row.data()};
+  const detail::Scoped_Quiet_Prepare quiet;
+  structure_factors::Kernel_Notes noted;
+  const structure_factors::Scoped_Kernel_Notes notes{&noted};
+};
+
 // Reflections from..to of pattern p prepared reporting nothing (the pass
 // reports the widths and the kernels' notes), on a row of derivatives of
 // their own; with placing, each only placed, but the first of a phase whose
 // kernel has a set-up to make.
 void Prepare_Unreported(int32_t p, Prepare_Routine prepare, int32_t from, int32_t to, bool placing) {
-  std::vector<float> row(static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1})));
-  const Scoped_Deriv_Row own(row.data());
-  const detail::Scoped_Quiet_Prepare quiet;
-  structure_factors::Kernel_Notes noted;
-  const structure_factors::Scoped_Kernel_Notes notes(&noted);
+  const Quiet_Preparation quietly;
   bool neg_g = false, neg_l = false;
   std::array<bool, Max_Phases> ready{};
   for (int32_t r = from; r <= to; ++r) {
@@ -488,11 +495,7 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
 void Prepare_Unreached(int32_t p, Prepare_Routine prepare, int32_t from) {
   const int32_t nr = Pattern_Reflections(p);
   if (from > nr) return;
-  std::vector<float> row(static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1})));
-  const Scoped_Deriv_Row own(row.data());
-  const detail::Scoped_Quiet_Prepare quiet;
-  structure_factors::Kernel_Notes noted;
-  const structure_factors::Scoped_Kernel_Notes notes(&noted);
+  const Quiet_Preparation quietly;
   bool neg_g = false, neg_l = false;
   Prepare_Ahead(p, prepare, false, from, nr, neg_g, neg_l);
 }
