@@ -28,15 +28,15 @@ done
 cd "$work"
 HOME="$work/home" PATH="$work/bin:$PATH" QT_QPA_PLATFORM=offscreen \
   "$qdtoolbar" "-script=$here/acts.txt" "$work/job/pbso4.pcr" > screen.txt 2>&1 < /dev/null
-# The viewers run beside the toolbar: give them a moment to log.
+# The viewers run beside the toolbar, each in its own time: wait for both
+# lines (a minute at most, on a busy machine), in whichever order they came.
 n=0
-while [ "$(cat follow-ups.log 2>/dev/null | wc -l)" -lt 2 ] && [ $n -lt 50 ]; do
+while [ "$(cat follow-ups.log 2>/dev/null | wc -l)" -lt 2 ] && [ $n -lt 600 ]; do
   sleep 0.1
   n=$((n + 1))
 done
 grep -q "Rwp" job/pbso4.sum
 cat follow-ups.log
-test "$(sed -n 1p follow-ups.log)" = "spectrel-2006 -- pbso4.prf"
-test "$(sed -n 2p follow-ups.log)" = "qd_studio -- pbso41.qst"
+test "$(sort follow-ups.log)" = "$(printf 'qd_studio -- pbso41.qst\nspectrel-2006 -- pbso4.prf')"
 grep -q "LastDirectory = $work/job" home/.qds/tqd.set
 echo "qdtoolbar: qd2k refined pbso4, then the 2006 plotter and the viewer started"
