@@ -156,6 +156,10 @@ bool Read_Atom_File() {
     }
     const bool keyword_atom = refinement_file && vdl::strings::Upper_Copy(label) == "ATOM";
     if (keyword_atom) vdl::strings::Cut_First_Word(rest, nullptr, &label);
+    if (const std::string glued = map_files::Label_Glued(label); !glued.empty()) {
+      Fail(glued);
+      break;
+    }
     if (label.empty() || map_files::Is_Number(label)) {
       Fail("Name of the atom not found");
       break;

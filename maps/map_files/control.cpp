@@ -108,6 +108,15 @@ std::string Short_Of(std::string_view text, std::string_view values, int32_t cou
   return std::string(text) + ": " + str::Missing_Value(values, k, name, "!");
 }
 
+// Where the first word of a line holds a byte that is no printable ASCII
+// after its first letter (a keyword glued to a no-break space); npos when
+// it holds none.
+std::size_t Glued_At(std::string_view word) {
+  for (std::size_t k = 1; k < word.size(); ++k)
+    if (const auto u = static_cast<unsigned char>(word[k]); u < 0x20 || u >= 0x7F) return k;
+  return std::string_view::npos;
+}
+
 // How a reading goes on after a directive.
 enum class Step { Next, Stop, Fault };
 
@@ -232,7 +241,9 @@ struct Reader {
     // one it read.
     std::string rest = d.rest_typed;
     // The label as stored, cut to 4 characters, must not read as a number.
-    const std::string label = vdl::Fit(Take_Word(rest), 4);
+    const std::string word = Take_Word(rest);
+    if (const std::string glued = Label_Glued(word); !glued.empty()) return Stop_Both(glued);
+    const std::string label = vdl::Fit(word, 4);
     if (label.empty() || Is_Number(label)) return Stop_Both("Name of the atom not found");
     // An atom given twice would count its density twice.
     {
@@ -480,6 +491,13 @@ struct Reader {
   Step Line(const Directive& d) {
     const std::string& k = d.key;
     const std::span<const std::string_view> words = Control_Directives();
+    // A directive glued to a character where a blank must stand (a
+    // no-break space, which shows as one) would take its values for other
+    // ones, or none: refused naming the character.
+    const std::string word = d.typed.substr(0, d.typed.find_first_of(" \t"));
+    if (const std::size_t at = Glued_At(word); at != std::string::npos)
+      return Stop_Both("Unknown command name: " + str::Upper_Copy(word.substr(0, at)) + " followed by " +
+                       str::Character_Name(word, at) + ", where a blank must stand");
     if (std::none_of(words.begin(), words.end(),
                      [&](std::string_view w) { return First4(str::Lower_Copy(w)) == k; }))
       return Strict("Unknown command name: " + k);
@@ -554,6 +572,13 @@ Leading_Numbers Read_Numbers(std::string_view text) {
   str::GETNUM(text, v.r, v.i, v.n);
   if (str::Err_Strings && static_cast<std::size_t>(v.n) < v.r.size()) v.bad = str::Failed_Word(text, v.n);
   return v;
+}
+
+std::string Label_Glued(std::string_view label) {
+  const std::size_t at = str::Blank_Looking_At(label);
+  if (at == std::string_view::npos) return {};
+  return "The atom label '" + std::string(label.substr(0, at)) + "' is followed by " +
+         str::Character_Name(label, at) + ", where a blank must stand";
 }
 
 bool Is_Number(std::string_view word) {

@@ -116,6 +116,10 @@ struct Leading_Numbers {
   std::string bad;  // the first word (before a "!" comment) that is no number, empty when none
 };
 Leading_Numbers Read_Numbers(std::string_view text);
+// The refusal of an atom's label that holds a character that shows as a
+// blank and is none (a no-break space for the blank after it), naming the
+// character; empty for any other label.
+std::string Label_Glued(std::string_view label);
 // The word reads as one number (an atom label must not).
 bool Is_Number(std::string_view word);
 

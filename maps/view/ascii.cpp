@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <span>
 
 #include "maps/view/internal.hpp"
 #include "maps/view/view.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/density_maps/grid.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
+#include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
@@ -45,6 +48,9 @@ bool Number_Follows(const std::vector<std::string>& lines, std::size_t line, std
 
 }  // namespace
 
+// The lines of titles a text map opens with: its name and its title.
+constexpr std::size_t Title_Lines = 2;
+
 bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
                      const map_files::Fourier_Control& control, std::string& message) {
   const std::string name(map_file);
@@ -73,6 +79,24 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
   std::size_t grid_line = 2;
   while (grid_line < lines.size() && vdl::Trimmed(lines[grid_line], vdl::Trim::Leading).rfind("GRID", 0) != 0)
     ++grid_line;
+  // The head's cell and group stand once: the structure reader takes the
+  // first, and a second would be passed over without a word.
+  const auto once = [](const std::string& line) {
+    std::string word = vdl::Trimmed(line, vdl::Trim::Leading);
+    word = vdl::strings::Upper_Copy(word.substr(0, word.find_first_of(" \t")));
+    return word == "CELL" ? word : word == "SPGR" || word == "SPACEG" ? std::string("SPGR") : std::string();
+  };
+  if (lines.size() > Title_Lines) {
+    const std::span<const std::string> head(lines.begin() + Title_Lines,
+                                            std::min(grid_line, lines.size()) - Title_Lines);
+    if (const std::string twice = vdl::strings::Repeated_Keyword(
+            std::filesystem::path(name).filename().string(), head, {once}, Title_Lines + 1);
+        !twice.empty()) {
+      message = "Opening the Ascii File in MAP format (structure): " +
+                vdl::Trimmed(twice, vdl::Trim::Leading).substr(3);
+      return false;
+    }
+  }
   const std::string where = name + ", line " + std::to_string(grid_line + 1);
   if (grid_line >= lines.size()) {
     message = "Opening the Ascii File in MAP format (Grid Dimensions): " + name + " has no GRID line";

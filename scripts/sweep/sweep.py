@@ -1236,23 +1236,34 @@ def non_numbers(clean, o, mutant=None):
     there is none."""
     echo = mutant.value.encode("utf-8", "surrogateescape") if mutant and mutant.value.strip() else None
 
-    def found(line):
+    def numbers_in(words):
+        return sum(1 for w in words if PRINTED_NUMBER.fullmatch(w))
+
+    def found(line, marks=frozenset()):
         out = NON_NUMBER.findall(line)
         words = line.split()
-        if sum(1 for w in words if PRINTED_NUMBER.fullmatch(w)) >= 2:
-            out += [w for w in words if STARS.match(w)]
+        if numbers_in(words) >= 2:
+            out += [w for w in words if STARS.match(w) and w not in marks]
         return out
+
+    def marks_of(data):
+        # The asterisks an output's own text names as a mark, in a line of
+        # words ("or to ** when no atom is close"): a field its listing
+        # gives that mark, not a number too large for its columns.
+        return frozenset(w for line in data.split(b"\n") for words in [line.split()]
+                         if numbers_in(words) < 2 for w in words if STARS.match(w))
 
     for name in sorted(o.outputs):
         data = o.outputs[name]
         if b"\0" in data or data.startswith(b"digest "):
             continue
-        lines = [line for line in data.split(b"\n") if found(line) and not (echo and echo in line)]
+        marks = marks_of(data)
+        lines = [line for line in data.split(b"\n") if found(line, marks) and not (echo and echo in line)]
         if not lines:
             continue
         before = clean.outputs.get(name, b"") if clean is not None else b""
-        had = sum(len(found(line)) for line in before.split(b"\n") if not (echo and echo in line))
-        if sum(len(found(line)) for line in lines) > had:
+        had = sum(len(found(line, marks)) for line in before.split(b"\n") if not (echo and echo in line))
+        if sum(len(found(line, marks)) for line in lines) > had:
             shown_before = set(before.split(b"\n"))
             line = next((x for x in lines if x not in shown_before), lines[0])
             return f"{name}: '{shown(line)}'"

@@ -219,6 +219,13 @@ class Verdicts(unittest.TestCase):
         banner = outcome(0, "done\n", {"r.out": b"x 1\n ******** Phase 1 ********\n"})
         self.assertIsNone(sweep.non_numbers(self.CLEAN, banner))
         self.assertIsNone(sweep.non_numbers(None, self.CLEAN))
+        # A mark the output's own text names ("or ** when none is close") is
+        # a field's word; other asterisks among the numbers stay a fault.
+        note = b"a note: the number of a peak, or ** when none is close\n"
+        marked = outcome(0, "done\n", {"r.out": note + b"Pk_6 ** 0.4106 0.2500\n"})
+        self.assertIsNone(sweep.non_numbers(self.CLEAN, marked))
+        wide = outcome(0, "done\n", {"r.out": note + b"Pk_6 1 ****** 0.2500\n"})
+        self.assertIn("r.out", sweep.non_numbers(self.CLEAN, wide) or "")
         echo = self.mutant(sweep.WORD_FORM, "nan")
         self.assertIsNone(sweep.non_numbers(self.CLEAN, outcome(0, "", {"r.out": b"line: a nan\n"}), echo))
         # Bounds in the wrong order: read, or refused naming either.

@@ -191,6 +191,7 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
   // and so is an atom given twice.
   Write("blank.atm", "Pb 0.1 0.2 0.3\n\nS 0 0 0\n");
   Write("twice.atm", "Pb 0.1 0.2 0.3\nS 0 0 0\nPb 0.1 0.2 0.3\n");
+  Write("glued.atm", "Pb 0.1 0.2 0.3\nS\u00a0 0 0 0\n");
   const std::string cell = "cell 8.4651 5.3883 6.9472 90 90 90\n", group = "spgr P n m a\n",
                     fou = "file fou pbso4.fou\n";
   const std::pair<std::string, std::string> cases[] = {
@@ -204,6 +205,9 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
        "Name of the atom not found: a blank line stands before the atom of line 3 (blank.atm, line 2)"},
       {cell + group + "file atom twice.atm\nfour fobs\n" + fou,
        "twice.atm, line 3: The atom Pb stands twice (line 1 gives it already); it may stand once"},
+      {cell + group + "file atom glued.atm\nfour fobs\n" + fou,
+       "The atom label 'S' is followed by U+00A0 (a no-break space), where a blank must stand (glued.atm, line "
+       "2)"},
       {cell + group + fou, "You need give the type of Fourier synthesis"},
       {cell + group + "four fobs\n", "You must provide a Reflections File"},
       {cell + group + "four fobs\n" + fou + "form fo fc ph h k\n", "No defined HKL-index"},

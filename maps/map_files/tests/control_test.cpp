@@ -241,6 +241,13 @@ TEST(Control_File, EveryFaultIsNamedOnTheListing) {
       {"atom O1 0.1 0.2! 0.3\n", "Coordinates of the atom are wrong: the z (value 3) is missing"},
       {"list dist 1.3! 3.0\n", "In List Dist values: the dmax (value 2) is missing"},
       {"grid 40 24.5 32\n", "Grid: division 2, '24.5', is not a whole number"},
+      // A no-break space for the blank after a directive or a label.
+      {"four\u00a0fobs\n",
+       "Unknown command name: FOUR followed by U+00A0 (a no-break space), where a blank "
+       "must stand"},
+      {"title\u00a0PbSO4\n", "Unknown command name: TITLE followed by U+00A0"},
+      {"atom S\u00a0 0.1 0.2 0.3\n",
+       "The atom label 'S' is followed by U+00A0 (a no-break space), where a blank must stand"},
   };
   for (const auto& [lines, message] : cases) {
     mf::Fourier_Control c;

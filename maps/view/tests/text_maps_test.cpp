@@ -142,6 +142,15 @@ TEST(TextMaps, ImportRefusals) {
       {std::regex_replace(Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 32), std::regex("Spgr P 1"),
                           "SPGR  unknown"),
        "Opening the Ascii File in MAP format (structure): b.map, line 4: Space group not built: "},
+      // The head's cell and group stand once, the second never passed over.
+      {std::regex_replace(Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 32), std::regex("Atom "),
+                          "Cell 4.5 5.0 6.0 90 90 90\nAtom "),
+       "Opening the Ascii File in MAP format (structure): b.map, line 6: CELL stands twice (line 5 gives it "
+       "already)"},
+      {std::regex_replace(Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 32), std::regex("Cell "),
+                          "SPACEG P -1\nCell "),
+       "Opening the Ascii File in MAP format (structure): b.map, line 5: SPGR stands twice (line 4 gives it "
+       "already)"},
   };
   for (const Case& c : cases) {
     std::ofstream("b.map") << c.text;
