@@ -20,6 +20,9 @@ using map_files::Fourier_Map;
 
 namespace {
 
+// The lines of titles a text map opens with: its name and its title.
+constexpr std::size_t Title_Lines = 2;
+
 constexpr int Ascii_Unit = 31;
 
 // The numbers of a free-format text, one by one, each as a number of a
@@ -46,10 +49,26 @@ bool Number_Follows(const std::vector<std::string>& lines, std::size_t line, std
   return false;
 }
 
-}  // namespace
+// The head's cell or group given twice (the structure reader takes the
+// first, a second would be passed over without a word), named with both
+// lines: "<file>, line <n>: CELL stands twice ..."; empty when neither is.
+// The head runs from the line after the titles to the GRID line.
+std::string Head_Keyword_Twice(const std::string& name, const std::vector<std::string>& lines,
+                               std::size_t grid_line) {
+  const auto once = [](const std::string& line) {
+    std::string word = vdl::Trimmed(line, vdl::Trim::Leading);
+    word = vdl::strings::Upper_Copy(word.substr(0, word.find_first_of(" \t")));
+    return word == "CELL" ? word : word == "SPGR" || word == "SPACEG" ? std::string("SPGR") : std::string();
+  };
+  if (lines.size() <= Title_Lines) return {};
+  const std::span<const std::string> head(lines.begin() + Title_Lines,
+                                          std::min(grid_line, lines.size()) - Title_Lines);
+  const std::string twice = vdl::strings::Repeated_Keyword(std::filesystem::path(name).filename().string(),
+                                                           head, {once}, Title_Lines + 1);
+  return twice.empty() ? twice : vdl::Trimmed(twice, vdl::Trim::Leading).substr(3);
+}
 
-// The lines of titles a text map opens with: its name and its title.
-constexpr std::size_t Title_Lines = 2;
+}  // namespace
 
 bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
                      const map_files::Fourier_Control& control, std::string& message) {
@@ -79,23 +98,9 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
   std::size_t grid_line = 2;
   while (grid_line < lines.size() && vdl::Trimmed(lines[grid_line], vdl::Trim::Leading).rfind("GRID", 0) != 0)
     ++grid_line;
-  // The head's cell and group stand once: the structure reader takes the
-  // first, and a second would be passed over without a word.
-  const auto once = [](const std::string& line) {
-    std::string word = vdl::Trimmed(line, vdl::Trim::Leading);
-    word = vdl::strings::Upper_Copy(word.substr(0, word.find_first_of(" \t")));
-    return word == "CELL" ? word : word == "SPGR" || word == "SPACEG" ? std::string("SPGR") : std::string();
-  };
-  if (lines.size() > Title_Lines) {
-    const std::span<const std::string> head(lines.begin() + Title_Lines,
-                                            std::min(grid_line, lines.size()) - Title_Lines);
-    if (const std::string twice = vdl::strings::Repeated_Keyword(
-            std::filesystem::path(name).filename().string(), head, {once}, Title_Lines + 1);
-        !twice.empty()) {
-      message = "Opening the Ascii File in MAP format (structure): " +
-                vdl::Trimmed(twice, vdl::Trim::Leading).substr(3);
-      return false;
-    }
+  if (const std::string twice = Head_Keyword_Twice(name, lines, grid_line); !twice.empty()) {
+    message = "Opening the Ascii File in MAP format (structure): " + twice;
+    return false;
   }
   const std::string where = name + ", line " + std::to_string(grid_line + 1);
   if (grid_line >= lines.size()) {

@@ -66,6 +66,12 @@ bool Lost_Below(const Number_Parts& parts, double value);
 // position or a parameter beyond it cannot give finite results, for each
 // is squared on its way (a weight, a deviation, a metric).
 inline constexpr double Largest_Input_Real = 1.8446742974197924e19;
+// The shortest length an input file may give where a length of 0 is none
+// (a crystallite size, a cell edge, a step): the reciprocal of
+// Largest_Input_Real, about 5.4E-20. A length is divided by on its way (a
+// reciprocal cell, a size broadening) and the quotient squared; below it
+// the results are no finite numbers.
+inline constexpr double Smallest_Input_Length = 1.0 / Largest_Input_Real;
 
 // Whether a real read into a target of an input file holds the number
 // written: finite, within Largest_Input_Real (for a double target too: an

@@ -98,6 +98,28 @@ std::string Repeated_Keyword(std::string_view file_name) {
   return vdl::strings::Repeated_Keyword(file_name, Input_Lines, once);
 }
 
+// The first line whose first word holds a character that shows as a blank
+// and is none (a no-break space put for the blank after a keyword): the
+// keyword would be taken for another word, or a head for its section with
+// the values lost. The message names the line and the character; empty
+// when no line holds one. The title's lines are text.
+std::string Glued_Keyword_Line() {
+  const int32_t title_end = Section_Line[0] == 0  ? 0
+                            : Section_Line[1] > 0 ? Section_Line[1] - 1
+                                                  : static_cast<int32_t>(Input_Lines.size());
+  for (int32_t i = 1; i <= static_cast<int32_t>(Input_Lines.size()); ++i) {
+    const std::string& line = Input_Lines[static_cast<std::size_t>(i - 1)];
+    if ((i > Section_Line[0] && i <= title_end) || Is_Blank_Or_Comment(line)) continue;
+    const std::string text = Left_Trim(line);
+    const std::string word = Upper(text.substr(0, text.find_first_of(" \t")));
+    const std::size_t at = vdl::strings::Blank_Looking_At(word);
+    if (at == std::string::npos || at == 0) continue;
+    const std::string_view key = std::string_view(word).substr(0, at);
+    return "ERROR: unknown keyword " + vdl::strings::Unknown_Word_Text(word, std::span(&key, 1)) + At_Line(i);
+  }
+  return {};
+}
+
 }  // namespace
 
 bool Fail(const std::string& message) {
@@ -108,10 +130,16 @@ bool Fail(const std::string& message) {
 
 bool Read_Lmnr_Lines(const std::vector<std::string>& lines, std::string_view file_name) {
   Allocate_Model_Arrays();
+  Lmnr_File = std::string(file_name);
   Input_Lines.clear();
   // Every line whole, however long: a value at its end is never lost.
   Input_Lines = lines;
   Find_Sections();
+  if (const std::string glued = Glued_Keyword_Line(); !glued.empty()) {
+    Fail(glued);
+    records::Write_Formatted(6, "(A)", {" => " + Trim(Err_Lmnr_Mess)});
+    return false;
+  }
   if (const std::string twice = Repeated_Keyword(file_name); !twice.empty()) {
     Fail(twice);
     records::Write_Formatted(6, "(A)", {" => " + Trim(Err_Lmnr_Mess)});

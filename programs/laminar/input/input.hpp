@@ -125,6 +125,8 @@ inline Input_Model model;
 inline bool Err_Lmnr = false;
 inline std::string Err_Lmnr_Mess;
 inline std::string Lmnr_Title;
+// The name of the file read, as the messages name it.
+inline std::string Lmnr_File;
 
 // The file's lines (cut after column 132) and the head line of each section
 // (1-based; 0 for a head not found).

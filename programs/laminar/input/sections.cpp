@@ -1,11 +1,13 @@
 // The section readers INSTRUMENTAL, STRUCTURAL and LAYER, and the number
 // reader of fractions they share with TRANSITIONS.
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <vector>
 
 #include "laminar/input/input.hpp"
 #include "laminar/input/lines.hpp"
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -42,6 +44,10 @@ constexpr double Max_Cell_Edge = 1.0e4;
 // The shortest, A: far below any crystal's, and long enough for the
 // reciprocal cell to be numbers.
 constexpr double Min_Cell_Edge = 1.0e-2;
+// The least square of the sine of gamma: 1 - cos^2 gamma below it (gamma
+// within about 6E-5 degrees of 0 or 180) is rounding, and the cell's area
+// with it.
+constexpr double Least_Sin2_Gamma = 1.0e-12;
 
 // The keywords of the INSTRUMENTAL and STRUCTURAL sections.
 constexpr std::string_view Instrumental_Keywords[] = {"RADIATION",    "WAVELENGTH", "ABERRATIONS",
@@ -170,8 +176,12 @@ bool Read_Instrumental_Section() {
         return Fail((pv ? "ERROR reading Pseudo-Voigt instruction"
                         : "ERROR reading Gaussian/Lorentzian instruction") +
                     At_Line(i));
-      if (!(d.broad_Dg > 0.0f) || !(d.broad_Dl > 0.0f))
-        return Fail("ERROR: the crystallite sizes Dg and Dl must be positive" + At_Line(i));
+      // A size too small for its reciprocal to be squared gives no width.
+      const auto size = [](float D) { return D >= records::Smallest_Input_Length; };
+      if (!size(d.broad_Dg) || !size(d.broad_Dl))
+        return Fail_Value(i, kl, pv ? (size(d.broad_Dg) ? 6 : 5) : 4,
+                          "the crystallite sizes Dg and Dl must be positive, at least 5.4E-20");
+      d.broadening_source = Lmnr_File + ", line " + std::to_string(i);
       if (kl.rest.find("TRIM") != std::string::npos) d.trim_origin = true;
       bool codes = false;
       if (pv) {
@@ -215,11 +225,19 @@ bool Read_Structural_Section() {
       g[10] = static_cast<float>(L.cell_a), g[11] = static_cast<float>(L.cell_b);
       g[12] = static_cast<float>(L.cell_c), g[13] = static_cast<float>(L.cell_gamma);
       if (!good) return Fail("ERROR reading cell parameters" + At_Line(i));
+      // The value at fault named by its field: a length out of its range,
+      // or a gamma so near 0 or 180 degrees that the cell has no area a
+      // real resolves (1 - cos^2 of it is lost to the rounding).
       const auto edge = [](double x) { return x >= Min_Cell_Edge && x <= Max_Cell_Edge; };
-      if (!(edge(L.cell_a) && edge(L.cell_b) && edge(L.cell_c) && L.cell_gamma > 0.0 && L.cell_gamma < 180.0))
-        return Fail(
-            "ERROR reading cell parameters: lengths must lie within 0.01..10000 A, gamma within 0..180" +
-            At_Line(i));
+      const double sin_gamma = std::sin(L.cell_gamma * kernel::constants.deg2rad);
+      const std::array<bool, 4> good_value = {
+          edge(L.cell_a), edge(L.cell_b), edge(L.cell_c),
+          L.cell_gamma > 0.0 && L.cell_gamma < 180.0 && sin_gamma * sin_gamma >= Least_Sin2_Gamma};
+      for (std::size_t k = 0; k < good_value.size(); ++k)
+        if (!good_value[k])
+          return Fail_Value(i, kl, k + 1,
+                            "reading cell parameters: lengths must lie within 0.01..10000 A, gamma within "
+                            "0..180 degrees and the cell have an area");
       L.cell_gamma *= kernel::constants.deg2rad;
       if (!Read_Codes(i, r, &gc[10], 4))
         return Fail("ERROR reading the refinement codes of the cell parameters" + At_Line(i));

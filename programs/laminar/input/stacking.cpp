@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -154,6 +155,11 @@ bool Read_Transitions_Section() {
   int32_t row = 1, col = 0;
   const Section_Range r = Section(5);
   Keyword_Line kl;
+  // Where each stacking probability was given: its line, field and word.
+  std::map<std::pair<int32_t, int32_t>, std::string> given;
+  const auto Given_At = [&](int32_t a, int32_t b, int32_t line, int32_t field, const std::string& word) {
+    given[{a, b}] = "line " + std::to_string(line) + ", field " + std::to_string(field) + ", '" + word + "'";
+  };
   for (int32_t i = r.first; i <= r.last; ++i) {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
     if (!Takes(Section_Keywords("TRANSITIONS"), kl.key)) continue;
@@ -190,6 +196,7 @@ bool Read_Transitions_Section() {
       }
       if (!(values[0] >= 0.0f && values[0] <= 1.0f)) return Fail_Value(i, kl, 1, Probability_Rule);
       s.alpha[a][b] = values[0];
+      Given_At(a, b, i, 1, words[0]);
       if (i + 1 <= r.last) {
         auto& codes = model.trans_codes[a][b];
         if (!Read_Numbers(Left_Trim(Input_Lines[i]),
@@ -247,6 +254,7 @@ bool Read_Transitions_Section() {
             return Fail("ERROR: " + std::string(Probability_Rule) + At_Line(i) + ": field " +
                         std::to_string(c + 1) + ", '" + cells[c] + "'");
           model.trans_values[row_t][c][form == 3 ? 0 : form < 3 ? form + 1 : form] = v;
+          if (form == 3) Given_At(row_t, c, i, c + 1, cells[c]);
           switch (form) {
             case 0: s.R_ij[row_t][c][0] = v; break;
             case 1: s.R_ij[row_t][c][1] = v; break;
@@ -272,6 +280,15 @@ bool Read_Transitions_Section() {
       records::Write_Formatted(6, "(A,I3,A)",
                                {" => Stacking probabilities from LAYER ", a + 1, " do not sum  1."});
       records::Write_Formatted(6, "(A,F10.5)", {" => The sum is ", sum});
+      if (!sums_ok) continue;
+      // The probabilities of the layer named where they were given, for
+      // the file's line to be found.
+      std::string where;
+      for (int32_t b = 0; b < n; ++b)
+        if (const auto at = given.find({a, b}); at != given.end())
+          where += (where.empty() ? "" : "; ") + at->second;
+      Fail("ERROR: the stacking probabilities from layer " + std::to_string(a + 1) + " sum to " +
+           Trim(Fixed(sum, 10, 5)) + ", not 1" + (where.empty() ? std::string() : " (" + where + ")"));
       sums_ok = false;
     }
   }
@@ -388,10 +405,16 @@ bool Read_Calculation_Section() {
       if (!Read_Numbers(kl.rest, {Target(aq), Target(h), Target(kk), Target(l0), Target(l1), Target(dl)}))
         return Fail("ERROR reading STREAK information" + At_Line(i));
       if (dl == 0.0) return Fail("ERROR reading STREAK information: the step dl cannot be zero" + At_Line(i));
+      // The streak runs from l0 to l1 by steps of dl: l1 on the side of l0
+      // the step goes to, and no more points than a spectrum holds.
+      if (static_cast<double>(l1 - l0) / dl < 0.0)
+        return Fail_Value(i, kl, 5,
+                          "a streak runs from l0 to l1 by steps of dl, l1 beyond l0 in the step's way");
       const double points = std::round(static_cast<double>(l1 - l0) / dl + 1.0);
-      if (!(points >= 1.0) || points > kernel::Max_Spectrum)
-        return Fail("ERROR: a streak holds 1 to " + std::to_string(kernel::Max_Spectrum) +
-                    " points (l0, l1 and dl give " + Fixed(points, 12, 0).substr(0) + ")" + At_Line(i));
+      if (!(points <= kernel::Max_Spectrum))
+        return Fail_Value(i, kl, 6,
+                          "a streak holds 1 to " + std::to_string(kernel::Max_Spectrum) +
+                              " points, and l0, l1 and dl give more");
       model.adapt_quad = aq;
       model.n_streaks = 1;
       model.h_streak = {h}, model.k_streak = {kk};

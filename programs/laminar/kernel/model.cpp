@@ -51,6 +51,11 @@ bool Check_Model_Capacities() {
   return true;
 }
 
+std::string Width_Law_Source() {
+  const std::string& at = diffraction.broadening_source;
+  return at.empty() ? std::string() : " (" + at + ", fields 1 to 3: u, v, w)";
+}
+
 void Reset_Model() {
   layer = Layer_Model{};
   stacking = Stacking_Model{};

@@ -95,6 +95,9 @@ struct Diffraction_Setup {
   double FWHM = 0.0;
   double broad_u = 0.0, broad_v = 0.0, broad_w = 0.0;
   float broad_x = 0.0f, broad_Dg = 0.0f, broad_Dl = 0.0f;
+  // Where the input file gives the width law ("zns.lmnr, line 8"), for a
+  // law that gives no width to be named there; empty when none gives it.
+  std::string broadening_source;
   bool trim_origin = false;
   std::string point_group;  // at most 12 characters
   int32_t point_group_no = -1;
@@ -179,6 +182,11 @@ inline Setup_State setup;
 // enters the kernel through it, once, before any other routine reads it.
 // On a violation it writes a message naming the field and returns false.
 bool Check_Model_Capacities();
+
+// Where the input gives the width law's u, v and w, for the message of a
+// law that gives no width: " (<file>, line <n>, fields 1 to 3: u, v, w)",
+// empty when no input line gives it.
+std::string Width_Law_Source();
 
 // Puts every record and the set-up state back to their initial values.
 void Reset_Model();

@@ -207,7 +207,7 @@ void PV(double& cut_off) {
       records::Write_Formatted(
           6, "(A,G12.5)",
           {" ERROR: pseudo-Voigt spread function is complex at theta = ", theta_of(first + m)});
-      Say("   u, v, w parameters are illegal.");
+      Say("   u, v, w parameters are illegal" + kernel::Width_Law_Source() + ".");
       Say("   pseudo-Voigt instrumental broadening not added");
       d.broadening_type = kernel::NONE;
       return;

@@ -158,7 +158,7 @@ void Calc_Streak_Broadening(bool& ok) {
     records::Write_Formatted(
         6, "(A,F10.5)",
         {" ERROR: pseudo-Voigt spread function is complex at 2theta = ", streak_two_theta[bad]});
-    Say("   u, v, w parameters are illegal.");
+    Say("   u, v, w parameters are illegal" + kernel::Width_Law_Source() + ".");
     Say("   pseudo-Voigt instrumental broadening not added");
     ok = false;
   }

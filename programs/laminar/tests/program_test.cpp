@@ -167,6 +167,13 @@ TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {
                   "field 4, '-1.0'"),
       std::string::npos)
       << screen;
+  // A width law that gives no width along the streak is named where the
+  // input gives it.
+  Variant("bad.lmnr", "0.02  -0.01  0.01", "0.02  0.01  -0.01", "zns_streak.lmnr");
+  EXPECT_EQ(Run({"bad.lmnr"}, screen), 1) << screen;
+  EXPECT_NE(screen.find("   u, v, w parameters are illegal (bad.lmnr, line 8, fields 1 to 3: u, v, w)."),
+            std::string::npos)
+      << screen;
   EXPECT_EQ(Run({"none.lmnr"}, screen), 1);
   EXPECT_NE(screen.find(" => ERROR in none.lmnr: ERROR :  The file none.lmnr doesn't exist"),
             std::string::npos)

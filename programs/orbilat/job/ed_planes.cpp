@@ -6,10 +6,12 @@
 
 #include "orbilat/job/internal.hpp"
 #include "orbilat/job/job.hpp"
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/numerics/sorting.hpp"
 #include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace orbilat::job {
@@ -55,6 +57,60 @@ bool Number(std::string_view word, float& value) {
   if (r.status != records::Ok || r.extra != 0) return false;
   value = v;
   return true;
+}
+
+// Whether a length (a plane's basis vector, a camera constant) gives
+// results: positive, finite and not below records::Smallest_Input_Length.
+bool Length_Given(float length) { return std::isfinite(length) && length >= records::Smallest_Input_Length; }
+constexpr const char* Least_Length_Text = "5.4E-20";
+
+// The first key of the block's settings given twice (each sets one thing),
+// its message naming both lines; "" when none is.
+std::string Setting_Twice(std::span<const std::string> lines, std::string_view file) {
+  const auto key = [](const std::string& line) {
+    const std::string text = Trim(Lower(line));
+    const std::string word = text.substr(0, text.find_first_of(" \t"));
+    for (const std::string_view k : {"camera_constant", "max_unindexed", "angular_tolerance",
+                                     "reciprocal_length_tolerance", "reciprocal_bases"})
+      if (word == k) return word;
+    return std::string();
+  };
+  // The block's lines up to its end: the planes are no settings.
+  std::size_t end = 0;
+  while (end < lines.size() && Trim(Lower(lines[end])).rfind("end_reciprocal_bases", 0) != 0) ++end;
+  std::string twice = vdl::strings::Repeated_Keyword(file, lines.first(end), {key});
+  if (twice.rfind(" => ", 0) == 0) twice.erase(0, 4);
+  return twice;
+}
+
+// Why a plane read gives no net: a basis vector too short for its
+// inverse to be squared (named by its field of words), an angle or a
+// reference angle that is no number; "" when it gives one.
+std::string Plane_Fault(const ED_Plane& p, float ref_angle, const std::vector<std::string>& words) {
+  if (const int bad = !Length_Given(p.m1) ? 1 : !Length_Given(p.m2) ? 2 : 0; bad > 0)
+    return std::string("the lengths of the basis vectors must be positive numbers, at least ") +
+           Least_Length_Text + ": field " + std::to_string(bad) + ", '" +
+           words[static_cast<std::size_t>(bad - 1)] + "'";
+  if (!std::isfinite(p.angle) || !std::isfinite(ref_angle))
+    return "the angle and the reference angle must be numbers";
+  return {};
+}
+
+// The camera constant scales every plane: the refusal naming its line
+// (camera_line, 1-based; 0 when none is given) when a plane comes out
+// shorter than a length that gives results, "" when none does.
+std::string Camera_Fault(std::span<const std::string> lines, std::string_view file, std::size_t camera_line,
+                         float camera, const std::array<ED_Plane, Max_Planes>& planes, int32_t n_planes) {
+  for (int32_t i = 0; camera_line > 0 && i < n_planes; ++i) {
+    const ED_Plane& p = planes[static_cast<std::size_t>(i)];
+    if (Length_Given(camera) && Length_Given(p.m1 * camera) && Length_Given(p.m2 * camera)) continue;
+    const std::string text = Trim(Lower(lines[camera_line - 1]));
+    return Line_Ref(file, camera_line) + "camera_constant, field 1, '" +
+           vdl::strings::Failed_Word(text.substr(std::string_view("camera_constant").size()), 0) +
+           "', makes a basis vector of the planes shorter than " + Least_Length_Text +
+           ": the camera constant must be positive and the lengths it gives at least that";
+  }
+  return {};
 }
 
 // Scales the planes by the camera constant, then orders them by m1; the
@@ -147,7 +203,12 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
   float length_tol = job.reciprocal_length_tolerance;
   int32_t unindexed = job.max_unindexed;
 
+  if (std::string twice = Setting_Twice(lines, file); !twice.empty()) {
+    error = std::move(twice);
+    return false;
+  }
   bool plane_mode = false;
+  std::size_t camera_line = 0;
   std::vector<std::pair<std::string, std::size_t>> plane_lines;  // a plane's key and line
   int32_t stored = 0;
   float r = 0.0f;
@@ -228,12 +289,8 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
           error = Line_Ref(file, k + 1) + "centring letter \"" + c + "\" is not P, C or L";
           return false;
       }
-      if (!(p.m1 > 0.0f) || !(p.m2 > 0.0f) || !std::isfinite(p.m1) || !std::isfinite(p.m2)) {
-        error = Line_Ref(file, k + 1) + "the lengths of the basis vectors must be positive numbers";
-        return false;
-      }
-      if (!std::isfinite(p.angle) || !std::isfinite(r)) {
-        error = Line_Ref(file, k + 1) + "the angle and the reference angle must be numbers";
+      if (const std::string fault = Plane_Fault(p, r, words); !fault.empty()) {
+        error = Line_Ref(file, k + 1) + fault;
         return false;
       }
       p.ref_angle = r;
@@ -254,6 +311,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
       read = Read_Setting(rest, key, file, k + 1, unindexed, error);
     } else if (key == "camera_constant") {
       read = Read_Setting(rest, key, file, k + 1, camera, error);
+      camera_line = k + 1;
     } else if (key == "angular_tolerance") {
       read = Read_Setting(rest, key, file, k + 1, angular, error);
     } else if (key == "reciprocal_length_tolerance") {
@@ -269,6 +327,10 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
     if (!read) return false;
   }
 
+  if (std::string fault = Camera_Fault(lines, file, camera_line, camera, planes, n_planes); !fault.empty()) {
+    error = std::move(fault);
+    return false;
+  }
   Scale_And_Order(planes, labels, n_planes, camera);
   for (int32_t i = 0; i < n_planes; ++i) planes[static_cast<std::size_t>(i)].visible = true;
 

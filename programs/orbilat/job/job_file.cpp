@@ -9,6 +9,7 @@
 
 #include "orbilat/job/internal.hpp"
 #include "orbilat/job/job.hpp"
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/reflections/generation.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
@@ -321,6 +322,35 @@ std::span<const std::string_view> Job_File_Keywords() {
   return Keywords;
 }
 
+namespace {
+
+// The resolution d_min (D_MIN or DMIN, 1 A by default) and d_max; false
+// with the error said when it does not read or gives no finite results.
+bool Read_D_Min(Job_Data& job, const std::vector<std::string>& lines) {
+  job.d_max = 50.0f;
+  job.d_min = 1.0f;
+  Key_Hit dmin = Find_Key(lines, "D_MIN");
+  if (dmin.line == 0) dmin = Find_Key(lines, "DMIN");
+  if (dmin.line != 0) {
+    if (!Numbers_Read(job, dmin, "D_MIN", 1)) return false;
+    if (dmin.numbers.count == 0) {
+      Error_Message(job, job.input_file + ", line " + std::to_string(dmin.line) + ": D_MIN takes 1 value");
+      return false;
+    }
+    job.d_min = dmin.numbers.reals[0];
+  }
+  // A resolution too fine for its inverse to be squared gives no cell.
+  if (!(job.d_min >= records::Smallest_Input_Length)) {
+    Error_Message(job, job.input_file + ", line " + std::to_string(dmin.line) +
+                           ": the resolution d_min must be positive, at least 5.4E-20: field 1, '" +
+                           vdl::strings::Failed_Word(dmin.text, 0) + "'");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Read_Job_File(Job_Data& job) {
   job.input_error = false;
   job.angles_read = false;
@@ -408,23 +438,7 @@ void Read_Job_File(Job_Data& job) {
 
   job.radiation = Lower(Find_Key(lines, "RADIATION").text.substr(0, 10));
 
-  job.d_max = 50.0f;
-  job.d_min = 1.0f;
-  Key_Hit dmin = Find_Key(lines, "D_MIN");
-  if (dmin.line == 0) dmin = Find_Key(lines, "DMIN");
-  if (dmin.line != 0) {
-    if (!Numbers_Read(job, dmin, "D_MIN", 1)) return;
-    if (dmin.numbers.count == 0) {
-      Error_Message(job, job.input_file + ", line " + std::to_string(dmin.line) + ": D_MIN takes 1 value");
-      return;
-    }
-    job.d_min = dmin.numbers.reals[0];
-  }
-  if (!(job.d_min > 0.0f)) {
-    Error_Message(job, job.input_file + ", line " + std::to_string(dmin.line) +
-                           ": the resolution d_min must be positive");
-    return;
-  }
+  if (!Read_D_Min(job, lines)) return;
   for (std::size_t k = 0; k < 3; ++k) {
     job.limits[k] = -1.0f / job.d_min;
     job.limits[k + 3] = 1.0f / job.d_min;

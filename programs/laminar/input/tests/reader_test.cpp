@@ -101,7 +101,11 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"CALCULATION\n", "TABLE ALPHA\n 0.5 0.5\nCALCULATION\n", "the table ends before its 2 rows"},
       {"CALCULATION\n", "TABLE ALPHA 1\n 0.5 0.5\n 0.5 0.5\nCALCULATION\n", "TABLE names one of"},
       {"CALCULATION\n", "LT 0.5 0 0 1\n 0 0 0 0\nCALCULATION\n", "more LT lines than layer pairs"},
-      {"LT 0.49995 0 0 1", "LT 0.4998 0 0 1", ""},
+      // Probabilities of a layer that do not sum to 1 are named where given.
+      {"LT 0.49995 0 0 1", "LT 0.4998 0 0 1",
+       "ERROR: the stacking probabilities from layer 2 sum to 0.99980, not 1 (line 34, field 1, '0.5'; line 36, "
+       "field 1, '0.4998')"},
+      {"LT 0.49995 0 0 1\n 0 0 0 0\n", "", "(line 34, field 1, '0.5')"},
       // A probability outside [0, 1], on an LT line or in a table, is
       // refused with the rule it breaks, its line and its field.
       {"LT 0.5 2/3 1/3 1", "LT 1.000116 2/3 1/3 1",
@@ -158,6 +162,23 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
        "ERROR: the ATOM line takes a name, a number, x, y, z, Biso and the occupancy, and holds more: '0.7'"},
       // A cell edge past what a listing shows is no cell.
       {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 2.0e5 120", "lengths must lie within 0.01..10000 A"},
+      // A value that cannot give finite results, or a range written the
+      // other way round, is named with its line and field.
+      {"CELL  2.46 2.46 6.70 120", "CELL  2.46 1e-38 6.70 120", "(line 11): field 2, '1e-38'"},
+      {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 6.70 1e-38", "(line 11): field 4, '1e-38'"},
+      {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 6.70 179.99999",
+       "the cell have an area (line 11): field 4, '179.99999'"},
+      {"0.03 500 TRIM", "0.03 1e-38 TRIM",
+       "ERROR: the crystallite sizes Dg and Dl must be positive, at least 5.4E-20 (line 8): field 4, '1e-38'"},
+      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 5.0 0.0 0.01\n",
+       "ERROR: a streak runs from l0 to l1 by steps of dl, l1 beyond l0 in the step's way (line 39): field 5, "
+       "'0.0'"},
+      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 1e-38\n",
+       "points, and l0, l1 and dl give more (line 39): field 6, '1e-38'"},
+      // A no-break space for the blank after a keyword, in any section.
+      {"LAYER 2 = 1", "LAYER\u00a02 = 1",
+       "ERROR: unknown keyword LAYER followed by U+00A0 (a no-break space), where a blank must stand (line 21)"},
+      {"LT 1/3 0 0 1", "LT\u00a0 1/3 0 0 1", "unknown keyword LT followed by U+00A0"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.to.substr(0, 60));

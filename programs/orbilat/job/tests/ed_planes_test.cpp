@@ -82,7 +82,7 @@ TEST(Read_ED_Block, SettingsAsWritten) {
                  {"max_unindexed 2.5", "field 1 of max_unindexed, '2.5', is not a number"},
                  {"reciprocal_length_tolerance", "reciprocal_length_tolerance takes 1 value"}};
   for (const auto& c : refused) {
-    const Read bad = Read_Lines({"max_unindexed 4", c.line});
+    const Read bad = Read_Lines({"# the settings", c.line});
     EXPECT_FALSE(bad.ok) << c.line;
     EXPECT_EQ(bad.error.rfind(std::string("t.eld, line 2: ") + c.error, 0), 0u) << bad.error;
   }
@@ -115,6 +115,9 @@ TEST(Read_ED_Block, RefusesPlanesThatMakeNoNet) {
                {"0.0 0.3 90 0 P", "lengths"},
                {"0.2 -0.3 90 0 P", "lengths"},
                {"0.0 0.3 0 0 C", "lengths"},
+               // A length too short for its inverse to be squared.
+               {"1e-38 0.3 90 0 P", "at least 5.4E-20: field 1, '1e-38'"},
+               {"0.2 1e-21 90 0 P", "at least 5.4E-20: field 2, '1e-21'"},
                {"0.2 0.15E4075 90 0 P", "field 2 of a plane, '0.15E4075', is not a number"},
                {"0.2 0.3 nan 0 P", "field 3 of a plane, 'nan', is not a number"},
                {"0.2 0.3 90,5 0 P", "a plane takes 4 values and the line holds more"},
@@ -138,6 +141,30 @@ TEST(Read_ED_Block, RefusesPlanesThatMakeNoNet) {
     EXPECT_NE(error.find(c.field), std::string::npos) << error;
     EXPECT_EQ(job.n_planes, 1) << c.line;
     EXPECT_FLOAT_EQ(job.planes[0].m1, 7.0f) << c.line;
+  }
+}
+
+// A setting given twice is refused naming both lines; a camera constant
+// that makes a plane too short for its inverse to be squared names its line.
+TEST(Read_ED_Block, SettingsTwiceAndACameraConstantOfNoLengths) {
+  const struct {
+    std::vector<std::string> lines;
+    const char* error;
+  } cases[] = {
+      {{"camera_constant 1.0", "camera_constant 11.0", "reciprocal_bases", "0.1 0.1 90"},
+       "t.eld, line 2: camera_constant stands twice (line 1 gives it already); it may stand once"},
+      {{"max_unindexed 2", "angular_tolerance 1", "max_unindexed 3", "reciprocal_bases", "0.1 0.1 90"},
+       "t.eld, line 3: max_unindexed stands twice (line 1 gives it already)"},
+      {{"camera_constant 1e-38", "reciprocal_bases", "0.1 0.1 90"},
+       "t.eld, line 1: camera_constant, field 1, '1e-38', makes a basis vector of the planes shorter than "
+       "5.4E-20"},
+      {{"camera_constant 1e-19", "reciprocal_bases", "0.1 0.1 90"},
+       "t.eld, line 1: camera_constant, field 1"},
+  };
+  for (const auto& c : cases) {
+    const Read r = Read_Lines(c.lines);
+    EXPECT_FALSE(r.ok) << c.lines[0];
+    EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
   }
 }
 

@@ -198,6 +198,9 @@ TEST(Read_Job_File, ErrorsStopTheReading) {
       {"WAVE 1.5 2.0\n", "Error reading the Wavelength"},
       {"D_MIN 0\n", "the resolution d_min must be positive"},
       {"D_MIN -2\n", "the resolution d_min must be positive"},
+      {"D_MIN 1e-38\n",
+       "job.vdf, line 9: the resolution d_min must be positive, at least 5.4E-20: field 1, "
+       "'1e-38'"},
       {"HKLFIL none.hkl\n", "Reflection file not found. Please check it!"},
       {"HKLFIL blank.hkl\n", "No lines could be read for blank.hkl"},
       {"REFFIL comments.txt\n", "No valid reflections information could be read for comments.txt"},
