@@ -120,6 +120,26 @@ std::string Glued_Keyword_Line() {
   return {};
 }
 
+// A powder pattern simulated with a width law (u, v, w) that gives no real
+// width at one of its points would be written without its broadening:
+// refused naming the law's line and fields. The points a trim leaves out
+// are the kernel's to judge.
+bool Widths_Real_Over_Pattern() {
+  const kernel::Diffraction_Setup& d = model.diffraction;
+  const kernel::Calculation_Setup& c = model.calculation;
+  const int32_t type = d.broadening_type;
+  if (model.run_mode != SIMULATION || model.calc_kind != POWDER) return true;
+  if (type != kernel::PSEUDO_VOIGT && type != kernel::GAUSSIAN_UVW && type != kernel::LORENTZIAN_UVW)
+    return true;
+  if ((d.broad_u == 0.0 && d.broad_v == 0.0 && d.broad_w == 0.0) || (d.trim_origin && c.th2_min == 0.0))
+    return true;
+  const double theta = powder::First_Unreal_Width(d, c.th2_min / 2.0, c.d_theta, c.n_points);
+  if (theta < 0.0) return true;
+  return Fail("ERROR: u, v and w give no real width at 2theta = " +
+              Trim(records::Formatted_Text("(F10.4)", {2.0 * theta * kernel::constants.rad2deg})) +
+              " of the pattern (" + d.broadening_source + ", fields 1 to 3: u, v, w)");
+}
+
 }  // namespace
 
 bool Fail(const std::string& message) {
@@ -161,6 +181,10 @@ bool Read_Lmnr_Lines(const std::vector<std::string>& lines, std::string_view fil
     }
   }
   if (model.run_mode != SIMULATION && !Read_Experimental_Section()) {
+    records::Write_Formatted(6, "(A)", {" => " + Trim(Err_Lmnr_Mess)});
+    return false;
+  }
+  if (!Widths_Real_Over_Pattern()) {
     records::Write_Formatted(6, "(A)", {" => " + Trim(Err_Lmnr_Mess)});
     return false;
   }

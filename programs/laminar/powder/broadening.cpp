@@ -152,6 +152,17 @@ void LORNZN(double& cut_off) {
            [&](int32_t k) { return norm / (1.0 + c * static_cast<double>(k) * k); });
 }
 
+double First_Unreal_Width(const kernel::Diffraction_Setup& d, double theta0, double d_theta, int32_t n) {
+  const vdl::peak_profiles::Width_Law law{d.broad_u, d.broad_v, d.broad_w, d.broad_x, d.broad_Dg, d.broad_Dl};
+  for (int32_t k = 0; k < n; ++k) {
+    const double theta = theta0 + k * d_theta;
+    const auto w = vdl::peak_profiles::Widths_At(law, d.lambda, theta);
+    const auto shape = vdl::peak_profiles::Total_Width(w.hg, w.hl);
+    if (!(w.hg2 >= 0.0f && shape.H * shape.H > 0.0f)) return theta;
+  }
+  return -1.0;
+}
+
 void PV(double& cut_off) {
   auto& d = diffraction;
   const auto not_added = [&](const std::string& why) {

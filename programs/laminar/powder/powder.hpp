@@ -67,6 +67,10 @@ void GOSPEC(bool& ok);
 void GAUSSN(double& cut_off);
 void LORNZN(double& cut_off);
 void PV(double& cut_off);
+// The first angle theta0 + k d_theta (radians, k < n) at which the width
+// law of d gives no real pseudo-Voigt width, as PV finds it; a negative
+// angle when it gives one at every point.
+double First_Unreal_Width(const kernel::Diffraction_Setup& d, double theta0, double d_theta, int32_t n);
 
 // --- streaks -----------------------------------------------------------------------
 void Scan_Streaks(kernel::Integrator FN, bool& ok);

@@ -175,6 +175,10 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
        "'0.0'"},
       {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 1e-38\n",
        "points, and l0, l1 and dl give more (line 39): field 6, '1e-38'"},
+      // A width law that gives no real width on the simulated pattern.
+      {"GAUSSIAN  0.01 -0.02 0.03", "GAUSSIAN  0.01 0.03 -0.2",
+       "ERROR: u, v and w give no real width at 2theta = 5.0000 of the pattern (the input file, line 8, fields 1 "
+       "to 3: u, v, w)"},
       // A no-break space for the blank after a keyword, in any section.
       {"LAYER 2 = 1", "LAYER\u00a02 = 1",
        "ERROR: unknown keyword LAYER followed by U+00A0 (a no-break space), where a blank must stand (line 21)"},
