@@ -56,8 +56,9 @@ or word by its number; a blank or repeated line, and a line too long, have
 no field), or end with exit 0 and write exactly what the clean run wrote,
 dates and times aside, and lines that echo the changed line as written. At
 exit 0 no output may hold a value written as no number (NaN, Infinity, or a
-field of asterisks among the numbers of its line) that the clean run's does
-not, and no clean run may write one. A
+field of asterisks among the numbers of its line, other than a mark the
+output's own text names) that the clean run's does not, and no clean run
+may write one. A
 windowed program (played by a kit script on the scripted view) says a
 refusal in a message box, printed on its screen, and goes on: there the box
 naming file, line and field is the refusal, whatever the exit. An answer of
@@ -1247,11 +1248,13 @@ def non_numbers(clean, o, mutant=None):
         return out
 
     def marks_of(data):
-        # The asterisks an output's own text names as a mark, in a line of
-        # words ("or to ** when no atom is close"): a field its listing
-        # gives that mark, not a number too large for its columns.
-        return frozenset(w for line in data.split(b"\n") for words in [line.split()]
-                         if numbers_in(words) < 2 for w in words if STARS.match(w))
+        # The asterisks an output's own text names as a mark, between words
+        # of a sentence ("or to ** when no atom is close"): a field its
+        # listing gives that mark, not a number too large for its columns
+        # (nor the asterisks of a banner).
+        return frozenset(words[k] for line in data.split(b"\n") for words in [line.split()]
+                         if numbers_in(words) < 2 for k in range(1, len(words) - 1)
+                         if STARS.match(words[k]) and words[k - 1].isalpha() and words[k + 1].isalpha())
 
     for name in sorted(o.outputs):
         data = o.outputs[name]

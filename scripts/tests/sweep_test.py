@@ -226,6 +226,8 @@ class Verdicts(unittest.TestCase):
         self.assertIsNone(sweep.non_numbers(self.CLEAN, marked))
         wide = outcome(0, "done\n", {"r.out": note + b"Pk_6 1 ****** 0.2500\n"})
         self.assertIn("r.out", sweep.non_numbers(self.CLEAN, wide) or "")
+        framed = outcome(0, "done\n", {"r.out": b" ** Phase 1 **\nPk_6 1 ** 0.2500\n"})
+        self.assertIn("r.out", sweep.non_numbers(self.CLEAN, framed) or "")
         echo = self.mutant(sweep.WORD_FORM, "nan")
         self.assertIsNone(sweep.non_numbers(self.CLEAN, outcome(0, "", {"r.out": b"line: a nan\n"}), echo))
         # Bounds in the wrong order: read, or refused naming either.
