@@ -122,6 +122,9 @@ bool Load_Pattern(const std::string& dir, const std::string& name, int format, R
     Give_Up_Last();
     return false;
   }
+  // The range shown and exported is the points' own: a last x read from
+  // the file may stand a rounding below the last point's.
+  profiles::Abscissa_Range(p);
   const std::string fault = Points_Fault(p);
   if (!fault.empty()) {
     errors.push_back({"ERROR Opening file: " + Trail(name) + CR + fault, full});

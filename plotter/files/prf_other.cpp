@@ -1,5 +1,6 @@
 // The peak-fit result, single-crystal and pair-distribution layouts.
 #include <algorithm>
+#include <sstream>
 
 #include "plotter/files/internal.hpp"
 #include "plotter/files/prf_reader.hpp"
@@ -278,6 +279,16 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
     if (r.status != records::Ok) break;
     if (blank > 0) {
       message = At_Line("ERROR: a blank line stands among the points; a blank line only ends them", blank);
+      return false;
+    }
+    // A sigma is the root of a variance: a negative one gives no weight.
+    if (p.sigma[u] < 0.0f) {
+      std::istringstream words(point);
+      std::string word;
+      for (int k = 0; k < 3; ++k) words >> word;
+      message = At_Line("ERROR: point " + std::to_string(read + 1) + ": field 3, Sigma(Gobs), '" + word +
+                            "', is below 0 (a sigma is no negative number)",
+                        c.Line_Number());
       return false;
     }
     if (read > 0 && p.x[u] == p.x[u - 1]) {

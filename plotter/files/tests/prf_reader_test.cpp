@@ -448,6 +448,10 @@ TEST_F(Prf_Refusal_Test, ChangedLinesOfTheFixturesAreNamed) {
       {"ni.prf", 8, blank_before,
        "a blank line stands among the points; a blank line only ends them (file ni.prf, line 8)"},
       {"ni.prf", 1957, twice, "the file holds more points than the 1951 of NPOINTS (file ni.prf, line 1958)"},
+      // A sigma is no negative number (its square root is taken).
+      {"ni.prf", 7, written("-0.249887    0.000000", "0.000000   -0.249887"),
+       "point 1: field 3, Sigma(Gobs), '-0.249887', is below 0 (a sigma is no negative number) (file ni.prf, "
+       "line 7)"},
       {"ni.prf", 4, blank_before, ""},
   };
   for (const auto& c : cases) {
