@@ -35,7 +35,8 @@ void Read_Pattern_Counting_Times(std::int32_t unit, Diffraction_Pattern& pattern
   pattern.x_min = a;
   pattern.step = b;
   pattern.x_max = c;
-  const auto n = Range_Count(a, b, c, 1.5f, Mess_Instr2);
+  const std::int32_t range_line = Line_Of_Unit(unit);
+  const auto n = Range_Count_At(unit, range_line, a, b, c, 1.5f, Mess_Instr2);
   if (!n) return;
   Allocate_Diffraction_Pattern(pattern, *n);
   if (Err_Pattern) return;
@@ -49,8 +50,12 @@ void Read_Pattern_Counting_Times(std::int32_t unit, Diffraction_Pattern& pattern
   }
   const std::array<Column_Field, 2> group{{{1, 6, "(f6.0)"}, {7, 10, "(f10.0)"}}};
   std::size_t stored = 0;
-  if (Read_Fixed_List(unit, Repeat_Fields(group, 16, 5), targets, stored) != records::Ok) {
+  if (const int st = Read_Fixed_List(unit, Repeat_Fields(group, 16, 5), targets, stored); st != records::Ok) {
     Fail(Mess_Instr2);
+    // The points the range makes, which the file's ran short of.
+    if (st == records::End_Of_File)
+      Refuse_Range(unit, Err_Pattern_Mess, a, b, c, "gives its " + std::to_string(*n) + " points",
+                   range_line);
     return;
   }
   float sum = 0.0f;

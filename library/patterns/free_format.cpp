@@ -107,6 +107,7 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
   pattern.x_min = pattern.x_max = pattern.step = 0.0f;
   bool title_found = false;
   std::int32_t text_lines = 0;
+  std::int32_t range_line = 0;  // the line of the range, or of the BANK line
   std::string raw;
   for (;;) {
     if (Next_Line(unit, raw) != records::Ok) {
@@ -125,6 +126,7 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
     }
     if (Starts_With(line, "BANK")) {
       if (!Read_Bank_Line(unit, line, pattern)) return;
+      range_line = Line_Of_Unit(unit);
       break;
     }
     std::array<std::string, 10> words;
@@ -143,17 +145,32 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
         pattern.x_min = values[0];
         pattern.step = values[1];
         pattern.x_max = values[2];
+        range_line = Line_Of_Unit(unit);
         if (!(pattern.step > 1.0e-6f)) {
-          Set_Err_Pattern(" Error in Intensity file, Step value was zero!");
+          Refuse_Range(unit, " Error in Intensity file, Step value was zero!", pattern.x_min, pattern.step,
+                       pattern.x_max, "has a step of zero or below 1E-06", range_line);
+          return;
+        }
+        if (const std::string fault = Range_Fault(pattern.x_min, pattern.step, pattern.x_max);
+            !fault.empty()) {
+          Refuse_Range(unit, Mess_Range, pattern.x_min, pattern.step, pattern.x_max, fault, range_line);
           return;
         }
         const float q = (pattern.x_max - pattern.x_min) / pattern.step + 1.0f;
         if (q > static_cast<float>(Max_Pattern_Points) + 1.0f) {
           Refuse_Too_Many(Saturated_Count(q));
+          Refuse_Range(unit, Err_Pattern_Mess, pattern.x_min, pattern.step, pattern.x_max,
+                       "cannot give its points", range_line);
           return;
         }
         if (!std::isfinite(q) || q < -static_cast<float>(Max_Pattern_Points)) {
-          Set_Err_Pattern(Mess_Range);
+          Refuse_Range(unit, Mess_Range, pattern.x_min, pattern.step, pattern.x_max, "cannot give its points",
+                       range_line);
+          return;
+        }
+        if (const std::string coarse = Step_Fault(pattern.x_min, pattern.step, pattern.x_max);
+            !coarse.empty()) {
+          Refuse_Range(unit, Mess_Range, pattern.x_min, pattern.step, pattern.x_max, coarse, range_line);
           return;
         }
         pattern.n_points = static_cast<std::int32_t>(std::lround(q));
@@ -181,15 +198,25 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
     }
   }
   if (pattern.n_points <= 10 || pattern.x_min > pattern.x_max || pattern.step > pattern.x_max) {
-    Set_Err_Pattern(Mess_Range);
+    if (range_line == 0) {
+      Set_Err_Pattern(Mess_Range);
+    } else {
+      Refuse_Range(unit, Mess_Range, pattern.x_min, pattern.step, pattern.x_max,
+                   "gives " + std::to_string(pattern.n_points) + " points, where more than 10 are needed",
+                   range_line);
+    }
     return;
   }
   if (!Check_Count(pattern.n_points, Mess_Points_Zero)) return;
   Allocate_Diffraction_Pattern(pattern);
   if (Err_Pattern) return;
   const auto targets = Targets(pattern.y);
-  if (Read_Unit_List(unit, targets, "the intensities", List_End::Whole) != records::Ok) {
+  if (const int st = Read_Unit_List(unit, targets, "the intensities", List_End::Whole); st != records::Ok) {
     Fail(" Error in Intensity file, Number of intensities values is wrong!!");
+    // The count the range makes, which the file's intensities do not give.
+    if (range_line > 0 && st == records::End_Of_File)
+      Refuse_Range(unit, Err_Pattern_Mess, pattern.x_min, pattern.step, pattern.x_max,
+                   "gives its " + std::to_string(pattern.n_points) + " intensities", range_line);
     return;
   }
   for (std::int32_t i = 0; i < pattern.n_points; ++i) {

@@ -67,6 +67,9 @@ bool Find_Bank(std::int32_t unit, std::int32_t bank, Diffraction_Pattern& patter
     return false;
   }
   b = Split_Bank(line);
+  // The first BANK line, which the refusal of a bank not found names.
+  const std::int32_t first_line = Line_Of_Unit(unit);
+  const std::string first_number(Used(b.word[0]));
   for (;;) {
     // A bank's number is one whole number as written: another word is
     // refused, never taken for another bank's.
@@ -79,8 +82,13 @@ bool Find_Bank(std::int32_t unit, std::int32_t bank, Diffraction_Pattern& patter
     bool next = false;
     while (!next && Next_Line(unit, line) == records::Ok) next = Starts_With(line, "BANK");
     if (!next) {
-      Set_Err_Pattern(" Error in Intensity file, BANK number: " +
-                      records::Write_Formatted("(i2)", {bank})[0] + " not found!");
+      const std::string said = " Error in Intensity file, BANK number: " +
+                               records::Write_Formatted("(i2)", {bank})[0] + " not found!";
+      Refuse_At(unit,
+                "the first BANK line is of bank " + first_number + ", and no later one of bank " +
+                    std::to_string(bank),
+                first_line);
+      Set_Err_Pattern(said + "\n" + Err_Pattern_Mess);
       return false;
     }
     b = Split_Bank(line);

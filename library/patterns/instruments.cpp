@@ -148,7 +148,7 @@ void Read_Pattern_PWK_Old(std::int32_t unit, Diffraction_Pattern& pattern) {
   pattern.x_max = c;
   pattern.title = " No title: data format -> old PWK";
   Zero_Conditions(pattern);
-  const auto n = Range_Count(a, b, c, 1.5f, Mess_Points_Zero);
+  const auto n = Range_Count_At(unit, 0, a, b, c, 1.5f, Mess_Points_Zero);
   if (!n) return;
   Allocate_Diffraction_Pattern(pattern, *n);
   if (Err_Pattern) return;
@@ -189,7 +189,7 @@ void Read_Pattern_NLS(std::int32_t unit, Diffraction_Pattern& pattern) {
   pattern.x_min = a;
   pattern.step = b;
   pattern.x_max = c;
-  const auto n = Range_Count(a, b, c, 1.5f, Mess_Points_Zero);
+  const auto n = Range_Count_At(unit, 0, a, b, c, 1.5f, Mess_Points_Zero);
   if (!n) return;
   Allocate_Diffraction_Pattern(pattern, *n);
   if (Err_Pattern) return;
@@ -366,7 +366,8 @@ void Read_Pattern_DMC_HRPT(std::int32_t unit, Diffraction_Pattern& pattern) {
   pattern.x_min = a;
   pattern.step = b;
   pattern.x_max = c;
-  const auto n = Range_Count(a, b, c, 1.005f, " Number of points too low! check your instr parameter!");
+  const auto n = Range_Count_At(unit, 0, a, b, c, 1.005f,
+                                " Number of points too low! check your instr parameter!");
   if (!n) return;
   if (*n < 20) {
     Set_Err_Pattern(" Number of points too low! check your instr parameter!");

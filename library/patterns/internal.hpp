@@ -104,13 +104,15 @@ bool No_Records_After(std::int32_t unit, std::string_view what);
 struct Point_Line {
   float x = 0.0f;
   std::int32_t line = 0;  // 0: no point yet
+  std::string text;       // the x as written there
 };
 
 // Whether the x of a point, read from line_number of the unit's file (0:
 // the line read last) and written x_text there, moves on from the point
 // before: the same x is a point given twice, and where the points' x
-// rise, a smaller one is out of order, both refused naming both lines
-// (false, the error set); true, before then holding this point.
+// rise, a smaller one is out of order, both refused naming both lines and
+// both x as written (false, the error set); true, before then holding
+// this point.
 bool X_Moves_On(std::int32_t unit, float x, std::string_view x_text, bool rising, Point_Line& before,
                 std::int32_t line_number = 0);
 
@@ -158,6 +160,23 @@ bool Refuse_Too_Many(std::int64_t count);
 // below 1; the limit's message above Max_Pattern_Points).
 std::optional<std::int32_t> Range_Count(float x_min, float step, float x_max, float add,
                                         std::string_view message);
+// Why a range of constant step (its first x, step and last x) gives no
+// points whose x rise: a value not finite, a last x below the first or a
+// step not above zero; "" when it gives them. Step_Fault: a step too
+// small to move an x of the range (below what a real resolves there).
+std::string Range_Fault(float x_min, float step, float x_max);
+std::string Step_Fault(float x_min, float step, float x_max);
+// Sets the error of such a range read from line line_number of the unit's
+// file (0: the line read last): the reader's message first, then
+// " => <file>, line <n>: the range from <x_min> by <step> to <x_max> <why>",
+// the values as read.
+void Refuse_Range(std::int32_t unit, std::string_view message, float x_min, float step, float x_max,
+                  std::string_view why, std::int32_t line_number = 0);
+// Range_Count of a range read from line line_number of the unit's file:
+// a range Range_Fault, Range_Count or Step_Fault refuses is refused naming
+// the line and its values (Refuse_Range).
+std::optional<std::int32_t> Range_Count_At(std::int32_t unit, std::int32_t line_number, float x_min,
+                                           float step, float x_max, float add, std::string_view message);
 // True when the count is from 1 to the limit; otherwise sets the error
 // (message below 1) and returns false.
 bool Check_Count(std::int64_t count, std::string_view message);

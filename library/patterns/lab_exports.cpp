@@ -9,6 +9,8 @@
 #include "platform/records/records.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::patterns {
 
@@ -163,8 +165,9 @@ bool Read_XY_Rows(std::int32_t unit, Diffraction_Pattern& pattern, std::string_v
                           " of the " + std::to_string(n) + " points of NPOINTS read)");
       return false;
     }
-    // A row given twice starts at the abscissa of the row before.
-    if (!X_Moves_On(unit, v[0], strings::Word_At(Left_Adjusted(line), 1), false, row)) return false;
+    // A row given twice starts at the abscissa of the row before; the rows'
+    // abscissae rise.
+    if (!X_Moves_On(unit, v[0], strings::Word_At(Left_Adjusted(line), 1), true, row)) return false;
     for (std::size_t k = 1; k < filled; ++k) {
       pattern.x[done + k - 1] = v[0] + static_cast<float>(k - 1) * pattern.step;
       pattern.y[done + k - 1] = v[k];
@@ -203,6 +206,27 @@ bool Point_Reads(std::int32_t unit, const std::string& line, float& x, float& y)
   return Field_Value(unit, line, after, comma + 2, y, "the point line");
 }
 
+// The keyword of a CSV heading line that sets one thing, as a message
+// names it; "" for another line.
+std::string Csv_Once_Key(const std::string& line) {
+  for (const char* key : {"Title 1", "K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1",
+                          "Data angle range", "Scan step size", "No. of points"})
+    if (Starts_With(line, key)) return key;
+  return {};
+}
+
+// Whether the keyword of a heading line (the text before its first comma)
+// holds a character that shows as a blank and is none (a no-break space an
+// editor put there): then refused naming it (true, the error set).
+bool Blank_Looking_Keyword(std::int32_t unit, const std::string& line) {
+  const std::string_view key = std::string_view(line).substr(0, line.find(','));
+  const std::size_t at = strings::Blank_Looking_At(key);
+  if (at == std::string_view::npos) return false;
+  Refuse_Field(unit, line, at + 1,
+               "the keyword holds " + strings::Character_Name(line, at) + ", where a blank must stand");
+  return true;
+}
+
 void Lab_Start(Diffraction_Pattern& pattern, bool const_step) {
   Init_Err_Pattern();
   Zero_Conditions(pattern);
@@ -215,6 +239,7 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
   Lab_Start(pattern, false);
   constexpr std::string_view Mess_End = " Error reading a profile CSV-DATA file: end of file";
   std::string line;
+  std::vector<std::string> heading;
   for (;;) {
     if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(Mess_End);
@@ -224,6 +249,14 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
     // values and its title, and keeps its column.
     std::replace(line.begin(), line.end(), '\t', ' ');
     if (Starts_With(line, "[Scan points]")) break;
+    heading.push_back(line);
+    if (Blank_Looking_Keyword(unit, line)) return;
+    // A keyword that sets one thing stands once.
+    if (const strings::Keyword_Twice twice = strings::Keyword_Given_Twice(heading, {Csv_Once_Key});
+        !twice.key.empty()) {
+      Refuse_At(unit, strings::Twice_Reason(twice.key, twice.first), twice.second);
+      return;
+    }
     if (Starts_With(line, "Title 1")) pattern.title = Fit(Keyword_Text(Columns(line, 8, 180)), Title_Length);
     if (Starts_With(line, "K-Alpha1 wavelength")) Window_Value(unit, line, 21, pattern.instr_const[0]);
     if (Starts_With(line, "K-Alpha2 wavelength")) Window_Value(unit, line, 21, pattern.instr_const[1]);
@@ -233,6 +266,13 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
       if (Read_Line_Checked(unit, Window(line, 18), {a, b}, "Data angle range", false, line, 17)) {
         pattern.x_min = a;
         pattern.x_max = b;
+        if (!(b >= a)) {
+          const std::string angles = Window(line, 18);
+          const std::size_t comma = angles.find(',');
+          Refuse_At(unit, "Data angle range: the last angle, " + Left_Adjusted(angles.substr(comma + 1)) +
+                              ", stands below the first, " + Left_Adjusted(angles.substr(0, comma)));
+          return;
+        }
       }
     }
     if (Starts_With(line, "Scan step size")) Window_Value(unit, line, 16, pattern.step);
@@ -249,7 +289,7 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
   if (Err_Pattern) return;
   // The point lines: a line that does not read ends them only where no
   // point follows it (a blank line or text after the last), and the count
-  // read, no point follows; each point's x moves on from the one before.
+  // read, no point follows; each point's x rises from the one before.
   const auto reads = [](const std::string& l) {
     float x = 0.0f, y = 0.0f;
     return Point_Reads(-1, l, x, y);
@@ -262,7 +302,7 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
       if (Err_Pattern || !List_Ends_At(unit, reads, "the point line", "")) return;
       break;
     }
-    if (!X_Moves_On(unit, pattern.x[read], Left_Adjusted(line.substr(0, line.find(','))), false, before))
+    if (!X_Moves_On(unit, pattern.x[read], Left_Adjusted(line.substr(0, line.find(','))), true, before))
       return;
   }
   if (read == pattern.y.size() && !No_Records_After(unit, "the file holds more points than the " +
@@ -344,6 +384,7 @@ void Read_Pattern_UDF(std::int32_t unit, Diffraction_Pattern& pattern) {
   constexpr std::string_view Mess_UDF = " Error reading a profile UDF-DATA file: end of file";
   std::string line;
   bool first = true, counted = false;
+  std::int32_t range_line = 0;
   for (;;) {
     if (Next_Line(unit, line) != records::Ok) {
       Set_Err_Pattern(Mess_UDF);
@@ -361,11 +402,16 @@ void Read_Pattern_UDF(std::int32_t unit, Diffraction_Pattern& pattern) {
       Field_Value(unit, line, w.substr(0, comma), 16, pattern.x_min, "DataAngleRange");
       if (!Err_Pattern && comma != std::string::npos)
         Field_Value(unit, line, w.substr(comma + 1), 16 + comma + 1, pattern.x_max, "DataAngleRange");
+      range_line = Line_Of_Unit(unit);
     }
     if (Err_Pattern) return;
     if (Starts_With(line, "ScanStepSize,")) {
       if (!Window_Value(unit, line, 14, pattern.step, 2) && Err_Pattern) return;
-      const auto n = Range_Count(pattern.x_min, pattern.step, pattern.x_max, 1.2f, Mess_UDF);
+      // A range that ends before its start is the range line's fault, a
+      // step that cannot make its points the step's.
+      const bool ordered = !(pattern.x_max < pattern.x_min) || range_line == 0;
+      const auto n = Range_Count_At(unit, ordered ? 0 : range_line, pattern.x_min, pattern.step,
+                                    pattern.x_max, 1.2f, Mess_UDF);
       if (!n) return;
       pattern.n_points = *n;
       counted = true;
@@ -378,7 +424,10 @@ void Read_Pattern_UDF(std::int32_t unit, Diffraction_Pattern& pattern) {
   Allocate_Diffraction_Pattern(pattern);
   if (Err_Pattern) return;
   if (!Read_Scan_Counts(unit, pattern.y)) {
-    Fail(Mess_UDF);
+    // The counts the range and step make, where the scan holds others.
+    Refuse_Range(unit, Err_Pattern ? std::string_view(Err_Pattern_Mess) : Mess_UDF, pattern.x_min,
+                 pattern.step, pattern.x_max, "gives its " + std::to_string(pattern.n_points) + " counts",
+                 range_line);
     return;
   }
   for (std::int32_t i = 0; i < pattern.n_points; ++i)

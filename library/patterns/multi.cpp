@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 
 namespace vdl::patterns {
@@ -21,6 +22,13 @@ constexpr std::string_view Mess_Data = " Error reading an ISIS profile DATA file
 
 // Bank lines are taken with or without leading blanks, in every pass.
 bool Bank_Line(const std::string& line) { return Starts_With(Left_Adjusted(line), "BANK"); }
+
+// The keyword of a BANK line (single-spaced) with its bank's number, as a
+// message names it: "BANK 2".
+std::string Bank_Key(const std::string& text) {
+  const std::size_t end = text.find(' ', 5);
+  return text.substr(0, end);
+}
 
 // Reads one bank's data lines from the line after its bank line; returns
 // false on a line that does not read (the error set).
@@ -117,6 +125,14 @@ void Read_Pattern_ISIS(std::int32_t unit, std::span<Diffraction_Pattern> pattern
     ++number;
     if (Bank_Line(line)) {
       const std::string text = strings::Single_Spaced(Left_Adjusted(line));
+      // A bank's number stands once: a BANK line of a number given before
+      // is one given twice (another value written in it).
+      const std::string key = Bank_Key(text);
+      for (const auto& [earlier, at] : bank_lines)
+        if (Bank_Key(earlier) == key && earlier != text) {
+          Refuse_At(unit, strings::Twice_Reason(key, at), number);
+          return;
+        }
       for (const auto& [earlier, at] : bank_lines)
         if (earlier == text) {
           Refuse_At(unit, "the BANK line stands twice (line " + std::to_string(at) + " gives it already)",

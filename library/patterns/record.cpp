@@ -316,11 +316,12 @@ bool X_Moves_On(std::int32_t unit, float x, std::string_view x_text, bool rising
     Refuse_At(unit,
               "the point's x, " + std::string(x_text) +
                   (x == before.x ? ", is the x of " + earlier + " (a point given twice)"
-                                 : ", is below the x of " + earlier + ": the points' x must increase"),
+                                 : ", is below the x of " + earlier + ", " + before.text +
+                                       ": the points' x must increase"),
               line_number);
     return false;
   }
-  before = {x, line_number};
+  before = {x, line_number, std::string(x_text)};
   return true;
 }
 
@@ -422,6 +423,49 @@ std::optional<std::int32_t> Range_Count(float x_min, float step, float x_max, fl
     return std::nullopt;
   }
   return static_cast<std::int32_t>(q);
+}
+
+std::string Range_Fault(float x_min, float step, float x_max) {
+  if (!std::isfinite(x_min) || !std::isfinite(step) || !std::isfinite(x_max)) return "is not finite";
+  if (!(x_max >= x_min)) return "ends before its start: its last x must stand above its first";
+  if (!(step > 0.0f)) return "has no positive step";
+  return "";
+}
+
+std::string Step_Fault(float x_min, float step, float x_max) {
+  const float far = std::max(std::fabs(x_min), std::fabs(x_max));
+  if (far + step == far) return "has a step too small to move its x (below what a real resolves there)";
+  return "";
+}
+
+void Refuse_Range(std::int32_t unit, std::string_view message, float x_min, float step, float x_max,
+                  std::string_view why, std::int32_t line_number) {
+  if (line_number == 0) line_number = Line_Of_Unit(unit);
+  const auto shown = [](float v) { return records::Shortest_Holding_Text(v, 6); };
+  std::string said(message);
+  if (!said.empty()) said += "\n";
+  Set_Err_Pattern(said + " => " + Named_File(unit) + ", line " + std::to_string(line_number) +
+                  ": the range from " + shown(x_min) + " by " + shown(step) + " to " + shown(x_max) + " " +
+                  std::string(why));
+}
+
+std::optional<std::int32_t> Range_Count_At(std::int32_t unit, std::int32_t line_number, float x_min,
+                                           float step, float x_max, float add, std::string_view message) {
+  const std::string fault = Range_Fault(x_min, step, x_max);
+  if (!fault.empty()) {
+    Refuse_Range(unit, message, x_min, step, x_max, fault, line_number);
+    return std::nullopt;
+  }
+  const auto n = Range_Count(x_min, step, x_max, add, message);
+  if (!n) {
+    Refuse_Range(unit, Err_Pattern_Mess, x_min, step, x_max, "cannot give its points", line_number);
+    return n;
+  }
+  if (const std::string coarse = Step_Fault(x_min, step, x_max); !coarse.empty()) {
+    Refuse_Range(unit, message, x_min, step, x_max, coarse, line_number);
+    return std::nullopt;
+  }
+  return n;
 }
 
 void Set_Y_Limits(Diffraction_Pattern& pattern) {

@@ -94,10 +94,11 @@ std::string Once_Key(const std::string& line) {
 
 // The keyword lines up to the line that opens the data block: the start,
 // step, step time, count and wavelengths, and the kind of block; line is
-// left at the block's first line. False (reported) at the end of the file,
+// left at the block's first line, step_line at the line of the step (0:
+// none). False (reported) at the end of the file,
 // and where a keyword that sets one thing stands twice (both lines named).
 bool Read_Keywords(Lines& lines, Diffraction_Pattern& pattern, std::string& line, Block& block,
-                   float& step_time) {
+                   float& step_time, std::int32_t& step_line) {
   std::vector<std::string> heading;
   const int first_line = static_cast<int>(lines.count) + 1;
   for (;;) {
@@ -134,7 +135,10 @@ bool Read_Keywords(Lines& lines, Diffraction_Pattern& pattern, std::string& line
     bool ok = true;
     if (Starts_With(line, "_2THETA") || Starts_With(line, "_START"))
       ok = Keyword_Value(unit, line, pattern.x_min);
-    if (Starts_With(line, "_STEPSIZE")) ok = Keyword_Value(unit, line, pattern.step);
+    if (Starts_With(line, "_STEPSIZE")) {
+      ok = Keyword_Value(unit, line, pattern.step);
+      step_line = static_cast<std::int32_t>(lines.count);
+    }
     if (Starts_With(line, "_STEPTIME")) ok = Keyword_Value(unit, line, step_time);
     if (Starts_With(line, "_STEPCOUNT")) ok = Keyword_Value(unit, line, pattern.n_points);
     if (Starts_With(line, "_WL1")) ok = Keyword_Value(unit, line, pattern.instr_const[0]);
@@ -275,7 +279,8 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
   Lines lines{unit};
   std::string line;
   float step_time = 0.0f;
-  if (!Read_Keywords(lines, pattern, line, block, step_time)) return;
+  std::int32_t step_line = 0;
+  if (!Read_Keywords(lines, pattern, line, block, step_time, step_line)) return;
   // The count the header states: the block must hold it (more values than
   // it are not taken).
   const std::int32_t stated = pattern.n_points;
@@ -394,6 +399,15 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
     return;
   }
   pattern.x_max = pattern.x_min + static_cast<float>(c - 1) * pattern.step;
+  // The points' x must rise by the step: one too small to move them leaves
+  // them all at the start.
+  if (const std::string fault = Range_Fault(pattern.x_min, pattern.step, pattern.x_max) +
+                                Step_Fault(pattern.x_min, pattern.step, pattern.x_max);
+      c > 1 && !fault.empty()) {
+    Fit_Arrays(pattern);
+    Refuse_Range(unit, Mess_Instr_UXD, pattern.x_min, pattern.step, pattern.x_max, fault, step_line);
+    return;
+  }
   const bool rates = block == Block::Cps || block == Block::Theta_Cps;
   // Without a step time the rates are taken as counts of one second.
   const float time = step_time > 0.0f ? step_time : 1.0f;

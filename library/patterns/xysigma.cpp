@@ -2,8 +2,12 @@
 // lines, and pair-distribution files; resampling onto a constant step.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -11,6 +15,7 @@
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::patterns {
 
@@ -72,16 +77,66 @@ struct Inter_Line {
   float mult_y = 1.0f;
   std::int32_t interpol = 0;
   float step_in = 0.0f;
+  std::int32_t line = 0;  // its line, 0 without one
 };
 
 bool Resamples(std::int32_t interpol) { return interpol != 0 && interpol != 2; }
 
 // The free layout's header: the first line is the title, then keyword,
 // comment and text lines up to the first line that begins with two numbers.
+// The words of a line, split at blanks and tabs.
+std::vector<std::string> Words_Of(const std::string& line) {
+  std::istringstream in(line);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// The decimals a number is written with (-1 without a point), for telling
+// the numbers of a point line written alike.
+int Decimals_Of(std::string_view word) {
+  const std::size_t point = word.find('.');
+  if (point == std::string_view::npos) return -1;
+  std::size_t end = point + 1;
+  while (end < word.size() && std::isdigit(static_cast<unsigned char>(word[end]))) ++end;
+  return static_cast<int>(end - point - 1);
+}
+
+// Whether a head line the reader passes over (one that does not read as
+// two numbers) was meant as the first point line point: it holds as many
+// words, and begins as a number does with all but one of its words
+// numbers, or all but one of its words are numbers written with the
+// decimals of the point line's (a point whose other word is a word, a
+// mark or a damaged number). Then refused naming its field (true, the
+// error set).
+bool Meant_As_Point(std::int32_t unit, const std::string& line, std::int32_t line_number,
+                    const std::string& point) {
+  const std::vector<std::string> words = Words_Of(line), points = Words_Of(point);
+  if (words.size() != points.size() || points.size() < 2 || points.size() > 4) return false;
+  std::vector<float> values(words.size(), 0.0f);
+  const auto targets = Targets(values);
+  strings::Values_Read r;
+  bool meant = std::string_view("+-.0123456789").find(words[0][0]) != std::string_view::npos &&
+               strings::Meant_As_Numbers(line, words.size(), r);
+  if (!meant) {
+    std::size_t alike = 0;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      float v = 0.0f;
+      if (strings::Read_One_Value(words[k], records::Target(v)) &&
+          Decimals_Of(words[k]) == Decimals_Of(points[k]))
+        ++alike;
+    }
+    meant = alike + 1 == words.size();
+    if (meant) r = strings::Read_Line_Values(line, targets);
+  }
+  if (!meant || r.bad == 0) return false;
+  Refuse_Line(unit, line, 0, r, "x, y, sigma and ycalc", words.size(), line_number);
+  return true;
+}
+
 bool Free_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::string& first,
                  Header_Text& header) {
   pattern.title = Fit(first, Title_Length);
   std::string raw;
+  std::vector<std::pair<std::string, std::int32_t>> passed;  // the head lines passed over, and their numbers
   for (;;) {
     if (Next_Line(unit, raw) != records::Ok) {
       Set_Err_Pattern(Mess_Header);
@@ -92,7 +147,12 @@ bool Free_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::str
     if (Header_Keywords(line, pattern, true)) continue;
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     float a = 0.0f, b = 0.0f;
-    if (records::Read_List(line, {a, b}) != records::Ok) continue;
+    if (records::Read_List(line, {a, b}) != records::Ok) {
+      if (!line.empty()) passed.emplace_back(line, Line_Of_Unit(unit));
+      continue;
+    }
+    for (const auto& [text, number] : passed)
+      if (Meant_As_Point(unit, text, number, line)) return false;
     records::Backspace(unit);
     strings::Init_FindFMT();
     header.Drop_Last();
@@ -114,6 +174,7 @@ bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::s
     header.Append(line);
     Header_Keywords(line, pattern, false);
     if (Starts_With(line, "INTER")) {
+      inter.line = Line_Of_Unit(unit);
       // The multipliers, the code and the step after the five letters; a
       // remark may follow them.
       if (!Read_Line_Checked(unit, Columns(line, 6),
@@ -350,6 +411,23 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   if (sum_var < 1.0e-6f) Set_Count_Variances(pattern, mm);
 
   Put_On_Grid(pattern, inter, m, room);
+  // The points' x, read rising, rise still after the multiplier and the
+  // grid of the INTER line, over two points at least: one that leaves them
+  // no room between them (a multiplier or a step below what a real
+  // resolves there) is refused.
+  const auto rising = [&pattern] {
+    for (std::size_t k = 1; k < static_cast<std::size_t>(pattern.n_points); ++k)
+      if (!(pattern.x[k] > pattern.x[k - 1])) return false;
+    return true;
+  };
+  if (inter.line > 0 && m > 1 && (pattern.n_points < 2 || !rising())) {
+    Refuse_Range(unit, "", pattern.x_min, pattern.step, pattern.x_max,
+                 "that the INTER line's x multiplier " + records::Shortest_Holding_Text(inter.mult_x, 6) +
+                     " and step " + records::Shortest_Holding_Text(inter.step_in, 6) +
+                     " make leaves no two points whose x rise",
+                 inter.line);
+    return;
+  }
   Finish_Read(pattern);
 }
 

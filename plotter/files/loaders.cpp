@@ -122,6 +122,9 @@ bool Load_Pattern(const std::string& dir, const std::string& name, int format, R
     Give_Up_Last();
     return false;
   }
+  // The range shown and exported is the points' own: a last x read from
+  // the file may stand a rounding below the last point's.
+  profiles::Abscissa_Range(p);
   const std::string fault = Points_Fault(p);
   if (!fault.empty()) {
     errors.push_back({"ERROR Opening file: " + Trail(name) + CR + fault, full});
@@ -213,8 +216,11 @@ void Split_Selection(std::string selection, std::string& dir, std::vector<std::s
 
 bool Load_Buffer_Names(const std::string& name, std::string_view mode, int entry, Read_Errors& errors) {
   Plot_Profile_List& list = profiles::List();
+  // The names without a folder stand beside the buffer file: in its folder,
+  // or in the working folder when the buffer file was named without one.
   const std::size_t last_sep = name.find_last_of(Separator());
-  const std::string buffer_dir = last_sep == std::string::npos ? "" : name.substr(0, last_sep);
+  const bool buffer_here = last_sep == std::string::npos;
+  const std::string buffer_dir = buffer_here ? "" : name.substr(0, last_sep);
   std::vector<std::string> lines;
   if (std::error_code ec; !std::filesystem::is_regular_file(name, ec) || !Read_Lines(name, lines)) {
     errors.push_back({"Unable to read buffer file ", name});
@@ -245,7 +251,9 @@ bool Load_Buffer_Names(const std::string& name, std::string_view mode, int entry
     const std::size_t sep = line.find_last_of(Separator());
     const std::string dir_part = sep == std::string::npos ? "" : line.substr(0, sep);
     const std::string name_part = sep == std::string::npos ? line : line.substr(sep + 1);
-    const std::string full = vdl::Used(dir_part).empty() ? Join(buffer_dir, name_part) : line;
+    const std::string full = !vdl::Used(dir_part).empty() ? line
+                             : buffer_here                ? name_part
+                                                          : Join(buffer_dir, name_part);
     records::Write_Record(6, " Reading file: " + full);
     Plot_Profile& p = Slot(list.nperfiles);
     pat::Read_Diffraction_Pattern(full, p, mode);

@@ -1,5 +1,6 @@
 // The peak-fit result, single-crystal and pair-distribution layouts.
 #include <algorithm>
+#include <sstream>
 
 #include "plotter/files/internal.hpp"
 #include "plotter/files/prf_reader.hpp"
@@ -50,6 +51,7 @@ bool Xrf_Count(const Cursor& c, const std::string& line, const std::string& what
     return false;
   }
   if (!Count_After_Colon(line, value)) {
+    Name_Count_After_Colon(line, value);
     message = At_Line("ERROR: Reading " + what + " in XRF file", c.Line_Number());
     return false;
   }
@@ -126,6 +128,21 @@ bool Read_Peak_Fit(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
       t.insert(t.end(), peak.begin(), peak.end());
     }
     if (!c.Read_Free(t)) {
+      message = At_Line(
+          records::Formatted_Text("(a,i6,a)", {"ERROR: Reading numeric line #", i + 1, " in XRF file"}),
+          c.Line_Number());
+      return false;
+    }
+    // The fit's points run upwards, one a line: a point at or below the one
+    // before is a line given twice or out of place.
+    if (i > 0 && !(p.x[u] > p.x[u - 1])) {
+      const std::string point(c.lines[c.next - 1]), before(c.lines[c.next - 2]);
+      const auto x_word = [](const std::string& l) {
+        return vdl::strings::Word_At(l, l.find_first_not_of(" \t") + 1);
+      };
+      Refuse_Value(point, point.find_first_not_of(" \t") + 1,
+                   "the point's x, '" + x_word(point) + "', does not rise past the x of line " +
+                       std::to_string(c.next - 1) + ", '" + x_word(before) + "'");
       message = At_Line(
           records::Formatted_Text("(a,i6,a)", {"ERROR: Reading numeric line #", i + 1, " in XRF file"}),
           c.Line_Number());
@@ -278,6 +295,16 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
     if (r.status != records::Ok) break;
     if (blank > 0) {
       message = At_Line("ERROR: a blank line stands among the points; a blank line only ends them", blank);
+      return false;
+    }
+    // A sigma is the root of a variance: a negative one gives no weight.
+    if (p.sigma[u] < 0.0f) {
+      std::istringstream words(point);
+      std::string word;
+      for (int k = 0; k < 3; ++k) words >> word;
+      message = At_Line("ERROR: point " + std::to_string(read + 1) + ": field 3, Sigma(Gobs), '" + word +
+                            "', is below 0 (a sigma is no negative number)",
+                        c.Line_Number());
       return false;
     }
     if (read > 0 && p.x[u] == p.x[u - 1]) {

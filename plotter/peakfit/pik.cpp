@@ -224,16 +224,36 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
       return false;
     }
   std::vector<en::Point> points(static_cast<std::size_t>(nbac));
-  for (std::size_t i = 0; i < points.size(); ++i)
+  std::size_t point_line = 0;  // the line of the background point read last
+  std::string point_x;         // its x as written
+  for (std::size_t i = 0; i < points.size(); ++i) {
     if (!r.Values({points[i].x, points[i].y, f.bac_flag[i]}, "the background parameter")) {
       message = r.Failed(" => Error at reading background parameter: " + r.Trailed());
       return false;
     }
+    // The background points bound the fit's range and are joined in
+    // order: their x rise.
+    const std::string x_text = vdl::strings::Word_At(r.line, 1);
+    if (i > 0 && !(points[i].x > points[i - 1].x)) {
+      message = " => Error at reading background parameter: " + r.Trailed() + "\n" +
+                vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+                    r.file, static_cast<std::int32_t>(r.next), r.line, 1,
+                    "the background point's x, " + x_text + ", is not above the x of line " +
+                        std::to_string(point_line) + ", " + point_x + ": the points' x must rise"));
+      return false;
+    }
+    point_line = r.next, point_x = x_text;
+  }
   s.background_points = points;
   if (!points.empty()) {
     f.line1.x = std::min(f.line1.x, points.front().x);
     f.line2.x = std::max(f.line2.x, points.back().x);
   }
+  // The first peak's line, and whether a peak lies within the range of
+  // the background points, the range the fit takes.
+  std::size_t first_peak_line = 0;
+  std::string first_peak;
+  bool peak_within = points.empty();
   for (std::size_t k = 0; k < static_cast<std::size_t>(npeak); ++k) {
     en::Fit_Peak& p = f.peaks[k];
     std::array<std::int32_t, 6>& g = p.flags;
@@ -261,6 +281,20 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
       return false;
     }
     p.in_use = mark;
+    if (k == 0) first_peak_line = r.next, first_peak = r.line;
+    if (!points.empty() && p.position >= points.front().x && p.position <= points.back().x)
+      peak_within = true;
+  }
+  if (npeak > 0 && !peak_within) {
+    message =
+        " => Error at reading peak parameter: no peak lies within the range of the background points\n" +
+        vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+            r.file, static_cast<std::int32_t>(first_peak_line), first_peak, 1,
+            "the peak's position, " + vdl::strings::Word_At(first_peak, 1) + ", lies outside " +
+                records::Shortest_Holding_Text(points.front().x, 6) + " to " +
+                records::Shortest_Holding_Text(points.back().x, 6) +
+                ", the range of the background points, as every peak of the file does"));
+    return false;
   }
   // The peaks are as many as the value line counts: a peak line after them
   // (one written twice) would be passed over with its peak.

@@ -383,12 +383,19 @@ def plotter_fixtures(source):
             continue
         fixed = [name] if fmt in FIXED_PATTERN_FORMATS else []
         out.append(plotter_job(path, [path], plotter_open(name, fmt), "fixtures.plotter", fixed=fixed))
+    # A fixture of the tests may be one its reader refuses; the kinds and the
+    # buffer below are chosen to be read, and a clean run of theirs that
+    # fails is a fault.
+    for j in out:
+        j.optional = True
     # The kinds of pattern file the plotter's page names that the library's
     # fixtures hold none of, each given a fixture of its layout under a
     # name of that kind: read by its extension, or in the format (1 ... 14)
     # the format dialog is given.
     for path, name, fmt in PLOTTER_KINDS:
-        out.append(plotter_job(f"{path}={name}", [(path, name)], plotter_open(name, fmt), "fixtures.plotter",
+        acts = [f"menu {PLOTTER_OPEN_PROFILE}", f"file {name}"] \
+            if os.path.splitext(name)[1].lower() in PLOTTER_PROFILE_KINDS else plotter_open(name, fmt)
+        out.append(plotter_job(f"{path}={name}", [(path, name)], acts, "fixtures.plotter",
                                fixed=[name] if fmt in FIXED_PATTERN_FORMATS else []))
     # A buffer file: the names of pattern files, opened in one format.
     patterns = ["library/patterns/tests/data/scan.xy", "library/patterns/tests/data/export.xy"]
@@ -396,8 +403,6 @@ def plotter_fixtures(source):
                            [f"menu {PLOTTER_OPEN_BUFFER}", f"file {os.path.basename(PLOTTER_BUFFER)}",
                             f"tick {PLOTTER_FORMAT_BUTTONS[9 - 1]}", f"press {PLOTTER_OK}"],
                            "fixtures.plotter", swept=[os.path.basename(PLOTTER_BUFFER)]))
-    for j in out:
-        j.optional = True
     return out
 
 
@@ -411,8 +416,11 @@ PLOTTER_KINDS = [
     ("library/patterns/tests/data/scan.xy", "scan.xy", None),
     ("library/patterns/tests/data/columns.dat", "columns.xye", None),
     ("library/patterns/tests/data/cw_std.gsa", "cw_std.gss", 10),
-    ("plotter/files/tests/data/regions.prf", "regions.xrf", None),
+    ("scripts/sweep/data/pbso4_fit.xrf", "pbso4_fit.xrf", None),
 ]
+# The kinds of the list above that are profile files, opened as such.
+PLOTTER_PROFILE_KINDS = (".prf", ".xrf")
+PLOTTER_OPEN_PROFILE = 40016
 # The plotter's buffer file of the sweep, and the command that opens one.
 PLOTTER_BUFFER, PLOTTER_OPEN_BUFFER = "scripts/sweep/data/patterns.buf", 40015
 

@@ -359,6 +359,102 @@ TEST(Multi_Pattern, IsisBanks) {
   Init_Err_Pattern();
 }
 
+// Ranges and points that cannot give rising x, and point lines taken for
+// head lines: each is refused naming the file, the line and the value as
+// read, however the layout states its range (a range line, a keyword, a
+// header item, an INTER multiplier or the points' own x).
+TEST(Changed_Lines, RangesAndPointsThatCannotRise) {
+  const fixture::Scratch scratch;
+  const auto put = [](const char* from, const char* to) {
+    return [=](const std::string& l) {
+      std::string out = l;
+      return out.replace(out.find(from), std::string_view(from).size(), to);
+    };
+  };
+  const struct {
+    const char* fixture;
+    const char* mode;
+    int line;
+    std::function<std::string(const std::string&)> change;
+    const char* message;
+  } cases[] = {
+      // A range line: a start that makes more points than the file holds,
+      // an end below the start, a step that cannot move x.
+      {"xray.dat", "FreeFormat", 1, put("10.000", "1e-38"),
+       "xray.dat, line 1: the range from 1.E-38 by 0.025 to 160. gives its 6401 intensities"},
+      {"xray.dat", "FreeFormat", 1, put("0.025 160.000", "160.000 0.025"),
+       "xray.dat, line 1: the range from 10. by 160. to 0.025 ends before its start"},
+      {"xray.dat", "FreeFormat", 1, put("160.000", "1e-38"),
+       "xray.dat, line 1: the range from 10. by 0.025 to 1.E-38 ends before its start"},
+      {"nls.dat", "NLS", 2, put("14.0", "1e-38"),
+       "nls.dat, line 2: the range from 2. by 0.5 to 1.E-38 ends before its start"},
+      {"times.dat", "TIMEVARIABLE", 5, put("10.0", "1e-38"),
+       "times.dat, line 5: the range from 1.E-38 by 0.05 to 10.3 gives its 207 points"},
+      // A keyword's step too small to move x, a header's range the wrong
+      // way round, a scan's range that gives other counts.
+      {"counts_8.uxd", "SOCABIM", 4, put("0.020000", "1e-38"),
+       "counts_8.uxd, line 4: the range from 10. by 1.E-38 to 10. has a step too small to move its x"},
+      {"counts_export.csv", "PANALYTICAL", 3, put("10.0000,10.2000", "10.2000,10.0000"),
+       "counts_export.csv, line 3: Data angle range: the last angle, 10.0000, stands below the first, 10.2000"},
+      {"scan.udf", "PANALYTICAL", 6, put("10.0000", "1e-38"),
+       "scan.udf, line 6: the range from 1.E-38 by 0.02 to 10.4 gives its 521 counts"},
+      {"scan.udf", "PANALYTICAL", 7, put("0.020", "1e-38"),
+       "scan.udf, line 7: the range from 10. by 1.E-38 to 10.4 cannot give its points"},
+      // The points' own x fall: a JCAMP row, a CSV point, an INTER
+      // multiplier that leaves them no room.
+      {"scan.jcp", "PANALYTICAL", 12, put("30.200", "1e-38"),
+       "scan.jcp, line 12: the point's x, 1e-38, is below the x of line 11, 30.100"},
+      {"export.csv", "PANALYTICAL", 41, put("10.6000", "1e-38"),
+       "export.csv, line 41: the point's x, 1e-38, is below the x of line 40, 10.5800"},
+      {"resample.dat", "XYSIGMA", 6, put("1.0000", "1e-38"),
+       "resample.dat, line 6: the range from 5.04272E-38 by 0.07 to 5.04272E-38 that the INTER line's x multiplier 1.E-38"},
+      {"xray.xy", "XYSIGMA", 3, [](const std::string&) { return "9.5 100"; },
+       "xray.xy, line 3: the point's x, 9.5, is below the x of line 2, 10.000000"},
+      // A bank not found names the BANK line there is; a bank's number
+      // given twice names both lines.
+      {"cw_esd.gsa", "GSAS", 2, put("1 12", "12 1"),
+       "cw_esd.gsa, line 2: the first BANK line is of bank 12, and no later one of bank 1"},
+      // A CSV keyword given twice, or glued to a no-break space.
+      {"export.csv", "PANALYTICAL", 2, [](const std::string& l) { return l + "\n" + l; },
+       "export.csv, line 3: Title 1 stands twice (line 2 gives it already)"},
+      {"export.csv", "PANALYTICAL", 6, [](const std::string& l) { return l + "\n" + l; },
+       "export.csv, line 7: Data angle range stands twice (line 6 gives it already)"},
+      {"counts_export.csv", "PANALYTICAL", 2, put("Title 1", "Title\u00a01"),
+       "counts_export.csv, line 2: the keyword holds U+00A0 (a no-break space), where a blank must stand"},
+      // The first point line of an X-Y file written wrongly is no head line.
+      {"scan.xy", "XYSIGMA", 2, put("10.000000", "abc"),
+       "scan.xy, line 2: field 1 of x, y, sigma and ycalc, 'abc', is not a number"},
+      {"scan.xy", "XYSIGMA", 2, put("10.000000", "10.000000!"),
+       "scan.xy, line 2: field 1 of x, y, sigma and ycalc, '10.000000!', is not a number"},
+      {"scan.xy", "XYSIGMA", 2,
+       [](const std::string& l) {
+         std::string out = l;
+         out[out.find("6749") + 2] = '\0';
+         return out;
+       },
+       "scan.xy, line 2: field 2 of x, y, sigma and ycalc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " line " + std::to_string(c.line));
+    Diffraction_Pattern p;
+    Read_Diffraction_Pattern(scratch.File(c.fixture, Changed_Lines(c.fixture, c.line, c.change)), p, c.mode);
+    EXPECT_TRUE(Err_Pattern);
+    EXPECT_NE(Err_Pattern_Mess.find(c.message), std::string::npos) << Err_Pattern_Mess;
+  }
+  // A bank's number given twice, as a BANK line copied with another value.
+  Diffraction_Pattern banks[4];
+  std::int32_t n = 4;
+  Read_Multi_Pattern(scratch.File("isis.dat", Changed_Lines("isis.dat", 3,
+                                                            [](const std::string& l) {
+                                                              return l + "\n" + "BANK 2" + l.substr(6);
+                                                            })),
+                     banks, n, "ISIS");
+  EXPECT_NE(Err_Pattern_Mess.find("isis.dat, line 8: BANK 2 stands twice (line 4 gives it already)"),
+            std::string::npos)
+      << Err_Pattern_Mess;
+  Init_Err_Pattern();
+}
+
 // A BANK line or a point given twice, and a blank line before more points
 // of a bank, are named; a blank line at the end of the file is not.
 TEST(Multi_Pattern, IsisLinesChanged) {
@@ -467,7 +563,9 @@ TEST(Layouts, EdgeCasesOfTheReaders) {
                            p, "GSAS");
   EXPECT_EQ(Err_Pattern_Mess, " => Error in the input GSAS-file: BANK not found!");
   Read_Diffraction_Pattern(scratch.File("bank.gsa", "t\nBANK 1 1 1 CONST 0 1 0 0\n 1 1\n"), p, "GSASTOF5");
-  EXPECT_EQ(Err_Pattern_Mess, " Error in Intensity file, BANK number:  5 not found!");
+  EXPECT_EQ(Err_Pattern_Mess,
+            " Error in Intensity file, BANK number:  5 not found!\n"
+            " => bank.gsa, line 2: the first BANK line is of bank 1, and no later one of bank 5");
   Init_Err_Pattern();
 }
 

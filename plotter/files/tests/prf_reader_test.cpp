@@ -448,6 +448,10 @@ TEST_F(Prf_Refusal_Test, ChangedLinesOfTheFixturesAreNamed) {
       {"ni.prf", 8, blank_before,
        "a blank line stands among the points; a blank line only ends them (file ni.prf, line 8)"},
       {"ni.prf", 1957, twice, "the file holds more points than the 1951 of NPOINTS (file ni.prf, line 1958)"},
+      // A sigma is no negative number (its square root is taken).
+      {"ni.prf", 7, written("-0.249887    0.000000", "0.000000   -0.249887"),
+       "point 1: field 3, Sigma(Gobs), '-0.249887', is below 0 (a sigma is no negative number) (file ni.prf, "
+       "line 7)"},
       {"ni.prf", 4, blank_before, ""},
   };
   for (const auto& c : cases) {
@@ -569,6 +573,18 @@ TEST_F(Prf_Refusal_Test, PeakFitSingleCrystalAndPairFiles) {
   EXPECT_EQ(f.refl_label[0], " Intensity:     100.0000  Fwhm:       0.2000  Eta:      0.5000");
   EXPECT_FALSE(Read_Prf_File(Write("g.xrf", "fit\nx\ny\nPoints: 3\nPeaks: 1\nh\n1.0 10 9\n"), p, f, message));
   EXPECT_EQ(message, "ERROR: npts or npeaks in XRF file do not fit its lines (file g.xrf, line 4)");
+  // A point line given twice, and a count that is no whole number, are
+  // refused naming the field.
+  EXPECT_FALSE(
+      Read_Prf_File(Write("h.xrf",
+                          "fit\nx\ny\nPoints: 3\nPeaks: 1\nh\n1.0 10 9 0 1 1.5 0 100 0.2 0.5\n2.0 20 19 0 1\n"
+                          "2.0 20 19 0 1\n"),
+                    p, f, message));
+  EXPECT_NE(message.find("the point's x, '2.0', does not rise past the x of line 8, '2.0'"),
+            std::string::npos)
+      << message;
+  EXPECT_FALSE(Read_Prf_File(Write("i.xrf", "fit\nx\ny\nPoints: 3.5\nPeaks: 1\nh\n"), p, f, message));
+  EXPECT_NE(message.find("'3.5', is not a whole number as written"), std::string::npos) << message;
 
   ASSERT_TRUE(Read_Prf_File(Write("s.prf", "t\n Sinthet/lamb  Gobs\n"), p, f, message));
   EXPECT_EQ(p.n_points, 0);

@@ -148,6 +148,38 @@ TEST_F(Pik_Test, NamesTakeTheBaseAndTheScaledRange) {
   }
 }
 
+// The background points bound the fit's range and are joined in order:
+// their x rise, and a file whose every peak lies outside them gives no
+// peak to fit. Both are refused naming the file, the line and the value.
+TEST_F(Pik_Test, BackgroundPointsRiseAndHoldAPeak) {
+  std::vector<std::string> lines = {"Title", "! TOF", " 1000.0 2000.0 2 1 20 0 0 0 0 0 1 5",
+                                    " 6000.0  <= d2tof"};
+  for (int k = 0; k < 6; ++k) lines.push_back(" 0.5 1");
+  lines.insert(lines.end(), {" 1000 5 0", " 2000 5 0", " 1500 10 0 0 0 0 1 1 0 0 0 0"});
+  std::string message;
+  Write("bg.pik", lines);
+  ASSERT_TRUE(Read_Pik_File("bg.pik", message)) << message;
+  const struct {
+    std::size_t line;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {11, " 1e-38 5 0",
+       " => bg.pik, line 12: the background point's x, 1e-38, is not above the x of line 11, 1000"},
+      {11, " 1000 5 0", "line 12: the background point's x, 1000, is not above the x of line 11, 1000"},
+      {12, " 1e-38 10 0 0 0 0 1 1 0 0 0 0",
+       " => bg.pik, line 13: the peak's position, 1e-38, lies outside 1000. to 2000., the range of the background "
+       "points"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> bad = lines;
+    bad[c.line] = c.text;
+    Write("bg.pik", bad);
+    EXPECT_FALSE(Read_Pik_File("bg.pik", message)) << c.text;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
 TEST_F(Pik_Test, ReadsOfCommentsConditionsAndRefusals) {
   const std::vector<std::string> head = {"! a comment",
                                          "Title",

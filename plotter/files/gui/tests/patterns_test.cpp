@@ -345,6 +345,17 @@ TEST_F(Patterns_Test, LoadersGiveTheirFailuresBackForTheOpenerToShow) {
   EXPECT_TRUE(Boxes().empty());
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0].message.rfind("ERROR in file: falling.xy\r => falling.xy, line 3:", 0), 0u);
+  // The range of a profile is its points': a last x written "156.090866",
+  // which the free format reads a rounding below the last point's x, and
+  // the same written with an exponent give one range.
+  for (const char* last : {"156.090866", "1.56090866E+02"}) {
+    std::string counts;
+    for (int k = 0; k < 2920; ++k) counts += k % 10 == 9 ? " 5\n" : " 5";
+    Write("range.dat", std::string("10.140864 0.050000 ") + last + " range\n" + counts + "\n");
+    ASSERT_TRUE(files::detail::Load_Pattern(dir.string(), "range.dat", 1, errors)) << last;
+    const profiles::Plot_Profile& p = Profile(List().nperfiles);
+    EXPECT_EQ(p.x_max, p.x[static_cast<std::size_t>(p.n_points) - 1]) << last;
+  }
   EXPECT_EQ(errors[0].file, (dir / "falling.xy").string());
   EXPECT_EQ(errors[1].file, (dir / "missing.xy").string());
   errors.push_back({"Just so", "", 0, true});
