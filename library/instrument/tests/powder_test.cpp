@@ -246,7 +246,8 @@ TEST(PowderNumors, PwlStepFollowsTheRunNumberAndBlockReaderFailuresEndTheRead) {
   fixture::Write_Lines(dir / "r.dat", lines, lines.size());
   Read_Powder_Numor_File((dir / "r.dat").string(), "PWL", num);
   EXPECT_TRUE(Err_Instrm_Data);
-  EXPECT_EQ(Err_Instrm_Data_Mess, "  Impossible to read a line for this block!");
+  EXPECT_EQ(Err_Instrm_Data_Mess.rfind("  Impossible to read a line for this block! line 3, field 2", 0), 0u)
+      << Err_Instrm_Data_Mess;
   EXPECT_TRUE(num.title.empty());
   std::filesystem::remove_all(dir);
 }

@@ -7,11 +7,13 @@
 #include <limits>
 
 #include "platform/records/records.hpp"
+#include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -71,6 +73,12 @@ bool Read_Keyword_Values(const std::vector<std::string>& lines, std::size_t i, c
   return false;
 }
 
+// The values of a keyword's line as the line writes them: rest is read
+// from a copy in capitals.
+std::string As_Written(const std::string& line, const std::string& rest) {
+  return rest.size() <= line.size() ? line.substr(line.size() - rest.size()) : rest;
+}
+
 // The longest cell edge taken, A: far beyond any crystal's, and short
 // enough for the bounds of the search's parent reflections to be numbers.
 constexpr float Max_Cell_Edge = 1.0e4f;
@@ -97,8 +105,8 @@ constexpr std::string_view Sat_Keywords[] = {
 // The keyword of a line of the satellite file that sets one thing, "" for
 // another line (a list's values, a keyword that may repeat).
 std::string Once_Key(const std::string& line) {
-  static constexpr std::string_view Once[] = {"TITLE",    "SPGR",    "CELL", "NSOL",
-                                              "HARMONIC", "K_RANGE", "K_DIV"};
+  static constexpr std::string_view Once[] = {"TITLE",   "SPGR",  "CELL",  "NSOL",  "HARMONIC",
+                                              "K_RANGE", "K_DIV", "CWTOL", "TOFTOL"};
   std::string word = vdl::strings::Upper_Copy(vdl::Trimmed(line, vdl::Trim::Leading));
   word.resize(std::min(word.find(' '), word.size()));
   return std::find(std::begin(Once), std::end(Once), word) != std::end(Once) ? word : std::string();
@@ -151,6 +159,7 @@ bool Read_List(std::int32_t kind, const std::string& rest, const std::vector<std
     return Fail(error, " => The number of observations in " + name + " must lie between 1 and " +
                            std::to_string(Max_Satellites));
   std::array<float, Max_Satellites> raw{};
+  std::array<std::size_t, Max_Satellites> line_of{};
   for (std::int32_t k = 0; k < n; ++k) {
     if (i + 1 >= lines.size())
       return Fail(error, " => " + name + " ends before its observation " + std::to_string(k + 1));
@@ -160,23 +169,30 @@ bool Read_List(std::int32_t kind, const std::string& rest, const std::vector<std
                              " => Error reading observation " + std::to_string(k + 1) + " of " + name +
                                  " (line " + std::to_string(i + 1) + ")"))
       return false;
+    line_of[static_cast<std::size_t>(k)] = i + 1;
   }
   const bool increasing_dstar = kind == Two_Theta_List || kind == Dstar_List || kind == Q_List;
   const bool reverse = increasing_dstar ? raw[0] > raw[static_cast<std::size_t>(n - 1)]
                                         : raw[static_cast<std::size_t>(n - 1)] > raw[0];
-  if (reverse) std::reverse(raw.begin(), raw.begin() + n);
+  if (reverse) {
+    std::reverse(raw.begin(), raw.begin() + n);
+    std::reverse(line_of.begin(), line_of.begin() + n);
+  }
   Settings.list_kind = kind;
   Sat.n = n;
   for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
     Sat.raw[k] = raw[k];
     Convert(kind, raw[k], Sat.dstar[k], Sat.position[k], Sat.sigma[k]);
     // A value of no reflection (a d of 0, a 2-theta outside 0 to 180
-    // degrees, a d* the wavelength cannot reach) would poison the search.
+    // degrees, a d* the wavelength cannot reach, a d longer than any cell
+    // edge the search takes) would poison the search.
     const bool angle = kind != Two_Theta_List || (raw[k] > 0.0f && raw[k] < 180.0f);
-    if (!angle || !(Sat.dstar[k] > 0.0f) || !std::isfinite(Sat.dstar[k]) || !std::isfinite(Sat.position[k]) ||
-        !(Sat.sigma[k] >= 0.0f) || !std::isfinite(Sat.sigma[k]))
-      return Fail(error, " => Observation " + std::to_string(k + 1) + " of " + name +
-                             " is no reflection of the instrument: " + records::Write_List({raw[k]}));
+    if (!angle || !(Sat.dstar[k] >= 1.0f / Max_Cell_Edge) || !std::isfinite(Sat.dstar[k]) ||
+        !std::isfinite(Sat.position[k]) || !(Sat.sigma[k] >= 0.0f) || !std::isfinite(Sat.sigma[k]))
+      return Fail(error, " => " + Input_File + ", line " + std::to_string(line_of[k]) + ": observation " +
+                             std::to_string(k + 1) + " of " + name + " (field 1), " +
+                             vdl::Trimmed(records::Write_List({raw[k]}), vdl::Trim::Both) +
+                             ", is no reflection of the instrument (a d-spacing up to 10000 A)");
   }
   return true;
 }
@@ -348,6 +364,14 @@ void Read_Sat_File(bool& error) {
       } else if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a), t}, error, what)) {
         return;
       }
+      // A wavelength or a time-of-flight constant outside what an instrument
+      // uses leaves the positions of the search no numbers.
+      if (!(a >= 1.0e-3f && a <= (cw ? 1.0e3f : 1.0e7f)))
+        return (void)Fail(
+            error,
+            " => " + Input_File + ", line " + std::to_string(i + 1) + ": field 1 of " + keyword + ", '" +
+                vdl::strings::Failed_Word(As_Written(lines[i], rest), 0) + "', is no " +
+                (cw ? "wavelength (from 0.001 to 1000 A)" : "DTT1 (from 0.001 to 1e7 microseconds per A)"));
       (cw ? s.wavelength : s.dtt1) = a;
       s.tolerance = t;
       s.cw = cw;
@@ -357,10 +381,26 @@ void Read_Sat_File(bool& error) {
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]},
                                error, " => Error reading the cell parameters"))
         return;
-      if (!Forms_A_Cell(c))
+      std::array<std::string, 6> written;
+      for (std::size_t k = 0; k < written.size(); ++k)
+        written[k] = vdl::strings::Failed_Word(As_Written(lines[i], rest), static_cast<std::int32_t>(k));
+      // The value at fault is named: a length outside the search's bounds,
+      // or the angles that close no cell.
+      std::string fault = vdl::cell::Cell_Fault_Text({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, written);
+      for (std::size_t k = 0; fault.empty() && k < 3; ++k)
+        if (!(c[k] >= Min_Cell_Edge && c[k] <= Max_Cell_Edge))
+          fault = "value " + std::to_string(k + 1) + ", '" + written[k] +
+                  "', is no length from 0.01 to 10000 A";
+      for (std::size_t k = 3; fault.empty() && k < 6; ++k)
+        if (!(c[k] >= 1.0e-5f))
+          fault = "value " + std::to_string(k + 1) + ", '" + written[k] +
+                  "', is no angle of a cell (1e-5 to 180)";
+      if (fault.empty() && !Forms_A_Cell(c)) fault = "the angles close no cell";
+      if (!fault.empty())
         return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
                                      ": the CELL values form no cell (lengths from 0.01 to 10000 A, "
-                                     "angles within 0..180 degrees that close a cell)");
+                                     "angles within 0..180 degrees that close a cell): " +
+                                     fault);
       cell_read = true;
     } else if (keyword == "HARMONIC") {
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(s.harmonic)}, error,
@@ -371,6 +411,14 @@ void Read_Sat_File(bool& error) {
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(r[0]), r[1], r[2], r[3], r[4], r[5]},
                                error, " => Error reading the k-vectors range values"))
         return;
+      // A component of k is taken within one period of the reciprocal cell.
+      for (std::size_t k = 0; k < r.size(); ++k)
+        if (!(std::abs(r[k]) <= 1.0f))
+          return (void)Fail(
+              error, " => " + Input_File + ", line " + std::to_string(i + 1) + ": field " +
+                         std::to_string(k + 1) + " of K_RANGE, '" +
+                         vdl::strings::Failed_Word(As_Written(lines[i], rest), static_cast<std::int32_t>(k)) +
+                         "', is no component of a k-vector (from -1 to 1)");
       range_line = i + 1;
     } else if (keyword == "K_DIV") {
       auto& d = s.divisions;

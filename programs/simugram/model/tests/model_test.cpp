@@ -413,7 +413,7 @@ TEST_F(Model, SettingsWithoutAWidthOrPointCountAreRefused) {
   const Case cases[] = {
       {"negative HG2", [](Simugram_State& s) { s.settings.V = -1.0f, s.settings.W = 0.01f; },
        "no Gaussian width"},
-      {"zero size", [](Simugram_State& s) { s.settings.Gs = 0.0f; }, "sizes must be positive"},
+      {"zero size", [](Simugram_State& s) { s.settings.Gs = 0.0f; }, "sizes must be at least 1 angstrom"},
       {"zero step", [](Simugram_State& s) { s.settings.step = 0.0f; }, "step must be positive"},
       {"negative step", [](Simugram_State& s) { s.settings.step = -0.1f; }, "step must be positive"},
       {"reversed range", [](Simugram_State& s) { s.settings.thmax = 0.5f; }, "range"},
