@@ -187,12 +187,12 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
       };
       std::string fault;
       if (!(p.Rmin >= 0.0f))
-        fault = field(1, p.Rmin) + ", the start of the range, is below 0";
+        fault = field(1, p.Rmin) + ", is below 0";
       else if (!(p.Rmax > p.Rmin))
-        fault = field(3, p.Rmax) + ", the end of the range, is not above its start (field 1), " +
+        fault = field(3, p.Rmax) + ", is not above field 1, " +
                 Trimmed(records::Write_List({p.Rmin}), Trim::Both);
       else if (!(p.Step > 0.0f) || !(p.Step <= p.Rmax - p.Rmin))
-        fault = field(2, p.Step) + ", the step, is not above 0 and within the range (fields 1 and 3)";
+        fault = field(2, p.Step) + ", is no step within the range";
       if (!fault.empty()) {
         vdl::structure_io::Set_Err_Formats(Line_Message(i, fault));
         return;
@@ -357,7 +357,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       if (!(ph.Sratio >= 1.0e-3f && ph.Sratio <= 1.0e3f)) {
         vdl::structure_io::Set_Err_Formats(
             Line_Message(i, "field 1 of SRATIO, " + Trimmed(records::Write_List({ph.Sratio}), Trim::Both) +
-                                ", is no ratio of the peak widths (from 0.001 to 1000)"));
+                                ", is not from 0.001 to 1000"));
         return Phase_Error(message);
       }
     } else if (key == "DELTAS") {

@@ -163,7 +163,7 @@ void Keep_Anisotropic_Atoms(const vdl::atoms::Atom_List& before, const vdl::cell
 
 namespace {
 
-// Where a setting refused was read: " => <file>, line <n>: fields <fields> of
+// Where a setting refused was read: "<file>, line <n>: fields <fields> of
 // <key> (<values as read>): " while the settings still hold the values the
 // calculation file's line gave (a session may have changed them since),
 // "" otherwise.
@@ -174,7 +174,7 @@ std::string Setting_Line(const Simugram_State& st, std::string_view key, std::ve
     std::string values;
     for (const float v : k.values)
       values += (values.empty() ? "" : " ") + vdl::Trimmed(records::Write_List({v}), vdl::Trim::Both);
-    return " => " + st.file_name + ", line " + std::to_string(k.line) + ": " + std::string(fields) + " of " +
+    return st.file_name + ", line " + std::to_string(k.line) + ": " + std::string(fields) + " of " +
            std::string(key) + " (" + values + "): ";
   }
   return std::string();
