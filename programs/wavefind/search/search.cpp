@@ -96,6 +96,36 @@ bool Forms_A_Cell(const std::array<float, 6>& c) {
   return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 0.0;
 }
 
+// Why the six values of the CELL line (written: its values as the line
+// writes them) make no cell the search takes, naming the value at fault: a
+// length outside the search's bounds, an angle no cell has, or the angles
+// that close none; "" for a cell.
+std::string Cell_Fault(const std::array<float, 6>& c, const std::string& written) {
+  std::array<std::string, 6> words;
+  for (std::size_t k = 0; k < words.size(); ++k)
+    words[k] = vdl::strings::Failed_Word(written, static_cast<std::int32_t>(k));
+  std::string fault = vdl::cell::Cell_Fault_Text({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, words);
+  for (std::size_t k = 0; fault.empty() && k < 3; ++k)
+    if (!(c[k] >= Min_Cell_Edge && c[k] <= Max_Cell_Edge))
+      fault = "value " + std::to_string(k + 1) + ", '" + words[k] + "', is no length from 0.01 to 10000 A";
+  for (std::size_t k = 3; fault.empty() && k < 6; ++k)
+    if (!(c[k] >= 1.0e-5f))
+      fault = "value " + std::to_string(k + 1) + ", '" + words[k] + "', is no angle of a cell (1e-5 to 180)";
+  if (fault.empty() && !Forms_A_Cell(c)) fault = "the angles close no cell";
+  return fault;
+}
+
+// Why a K_RANGE component is refused: each is taken within one period of
+// the reciprocal cell; "" when all are.
+std::string K_Range_Fault(const std::array<float, 6>& r, const std::string& written) {
+  for (std::size_t k = 0; k < r.size(); ++k)
+    if (!(std::abs(r[k]) <= 1.0f))
+      return "field " + std::to_string(k + 1) + " of K_RANGE, '" +
+             vdl::strings::Failed_Word(written, static_cast<std::int32_t>(k)) +
+             "', is no component of a k-vector (from -1 to 1)";
+  return std::string();
+}
+
 // The keywords of the satellite file.
 constexpr std::string_view Sat_Keywords[] = {
     "TITLE",          "SPGR",        "LONG-OUTPUT", "NO-OUTPUT", "SHORT-OUTPUT", "NSOL",
@@ -283,6 +313,36 @@ bool Grid_Fits(const std::vector<std::string>& lines, std::size_t range_line, st
 
 }  // namespace
 
+// The CWTOL or TOFTOL line i: the wavelength or DIFC and the tolerance
+// into the settings; false (error set) when its values do not read or give
+// no positions.
+bool Read_Tolerance(const std::vector<std::string>& lines, std::size_t i, const std::string& keyword,
+                    const std::string& rest, bool& error) {
+  Search_Settings& s = Settings;
+  const bool cw = keyword == "CWTOL";
+  float a = 0.0f, t = 0.0f;
+  // The tolerance may be left out; a value that is no number may not.
+  const std::string what = " => Error reading the values of " + keyword;
+  if (vdl::strings::Read_Line_Values(rest, {records::Target(a), t}).status == records::End_Of_File) {
+    if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a)}, error, what)) return false;
+    t = cw ? 0.3f : 20.0f;
+  } else if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a), t}, error, what)) {
+    return false;
+  }
+  // A wavelength or a time-of-flight constant outside what an instrument
+  // uses leaves the positions of the search no numbers.
+  if (!(a >= 1.0e-3f && a <= (cw ? 1.0e3f : 1.0e7f)))
+    return Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) + ": field 1 of " + keyword +
+                           ", '" + vdl::strings::Failed_Word(As_Written(lines[i], rest), 0) + "', is no " +
+                           (cw ? "wavelength (from 0.001 to 1000 A)"
+                               : "DTT1 (from 0.001 to 1e7 microseconds per A)"));
+  (cw ? s.wavelength : s.dtt1) = a;
+  s.tolerance = t;
+  s.cw = cw;
+  s.tof = !cw;
+  return true;
+}
+
 void Read_Sat_File(bool& error) {
   error = false;
   Search_Settings& s = Settings;
@@ -354,49 +414,13 @@ void Read_Sat_File(bool& error) {
     } else if (keyword == "K_COMMENSURATE") {
       s.commensurate = true;
     } else if (keyword == "CWTOL" || keyword == "TOFTOL") {
-      const bool cw = keyword == "CWTOL";
-      float a = 0.0f, t = 0.0f;
-      // The tolerance may be left out; a value that is no number may not.
-      const std::string what = " => Error reading the values of " + keyword;
-      if (vdl::strings::Read_Line_Values(rest, {records::Target(a), t}).status == records::End_Of_File) {
-        if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a)}, error, what)) return;
-        t = cw ? 0.3f : 20.0f;
-      } else if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a), t}, error, what)) {
-        return;
-      }
-      // A wavelength or a time-of-flight constant outside what an instrument
-      // uses leaves the positions of the search no numbers.
-      if (!(a >= 1.0e-3f && a <= (cw ? 1.0e3f : 1.0e7f)))
-        return (void)Fail(
-            error,
-            " => " + Input_File + ", line " + std::to_string(i + 1) + ": field 1 of " + keyword + ", '" +
-                vdl::strings::Failed_Word(As_Written(lines[i], rest), 0) + "', is no " +
-                (cw ? "wavelength (from 0.001 to 1000 A)" : "DTT1 (from 0.001 to 1e7 microseconds per A)"));
-      (cw ? s.wavelength : s.dtt1) = a;
-      s.tolerance = t;
-      s.cw = cw;
-      s.tof = !cw;
+      if (!Read_Tolerance(lines, i, keyword, rest, error)) return;
     } else if (keyword == "CELL") {
       auto& c = s.cell;
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]},
                                error, " => Error reading the cell parameters"))
         return;
-      std::array<std::string, 6> written;
-      for (std::size_t k = 0; k < written.size(); ++k)
-        written[k] = vdl::strings::Failed_Word(As_Written(lines[i], rest), static_cast<std::int32_t>(k));
-      // The value at fault is named: a length outside the search's bounds,
-      // or the angles that close no cell.
-      std::string fault = vdl::cell::Cell_Fault_Text({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, written);
-      for (std::size_t k = 0; fault.empty() && k < 3; ++k)
-        if (!(c[k] >= Min_Cell_Edge && c[k] <= Max_Cell_Edge))
-          fault = "value " + std::to_string(k + 1) + ", '" + written[k] +
-                  "', is no length from 0.01 to 10000 A";
-      for (std::size_t k = 3; fault.empty() && k < 6; ++k)
-        if (!(c[k] >= 1.0e-5f))
-          fault = "value " + std::to_string(k + 1) + ", '" + written[k] +
-                  "', is no angle of a cell (1e-5 to 180)";
-      if (fault.empty() && !Forms_A_Cell(c)) fault = "the angles close no cell";
-      if (!fault.empty())
+      if (const std::string fault = Cell_Fault(c, As_Written(lines[i], rest)); !fault.empty())
         return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
                                      ": the CELL values form no cell (lengths from 0.01 to 10000 A, "
                                      "angles within 0..180 degrees that close a cell): " +
@@ -411,14 +435,8 @@ void Read_Sat_File(bool& error) {
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(r[0]), r[1], r[2], r[3], r[4], r[5]},
                                error, " => Error reading the k-vectors range values"))
         return;
-      // A component of k is taken within one period of the reciprocal cell.
-      for (std::size_t k = 0; k < r.size(); ++k)
-        if (!(std::abs(r[k]) <= 1.0f))
-          return (void)Fail(
-              error, " => " + Input_File + ", line " + std::to_string(i + 1) + ": field " +
-                         std::to_string(k + 1) + " of K_RANGE, '" +
-                         vdl::strings::Failed_Word(As_Written(lines[i], rest), static_cast<std::int32_t>(k)) +
-                         "', is no component of a k-vector (from -1 to 1)");
+      if (const std::string fault = K_Range_Fault(r, As_Written(lines[i], rest)); !fault.empty())
+        return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) + ": " + fault);
       range_line = i + 1;
     } else if (keyword == "K_DIV") {
       auto& d = s.divisions;
