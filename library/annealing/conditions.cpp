@@ -6,6 +6,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/random/uniform.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -90,6 +91,7 @@ void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_
     return;
   }
   bool temparm = false, algor = false, refused = false;
+  std::size_t temparm_at = 0, algor_at = 0;  // the lines' indices
   for (std::size_t k = start + 1; k < l.size() && !refused; ++k) {
     // The line whole, however long: a value at its end is never lost.
     const std::string line = strings::Upper_Copy(l[k]);
@@ -119,9 +121,11 @@ void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_
     } else if (key == "TEMPARM") {
       if (!values(8, {c.T_ini, c.anneal, c.num_temps})) break;
       temparm = true;
+      temparm_at = k;
     } else if (key == "ALGOR_T") {
       if (!values(8, {c.nalgor, c.num_conf, c.nm_cycl, c.num_therm, c.min_accept})) break;
       algor = true;
+      algor_at = k;
     } else if (key == "SEEDVAL") {
       if (!values(8, {c.seed})) c.seed = 0;
     } else if (key == "INITCON") {
@@ -142,14 +146,30 @@ void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_
         "num_therm)");
     return;
   }
+  // A value out of its bounds is named with its file, line and field.
+  const auto where = [&](std::size_t at, int field, std::string_view key) {
+    return " => " + std::string(file) + ", line " + std::to_string(at + 1) + ": field " +
+           std::to_string(field) + " of " + std::string(key) + ", '" +
+           strings::Failed_Word(Columns(l[at], 8, l[at].size()), field - 1) + "', ";
+  };
+  // The acceptance of a move weighs its cost by the inverse temperature:
+  // a starting temperature whose inverse passes the reals gives no number.
+  if (!(c.T_ini >= Min_Start_Temperature)) {
+    Set_Err_Annealing(where(temparm_at, 1, "TEMPARM") +
+                      "the starting temperature (T_ini), must be at least " +
+                      Trimmed(records::Write_List({Min_Start_Temperature}), Trim::Both));
+    return;
+  }
   if (c.num_conf < 1 || c.num_conf > Max_Anneal_Configs) {
-    Set_Err_Annealing(" => The number of configurations (num_conf of ALGOR_T) must be from 1 to " +
+    Set_Err_Annealing(where(algor_at, 2, "ALGOR_T") +
+                      "the number of configurations (num_conf), must be from 1 to " +
                       std::to_string(Max_Anneal_Configs));
     return;
   }
   if (c.num_therm >= c.nm_cycl) {
     Set_Err_Annealing(
-        " => The thermalization cycles (num_therm of ALGOR_T) must be fewer than the Montecarlo cycles (nm_cycl)");
+        where(algor_at, 4, "ALGOR_T") +
+        "the thermalization cycles (num_therm), must be fewer than the Montecarlo cycles (nm_cycl)");
   }
 }
 

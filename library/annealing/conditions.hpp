@@ -74,12 +74,18 @@ struct Annealing_MultiState {
   Name_Array par_name;
 };
 
+// The lowest starting temperature of an annealing: the inverse of a lower
+// one, which weighs each move's cost, passes what a real holds.
+inline constexpr float Min_Start_Temperature = 1.0e-6f;
+
 // Reads the block that follows the first line starting "SIM_ANN" (written so)
 // up to the end of the file. Sets Err_Annealing when there is no block, when
-// TEMPARM and ALGOR_T were not both read, or when the configurations are
+// TEMPARM and ALGOR_T were not both read, when the starting temperature is
+// below Min_Start_Temperature, or when the configurations are
 // outside 1 to Max_Anneal_Configs or the thermalisation cycles are not fewer
 // than the cycles per temperature, and when a value of the block is no
-// number (naming file, its line and the field).
+// number; a value out of its bounds or no number is named with the file,
+// its line and the field.
 void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_Conditions& c,
                                std::string_view file = "the job file");
 

@@ -148,6 +148,22 @@ std::string Bad_Cell_Value_Text(int value, std::string_view written) {
                 : "no angle between 0 and 180");
 }
 
+std::string Cell_Fault_Text(const Vec3R& lengths, const Vec3R& angles, std::span<const std::string> written) {
+  const auto word = [&](std::size_t k) { return k < written.size() ? written[k] : std::string(); };
+  if (const int bad = Bad_Cell_Value(lengths, angles); bad >= 0)
+    return Bad_Cell_Value_Text(bad, word(static_cast<std::size_t>(bad)));
+  // The angle determinant, each angle as the cell takes it; a flat or
+  // nearly flat one leaves no volume that a real resolves.
+  std::array<double, 3> c{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double angle = angles[k] < 1.0e-5f ? 90.0 : static_cast<double>(angles[k]);
+    c[k] = std::cos(angle * 3.14159265358979323846 / 180.0);
+  }
+  const double d = 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2];
+  if (d > 1.0e-6) return std::string();
+  return "values 4-6 (alpha, beta, gamma), '" + word(3) + " " + word(4) + " " + word(5) + "', close no cell";
+}
+
 void Set_Crystal_Cell(const Vec3R& lengths, const Vec3R& angles, Cell_Type& cell,
                       std::optional<std::string_view> frame, std::optional<Vec3R> lengths_sig,
                       std::optional<Vec3R> angles_sig) {

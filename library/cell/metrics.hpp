@@ -13,6 +13,7 @@
 // Cartesian frames: 'A' puts x along a, y in the ab-plane, z = x ^ y; 'C'
 // (the default) puts z along c, y in the bc-plane, x = y ^ z.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,13 @@ int Bad_Cell_Value(const Vec3R& lengths, const Vec3R& angles);
 // Its name and bounds: "value 6 (gamma), '<written>', is no angle between 0
 // and 180".
 std::string Bad_Cell_Value_Text(int value, std::string_view written);
+// Why the six values of a line (written: as the line writes them, a, b, c,
+// alpha, beta, gamma) make no cell, naming the values at fault: the first
+// outside its kind's bounds (Bad_Cell_Value_Text), otherwise the angles,
+// "values 4-6 (alpha, beta, gamma), '<alpha> <beta> <gamma>', close no
+// cell" for angles that together make no volume (one above the sum of the
+// others, or an angle near zero). Empty when the values make a cell.
+std::string Cell_Fault_Text(const Vec3R& lengths, const Vec3R& angles, std::span<const std::string> written);
 
 // Builds cell from the lengths and angles. An angle below 1.0e-5 (zero or
 // negative) becomes 90. frame: its first character is the frame letter ('A'

@@ -127,10 +127,11 @@ bool Read_Count_Line(std::span<const std::string> lines, std::int32_t start, std
   return true;
 }
 
-// Copies the n_text text lines into Block_Text. With check, a text line past
-// end fails with message and stops there.
+// Copies the n_text text lines into Block_Text, n_text read from field
+// (1-based) of the count line. With check, a text line past end fails with
+// message, naming the count line and its field, and stops there.
 bool Read_Text_Lines(std::span<const std::string> lines, std::int32_t start, std::int32_t end,
-                     std::int32_t n_text, bool check, std::string_view message) {
+                     std::int32_t n_text, int field, bool check, std::string_view message) {
   if (n_text < 1) return true;
   const std::int64_t last = std::int64_t{start} + 1 + n_text;
   // Text beyond the file cannot be read whatever the check: refuse it before
@@ -142,7 +143,11 @@ bool Read_Text_Lines(std::span<const std::string> lines, std::int32_t start, std
   Block_Text_Count = static_cast<std::int32_t>(Block_Text.size());
   for (std::int64_t k = start + 2; k <= last; ++k) {
     if (k > limit) {
-      Set_Err_Instrm_Data(message);
+      Set_Err_Instrm_Data(std::string(message) + " line " + std::to_string(start + 1) + ", field " +
+                          std::to_string(field) + " (columns " + std::to_string(8 * field - 7) + "-" +
+                          std::to_string(8 * field) + "), '" + std::to_string(n_text) +
+                          "', counts more text lines than the block at line " + std::to_string(start) +
+                          " holds (" + std::to_string(std::max<std::int64_t>(0, limit - start - 1)) + ")");
       return false;
     }
     Block_Text[static_cast<std::size_t>(k - start - 2)] = Fit(Line(lines, k), Numor_Line_Length);
@@ -273,7 +278,8 @@ void Read_R_Block(std::span<const std::string> lines, std::int32_t start, std::i
   if (!Read_Count_Line(lines, start, end, f)) return;
   numor = f[0];
   r_value = f[2];
-  if (!Read_Text_Lines(lines, start, end, f[1], true, "  Impossible to read a line for this block!")) return;
+  if (!Read_Text_Lines(lines, start, end, f[1], 2, true, "  Impossible to read a line for this block!"))
+    return;
   (void)Nothing_After(lines, start, end, std::int64_t{start} + 2 + std::max<std::int32_t>(f[1], 0));
 }
 
@@ -288,7 +294,7 @@ void Read_A_Block(std::span<const std::string> lines, std::int32_t start, std::i
   if (!Read_Count_Line(lines, start, end, f)) return;
   n_chars = f[0];
   const std::int32_t n_text = f[1];
-  if (!Read_Text_Lines(lines, start, end, n_text, true, Mess_Past_End)) return;
+  if (!Read_Text_Lines(lines, start, end, n_text, 2, true, Mess_Past_End)) return;
   const std::int64_t n_lines = n_chars < 1 ? 0 : (std::int64_t{n_chars} + 79) / 80;
   const std::int64_t first = std::int64_t{start} + 2 + std::max<std::int32_t>(n_text, 0);
   if (!Nothing_After(lines, start, end, first + n_lines)) return;
@@ -317,7 +323,7 @@ void Read_S_Block(std::span<const std::string> lines, std::int32_t start, std::i
   s3 = f[2];
   s4 = f[3];
   s6 = f[5];
-  if (!Read_Text_Lines(lines, start, end, f[4], true, Mess_Past_End)) return;
+  if (!Read_Text_Lines(lines, start, end, f[4], 5, true, Mess_Past_End)) return;
   (void)Nothing_After(lines, start, end, std::int64_t{start} + 2 + std::max<std::int32_t>(f[4], 0));
 }
 
@@ -333,7 +339,7 @@ void Read_Values_Block(std::span<const std::string> lines, std::int32_t start, s
   if (!Check_Marker(lines, start, type)) return;
   std::array<std::int32_t, 2> f{};
   if (!Read_Count_Line(lines, start, end, f)) return;
-  if (!Read_Text_Lines(lines, start, end, f[1], true, Mess_Past_End)) return;
+  if (!Read_Text_Lines(lines, start, end, f[1], 2, true, Mess_Past_End)) return;
   if (f[0] < 1) {
     (void)Nothing_After(lines, start, end, std::int64_t{start} + 2 + std::max<std::int32_t>(f[1], 0));
     return;

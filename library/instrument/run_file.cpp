@@ -6,6 +6,7 @@
 #include "vdl/instrument/internal.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::instrument::detail {
 
@@ -85,7 +86,22 @@ bool Read_A(const Run_File& run, std::int32_t j, std::int32_t& n_chars, std::str
   text.clear();
   if (!Present(Block_A, j)) return true;
   Read_A_Block(run.lines, Block_Start(Block_A, j - 1), Block_End(Block_A, j - 1), n_chars, text, length);
-  return !Err_Instrm_Data;
+  if (Err_Instrm_Data) return false;
+  // The first block's text opens with the instrument's code (columns 1-4),
+  // by which the run is read: a character there that shows as a blank (a
+  // no-break space) would make it a code of no instrument.
+  if (j == 1 && n_chars > 0) {
+    const std::size_t at = strings::Blank_Looking_At(
+        std::string_view(text).substr(0, std::min<std::size_t>(5, text.size())));
+    if (at != std::string_view::npos && at < 4) {
+      const std::int64_t line = std::int64_t{Block_Start(Block_A, 0)} + 2 + Block_Text_Count;
+      Set_Err_Instrm_Data(" line " + std::to_string(line) + ", columns 1-4: the instrument code '" +
+                          strings::Visible_Text(text.substr(0, at)) + "' is followed by " +
+                          strings::Character_Name(text, at) + ", where a blank must stand");
+      return false;
+    }
+  }
+  return true;
 }
 
 bool Read_R(const Run_File& run, std::int32_t& numor) {

@@ -12,6 +12,7 @@
 #include "vdl/refinement_codes/restraints.hpp"
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -277,6 +278,44 @@ struct First_Error {
   }
 };
 
+// The form of a vary line by which a repeat of it is found: "VARY" and its
+// words that are no numbers (the kind and the labels), "" for another line.
+// A second line varying the same parameters would be passed over, its
+// bounds never taken.
+std::string Vary_Key(std::string_view line, bool indented) {
+  if (indented) {
+    const auto lead = line.find_first_not_of(' ');
+    if (lead == std::string_view::npos) return std::string();
+    line.remove_prefix(lead);
+  }
+  std::string key, rest;
+  if (!Directive_Of(line, key, rest) || key != "vary") return std::string();
+  std::string form = "VARY";
+  std::string words = rest;
+  for (std::string word; vdl::strings::Cut_First_Word(words, nullptr, &word), !word.empty();) {
+    float value = 0.0f;
+    int32_t integer = 0;
+    if (!Number_Word(word, value, integer)) form += " " + word;
+  }
+  return form;
+}
+
+// Whether a vary line of lines first to last (1-based) stands twice, the
+// error then naming both lines.
+bool Vary_Repeated(const vdl::structure_io::File_Lines& lines, int32_t first, int32_t last, bool indented) {
+  const int32_t from = std::max(first, 1);
+  const int32_t to = std::min(last, static_cast<int32_t>(lines.Lines.size()));
+  if (from > to) return false;
+  const auto span = std::span<const std::string>(lines.Lines)
+                        .subspan(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+  const vdl::strings::Keyword_Twice twice = vdl::strings::Keyword_Given_Twice(
+      span, {[indented](const std::string& l) { return Vary_Key(l, indented); }}, from);
+  if (twice.key.empty()) return false;
+  Set_Err_Refinement_Codes("line " + std::to_string(twice.second) + ": " +
+                           vdl::strings::Twice_Reason(twice.key, twice.first));
+  return true;
+}
+
 // Whether a fix or vary line is refused for words after a "!" glued to a
 // value, which would be left out with the comment, their parameters kept as
 // they were: the error names the word.
@@ -306,6 +345,7 @@ void Read_Model_Directives(const vdl::structure_io::File_Lines& lines, int32_t f
   if (last < first) return;
   const auto held = static_cast<int32_t>(
       std::min(lines.Lines.size(), static_cast<std::size_t>(std::max(lines.N_Lines, 0))));
+  if (Vary_Repeated(lines, first, std::min(last, held), indented)) return;
   First_Error error;
   for (int32_t ln = std::max(first, 1); ln <= std::min(last, held); ++ln) {
     std::string_view line = lines.Lines[static_cast<std::size_t>(ln - 1)];
@@ -467,6 +507,7 @@ void Read_Refinement_Codes(const vdl::structure_io::File_Lines& lines, int32_t f
   if (last < first) return;
   const auto held = static_cast<int32_t>(
       std::min(lines.Lines.size(), static_cast<std::size_t>(std::max(lines.N_Lines, 0))));
+  if (Vary_Repeated(lines, first, std::min(last, held), false)) return;
   std::string first_error;
   bool failed = false;
   for (int32_t ln = std::max(first, 1); ln <= std::min(last, held); ++ln) {

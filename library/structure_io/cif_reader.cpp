@@ -308,6 +308,18 @@ bool Number_Of(const Token& t, std::string_view name, std::optional<float> fallb
   return false;
 }
 
+// Number_Of for a value that must lie within bounds: false (why set, naming
+// the line, the item and the bounds) for a number outside them too.
+bool Bounded_Number_Of(const Token& t, std::string_view name, std::string_view what,
+                       std::string_view file_name, bool (*within)(float), std::string_view bounds,
+                       float& value, float& sigma, std::string& why) {
+  if (!Number_Of(t, name, std::nullopt, what, file_name, value, sigma, why)) return false;
+  if (within(value)) return true;
+  why = At_Line(file_name, t.line) + "the value " + t.text + " of " + std::string(name) + " (" +
+        std::string(what) + ") is " + std::string(bounds);
+  return false;
+}
+
 // The charge written in a type symbol: a symbol of one or two letters and
 // a sign, with the digits of the charge before or after it (Ti4+, Ti+4,
 // O2-, Na+); 0 for any other text.
@@ -343,7 +355,11 @@ bool Oxidation_Numbers(const std::vector<Loop>& loops, std::string_view file_nam
       continue;
     }
     float v = 0.0f, s = 0.0f;
-    if (!Number_Of(q, "_atom_type_oxidation_number", std::nullopt, "type " + symbol, file_name, v, s, why))
+    // No atom has a charge beyond nine, nor one a real barely tells from 0.
+    if (!Bounded_Number_Of(
+            q, "_atom_type_oxidation_number", "type " + symbol, file_name,
+            [](float x) { return x == 0.0f || (std::abs(x) >= 1.0e-3f && std::abs(x) <= 9.0f); },
+            "no oxidation number (0, or from 0.001 to 9 either sign)", v, s, why))
       return false;
     out.emplace(symbol, v);
   }
@@ -419,8 +435,12 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name
     // occupancy written inapplicable (".") is the full site, as one left
     // out.
     a.Occ = 1.0f;
+    // An occupancy is the fraction of the site the atom fills.
     if (c_occ >= 0 && !(token(c_occ).text == "." && !token(c_occ).quoted) &&
-        !read(c_occ, std::nullopt, a.Occ, a.Occ_Sigma))
+        !Bounded_Number_Of(
+            token(c_occ), "_atom_site_occupancy", atom, file_name,
+            [](float x) { return x >= 0.0f && x <= 1.001f; }, "no occupancy (from 0 to 1)", a.Occ,
+            a.Occ_Sigma, why))
       return false;
     float v = 0.0f, s = 0.0f;
     if (c_u >= 0) {

@@ -212,15 +212,15 @@ void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Ce
   // A cell that is not finite or has no volume is no cell for any program.
   if (cell::Err_Cell) {
     // The first value outside its kind's bounds is named (a length not above
-    // 0 or past what a metric holds, an angle not between 0 and 180);
-    // angles within them that make no cell together are left to the cell's
-    // own message.
+    // 0 or past what a metric holds, an angle not between 0 and 180), or
+    // the angles that make no cell together.
     const std::size_t comment = strings::Comment_Start(values);
     const std::string words(values.substr(0, std::min(comment, values.size())));
-    const int bad = cell::Bad_Cell_Value({v[0], v[1], v[2]}, {v[3], v[4], v[5]});
-    const std::string field = bad < 0
-                                  ? std::string()
-                                  : ": " + cell::Bad_Cell_Value_Text(bad, strings::Failed_Word(words, bad));
+    std::array<std::string, 6> written;
+    for (std::size_t k = 0; k < written.size(); ++k)
+      written[k] = strings::Failed_Word(words, static_cast<int32_t>(k));
+    const std::string fault = cell::Cell_Fault_Text({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, written);
+    const std::string field = fault.empty() ? std::string() : ": " + fault;
     Set_Err_Formats(head + std::string(vdl::Used(cell::Err_Cell_Mess)) + field);
     return;
   }

@@ -77,12 +77,21 @@ TEST(AnnealingConditions, RefusesIncompleteOrUnusableBlocks) {
       {"SIM_ANN\nTEMPARM 3 x 4\nALGOR_T 0 1 20 5 0.1\n",
        " => the job file, line 2: field 2 of TEMPARM, 'x', is not a number\n 'TEMPARM 3 x 4'\n -----------^"},
       {"SIM_ANN\nALGOR_T 0 1 20 5 0.1\n", temparm},
+      // Values out of their bounds are named with their line and field: the
+      // first two of ALGOR_T in the other order ("1 0") give no
+      // configuration; a starting temperature whose inverse passes the reals.
       {"SIM_ANN\nTEMPARM 3 0.9 4\nALGOR_T 0 31 20 5 0.1\n",
-       " => The number of configurations (num_conf of ALGOR_T) must be from 1 to 30"},
-      {"SIM_ANN\nTEMPARM 3 0.9 4\nALGOR_T 0 0 20 5 0.1\n",
-       " => The number of configurations (num_conf of ALGOR_T) must be from 1 to 30"},
+       " => the job file, line 3: field 2 of ALGOR_T, '31', the number of configurations (num_conf), must be "
+       "from 1 to 30"},
+      {"SIM_ANN\nTEMPARM 3 0.9 4\nALGOR_T 1 0 20 5 0.1\n",
+       " => the job file, line 3: field 2 of ALGOR_T, '0', the number of configurations (num_conf), must be "
+       "from 1 to 30"},
       {"SIM_ANN\nTEMPARM 3 0.9 4\nALGOR_T 0 1 20 20 0.1\n",
-       " => The thermalization cycles (num_therm of ALGOR_T) must be fewer than the Montecarlo cycles (nm_cycl)"},
+       " => the job file, line 3: field 4 of ALGOR_T, '20', the thermalization cycles (num_therm), must be "
+       "fewer than the Montecarlo cycles (nm_cycl)"},
+      {"SIM_ANN\nTEMPARM 1e-38 0.9 4\nALGOR_T 0 1 20 5 0.1\n",
+       " => the job file, line 2: field 1 of TEMPARM, '1e-38', the starting temperature (T_ini), must be at "
+       "least 9.99999997E-07"},
   };
   for (const auto& k : cases) {
     Read(k.text);

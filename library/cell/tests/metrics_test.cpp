@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "cell_fixture.hpp"
 #include "vdl/common/text.hpp"
@@ -236,6 +237,30 @@ TEST(CellMetrics, BadCells) {
   Set_Crystal_Cell(Tri_Lengths, Tri_Angles, cell);
   EXPECT_FALSE(Err_Cell);
   EXPECT_TRUE(Err_Cell_Mess.empty());
+}
+
+// The values a reader names when its line's six make no cell: the first
+// outside its bounds, else the angles that close none (two in the other
+// order, one near zero), nothing for a cell.
+TEST(CellMetrics, TheFaultOfSixValuesNamesTheValue) {
+  const std::vector<std::string> written = {"w1", "w2", "w3", "w4", "w5", "w6"};
+  const struct {
+    Vec3R lengths, angles;
+    const char* text;
+  } cases[] = {
+      {{1e-38f, 5, 5}, Right, "value 1 (a), 'w1', is no length of a cell"},
+      {{5, 5, 5}, {90, 200, 90}, "value 5 (beta), 'w5', is no angle between 0 and 180"},
+      {{5, 5, 90}, {6.898f, 90, 120}, "values 4-6 (alpha, beta, gamma), 'w4 w5 w6', close no cell"},
+      {{4, 5, 6}, {0.008f, 90, 90}, "values 4-6 (alpha, beta, gamma), 'w4 w5 w6', close no cell"},
+      {{4, 5, 6}, {120, 120, 120}, "values 4-6 (alpha, beta, gamma), 'w4 w5 w6', close no cell"},
+      {{4, 5, 6}, {1e-38f, 90, 90}, ""},  // an angle below 1e-5 is taken as 90
+      {Tri_Lengths, Tri_Angles, ""},
+  };
+  for (const auto& k : cases) {
+    const std::string text = Cell_Fault_Text(k.lengths, k.angles, written);
+    EXPECT_EQ(text.substr(0, std::string(k.text).size()), k.text) << k.angles[0];
+    EXPECT_EQ(text.empty(), *k.text == '\0') << text;
+  }
 }
 
 TEST(CellMetrics, BareParameterRoutinesAgreeWithTheRecord) {

@@ -125,7 +125,10 @@ TEST(NumorBlocks, ValueBlocks) {
   const Bad bad[] = {
       {{f[0], f[1], f[2], f[3], f[4]}, 5, " Fewer data lines than the values of this block need!"},
       {{f[0], "      12       1", "t"}, 3, " Fewer data lines than the values of this block need!"},
-      {{f[0], "       1      99", "t", "1.0"}, 4, " Impossible to read a line for this block!"},
+      {{f[0], "       1      99", "t", "1.0"},
+       4,
+       " Impossible to read a line for this block! line 2, field 2 (columns 9-16), '99', counts more text lines "
+       "than the block at line 1 holds (2)"},
       {{f[0], "       1 99999999"},
        2,
        " The count line of the block at line 1 cannot be read as numbers: line 2, columns 17-17, '9', not a "
@@ -172,7 +175,12 @@ TEST(NumorBlocks, TextBlocks) {
   Lines r = {R10, "    4711       3      17", "one", "two"};
   std::int32_t numor = 0, r3 = 0;
   Read_R_Block(r, 1, 4, numor, r3);
-  EXPECT_EQ(Err_Instrm_Data_Mess, "  Impossible to read a line for this block!");
+  // The count line and its field are named: "4711 17 3", the two numbers
+  // after the run number in the other order, reads so.
+  EXPECT_EQ(
+      Err_Instrm_Data_Mess,
+      "  Impossible to read a line for this block! line 2, field 2 (columns 9-16), '3', counts more text "
+      "lines than the block at line 1 holds (2)");
   EXPECT_EQ(numor, 4711);
   EXPECT_EQ(r3, 17);
   ASSERT_EQ(Block_Text_Count, 2);

@@ -246,8 +246,20 @@ TEST(PowderNumors, PwlStepFollowsTheRunNumberAndBlockReaderFailuresEndTheRead) {
   fixture::Write_Lines(dir / "r.dat", lines, lines.size());
   Read_Powder_Numor_File((dir / "r.dat").string(), "PWL", num);
   EXPECT_TRUE(Err_Instrm_Data);
-  EXPECT_EQ(Err_Instrm_Data_Mess, "  Impossible to read a line for this block!");
+  EXPECT_EQ(Err_Instrm_Data_Mess.rfind("  Impossible to read a line for this block! line 3, field 2", 0), 0u)
+      << Err_Instrm_Data_Mess;
   EXPECT_TRUE(num.title.empty());
+  // A no-break space after the instrument's code, which shows as a blank,
+  // would make the code one of no instrument: named with its line.
+  lines = fixture::Lines_Of(fixture::Data("pwl1.dat"));
+  lines[5] = "PWL\xC2\xA0jsmith    lc 12-Mar-26 10:15";
+  fixture::Write_Lines(dir / "nbsp.dat", lines, lines.size());
+  Read_Powder_Numor_File((dir / "nbsp.dat").string(), "PWL", num);
+  EXPECT_TRUE(Err_Instrm_Data);
+  EXPECT_EQ(
+      Err_Instrm_Data_Mess,
+      " line 6, columns 1-4: the instrument code 'PWL' is followed by U+00A0 (a no-break space), where a "
+      "blank must stand");
   std::filesystem::remove_all(dir);
 }
 

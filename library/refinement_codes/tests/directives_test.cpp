@@ -82,6 +82,12 @@ TEST(Directives, LinesGroupsAndLabels) {
       // biso (every atom), not a code-name.
       {"vary Biso_Cu1 xyz O1", "0 0 0 1 0 | 0 0 0 0 0 0", "4 5 6 2 0 | 0 0 0 0 0 0",
        "0 0 0 3 0 | 0 0 0 0 0 0", ""},
+      // A vary line given again (its bounds changed) would be passed over:
+      // refused naming both lines; lines of other atoms are no repeat.
+      {"vary xyz Cu1 0 1 0.1 1\nvary xyz Cu1 1 1 0.1 1", "", "", "",
+       "line 2: VARY xyz Cu1 stands twice (line 1 gives it already); it may stand once"},
+      {"vary xyz Cu1\nvary xyz O1", "1 2 3 0 0 | 0 0 0 0 0 0", "4 5 6 0 0 | 0 0 0 0 0 0",
+       "0 0 0 0 0 | 0 0 0 0 0 0", ""},
       {"vary Cu1", "", "", "", "Option not defined"},
       {"vary", "", "", "", "Option not defined"},
       {"vary xyz 0 1 0.1 0 5", "", "", "", "Only numbers in 0 1 0.1 0 5"},

@@ -604,6 +604,23 @@ TEST(CifStructure, ChargesFromTypeSymbolsAndOxidationNumbers) {
   EXPECT_NE(Err_Formats_Mess.find("the value 2,0 of _atom_type_oxidation_number (type O2-) is not a number"),
             std::string::npos)
       << Err_Formats_Mess;
+  // An oxidation number no atom has, and an occupancy past the full site,
+  // refused naming the line and the item, never taken into bond valences.
+  const struct {
+    std::string text, message;
+  } bounded[] = {
+      {atoms + types + "O2- 1e-38\n",
+       "the value 1e-38 of _atom_type_oxidation_number (type O2-) is no oxidation number"},
+      {atoms + types + "O2- 12\n", "the value 12 of _atom_type_oxidation_number (type O2-) is no oxidation"},
+      {"loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+       "_atom_site_occupancy\nTi1 0 0 0 1\nO1 0.3 0.3 0 99999999999\n",
+       "x.cif, line 16: the value 99999999999 of _atom_site_occupancy (atom O1) is no occupancy (from 0 to 1)"},
+  };
+  for (const auto& b : bounded) {
+    Read_File("x.cif", Block("q", Other_Angles + "_symmetry_space_group_name_H-M 'P 1'\n", b.text));
+    EXPECT_TRUE(Err_Formats);
+    EXPECT_NE(Err_Formats_Mess.find(b.message), std::string::npos) << Err_Formats_Mess;
+  }
 }
 
 namespace {

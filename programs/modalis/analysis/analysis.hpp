@@ -53,6 +53,8 @@ struct Options {
   bool full_group_irreps = false;
   bool extended_little_group = false;
   Vec3R kvec{};
+  std::size_t kvec_line = 0;  // the line (1-based) of the KVEC keyword
+  std::string kvec_text;      // its components and label as written
   std::string bz_label;
   bool k_equiv_minus_k = false;
   // The block's representations were cut to their parts at k (k not

@@ -89,6 +89,15 @@ struct Block_Shape {
   int32_t n_arms = 1;
 };
 
+// The KVEC line the block is read at, for a refusal of the block's shape
+// there: " (at the k-vector of <file>, line <n>: '<components>')".
+std::string K_Line(const Run& run) {
+  const Options& o = run.opt;
+  if (o.kvec_line == 0) return std::string();
+  return " (at the k-vector of " + run.input_file + ", line " + std::to_string(o.kvec_line) + ": '" +
+         o.kvec_text + "')";
+}
+
 // The part at k of irrep j of the block: its matrices over the operators
 // that keep k (keeps_k), as the irrep z and the complex values; false (a
 // fatal stop) when the block has not the shape of a representation at k.
@@ -107,7 +116,8 @@ bool Part_At_K(Run& run, std::size_t j, const Block_Shape& shape, const std::vec
                                      : ": at k, not equivalent to -k, a physically irreducible" +
                                            std::string(" representation has an even block of rows for each of"
                                                        " its ") +
-                                           std::to_string(shape.listed) + " k-vectors"));
+                                           std::to_string(shape.listed) + " k-vectors") +
+                          K_Line(run));
   // The matrix at k has the h rows of k's block, or half of them, their
   // pairs (r, h/2 + r) joined as A + iB, where k is not equivalent to -k.
   const std::size_t hz = real_at_k ? h : h / 2;

@@ -224,8 +224,13 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
                               " where the matrix of irrep " + std::to_string(j + 1) + " for " +
                               std::string(vdl::Used(l)) + " stands");
       const std::string name = vl.substr(0, colon);
+      // A line short of the values names the count of the header that
+      // asks for them too (two counts in the other order ask for others).
+      const std::string counted = name + " (of dimension " + std::to_string(ir.dim) + ", field " +
+                                  std::to_string(j + 3) + " of " + keyword + ", line " +
+                                  std::to_string(number) + ")";
       std::vector<float> v;
-      if (!Read_Line_Reals(run, i, colon + 1, name, nv, v)) return false;
+      if (!Read_Line_Reals(run, i, colon + 1, counted, nv, v)) return false;
       ir.modulus[U(op)] = v;
       ir.lines[U(op)] = i + 1;
       if (op == 0) {
@@ -340,6 +345,8 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
                             std::string(vdl::Used(line)));
     }
   for (std::size_t j = 0; j < 3; ++j) o.kvec[j] = Snap(k[j]);
+  o.kvec_line = line_index + 1;
+  o.kvec_text = vdl::Trimmed(vdl::Used(values), vdl::Trim::Both);
   const std::string used(vdl::Used(line));
   o.bz_label = used.size() >= 2 ? used.substr(used.size() - 2) : used;
   const int u = Listing_Unit;

@@ -27,6 +27,36 @@ class Modalis_Test : public fixture::Program_Test {
   Modalis_Test() : Program_Test(QS_PROGRAM_PATH, QS_TEST_DATA) {}
 };
 
+// A block whose dimensions are written in the other order, and a k-vector
+// with a component at the edge of the reals that the block was not written
+// for: refused naming the header's or the KVEC's line and field.
+TEST_F(Modalis_Test, ABlockThatDoesNotFitNamesTheLineThatAskedForIt) {
+  const std::string joined = Read(dir / "joined.smb");
+  const struct {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* screen;
+  } cases[] = {
+      {"order", "FULL_GROUP_IR    6   3  2  2  4", "FULL_GROUP_IR    6   3  2  4  2",
+       "IRREPR#2(Kc2) (of dimension 4, field 4 of FULL_GROUP_IR, line 4) takes 16 values and the line holds fewer"},
+      {"tiny", "KVEC   0.3333  0.3333", "KVEC   1e-38  0.3333",
+       "(at the k-vector of edited_tiny.smb, line 29: '1e-38  0.3333  0.0000 K')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = joined;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    const std::string code = std::string("edited_") + c.name;
+    std::ofstream(dir / (code + ".smb"), std::ios::binary) << text;
+    std::string screen;
+    EXPECT_EQ(Run({code}, screen), 1);
+    EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
+  }
+}
+
 TEST_F(Modalis_Test, RunsAndExitStatus) {
   struct Case {
     const char* argument;

@@ -180,6 +180,23 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
         p.Step = 0.01f;
         p.Rmax = 20.0f;
       }
+      // A range that runs upwards by a step within it, or it gives no point.
+      const auto field = [&](int k, float v) {
+        return "field " + std::to_string(k) + " of PDF_RANGE, " +
+               Trimmed(records::Write_List({v}), Trim::Both);
+      };
+      std::string fault;
+      if (!(p.Rmin >= 0.0f))
+        fault = field(1, p.Rmin) + ", is below 0";
+      else if (!(p.Rmax > p.Rmin))
+        fault = field(3, p.Rmax) + ", is not above field 1, " +
+                Trimmed(records::Write_List({p.Rmin}), Trim::Both);
+      else if (!(p.Step > 0.0f) || !(p.Step <= p.Rmax - p.Rmin))
+        fault = field(2, p.Step) + ", is no step within the range";
+      if (!fault.empty()) {
+        vdl::structure_io::Set_Err_Formats(Line_Message(i, fault));
+        return;
+      }
       const float n = (p.Rmax - p.Rmin) / p.Step + 1.02f;
       p.Npts = std::isfinite(n) && n > 0.0f && n < 1.0e8f ? static_cast<int32_t>(n) : 0;
     } else if (key == "SCALE_FACTOR") {
@@ -335,6 +352,14 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       const Fields f = Read_Fields(Values(line), i, key, {ph.Sratio});
       if (f == Fields::Bad) return Phase_Error(message);
       if (f == Fields::Blank) ph.Sratio = 1.0f;
+      // The ratio narrows the peaks below RCUT: one near 0 leaves them no
+      // width a real holds.
+      if (!(ph.Sratio >= 1.0e-3f && ph.Sratio <= 1.0e3f)) {
+        vdl::structure_io::Set_Err_Formats(
+            Line_Message(i, "field 1 of SRATIO, " + Trimmed(records::Write_List({ph.Sratio}), Trim::Both) +
+                                ", is not from 0.001 to 1000"));
+        return Phase_Error(message);
+      }
     } else if (key == "DELTAS") {
       Value_Sigma(i, line, up, ph.Delta1, ph.Sig_Delta1, &ph.Delta2, &ph.Sig_Delta2);
     } else if (key == "SHARPF") {

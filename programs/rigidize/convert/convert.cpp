@@ -5,6 +5,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/cell/cell_records.hpp"
+#include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/geometry/rotations.hpp"
@@ -17,6 +18,7 @@
 #include "vdl/molecules/state.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/line_width.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -379,8 +381,18 @@ int Rigidize_Main(const std::vector<std::string>& args) {
     const auto cell_key = [](const std::string& left) {
       return vdl::strings::Lower_Copy(left).rfind("cel", 0) == 0 ? std::string("CELL") : std::string();
     };
-    // The cell stands once: a second CELL line would replace the first.
-    if (const std::string twice = vdl::strings::Repeated_Keyword(input, lines, {cell_key}); !twice.empty()) {
+    // The cell stands once, and each molecule's frame once in its block: a
+    // second line would replace the first or be passed over.
+    const auto frame_key = [](const std::string& left) {
+      return vdl::strings::Lower_Copy(left).rfind("xyz_frame", 0) == 0 ? std::string("XYZ_FRAME")
+                                                                       : std::string();
+    };
+    const auto opens_molecule = [](const std::string& left) {
+      return vdl::strings::Lower_Copy(left).rfind("mole", 0) == 0;
+    };
+    std::string twice = vdl::strings::Repeated_Keyword(input, lines, {cell_key});
+    if (twice.empty()) twice = vdl::strings::Repeated_Keyword(input, lines, {frame_key, opens_molecule});
+    if (!twice.empty()) {
       Say(twice);
       cell_refused = true;
     }
@@ -401,7 +413,17 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       }
       vdl::cell::Init_Err_Cell();
       vdl::cell::Set_Crystal_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Crystal_Cell, "A");
-      if (vdl::cell::Err_Cell) break;
+      if (vdl::cell::Err_Cell) {
+        // No cell: the value at fault named with its line, nothing written.
+        std::array<std::string, 6> written;
+        for (std::size_t j = 0; j < written.size(); ++j)
+          written[j] = vdl::strings::Failed_Word(numbers, static_cast<std::int32_t>(j));
+        const std::string fault = vdl::cell::Cell_Fault_Text({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, written);
+        Say(" => " + input + ", line " + std::to_string(line_number) + ": the CELL values make no cell: " +
+            (fault.empty() ? vdl::Trimmed(vdl::Used(vdl::cell::Err_Cell_Mess), vdl::Trim::Both) : fault));
+        cell_refused = true;
+        break;
+      }
       Cell_Read = true;
     }
     (void)records::Close(Input_Unit);

@@ -200,6 +200,7 @@ void Read_Powder_Calc_File(Simugram_State& st) {
   if (st.atoms.N_Atoms <= 0)
     return Fail(st, "The file " + name + " holds no atoms: no pattern can be calculated");
   Powder_Calc_Settings& s = st.settings;
+  st.keyword_lines.clear();
   const std::vector<std::string> keyword_lines = Keyword_Lines(name, lines.Lines);
   if (kind == "VDF")
     if (const std::string twice = Repeated_Calc_Keyword(name, keyword_lines); !twice.empty())
@@ -235,12 +236,14 @@ void Read_Powder_Calc_File(Simugram_State& st) {
     } else if (key == "UVWX") {
       if (!Read_Values(Columns(line, 7), {s.U, s.V, s.W, s.X}))
         return Fail(st, Fewer_Values(name, i, "UVWX", 4));
+      st.keyword_lines.push_back({"UVWX", static_cast<int32_t>(i + 1), {s.U, s.V, s.W, s.X}});
     } else if (key == "REFLIST") {
       st.refl_list = true;
     } else if (key == "RANDOMB") {
       if (!Read_Values(Columns(line, 8), {st.box})) return Fail(st, Fewer_Values(name, i, "RandomB", 1));
     } else if (key == "LAMBDA") {
       if (!Read_Values(Columns(line, 7), {s.lambda})) return Fail(st, Fewer_Values(name, i, "Lambda", 1));
+      st.keyword_lines.push_back({"Lambda", static_cast<int32_t>(i + 1), {s.lambda}});
     } else if (key == "BACKGD") {
       if (!Read_Values(Columns(line, 7), {s.bkg})) return Fail(st, Fewer_Values(name, i, "Backgd", 1));
     } else if (key == "JOBTYPE") {
@@ -249,8 +252,10 @@ void Read_Powder_Calc_File(Simugram_State& st) {
     } else if (key == "PATTERN") {
       if (!Read_Values(Columns(line, 8), {s.thmin, s.step, s.thmax}))
         return Fail(st, Fewer_Values(name, i, "Pattern", 3));
+      st.keyword_lines.push_back({"Pattern", static_cast<int32_t>(i + 1), {s.thmin, s.step, s.thmax}});
     } else if (key == "SIZE_LG") {
       if (!Read_Values(Columns(line, 8), {s.Ls, s.Gs})) return Fail(st, Fewer_Values(name, i, "Size_LG", 2));
+      st.keyword_lines.push_back({"Size_LG", static_cast<int32_t>(i + 1), {s.Ls, s.Gs}});
     } else if (key == "POWFILE") {
       const std::string pf = Trimmed(Columns(line, 8), Trim::Both).substr(0, 80);
       // The pattern file stays in the working directory.

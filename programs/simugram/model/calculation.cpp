@@ -161,6 +161,27 @@ void Keep_Anisotropic_Atoms(const vdl::atoms::Atom_List& before, const vdl::cell
   }
 }
 
+namespace {
+
+// Where a setting refused was read: "<file>, line <n>: fields <fields> of
+// <key> (<values as read>): " while the settings still hold the values the
+// calculation file's line gave (a session may have changed them since),
+// "" otherwise.
+std::string Setting_Line(const Simugram_State& st, std::string_view key, std::vector<float> now,
+                         std::string_view fields) {
+  for (const Simugram_State::Keyword_Line& k : st.keyword_lines) {
+    if (k.key != key || k.values != now) continue;
+    std::string values;
+    for (const float v : k.values)
+      values += (values.empty() ? "" : " ") + vdl::Trimmed(records::Write_List({v}), vdl::Trim::Both);
+    return st.file_name + ", line " + std::to_string(k.line) + ": " + std::string(fields) + " of " +
+           std::string(key) + " (" + values + "): ";
+  }
+  return std::string();
+}
+
+}  // namespace
+
 bool Check_Calc_Settings(Simugram_State& st) {
   const Powder_Calc_Settings& s = st.settings;
   st.run_state = 0;
@@ -168,21 +189,27 @@ bool Check_Calc_Settings(Simugram_State& st) {
     Fail(st, m);
     return false;
   };
-  if (!(s.lambda > 0.0f)) return fail("The wavelength must be positive");
-  if (!(s.step > 0.0f)) return fail("The 2theta step must be positive");
+  const std::string lambda = Setting_Line(st, "Lambda", {s.lambda}, "field 1");
+  const std::string pattern = Setting_Line(st, "Pattern", {s.thmin, s.step, s.thmax}, "fields 1-3");
+  const std::string sizes = Setting_Line(st, "Size_LG", {s.Ls, s.Gs}, "fields 1-2");
+  const std::string uvw = Setting_Line(st, "UVWX", {s.U, s.V, s.W, s.X}, "fields 1-3");
+  if (!(s.lambda > 0.0f)) return fail(lambda + "The wavelength must be positive");
+  if (!(s.step > 0.0f)) return fail(pattern + "The 2theta step must be positive");
   if (!(s.thmax >= s.thmin) || !(s.thmin >= 0.0f) || !(s.thmax < 180.0f))
-    return fail("The 2theta range must run upwards from 0 to below 180 degrees");
+    return fail(pattern + "The 2theta range must run upwards from 0 to below 180 degrees");
   const int64_t n = Point_Count(s);
   if (n < 1 || n > vdl::patterns::Max_Pattern_Points)
-    return fail("The 2theta range and step give " + std::to_string(n) + " points; at most " +
+    return fail(pattern + "The 2theta range and step give " + std::to_string(n) + " points; at most " +
                 std::to_string(vdl::patterns::Max_Pattern_Points) + " are allowed");
-  if (!(s.Ls > 0.0f) || !(s.Gs > 0.0f)) return fail("The Lorentzian and Gaussian sizes must be positive");
+  // A crystallite smaller than an angstrom gives a width past the reals.
+  if (!(s.Ls >= 1.0f) || !(s.Gs >= 1.0f))
+    return fail(sizes + "The Lorentzian and Gaussian sizes must be at least 1 angstrom");
   const float kg = Size_Term(s.lambda, s.Gs);
   for (int64_t i = 0; i < n; ++i) {
     const float tth = s.thmin + static_cast<float>(i) * s.step;
     const float hg2 = Gaussian_Width2(s, vdl::numerics::Sind_sp(0.5f * tth), kg);
     if (!(hg2 > 0.0f))
-      return fail("The resolution parameters U, V, W give no Gaussian width at 2theta = " +
+      return fail(uvw + "The resolution parameters U, V, W give no Gaussian width at 2theta = " +
                   records::Formatted_Text("(F8.3)", {tth}));
   }
   const std::string pf = vdl::Trimmed(st.pattern_file, vdl::Trim::Both);
@@ -382,7 +409,10 @@ void Calc_Powder_Pattern_Job(Simugram_State& st) {
   rf::Gen_Reflection_List(*cell, *group, true, 0.0f, s.stlmax, "s", max_refl, st.reflections);
   if (rf::Err_Reflections) {
     vdl::numerics::Reset_Numerics_Tolerance();
-    return Fail(st, rf::Err_Reflections_Mess);
+    // Too many reflections for the limit: the wavelength that sets it is
+    // named with its line.
+    return Fail(st, Setting_Line(st, "Lambda", {s.lambda}, "field 1") +
+                        vdl::Trimmed(rf::Err_Reflections_Mess, vdl::Trim::Both));
   }
   vdl::numerics::Reset_Numerics_Tolerance();
   namespace sf = vdl::structure_factors;

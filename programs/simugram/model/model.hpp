@@ -58,6 +58,15 @@ struct Simugram_State {
   // A fixed seed pair for the supercell's draws; without one each
   // calculation draws from a fresh seed.
   std::optional<std::pair<int32_t, int32_t>> seed;
+  // The line (1-based) of the calculation file that gave each keyword's
+  // values, and those values, so that a check of the settings names the
+  // line while the values are still the ones it gave.
+  struct Keyword_Line {
+    std::string key;
+    int32_t line = 0;
+    std::vector<float> values;
+  };
+  std::vector<Keyword_Line> keyword_lines;
 };
 
 // Start-up and "New" values (the flags keep theirs).

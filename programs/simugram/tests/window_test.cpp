@@ -188,7 +188,7 @@ TEST_F(Window, DialogChecksStopAtTheFirstFailingGroup) {
                                          "Problem reading Thmin, Step, Thmax parameters!",
                                          "Problem reading Background level!",
                                          "Problem reading Lorentzian/Gaussian size parameter!",
-                                         "The Lorentzian and Gaussian sizes must be positive"};
+                                         "The Lorentzian and Gaussian sizes must be at least 1 angstrom"};
   EXPECT_EQ(Boxes(), want) << ::testing::PrintToString(sc::Transcript());
   // The title and cell read before the first failure stay.
   EXPECT_EQ(gui::State().settings.title, "t");

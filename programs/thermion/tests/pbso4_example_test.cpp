@@ -387,7 +387,8 @@ TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
        "Algor_T  0  1  40",
        "Algor_T  0  31  40",
        {"pbso4"},
-       " => The number of configurations (num_conf of ALGOR_T) must be from 1 to 30",
+       " => pbso4.vdf, line 20: field 2 of ALGOR_T, '31', the number of configurations (num_conf), must be "
+       "from 1 to 30",
        1,
        true},
       {"more trial moves than a run counts",

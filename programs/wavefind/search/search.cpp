@@ -7,11 +7,13 @@
 #include <limits>
 
 #include "platform/records/records.hpp"
+#include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -71,6 +73,12 @@ bool Read_Keyword_Values(const std::vector<std::string>& lines, std::size_t i, c
   return false;
 }
 
+// The values of a keyword's line as the line writes them: rest is read
+// from a copy in capitals.
+std::string As_Written(const std::string& line, const std::string& rest) {
+  return rest.size() <= line.size() ? line.substr(line.size() - rest.size()) : rest;
+}
+
 // The longest cell edge taken, A: far beyond any crystal's, and short
 // enough for the bounds of the search's parent reflections to be numbers.
 constexpr float Max_Cell_Edge = 1.0e4f;
@@ -88,6 +96,36 @@ bool Forms_A_Cell(const std::array<float, 6>& c) {
   return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 0.0;
 }
 
+// Why the six values of the CELL line (written: its values as the line
+// writes them) make no cell the search takes, naming the value at fault: a
+// length outside the search's bounds, an angle no cell has, or the angles
+// that close none; "" for a cell.
+std::string Cell_Fault(const std::array<float, 6>& c, const std::string& written) {
+  std::array<std::string, 6> words;
+  for (std::size_t k = 0; k < words.size(); ++k)
+    words[k] = vdl::strings::Failed_Word(written, static_cast<std::int32_t>(k));
+  std::string fault = vdl::cell::Cell_Fault_Text({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, words);
+  for (std::size_t k = 0; fault.empty() && k < 3; ++k)
+    if (!(c[k] >= Min_Cell_Edge && c[k] <= Max_Cell_Edge))
+      fault = "value " + std::to_string(k + 1) + ", '" + words[k] + "', is no length from 0.01 to 10000 A";
+  for (std::size_t k = 3; fault.empty() && k < 6; ++k)
+    if (!(c[k] >= 1.0e-5f))
+      fault = "value " + std::to_string(k + 1) + ", '" + words[k] + "', is no angle of a cell (1e-5 to 180)";
+  if (fault.empty() && !Forms_A_Cell(c)) fault = "the angles close no cell";
+  return fault;
+}
+
+// Why a K_RANGE component is refused: each is taken within one period of
+// the reciprocal cell; "" when all are.
+std::string K_Range_Fault(const std::array<float, 6>& r, const std::string& written) {
+  for (std::size_t k = 0; k < r.size(); ++k)
+    if (!(std::abs(r[k]) <= 1.0f))
+      return "field " + std::to_string(k + 1) + " of K_RANGE, '" +
+             vdl::strings::Failed_Word(written, static_cast<std::int32_t>(k)) +
+             "', is no component of a k-vector (from -1 to 1)";
+  return std::string();
+}
+
 // The keywords of the satellite file.
 constexpr std::string_view Sat_Keywords[] = {
     "TITLE",          "SPGR",        "LONG-OUTPUT", "NO-OUTPUT", "SHORT-OUTPUT", "NSOL",
@@ -97,8 +135,8 @@ constexpr std::string_view Sat_Keywords[] = {
 // The keyword of a line of the satellite file that sets one thing, "" for
 // another line (a list's values, a keyword that may repeat).
 std::string Once_Key(const std::string& line) {
-  static constexpr std::string_view Once[] = {"TITLE",    "SPGR",    "CELL", "NSOL",
-                                              "HARMONIC", "K_RANGE", "K_DIV"};
+  static constexpr std::string_view Once[] = {"TITLE",   "SPGR",  "CELL",  "NSOL",  "HARMONIC",
+                                              "K_RANGE", "K_DIV", "CWTOL", "TOFTOL"};
   std::string word = vdl::strings::Upper_Copy(vdl::Trimmed(line, vdl::Trim::Leading));
   word.resize(std::min(word.find(' '), word.size()));
   return std::find(std::begin(Once), std::end(Once), word) != std::end(Once) ? word : std::string();
@@ -151,6 +189,7 @@ bool Read_List(std::int32_t kind, const std::string& rest, const std::vector<std
     return Fail(error, " => The number of observations in " + name + " must lie between 1 and " +
                            std::to_string(Max_Satellites));
   std::array<float, Max_Satellites> raw{};
+  std::array<std::size_t, Max_Satellites> line_of{};
   for (std::int32_t k = 0; k < n; ++k) {
     if (i + 1 >= lines.size())
       return Fail(error, " => " + name + " ends before its observation " + std::to_string(k + 1));
@@ -160,23 +199,30 @@ bool Read_List(std::int32_t kind, const std::string& rest, const std::vector<std
                              " => Error reading observation " + std::to_string(k + 1) + " of " + name +
                                  " (line " + std::to_string(i + 1) + ")"))
       return false;
+    line_of[static_cast<std::size_t>(k)] = i + 1;
   }
   const bool increasing_dstar = kind == Two_Theta_List || kind == Dstar_List || kind == Q_List;
   const bool reverse = increasing_dstar ? raw[0] > raw[static_cast<std::size_t>(n - 1)]
                                         : raw[static_cast<std::size_t>(n - 1)] > raw[0];
-  if (reverse) std::reverse(raw.begin(), raw.begin() + n);
+  if (reverse) {
+    std::reverse(raw.begin(), raw.begin() + n);
+    std::reverse(line_of.begin(), line_of.begin() + n);
+  }
   Settings.list_kind = kind;
   Sat.n = n;
   for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
     Sat.raw[k] = raw[k];
     Convert(kind, raw[k], Sat.dstar[k], Sat.position[k], Sat.sigma[k]);
     // A value of no reflection (a d of 0, a 2-theta outside 0 to 180
-    // degrees, a d* the wavelength cannot reach) would poison the search.
+    // degrees, a d* the wavelength cannot reach, a d longer than any cell
+    // edge the search takes) would poison the search.
     const bool angle = kind != Two_Theta_List || (raw[k] > 0.0f && raw[k] < 180.0f);
-    if (!angle || !(Sat.dstar[k] > 0.0f) || !std::isfinite(Sat.dstar[k]) || !std::isfinite(Sat.position[k]) ||
-        !(Sat.sigma[k] >= 0.0f) || !std::isfinite(Sat.sigma[k]))
-      return Fail(error, " => Observation " + std::to_string(k + 1) + " of " + name +
-                             " is no reflection of the instrument: " + records::Write_List({raw[k]}));
+    if (!angle || !(Sat.dstar[k] >= 1.0f / Max_Cell_Edge) || !std::isfinite(Sat.dstar[k]) ||
+        !std::isfinite(Sat.position[k]) || !(Sat.sigma[k] >= 0.0f) || !std::isfinite(Sat.sigma[k]))
+      return Fail(error, " => " + Input_File + ", line " + std::to_string(line_of[k]) + ": observation " +
+                             std::to_string(k + 1) + " of " + name + " (field 1), " +
+                             vdl::Trimmed(records::Write_List({raw[k]}), vdl::Trim::Both) +
+                             ", is no reflection of the instrument (a d-spacing up to 10000 A)");
   }
   return true;
 }
@@ -267,6 +313,36 @@ bool Grid_Fits(const std::vector<std::string>& lines, std::size_t range_line, st
 
 }  // namespace
 
+// The CWTOL or TOFTOL line i: the wavelength or DIFC and the tolerance
+// into the settings; false (error set) when its values do not read or give
+// no positions.
+bool Read_Tolerance(const std::vector<std::string>& lines, std::size_t i, const std::string& keyword,
+                    const std::string& rest, bool& error) {
+  Search_Settings& s = Settings;
+  const bool cw = keyword == "CWTOL";
+  float a = 0.0f, t = 0.0f;
+  // The tolerance may be left out; a value that is no number may not.
+  const std::string what = " => Error reading the values of " + keyword;
+  if (vdl::strings::Read_Line_Values(rest, {records::Target(a), t}).status == records::End_Of_File) {
+    if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a)}, error, what)) return false;
+    t = cw ? 0.3f : 20.0f;
+  } else if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a), t}, error, what)) {
+    return false;
+  }
+  // A wavelength or a time-of-flight constant outside what an instrument
+  // uses leaves the positions of the search no numbers.
+  if (!(a >= 1.0e-3f && a <= (cw ? 1.0e3f : 1.0e7f)))
+    return Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) + ": field 1 of " + keyword +
+                           ", '" + vdl::strings::Failed_Word(As_Written(lines[i], rest), 0) + "', is no " +
+                           (cw ? "wavelength (from 0.001 to 1000 A)"
+                               : "DTT1 (from 0.001 to 1e7 microseconds per A)"));
+  (cw ? s.wavelength : s.dtt1) = a;
+  s.tolerance = t;
+  s.cw = cw;
+  s.tof = !cw;
+  return true;
+}
+
 void Read_Sat_File(bool& error) {
   error = false;
   Search_Settings& s = Settings;
@@ -338,29 +414,17 @@ void Read_Sat_File(bool& error) {
     } else if (keyword == "K_COMMENSURATE") {
       s.commensurate = true;
     } else if (keyword == "CWTOL" || keyword == "TOFTOL") {
-      const bool cw = keyword == "CWTOL";
-      float a = 0.0f, t = 0.0f;
-      // The tolerance may be left out; a value that is no number may not.
-      const std::string what = " => Error reading the values of " + keyword;
-      if (vdl::strings::Read_Line_Values(rest, {records::Target(a), t}).status == records::End_Of_File) {
-        if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a)}, error, what)) return;
-        t = cw ? 0.3f : 20.0f;
-      } else if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a), t}, error, what)) {
-        return;
-      }
-      (cw ? s.wavelength : s.dtt1) = a;
-      s.tolerance = t;
-      s.cw = cw;
-      s.tof = !cw;
+      if (!Read_Tolerance(lines, i, keyword, rest, error)) return;
     } else if (keyword == "CELL") {
       auto& c = s.cell;
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]},
                                error, " => Error reading the cell parameters"))
         return;
-      if (!Forms_A_Cell(c))
+      if (const std::string fault = Cell_Fault(c, As_Written(lines[i], rest)); !fault.empty())
         return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
                                      ": the CELL values form no cell (lengths from 0.01 to 10000 A, "
-                                     "angles within 0..180 degrees that close a cell)");
+                                     "angles within 0..180 degrees that close a cell): " +
+                                     fault);
       cell_read = true;
     } else if (keyword == "HARMONIC") {
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(s.harmonic)}, error,
@@ -371,6 +435,8 @@ void Read_Sat_File(bool& error) {
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(r[0]), r[1], r[2], r[3], r[4], r[5]},
                                error, " => Error reading the k-vectors range values"))
         return;
+      if (const std::string fault = K_Range_Fault(r, As_Written(lines[i], rest)); !fault.empty())
+        return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) + ": " + fault);
       range_line = i + 1;
     } else if (keyword == "K_DIV") {
       auto& d = s.divisions;

@@ -166,21 +166,38 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
       {"steps past the reals", cell + "K_DIV 1 1 2000000000\n" + list,
        " => 2000000000 divisions of Kz from 0.00000000 to 1.00000000 make steps finer than the reals there: at "
        "most 8388608 can be told apart (line 2: K_DIV 1 1 2000000000)"},
+      // A range past one period of the reciprocal cell is refused at its
+      // line before any grid is made of it.
       {"range past the reals", cell + "K_RANGE 0 100000000 0 0 0 1\nK_DIV 99999999 1 50\n" + list,
-       " => 99999999 divisions of Kx from 0.00000000 to 100000000. make steps finer than the reals there: at "
-       "most 12500000 can be told apart (line 3: K_DIV 99999999 1 50)"},
+       " => bad.sat, line 2: field 2 of K_RANGE, '100000000', is no component of a k-vector (from -1 to 1)"},
       {"points past a count", cell + "K_DIV 2000 2000 2000\n" + list,
        " => The grid of k-vectors holds  8.012E+09 points, more than the 2147483647 a search counts: give fewer "
        "divisions (line 2: K_DIV 2000 2000 2000)"},
+      // Values at the edges of the reals, named with their line and field:
+      // an angle no cell has, the angles of the cell in the other order, a
+      // wavelength and a k-range component that give no positions, an
+      // observation whose d passes any cell's.
+      {"cell angle 1e-38", "CELL 5 5 5 1e-38 90 90\n" + list,
+       " => bad.sat, line 1: the CELL values form no cell (lengths from 0.01 to 10000 A, angles within 0..180 "
+       "degrees that close a cell): value 4, '1e-38', is no angle of a cell (1e-5 to 180)"},
+      {"cell angles in the other order", "CELL 5 5 90 5 90 120\n" + list,
+       "): values 4-6 (alpha, beta, gamma), '5 90 120', close no cell"},
+      {"cell length 1e-38 named", "CELL 5 1e-38 5 90 90 90\n" + list,
+       "): value 2 (b), '1e-38', is no length of a cell"},
+      {"wavelength 1e-38", cell + "CWTOL 1e-38 0.02\n" + list,
+       " => bad.sat, line 2: field 1 of CWTOL, '1e-38', is no wavelength (from 0.001 to 1000 A)"},
+      {"observation 1e-38", cell + "CWTOL 2.4 0.02\nD*_LIST 2\n1e-38\n0.3\n",
+       " => bad.sat, line 4: observation 1 of D*_LIST (field 1), 9.99999935E-39, is no reflection of the "
+       "instrument"},
       {"nsol 7000", cell + "NSOL 7000\n" + list, " => NSOL must lie between 1 and 6000"},
       {"cwtol empty", cell + "CWTOL\n" + list, " => Error reading the values of CWTOL"},
       // An angle past 180 degrees whose theta has a positive sine (725
       // degrees: 5 past two turns), and d* values whose errors pass the
       // range of a real.
       {"2-theta past 180", cell + "CWTOL 2.4 0.02\n2THETA_LIST 2\n10\n725\n",
-       " => Observation 2 of 2THETA_LIST is no reflection of the instrument"},
+       " => bad.sat, line 5: observation 2 of 2THETA_LIST (field 1), "},
       {"errors past a real", cell + "CWTOL 2.4 0.02\nD*_LIST 2\n1e-44\n1e-44\n",
-       " => The errors of the satellite positions give no finite expected R-factor"},
+       " => bad.sat, line 4: observation 1 of D*_LIST (field 1), "},
       // A decimal comma reads as two numbers: one more than the cell takes.
       {"decimal comma", "CELL 5,5 5 5 90 90 90\n" + list,
        " => bad.sat, line 1: CELL takes 6 values and the line holds more (numbers are written with a decimal "
@@ -198,6 +215,8 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
        " => bad.sat, line 2: CELL stands twice (line 1 gives it already); it may stand once"},
       {"lattice twice", "SPGR P\n" + cell + "spgr I\n" + list,
        " => bad.sat, line 3: SPGR stands twice (line 1 gives it already)"},
+      {"wavelength twice", cell + "CWTOL 2.4 0.02\nCWTOL 12.4 0.02\n" + list,
+       " => bad.sat, line 3: CWTOL stands twice (line 2 gives it already)"},
       {"divisions twice", cell + "K_DIV 10 10 10\n" + list + "K_DIV 5 5 5\n",
        " => bad.sat, line 6: K_DIV stands twice (line 2 gives it already)"},
   };

@@ -747,7 +747,8 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     Load(l, "ni_neutron");
     std::vector<std::string> lines(static_cast<std::size_t>(count), "GVARY Scalef");
     lines.insert(lines.end(), 5, "GFIX Qdamp");
-    lines.insert(lines.end(), 5, "VARY biso Ni");
+    // A VARY line stands once: a second one of the same parameters is refused.
+    lines.emplace_back("VARY biso Ni");
     l.job.Job_Lines.Lines.insert(l.job.Job_Lines.Lines.end(), lines.begin(), lines.end());
     l.job.Job_Lines.N_Lines = static_cast<int32_t>(l.job.Job_Lines.Lines.size());
     std::string message;
@@ -756,7 +757,7 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     EXPECT_EQ(Set_Refinement_Parameters(l.job, l.table, np, message, &read), count == 50) << message;
     if (count == 50) {
       EXPECT_EQ(read.Gvary.size(), 50u);
-      EXPECT_EQ(read.Vary.size(), 5u);
+      EXPECT_EQ(read.Vary.size(), 1u);
       EXPECT_EQ(read.Gvary[0], "gvary scalef");
     } else {
       EXPECT_EQ(message, "ERROR! Too many (>50) GVARY lines! ");

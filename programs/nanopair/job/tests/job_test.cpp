@@ -464,6 +464,15 @@ TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
       {"PDF_RANGE 0.5, 0.01\n", "", "Line 3 of the job file $: PDF_RANGE needs 3 numbers: 0.5, 0.01"},
       {"PDF_RANGE 0,50 0.01 20.0\n", "",
        "Line 3 of the job file $: PDF_RANGE takes 3 numbers, not more (a decimal comma?): 0,50 0.01 20.0"},
+      // A range in the other order or ending at the reals' edge, and a ratio
+      // of widths no peak can have, named with their line and field.
+      {"PDF_RANGE 0.5 20.0 0.01\n", "",
+       "Line 3 of the job file $: field 3 of PDF_RANGE, 9.99999978E-03, is not above field 1, 0.5"},
+      {"PDF_RANGE 0.5 0.01 1e-38\n", "", "Line 3 of the job file $: field 3 of PDF_RANGE, 9.99999935E-39"},
+      {"PDF_RANGE 0.5 30 20\n", "",
+       "Line 3 of the job file $: field 2 of PDF_RANGE, 30.0000000, is no step within the range"},
+      {"", "SRATIO 1e-38\n",
+       "Line 18 of the job file $: field 1 of SRATIO, 9.99999935E-39, is not from 0.001 to 1000"},
       {"QMAX 26.0\nQMAX 20.0\n", "",
        " => $, line 5: QMAX stands twice (line 4 gives it already); it may stand once"},
       {"GLOBAL_ITERATIONS two\n", "", "the field 'two' of GLOBAL_ITERATIONS is not a number"},

@@ -413,7 +413,7 @@ TEST_F(Model, SettingsWithoutAWidthOrPointCountAreRefused) {
   const Case cases[] = {
       {"negative HG2", [](Simugram_State& s) { s.settings.V = -1.0f, s.settings.W = 0.01f; },
        "no Gaussian width"},
-      {"zero size", [](Simugram_State& s) { s.settings.Gs = 0.0f; }, "sizes must be positive"},
+      {"zero size", [](Simugram_State& s) { s.settings.Gs = 0.0f; }, "sizes must be at least 1 angstrom"},
       {"zero step", [](Simugram_State& s) { s.settings.step = 0.0f; }, "step must be positive"},
       {"negative step", [](Simugram_State& s) { s.settings.step = -0.1f; }, "step must be positive"},
       {"reversed range", [](Simugram_State& s) { s.settings.thmax = 0.5f; }, "range"},
@@ -427,6 +427,47 @@ TEST_F(Model, SettingsWithoutAWidthOrPointCountAreRefused) {
     EXPECT_NE(t.message.find(c.message), std::string::npos) << c.what << ": " << t.message;
     EXPECT_FALSE(fs::exists("c.powder")) << c.what;
     EXPECT_FALSE(fs::exists("c_simugram.dat")) << c.what;
+  }
+}
+
+// A setting of the calculation file that gives no pattern is named with
+// its file, line and fields: a value at the edge of the reals, two values
+// in the other order.
+TEST_F(Model, SettingsThatGiveNoPatternNameTheirLine) {
+  Write_Powder_Calc_Template(st, "e.vdf");
+  const std::vector<std::string> plain = Lines("e.vdf");
+  const struct {
+    const char* key;
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"Pattern", "Pattern  1.00  140.00  0.05",
+       "fields 1-3 of Pattern (1.00000000 140.000000 5.00000007E-02): The 2theta range must run upwards"},
+      {"Pattern", "Pattern  1.00  1e-38  140.00",
+       "fields 1-3 of Pattern (1.00000000 9.99999935E-39 140.000000): The 2theta range and step give"},
+      {"Size_LG", "Size_LG  4900.00  1e-38",
+       "fields 1-2 of Size_LG (4900.00000 9.99999935E-39): The Lorentzian and Gaussian sizes must be"},
+      {"Lambda", "Lambda  1e-38", "field 1 of Lambda (9.99999935E-39): "},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+      const bool edited = plain[k].rfind(c.key, 0) == 0;
+      if (edited) at = k + 1;
+      text += (edited ? std::string(c.line) : plain[k]) + "\n";
+    }
+    ASSERT_GT(at, 0u) << c.key;
+    Write("e.vdf", text);
+    Simugram_State t;
+    Set_Default_Settings(t);
+    t.file_name = "e.vdf", t.job_code = "e";
+    Read_Powder_Calc_File(t);
+    ASSERT_EQ(t.run_state, 0) << t.message;
+    Calc_Powder_Pattern_Job(t);
+    EXPECT_EQ(t.run_state, 1) << c.line;
+    EXPECT_NE(t.message.find("e.vdf, line " + std::to_string(at) + ": " + c.message), std::string::npos)
+        << c.line << ": " << t.message;
   }
 }
 
