@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/records/records.hpp"
 
@@ -38,6 +39,12 @@ int Write_Listing(int unit, std::string_view format, std::span<const Item> items
 inline int Write_Listing(int unit, std::string_view format, std::initializer_list<Item> items) {
   return Write_Listing(unit, format, std::span<const Item>(items.begin(), items.size()));
 }
+
+// The records of such a write, for a writer that forms them apart from
+// the unit (on the threads of a loop) and writes them later: the numbers
+// too wide for their columns wider after a blank; status as
+// Write_Formatted_Records gives it.
+std::vector<std::string> Listing_Records(std::string_view format, std::span<const Item> items, int* status);
 
 // In a record of the screen or a listing, each run of asterisks a noted
 // number too wide for its field made is replaced by that number, after a

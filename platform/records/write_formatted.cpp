@@ -547,28 +547,53 @@ int Write_Formatted_As_Is(int unit, std::string_view format, std::span<const Ite
   return st != Ok ? st : out.End_Record();
 }
 
-}  // namespace
+// Whether a field the write placed holds asterisks: a number too wide for
+// its columns.
+bool Holds_Stars(const std::vector<std::string>& records, const std::vector<Field_Place>& places) {
+  for (const Field_Place& p : places)
+    if (p.width > 0 && p.record < records.size() && p.column <= records[p.record].size() &&
+        records[p.record].compare(p.column, p.width, std::string(p.width, '*')) == 0)
+      return true;
+  return false;
+}
 
-int Write_Listing(int unit, std::string_view format, std::span<const Item> items) {
+// The records of a listing's write that holds a number too wide for its
+// columns: true, lines holding them with that number wider after a blank;
+// false when every number fits or the write fails (status).
+bool Widened_Records(std::string_view format, std::span<const Item> items, int& status,
+                     std::vector<std::string>& lines) {
   const bool allowed = Allow_Unsound_Fields(true);
-  int status = Ok;
   std::vector<Field_Place> places;
   const std::vector<std::string> plain = Write_Formatted_Records(format, items, &status, false, places);
   Allow_Unsound_Fields(allowed);
-  bool wide = false;
-  for (const Field_Place& p : places)
-    wide = wide || (p.width > 0 && p.record < plain.size() && p.column <= plain[p.record].size() &&
-                    plain[p.record].compare(p.column, p.width, std::string(p.width, '*')) == 0);
-  std::vector<std::string> lines;
   std::string refusal;
-  // A number too wide for its columns goes out wider after a blank; every
-  // other record as the format writes it (a value not finite is stopped
-  // by the unit).
-  if (status != Ok || !wide || !Add_Readable_Lines(format, items, "the listing", lines, refusal))
-    return Write_Formatted_As_Is(unit, format, items);
+  return status == Ok && Holds_Stars(plain, places) &&
+         Add_Readable_Lines(format, items, "the listing", lines, refusal);
+}
+
+}  // namespace
+
+int Write_Listing(int unit, std::string_view format, std::span<const Item> items) {
+  int status = Ok;
+  std::vector<std::string> lines;
+  // Every other record as the format writes it (a value not finite is
+  // stopped by the unit).
+  if (!Widened_Records(format, items, status, lines)) return Write_Formatted_As_Is(unit, format, items);
   for (const std::string& l : lines)
     if (const int st = Write_Record(unit, l); st != Ok) return st;
   return Ok;
+}
+
+std::vector<std::string> Listing_Records(std::string_view format, std::span<const Item> items, int* status) {
+  int st = Ok;
+  std::vector<std::string> lines;
+  if (Widened_Records(format, items, st, lines)) {
+    if (status) *status = Ok;
+    return lines;
+  }
+  // The records as the format writes them, a field of no number noted for
+  // the unit they are sent to, which stops it.
+  return Write_Formatted_Records(format, items, status, false);
 }
 
 int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/unsound_fields.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycles/bragg_rfactors.hpp"
 #include "qd/final_output/internal.hpp"
@@ -435,7 +436,7 @@ std::vector<std::string> Table_Records(const Table_Layout& t, int32_t no, const 
   else
     items.emplace_back(v.k);
   int status = records::Ok;
-  std::vector<std::string> lines = records::Write_Formatted_Records(t.format, items, &status, false);
+  std::vector<std::string> lines = records::Listing_Records(t.format, items, &status);
   // A write that fails sends none of the record it was making.
   if (status != records::Ok && !lines.empty()) lines.pop_back();
   return lines;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/records/records.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace qd::profile_data::detail {
@@ -98,6 +99,40 @@ void Write_Datt_Record(int32_t p);
 
 // A range that cannot make a grid (Step <= 0, Thmax <= Thmin) stops.
 bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line);
+
+// Whether no keyword of the heading's lines (the first of them line
+// first_line of the file) that sets one thing stands twice: false, the run
+// stopped with box_text naming both lines, when one does.
+bool Keywords_Once(int32_t p, std::span<const std::string> heading, const vdl::strings::Once_Keywords& once,
+                   int first_line, std::string_view box_text);
+
+// A value of a range as the data file gives it: the value, the line it
+// stands on (0 for one the points give, read from no line), how a message
+// names it ("field 1 of _STEPSIZE") and its text as written.
+struct Range_Value {
+  float value = 0.0f;
+  int32_t line = 0;
+  std::string name, text;
+};
+
+// Whether the range makes a grid of points: a step above 0 that the reals
+// tell from nothing at either end (first + step above first, last + step
+// above last), and a last read from a line above the first. Otherwise the
+// stop, naming the file, the line and the value at fault (both bounds when
+// they stand in the other order). A step without a name (a layout whose
+// points give their own abscissae and no step) is not judged.
+bool Range_Makes_Grid(int32_t p, const Range_Value& first, const Range_Value& step, const Range_Value& last);
+
+// The abscissa of the point line read before and its line (0: none yet).
+struct Point_Before {
+  float x = 0.0f;
+  int32_t line = 0;
+};
+// Whether the abscissa x of the point line read last rises from the point
+// line before it, as the points of a scan do: false, the run stopped naming
+// both lines (a point line given twice, or out of order), when it does not.
+// before then holds this point.
+bool Point_Moves_On(int32_t p, float x, Point_Before& before);
 
 // The point count of a regular range, int((Thmax - Thmin)/Step + add) in
 // real arithmetic; a count beyond the 32-bit range is given as INT32_MAX.

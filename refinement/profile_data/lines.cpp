@@ -169,6 +169,63 @@ bool Read_Range(int32_t p, float add, int32_t& npts) {
   return Check_Point_Room(p, npts);
 }
 
+bool Keywords_Once(int32_t p, std::span<const std::string> heading, const vdl::strings::Once_Keywords& once,
+                   int first_line, std::string_view box_text) {
+  const vdl::strings::Keyword_Twice twice = vdl::strings::Keyword_Given_Twice(heading, once, first_line);
+  if (twice.key.empty()) return true;
+  console::Print_Message_Con(
+      vdl::strings::Twice_Message(Data_File_Name(p), twice.key, twice.first, twice.second));
+  Stop_Reading(p, box_text, twice.second);
+  return false;
+}
+
+namespace {
+
+// The refusal of a value of a range: " => <file>, line <n>: <name>,
+// '<text>', <why>", then the stop naming the line.
+bool Refuse_Range_Value(int32_t p, const Range_Value& v, std::string_view why) {
+  console::Print_Message_Con(" => " + Data_File_Name(p) +
+                             (v.line > 0 ? ", line " + std::to_string(v.line) : std::string()) + ": " +
+                             v.name + ", '" + v.text + "', " + std::string(why));
+  Stop_Reading(p, " Invalid range of the data: Step <= 0 or Thmax <= Thmin ", v.line);
+  return false;
+}
+
+std::string Shown(float x) { return vdl::Trimmed(records::Formatted_Text("(g0)", {x}), vdl::Trim::Both); }
+
+}  // namespace
+
+bool Range_Makes_Grid(int32_t p, const Range_Value& first, const Range_Value& step, const Range_Value& last) {
+  const float s = step.value;
+  if (!step.name.empty() && (!(s > 0.0f) || !std::isfinite(s)))
+    return Refuse_Range_Value(p, step, "is no step above 0");
+  for (const Range_Value* end : {&first, &last})
+    if (!step.name.empty() && std::isfinite(end->value) && !(end->value + s > end->value))
+      return Refuse_Range_Value(
+          p, step,
+          "is too small a step for the reals to tell the point at " + Shown(end->value) + " from the next");
+  if (last.line > 0 && !(last.value > first.value))
+    return Refuse_Range_Value(
+        p, last,
+        "is not above " + first.name + ", '" + first.text + "'" +
+            (first.line != last.line ? " (line " + std::to_string(first.line) + ")" : "") +
+            ": the bounds of the range stand in the other order");
+  return true;
+}
+
+bool Point_Moves_On(int32_t p, float x, Point_Before& before) {
+  if (before.line > 0 && !(x > before.x)) {
+    console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                               ": the angle of the point, " + records::Formatted_Text("(g0)", {x}) +
+                               ", is not above the " + records::Formatted_Text("(g0)", {before.x}) +
+                               " of line " + std::to_string(before.line) + ": a point line given twice?");
+    Stop_Reading(p, " A point of the data file does not follow the point before it ", Line_Counter);
+    return false;
+  }
+  before = {x, Line_Counter};
+  return true;
+}
+
 bool Read_Count_Pairs(int32_t p, std::string_view format, int32_t npts) {
   for (int32_t first = 1; first <= npts; first += 10) {
     const int32_t last = std::min(npts, first + 9);

@@ -47,6 +47,15 @@ bool Next_Line(int32_t p, std::string& line, std::size_t limit, bool& stopped) {
   return true;
 }
 
+// The next line of an XML file, its tabs read as the blanks they stand
+// for (between the attributes of a tag and between values alike), as
+// Next_Line gives it.
+bool Next_XML_Line(int32_t p, std::string& line, bool& stopped) {
+  if (!Next_Line(p, line, XRDML_Line, stopped)) return false;
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  return true;
+}
+
 // The values of a text of exactly as many plain numbers between blanks,
 // as a list-directed read gives them; false (values undefined) for any
 // other text, which is read the long way.
@@ -215,16 +224,34 @@ Read_Status Read_XRDML_Data(int32_t p) {
   std::string line;
   bool stopped = false;
   int32_t scans = 0;
-  while (Next_Line(p, line, XRDML_Line, stopped)) {
+  // A scan (from its <scan> tag) holds one line of intensities: a second
+  // one is that line given twice, which would count as another scan.
+  int32_t scan_line = 0, counts_line = 0;
+  while (Next_XML_Line(p, line, stopped)) {
     if (line.find("</xrdMeasurement>") != std::string::npos) break;
-    if (line.find(Tag) != std::string::npos) ++scans;
+    if (line.find("<scan ") != std::string::npos || line.find("<scan>") != std::string::npos) {
+      scan_line = Line_Counter;
+      counts_line = 0;
+    }
+    if (line.find(Tag) == std::string::npos) continue;
+    if (counts_line > 0) {
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                                 ": a second line of intensities in the scan" +
+                                 (scan_line > 0 ? " of line " + std::to_string(scan_line) : std::string()) +
+                                 " (line " + std::to_string(counts_line) +
+                                 " gives its intensities already): a line given twice?");
+      Stop_Reading(p, head + "two lines of intensities in a scan", Line_Counter);
+      return Read_Status::Not_Supported;
+    }
+    counts_line = Line_Counter;
+    ++scans;
   }
   if (stopped) return Read_Status::Not_Supported;
   (void)records::Rewind(Data_Unit);
   Line_Counter = 0;
   if (scans < 1) return Interrupted(p, head + std::string(Tag) + " string not found!", 0);
   auto find = [&](std::string_view key) {
-    while (Next_Line(p, line, XRDML_Line, stopped))
+    while (Next_XML_Line(p, line, stopped))
       if (line.find(key) != std::string::npos) return true;
     return false;
   };
@@ -265,6 +292,19 @@ Read_Status Read_XRDML_Data(int32_t p) {
     if (!Plain_Values(text, values)) {
       std::vector<records::Target> t(values.begin(), values.end());
       const std::size_t at = line.find(Tag) + Tag.size();
+      // A count written with a decimal comma is named by its place among
+      // the counts, a line of them too long for a caret under it.
+      if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(text); comma > 0) {
+        const std::size_t end = std::min(text.find(' ', comma - 1), text.size());
+        console::Print_Message_Con(
+            " => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) + ": field " +
+            std::to_string(Count_Words(text.substr(0, comma - 1)) + (comma > 1 ? 1 : 0)) +
+            " of the intensities, '" + text.substr(comma - 1, end - (comma - 1)) +
+            "', is written with a decimal comma (numbers are written with a decimal "
+            "point)");
+        Stop_Reading(p, head + "error reading the intensities", Line_Counter);
+        return Read_Status::Not_Supported;
+      }
       if (const Line_Verdict read = Values_Read_As_Written(
               p, text, t, "the intensities", true, line, at + line.substr(at).find_first_not_of(' '),
               Line_Counter, head + "error reading the intensities");
@@ -340,6 +380,35 @@ Read_Status Read_UDF_Data(int32_t p) {
   return Read_Status::Read;
 }
 
+namespace {
+
+// The keyword of a CSV heading line that sets one thing, "" for another.
+std::string CSV_Once_Key(const std::string& line) {
+  for (const char* key : {"Title 1", "K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1",
+                          "Data angle range", "Scan step size", "No. of points"})
+    if (Starts(line, key)) return key;
+  return {};
+}
+
+// A heading line of a CSV file with the tabs of its keyword (before the
+// first comma) read as the blanks they stand for; false, the stop made
+// naming the line and the character, when the keyword holds one that
+// looks like a blank and is none (a no-break space).
+bool CSV_Heading_Line(int32_t p, std::string& line) {
+  const std::size_t comma = std::min(line.find(','), line.size());
+  std::replace(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(comma), '\t', ' ');
+  const std::size_t odd = vdl::strings::Blank_Looking_At(std::string_view(line).substr(0, comma));
+  if (odd == std::string_view::npos) return true;
+  for (const std::string& l : vdl::strings::Field_Message(
+           Data_File_Name(p), Line_Counter, line, odd + 1,
+           "the keyword holds " + vdl::strings::Character_Name(line, odd) + " where a blank must stand"))
+    console::Print_Message_Con(l);
+  Stop_Reading(p, " Error reading a profile CSV-DATA file: a keyword of the heading", Line_Counter);
+  return false;
+}
+
+}  // namespace
+
 Read_Status Read_CSV_Data(int32_t p) {
   Pattern_Params& pat = Pattern(p);
   (void)records::Write_Formatted(Listing_Unit, "(/,a)",
@@ -349,12 +418,19 @@ Read_Status Read_CSV_Data(int32_t p) {
   bool stopped = false;
   int32_t n = 0;
   float v1 = 0.0f;
+  // The bounds and the step of the range as read, with their lines; the
+  // heading's lines, where a keyword that sets one thing stands once.
+  Range_Value first, step, last;
+  std::vector<std::string> heading;
+  const int first_line = Line_Counter + 1;
   for (;;) {
     if (!Next_Line(p, line, 132, stopped))
       return stopped
                  ? Read_Status::Not_Supported
                  : Interrupted(p, " Error reading a profile CSV-DATA file: end of file!", Line_Counter + 1);
     if (Starts(line, "[Scan points]")) break;
+    if (!CSV_Heading_Line(p, line)) return Read_Status::Not_Supported;
+    heading.push_back(line);
     // The value of a keyword of key characters follows the comma after it.
     const auto value = [&](std::size_t key, auto&... v) { return Heading_Value(p, line, key + 1, 0, v...); };
     Line_Verdict read = Line_Verdict::Read;
@@ -373,15 +449,27 @@ Read_Status Read_CSV_Data(int32_t p) {
       read = value(16, pat.Thmin, pat.Thmax);
       (void)records::Write_Formatted(Listing_Unit, "(a,2f10.5)",
                                      {" -> Data angle range: ", pat.Thmin, pat.Thmax});
+      const std::string v = Value_Text(line, 17);
+      const std::size_t c = v.find(',');
+      first = {pat.Thmin, Line_Counter, "field 1 of Data angle range",
+               vdl::Trimmed(v.substr(0, c), vdl::Trim::Both)};
+      last = {pat.Thmax, Line_Counter, "field 2 of Data angle range",
+              c == std::string::npos ? std::string() : vdl::Trimmed(v.substr(c + 1), vdl::Trim::Both)};
     } else if (Starts(line, "Scan step size")) {
       read = value(14, pat.Step);
       List("(a,f10.6)", " -> Scan step size: ", pat.Step);
+      step = {pat.Step, Line_Counter, "field 1 of Scan step size",
+              vdl::Trimmed(Value_Text(line, 15), vdl::Trim::Both)};
     } else if (Starts(line, "No. of points")) {
       read = value(13, n);
       (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
     }
     if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
   }
+  if (!Keywords_Once(p, heading, {CSV_Once_Key}, first_line,
+                     " A keyword of the heading of the CSV file stands twice ") ||
+      !Heading_Read_Once(p) || !Range_Makes_Grid(p, first, step, last))
+    return Read_Status::Not_Supported;
   if (!Next_Line(p, line, 132, stopped))
     return stopped ? Read_Status::Not_Supported
                    : Interrupted(
@@ -391,8 +479,16 @@ Read_Status Read_CSV_Data(int32_t p) {
     return Interrupted(p, " Error reading a profile CSV-DATA file: No. of points below 2", Line_Counter);
   if (!Check_Point_Room(p, n)) return Read_Status::Not_Supported;
   int32_t m = 0;
+  Point_Before before;
   while (m < n && Next_Line(p, line, 132, stopped)) {
     float x = 0.0f, y = 0.0f;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) {
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                                 ": the line is blank where point " + std::to_string(m + 1) + " of the " +
+                                 std::to_string(n) + " of No. of points stands");
+      Stop_Reading(p, " Error reading a profile CSV-DATA file: scan points", Line_Counter);
+      return Read_Status::Not_Supported;
+    }
     const std::size_t c = line.find(',');
     const std::string_view whole(line);
     Line_Verdict read = c != std::string::npos ? Read_Value<true>(p, line, 0, whole.substr(0, c), x)
@@ -401,6 +497,7 @@ Read_Status Read_CSV_Data(int32_t p) {
       read = Read_Value<true>(p, line, c + 1, whole.substr(c + 1), y);
     if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
     if (read == Line_Verdict::Short) break;
+    if (!Point_Moves_On(p, x, before)) return Read_Status::Not_Supported;
     ++m;
     Arr.TXV(m, p) = x;
     Arr.Y(m, p) = y;

@@ -1,7 +1,9 @@
 // Socabim UXD files and the banks of GSAS raw-data files.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,14 +31,20 @@ bool Starts(std::string_view line, std::string_view key) { return line.substr(0,
 // The value of a UXD heading keyword: the text after the first "=", or the
 // whole line, read list-directed when it is not blank; false, the stop
 // made naming the line, when it does not read.
+// A value of the range (seen, when given) keeps its line and its text.
 template <typename T>
-bool UXD_Value(int32_t p, std::string_view line, T& value) {
+bool UXD_Value(int32_t p, std::string_view line, T& value, Range_Value* seen = nullptr) {
   const std::size_t eq = line.find('=');
   const std::string_view text = eq == std::string_view::npos ? line : line.substr(eq + 1);
   if (text.find_first_not_of(' ') == std::string_view::npos) return true;
   const std::string keyword(line.substr(0, line.find_first_of(" =")));
-  return Values_Read_Or_Stop(p, text, {value}, keyword, false, line,
-                             eq == std::string_view::npos ? 0 : eq + 1, Line_Counter, Bad_UXD);
+  if (!Values_Read_Or_Stop(p, text, {value}, keyword, false, line, eq == std::string_view::npos ? 0 : eq + 1,
+                           Line_Counter, Bad_UXD))
+    return false;
+  if (seen)
+    *seen = {static_cast<float>(value), Line_Counter, "field 1 of " + keyword,
+             vdl::Trimmed(text, vdl::Trim::Both)};
+  return true;
 }
 
 // Whether a line after the data lines ends them: a keyword ("_") or a
@@ -47,24 +55,68 @@ bool Ends_Data(std::string_view line) {
   return first == std::string_view::npos || line[first] == '_' || line[first] == ';';
 }
 
-// The fields of a separated data line: the texts between the separators.
-std::vector<std::string_view> Fields(std::string_view line, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t k = line.find(sep, start);
-    out.push_back(line.substr(start, k == std::string_view::npos ? std::string_view::npos : k - start));
-    if (k == std::string_view::npos) return out;
-    start = k + 1;
+// The values of a data line: words separated by blanks or tabs, or by
+// one comma or semicolon between them (blanks around it), as the layout's
+// writers separate them; a separator that ends the line ends no value.
+// Read, values holding them; Refused, the stop made naming the line and
+// the field, for a value that is no number, nothing between two
+// separators, or a number written with a decimal comma among values
+// separated by blanks ("1,5 179").
+vdl::strings::Line_Verdict Data_Line_Values(int32_t p, const std::string& line, std::vector<float>& values) {
+  values.clear();
+  const auto refuse = [&](std::size_t at, const std::string& what) {
+    for (const std::string& l :
+         vdl::strings::Field_Message(Data_File_Name(p), Line_Counter, line, at + 1, what))
+      console::Print_Message_Con(l);
+    Stop_Reading(p, Bad_UXD, Line_Counter);
+    return vdl::strings::Line_Verdict::Refused;
+  };
+  bool apart_by_blanks = false, after_value = false, after_mark = true;
+  std::vector<std::pair<std::size_t, std::size_t>> words;
+  for (std::size_t at = 0; at < line.size();) {
+    const char c = line[at];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++at;
+      continue;
+    }
+    if (c == ',' || c == ';') {
+      if (after_mark)
+        return refuse(at, "field " + std::to_string(words.size() + 1) + " of the data line is empty ('" +
+                              std::string(1, c) + "' follows " +
+                              (words.empty() ? std::string("nothing") : "another separator") + ")");
+      after_mark = true;
+      after_value = false;
+      ++at;
+      continue;
+    }
+    if (after_value) apart_by_blanks = true;
+    const std::size_t end = std::min(line.find_first_of(" \t\r,;", at), line.size());
+    words.emplace_back(at, end);
+    after_value = true;
+    after_mark = false;
+    at = end;
   }
-}
-
-// The one value of a field of a separated data line (text, a part of the
-// line): a blank field holds none (Short).
-vdl::strings::Line_Verdict One_Value(int32_t p, std::string_view line, std::string_view text, float& v) {
-  if (text.find_first_not_of(" \t") == std::string_view::npos) return vdl::strings::Line_Verdict::Short;
-  return Values_Read_As_Written(p, text, {v}, "the data line", true, line,
-                                static_cast<std::size_t>(text.data() - line.data()), Line_Counter, Bad_UXD);
+  // A comma glued between digits where blanks part the values is a
+  // decimal comma, no separator.
+  if (apart_by_blanks)
+    for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+      const std::size_t gap = words[k].second;
+      if (gap + 1 != words[k + 1].first || line[gap] != ',') continue;
+      const std::size_t from = words[k].first, to = words[k + 1].second;
+      if (vdl::strings::Decimal_Comma_Word(line.substr(from, to - from)) == 1)
+        return refuse(
+            from, "field " + std::to_string(k + 1) + " of the data line, '" + line.substr(from, to - from) +
+                      "', is written with a decimal comma (numbers are written with a decimal point)");
+    }
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string text = line.substr(words[k].first, words[k].second - words[k].first);
+    float v = 0.0f;
+    vdl::strings::Values_Read r;
+    if (vdl::strings::Judge_Line_Values(text, {v}, true, r) != vdl::strings::Line_Verdict::Read)
+      return refuse(words[k].first, vdl::strings::Not_A_Number("the data line", k + 1, text));
+    values.push_back(v);
+  }
+  return values.empty() ? vdl::strings::Line_Verdict::Short : vdl::strings::Line_Verdict::Read;
 }
 
 // GSAS bank-line items that a later bank line may leave out.
@@ -94,8 +146,11 @@ Read_Status Read_UXD_Data(int32_t p) {
       Listing_Unit, "(/,a,/)",
       {" => Reading intensity in a UXD file, the heading of the file is written below:"});
   std::string line;
-  bool two_columns = false, cps = false, have_steptime = false;
+  bool two_columns = false, cps = false;
   float step_time = 0.0f;
+  // The values of the range and the step time, with their lines.
+  Range_Value start{pat.Thmin, 0, "_START", "(none)"}, step{pat.Step, 0, "_STEPSIZE", "(none)"},
+      timing{0.0f, 0, "_STEPTIME", "(none)"};
   // The heading's lines: a keyword that sets one thing stands once in it.
   std::vector<std::string> heading;
   const int first_line = Line_Counter + 1;
@@ -122,12 +177,11 @@ Read_Status Read_UXD_Data(int32_t p) {
       block = false;
       bool ok = true;
       if (Starts(v, "2THETA ") || Starts(v, "_START")) {
-        ok = UXD_Value(p, v, pat.Thmin);
+        ok = UXD_Value(p, v, pat.Thmin, &start);
       } else if (Starts(v, "_STEPSIZE")) {
-        ok = UXD_Value(p, v, pat.Step);
+        ok = UXD_Value(p, v, pat.Step, &step);
       } else if (Starts(v, "_STEPTIME")) {
-        ok = UXD_Value(p, v, step_time);
-        have_steptime = true;
+        ok = UXD_Value(p, v, step_time, &timing);
       } else if (Starts(v, "_STEPCOUNT")) {
         ok = UXD_Value(p, v, npts);
         if (ok && !Check_Point_Room(p, npts)) return Read_Status::Not_Supported;
@@ -135,38 +189,39 @@ Read_Status Read_UXD_Data(int32_t p) {
       if (!ok) return Read_Status::Not_Supported;
     }
     if (!block) continue;
-    if (const vdl::strings::Keyword_Twice twice = vdl::strings::Keyword_Given_Twice(heading, {UXD_Once_Key},
-                                                                                    first_line);
-        !twice.key.empty()) {
-      console::Print_Message_Con(
-          vdl::strings::Twice_Message(Data_File_Name(p), twice.key, twice.first, twice.second));
-      Stop_Reading(p, " A keyword of the heading of the UXD file stands twice ", twice.second);
+    if (!Keywords_Once(p, heading, {UXD_Once_Key}, first_line,
+                       " A keyword of the heading of the UXD file stands twice ") ||
+        !Heading_Read_Once(p))
       return Read_Status::Not_Supported;
-    }
     if (v.find('=') != std::string_view::npos && !Read_Line(p, line, Bad_UXD))
       return Read_Status::Not_Supported;
     break;
   }
-  if (cps && !have_steptime) {
+  if (cps && timing.line == 0) {
     Stop_Reading(p, " Counts per second without _STEPTIME in the UXD file ", Line_Counter);
     return Read_Status::Not_Supported;
   }
-  if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmin + pat.Step, Line_Counter))
+  // The rates times a step time below the reals' full precision are no
+  // counts.
+  if (cps && !(step_time >= std::numeric_limits<float>::min())) {
+    console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(timing.line) + ": " +
+                               timing.name + ", '" + timing.text +
+                               "', is below the smallest real of full precision (" +
+                               records::Formatted_Text("(g0)", {std::numeric_limits<float>::min()}) +
+                               "): no step time the counts per second can be multiplied by");
+    Stop_Reading(p, " Counts per second without a step time in the UXD file ", timing.line);
     return Read_Status::Not_Supported;
+  }
+  start.value = pat.Thmin;
+  step.value = pat.Step;
+  if (!Range_Makes_Grid(p, start, step, {pat.Thmin, 0, "", ""})) return Read_Status::Not_Supported;
 
-  // The separator of the first data line holds for every line.
   if (!Read_Line(p, line, Bad_UXD)) return Read_Status::Not_Supported;
-  char sep = ' ';
-  for (char c : {'\t', ';', ','})
-    if (line.find(c) != std::string::npos) {
-      sep = c;
-      break;
-    }
   int32_t n = 0;
-  // The angle of the last point line, and its line: a point line of two
-  // columns follows the one before it (a line given twice does not).
-  float last_angle = 0.0f;
-  int32_t last_line = 0;
+  // A point line of two columns follows the one before it (a line given
+  // twice does not).
+  Point_Before before;
+  std::vector<float> values;
   for (bool first = true;; first = false) {
     if (!first) {
       if (Next_Record(line) != records::Ok) break;
@@ -175,43 +230,33 @@ Read_Status Read_UXD_Data(int32_t p) {
         return Read_Status::Not_Supported;
       }
     }
-    if (!first && Ends_Data(line)) break;
-    std::vector<float> values;
-    vdl::strings::Line_Verdict read = vdl::strings::Line_Verdict::Read;
-    if (sep != ' ') {
-      for (std::string_view f : Fields(line, sep)) {
-        float x = 0.0f;
-        read = One_Value(p, line, f, x);
-        if (read != vdl::strings::Line_Verdict::Read) break;
-        values.push_back(x);
+    if (!first && Ends_Data(line)) {
+      // A blank line ends the points only where no point line follows it.
+      if (line.find_first_not_of(" \t\r") != std::string::npos) break;
+      const int32_t blank = Line_Counter;
+      std::string next;
+      int rc = records::Ok;
+      while ((rc = Next_Record(next)) == records::Ok &&
+             next.find_first_not_of(" \t\r") == std::string::npos) {
       }
-    } else {
-      const int32_t words = Count_Words(line);
-      values.assign(static_cast<std::size_t>(words), 0.0f);
-      std::vector<records::Target> t(values.begin(), values.end());
-      read = Values_Read_As_Written(p, line, t, "the data line", true, line, 0, Line_Counter, Bad_UXD);
-    }
-    if (read == vdl::strings::Line_Verdict::Refused) return Read_Status::Not_Supported;
-    if (read == vdl::strings::Line_Verdict::Short || values.empty() || (two_columns && values.size() < 2)) {
-      if (first) {
-        Stop_Reading(p, Bad_UXD, Line_Counter);
-        return Read_Status::Not_Supported;
-      }
-      break;
-    }
-    const std::size_t from = two_columns ? 1 : 0;
-    if (two_columns && last_line > 0 && !(values[0] > last_angle)) {
-      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
-                                 ": the angle of the point, " + records::Formatted_Text("(g0)", {values[0]}) +
-                                 ", is not above the " + records::Formatted_Text("(g0)", {last_angle}) +
-                                 " of line " + std::to_string(last_line) + ": a point line given twice?");
-      Stop_Reading(p, " A point of the UXD file does not follow the point before it ", Line_Counter);
+      if (rc != records::Ok || Ends_Data(next)) break;
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(blank) +
+                                 ": the line is blank among the point lines (they go on at line " +
+                                 std::to_string(Line_Counter) + ")");
+      Stop_Reading(p, Bad_UXD, blank);
       return Read_Status::Not_Supported;
     }
-    if (two_columns) {
-      last_angle = values[0];
-      last_line = Line_Counter;
+    const vdl::strings::Line_Verdict read = Data_Line_Values(p, line, values);
+    if (read == vdl::strings::Line_Verdict::Refused) return Read_Status::Not_Supported;
+    if (read == vdl::strings::Line_Verdict::Short || (two_columns && values.size() < 2)) {
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                                 (two_columns ? ": a point line holds its angle and its counts"
+                                              : ": a point line holds its counts"));
+      Stop_Reading(p, Bad_UXD, Line_Counter);
+      return Read_Status::Not_Supported;
     }
+    const std::size_t from = two_columns ? 1 : 0;
+    if (two_columns && !Point_Moves_On(p, values[0], before)) return Read_Status::Not_Supported;
     if (!Check_Point_Room(p, n + static_cast<int32_t>(values.size() - from)))
       return Read_Status::Not_Supported;
     if (two_columns) Arr.TXV(n + 1, p) = values[0];
@@ -219,6 +264,8 @@ Read_Status Read_UXD_Data(int32_t p) {
   }
   npts = n;
   pat.Thmax = pat.Thmin + static_cast<float>(npts - 1) * pat.Step;
+  if (!Range_Makes_Grid(p, start, step, {pat.Thmax, 0, "the last point", ""}))
+    return Read_Status::Not_Supported;
   for (int32_t j = 1; j <= npts; ++j) {
     if (cps) Arr.Y(j, p) *= step_time;
     Arr.VAR(j, p) = Arr.Y(j, p);

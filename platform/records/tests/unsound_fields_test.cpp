@@ -151,3 +151,23 @@ TEST_F(Units_Test, AListingWritesANumberTooWideForItsColumnsWider) {
   ASSERT_EQ(Close(10), Ok);
   EXPECT_EQ(Bytes("f.out"), " Fc 1.5E+03  0.2500\n Fc 15.0000  0.2500\n");
 }
+
+// The records of a listing formed apart from its unit (on the threads of a
+// table) and written later hold the numbers too wide for their columns
+// wider, two side by side too; a record whose numbers fit is as written.
+TEST_F(Units_Test, ListingRecordsFormedApartHoldTheirWideNumbers) {
+  const Stop_Noted noted;
+  int status = Err_Format;
+  const std::vector<Item> wide = {7, 2.17683152e8f, 1.27248e13f, 0.5f};
+  const std::vector<std::string> lines = Listing_Records("(i4,2f11.1,f8.3)", wide, &status);
+  EXPECT_EQ(status, Ok);
+  const std::vector<Item> fit = {7, 21.5f, 3.25f, 0.5f};
+  const std::vector<std::string> plain = Listing_Records("(i4,2f11.1,f8.3)", fit, &status);
+  EXPECT_EQ(status, Ok);
+  ASSERT_EQ(Open(10, Path("f.out"), Opts(S::Replace, A::Write)), Ok);
+  for (const std::string& l : lines) EXPECT_EQ(Write_Record(10, l), Ok);
+  for (const std::string& l : plain) EXPECT_EQ(Write_Record(10, l), Ok);
+  EXPECT_TRUE(Stops.empty());
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("f.out"), "   7 217683152. 1.27248E+13   0.500\n   7       21.5        3.2   0.500\n");
+}

@@ -298,6 +298,28 @@ TEST_F(Layouts_Test, EdgesOfTheLayoutRules) {
          EXPECT_EQ(Npts(1), 2);
          EXPECT_EQ(y(2), 6.0f);
        }},
+      // The separators a UXD point line may hold, each line its own.
+      {"UXD: blanks, a tab, a comma or a semicolon between the values", 9, ".uxd",
+       "_START=10\n_STEPSIZE=1\n_2THETACOUNTS\n  10   5\n11\t6\n12 \t 7\n13, 8\n14;9\n15,10,\n",
+       [&] {
+         EXPECT_EQ(Npts(1), 6);
+         for (int32_t i = 1; i <= 6; ++i) EXPECT_EQ(y(i), static_cast<float>(i + 4)) << i;
+         EXPECT_EQ(qd::Arr.TXV(6, 1), 15.0f);
+       }},
+      {"CSV: tabs for the blanks of a keyword", 13, ".csv",
+       "Data\tangle range,10,12\nNo.\tof points,3\n[Scan points]\nAngle,Counts\n10,5\n11,6\n12,7\n",
+       [&] {
+         EXPECT_EQ(Npts(1), 3);
+         EXPECT_EQ(qd::Pattern(1).Thmax, 12.0f);
+         EXPECT_EQ(y(3), 7.0f);
+       }},
+      {"XRDML: tabs between the attributes and the counts", 13, ".xrdml",
+       "<positions\taxis=\"2Theta\"\tunit=\"deg\">\n<startPosition>1</startPosition>\n"
+       "<endPosition>3</endPosition>\n<intensities\tunit=\"counts\">5\t6\t7</intensities>\n",
+       [&] {
+         EXPECT_EQ(Npts(1), 3);
+         EXPECT_EQ(y(3), 7.0f);
+       }},
       {"UDF: 20 points read 8, 8 and 4", 13, ".udf",
        "DataAngleRange,1.0,20.0,/\nScanStepSize,1.0,/\nRawScan\n"
        "       1,       2,       3,       4,       5,       6,       7,       8\n"
@@ -436,6 +458,52 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
       {"UXD a point line given twice", 9, ".uxd", 100,
        "_START=10\n_STEPSIZE=1\n_2THETACOUNTS\n10 5\n11 6\n11 6\n12 7\n",
        "is not above the 11.0000000 of line 5", "d1.uxd  line: 6"},
+      // Values of a range that make no grid, named with their lines.
+      {"UXD a step the reals do not tell from nothing", 9, ".uxd", 100,
+       "_START=10\n_STEPSIZE=1e-38\n_COUNTS\n1 2\n",
+       "line 2: field 1 of _STEPSIZE, '1e-38', is too small a step", "d1.uxd  line: 2"},
+      {"UXD counts per second over a step time below the reals", 9, ".uxd", 100,
+       "_STEPTIME=1e-38\n_START=10\n_STEPSIZE=1\n_2THETACPS\n10 5\n", "field 1 of _STEPTIME, '1e-38'",
+       "d1.uxd  line: 1"},
+      {"CSV bounds in the other order", 13, ".csv", 100,
+       "Data angle range,11,10\nScan step size,0.5\nNo. of points,3\n[Scan points]\n",
+       "line 1: field 2 of Data angle range, '10', is not above field 1 of Data angle range, '11'",
+       "d1.csv  line: 1"},
+      {"CSV a step the reals do not tell from nothing", 13, ".csv", 100,
+       "Data angle range,10,11\nScan step size,1e-38\nNo. of points,3\n[Scan points]\n",
+       "field 1 of Scan step size, '1e-38', is too small a step", "d1.csv  line: 2"},
+      // Lines of a scan given twice, blank or out of their place.
+      {"UXD a heading line given twice", 9, ".uxd", 100, "_FILEVERSION=1\n_FILEVERSION=1\n_COUNTS\n1 2\n",
+       "line 2: the line repeats line 1", "d1.uxd  line: 2"},
+      {"UXD a blank line among the points", 9, ".uxd", 100, "_START=10\n_STEPSIZE=1\n_COUNTS\n1 2\n\n3 4\n",
+       "line 5: the line is blank among the point lines (they go on at line 6)", "d1.uxd  line: 5"},
+      {"UXD an angle without its counts", 9, ".uxd", 100, "_START=10\n_STEPSIZE=1\n_2THETACOUNTS\n10 5\n11\n",
+       "line 5: a point line holds its angle and its counts", "d1.uxd  line: 5"},
+      {"UXD a decimal comma among blanks", 9, ".uxd", 100, "_START=10\n_STEPSIZE=1\n_2THETACOUNTS\n1,5 179\n",
+       "field 1 of the data line, '1,5', is written with a decimal comma", "d1.uxd  line: 4"},
+      {"UXD nothing between two commas", 9, ".uxd", 100, "_START=10\n_STEPSIZE=1\n_2THETACOUNTS\n10,,5\n",
+       "field 2 of the data line is empty", "d1.uxd  line: 4"},
+      {"CSV a keyword given twice", 13, ".csv", 100, "Scan step size,1\nScan step size,2\n[Scan points]\n",
+       "line 2: Scan step size stands twice (line 1 gives it already)", "d1.csv  line: 2"},
+      {"CSV a no-break space in a keyword", 13, ".csv", 100, "Scan\xc2\xa0step size,1\n[Scan points]\n",
+       "the keyword holds U+00A0 (a no-break space)", "d1.csv  line: 1"},
+      {"CSV a point line given twice", 13, ".csv", 100,
+       "No. of points,3\n[Scan points]\nAngle,Counts\n10,5\n10,5\n11,6\n",
+       "line 5: the angle of the point, 10.0000000, is not above the 10.0000000 of line 4",
+       "d1.csv  line: 5"},
+      {"CSV a blank line among the points", 13, ".csv", 100,
+       "No. of points,3\n[Scan points]\nAngle,Counts\n10,5\n\n11,6\n12,7\n",
+       "line 5: the line is blank where point 2 of the 3", "d1.csv  line: 5"},
+      {"XRDML the intensities of a scan given twice", 13, ".xrdml", 100,
+       "<scan>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n"
+       "<endPosition>2</endPosition>\n<intensities unit=\"counts\">5 6</intensities>\n"
+       "<intensities unit=\"counts\">5 6</intensities>\n</scan>\n",
+       "line 6: a second line of intensities in the scan of line 1 (line 5 gives its intensities already)",
+       "d1.xrdml  line: 6"},
+      {"XRDML a count with a decimal comma", 13, ".xrdml", 100,
+       "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n<endPosition>3</endPosition>\n"
+       "<intensities unit=\"counts\">5 1,5 7</intensities>\n",
+       "line 4: field 2 of the intensities, '1,5', is written with a decimal comma", "d1.xrdml  line: 4"},
       {"GSAS no BANK", 12, ".gsa", 100, "a\nb\nc\nd\ne\nf\ng\nBANK 1 2 1 CONST 0 1\n", "BANK not found!",
        "d1.gsa  line: 7"},
       {"GSAS BANK without BINTYP", 12, ".gsa", 100, "BANK 1 20 2\n", "lacks NCHAN or BINTYP",
