@@ -175,10 +175,10 @@ std::size_t Odd_Field(std::string_view line, std::string_view reference) {
 
 // The counts of a UDF scan, points 1..n of pattern p: the values separated
 // by commas that its layout describes, of any width, as many to each line
-// but the last as to the first, the last followed by "/". A value that is
-// not one number, a line that holds another count of them, or a scan that
-// holds other than the n counts of its range and step stops naming the
-// line (and the range).
+// but the last as to most of the others, the last followed by "/" (or the
+// end of the file). A value that is not one number, a line that holds
+// another count of them, or a scan that holds other than the n counts of
+// its range and step stops naming the line (and the range).
 bool Read_Scan_Counts(int32_t p, int32_t n, const Scan_Range& range) {
   const std::string box = " Error reading a profile UDF-DATA file: intensities";
   std::vector<float> v(Most_Values);
@@ -192,10 +192,12 @@ bool Read_Scan_Counts(int32_t p, int32_t n, const Scan_Range& range) {
   std::vector<float> counts;
   std::string line;
   for (bool ended = false; !ended;) {
+    // The end of the file ends a scan without its "/" too: its counts tell
+    // whether it is whole.
     if (Next_Record(line) != records::Ok) {
+      if (!lines.empty()) break;
       console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter + 1) +
-                                 ": the file ends before the \"/\" that ends the scan, after " +
-                                 std::to_string(counts.size()) + " counts");
+                                 ": the file ends after RawScan, before the counts of the scan");
       Stop_Reading(p, box, Line_Counter + 1);
       return false;
     }

@@ -493,6 +493,8 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
       {"UDF a count written with a decimal comma", 13, ".udf", 100,
        "DataAngleRange,1,9,/\nScanStepSize,1,/\nRawScan\n   1,   2,   3,\n   4,  5,5,   6,\n   7,   8,   9/\n",
        "d1.udf, line 5: the line holds 4 counts where the lines of the scan hold 3", "d1.udf  line: 5"},
+      {"UDF no counts after RawScan", 13, ".udf", 100, "DataAngleRange,1,4,/\nScanStepSize,1,/\nRawScan\n",
+       "d1.udf, line 4: the file ends after RawScan", "d1.udf  line: 4"},
       {"UDF a scan short of its range", 13, ".udf", 100,
        "DataAngleRange,1,4,/\nScanStepSize,1,/\nRawScan\n1,2,3/\n",
        "the scan holds 3 counts where the range 1 to 4 (DataAngleRange, line 1) by the step 1 (ScanStepSize, "
