@@ -435,8 +435,18 @@ std::vector<std::string> Table_Records(const Table_Layout& t, int32_t no, const 
     items.insert(items.end(), {Arr.REFS(r, 5, ip), Arr.REFS(r, 6, ip)});
   else
     items.emplace_back(v.k);
+  // A person reads the table by its columns: a number too wide for its
+  // field, or one that fills it right after a number, goes out with a blank
+  // before it (wider, or with fewer decimals), as a file read in free format
+  // takes it; every other row as the format writes it.
+  std::vector<std::string> lines;
+  std::string refusal;
+  if (records::Readable_Records(t.format, items, "the reflection list", lines, refusal, true) == records::Ok)
+    return lines;
+  // A value no form holds (not finite) is left to the unit, which stops
+  // naming the field.
   int status = records::Ok;
-  std::vector<std::string> lines = records::Listing_Records(t.format, items, &status);
+  lines = records::Write_Formatted_Records(t.format, items, &status, false);
   // A write that fails sends none of the record it was making.
   if (status != records::Ok && !lines.empty()) lines.pop_back();
   return lines;

@@ -311,6 +311,10 @@ int Read_Reals(int32_t p, std::span<float> values, int32_t& line) {
   while (filled < values.size()) {
     const int rc = Next_Record(record);
     line = Line_Counter + (rc == records::Ok ? 0 : 1);
+    if (rc == records::End_Of_File)
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(line) +
+                                 ": the file ends after " + std::to_string(filled) + " of the " +
+                                 std::to_string(values.size()) + " values to read");
     if (rc != records::Ok) return rc;
     // Values are separated by blanks or by one comma between blanks; two
     // commas leave a null value (the target keeps what it holds).
@@ -364,9 +368,40 @@ void Write_Datt_Record(int32_t p) {
                                  {"DATT ", pat.Numor, Bank_Number, pat.TSAMP});
 }
 
-bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line) {
-  if (step > 0.0f && thmax > thmin && std::isfinite(thmin) && std::isfinite(thmax)) return true;
-  Stop_Reading(p, " Invalid range of the data: Step <= 0 or Thmax <= Thmin ", line);
+std::string Number_Text(float v) {
+  std::string text = records::Shortest_Holding_Text(v, 6);
+  if (text.empty()) return records::Formatted_Text("(g0)", {v});
+  // A whole number, or the mantissa of an exponent form, without the point
+  // it ends with.
+  if (text.back() == '.') text.pop_back();
+  if (const std::size_t e = text.find(".E"); e != std::string::npos) text.erase(e, 1);
+  return text;
+}
+
+bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line, int32_t step_line) {
+  // The step must move a real at the range's values: one below what a real
+  // resolves there would leave every point where the first one stands.
+  const float edge = std::max(std::fabs(thmin), std::fabs(thmax));
+  const bool finite = std::isfinite(thmin) && std::isfinite(thmax) && std::isfinite(step);
+  const bool resolved = finite && edge + step != edge;
+  if (step > 0.0f && thmax > thmin && resolved) return true;
+  if (step_line <= 0) step_line = line;
+  std::string why;
+  if (!(step > 0.0f))
+    why = "its step " + Number_Text(step) + " is not above 0";
+  else if (!finite)
+    why = "a value is not finite";
+  else if (!resolved)
+    why = "its step " + Number_Text(step) + " is below what a real resolves at " + Number_Text(edge);
+  else
+    why = "its end " + Number_Text(thmax) + " is not past its start " + Number_Text(thmin);
+  console::Print_Message_Con(
+      " => " + Data_File_Name(p) + ", line " + std::to_string(line) + ": the range " + Number_Text(thmin) +
+      " to " + Number_Text(thmax) + " by the step " + Number_Text(step) +
+      (step_line != line ? " (line " + std::to_string(step_line) + ")" : std::string()) +
+      " makes no grid: " + why);
+  Stop_Reading(p, " Invalid range of the data: Step <= 0 or Thmax <= Thmin ",
+               !(step > 0.0f) || (finite && !resolved) ? step_line : line);
   return false;
 }
 

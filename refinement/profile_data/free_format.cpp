@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
 #include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -89,6 +90,13 @@ Read_Status Read_Free_Format(int32_t p) {
   std::span<float> y(&Arr.Y(1, p), static_cast<std::size_t>(npts));
   int32_t bad_line = 0;
   if (Read_Reals(p, y, bad_line) != records::Ok) {
+    // The count of the points is the range's: a file that ends before them
+    // names the range it was read from.
+    if (bad_line > Line_Counter)
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(header_line) +
+                                 ": the range " + Number_Text(pat.Thmin) + " to " + Number_Text(pat.Thmax) +
+                                 " by the step " + Number_Text(pat.Step) + " holds " + std::to_string(npts) +
+                                 " points");
     Stop_Reading(p, Bad_Intensity_File, bad_line);
     return Read_Status::Not_Supported;
   }

@@ -97,8 +97,14 @@ bool Take_Tsamp(int32_t p, std::string_view line, float& tsamp, int32_t line_num
 // The "DATT " record of the parameter file when JCIL >= 1.
 void Write_Datt_Record(int32_t p);
 
-// A range that cannot make a grid (Step <= 0, Thmax <= Thmin) stops.
-bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line);
+// A range that cannot make a grid (Step <= 0, Thmax <= Thmin, a step below
+// what a real resolves at the range's values) stops, its values and line
+// named (the step's own line, step_line, where it stands apart).
+bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line, int32_t step_line = 0);
+
+// The shortest text of the value that holds its digits, as a message names
+// a value read.
+std::string Number_Text(float v);
 
 // Whether no keyword of the heading's lines (the first of them line
 // first_line of the file) that sets one thing stands twice: false, the run

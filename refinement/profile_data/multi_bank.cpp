@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "qd/console/output.hpp"
 #include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::profile_data {
 
@@ -124,9 +127,24 @@ bool Read_Heading(int32_t p, std::string& line) {
   Echo(" -> Title: ", vdl::Padded(line, 132));
   if (title_t > 0.0f)
     (void)records::Write_Formatted(Listing_Unit, "(a,f8.2)", {" -> Temperature read in Kelvin:", pat.TSAMP});
+  // The keywords of the heading that may stand once, with their lines.
+  std::vector<std::pair<std::string_view, int32_t>> once;
   for (;;) {
     if (!Read_Line(p, line, " No BANK line in the multi-bank file ")) return false;
     if (Has_Bank(line)) break;
+    // A blank line of the heading holds no comment.
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    for (std::string_view key : {"fac_y", "Instrument:", "Run number :", "TEMP2", "TSAMP"}) {
+      if (line.find(key) == std::string::npos) continue;
+      const auto seen = std::find_if(once.begin(), once.end(), [&](const auto& o) { return o.first == key; });
+      if (seen != once.end()) {
+        console::Print_Message_Con(
+            vdl::strings::Twice_Message(Data_File_Name(p), vdl::Used(key), seen->second, Line_Counter));
+        Stop_Reading(p, " A keyword of the heading of the multi-bank file stands twice ", Line_Counter);
+        return false;
+      }
+      once.emplace_back(key, Line_Counter);
+    }
     std::size_t k = 0;
     float v = 0.0f;
     bool ok = true;
@@ -153,7 +171,7 @@ bool Read_Heading(int32_t p, std::string& line) {
     Echo(" -> COMMENT: ", vdl::Padded(line, 132));
   }
   Ralf_File = line.find("RALF") != std::string::npos;
-  return true;
+  return Heading_Read_Once(p);
 }
 
 }  // namespace
@@ -177,8 +195,8 @@ Read_Status Read_Multi_Bank(int32_t p) {
   constexpr float Eps = 1.0e-5f;
   const float w_low = Irf(p).Data_Window[0], w_high = Irf(p).Data_Window[1];
   const float fy = Y_Factor;
-  int32_t n = 0, steps = 0;
-  float sum_var = 0.0f, sum_steps = 0.0f;
+  int32_t n = 0, steps = 0, last_line = 0;
+  float sum_var = 0.0f, sum_steps = 0.0f, last_x = 0.0f;
   std::string fmt;
   for (int32_t lines = 0; lines < Dim.MaxPOINT; ++lines) {
     if (Next_Record(line) != records::Ok) break;
@@ -201,6 +219,23 @@ Read_Status Read_Multi_Bank(int32_t p) {
         p, checked, {x, y, sig}, "the time, intensity and error", false, line, 0, Line_Counter);
     if (read == vdl::strings::Line_Verdict::Refused) return Read_Status::Not_Supported;
     if (read == vdl::strings::Line_Verdict::Short) continue;
+    // Every point's time of flight is above 0 (but the zeros that end the
+    // bank) and past the one before: a point given twice, or one out of
+    // its place, is refused.
+    const bool end_mark = std::abs(x) < Eps && y < Eps && sig < Eps;
+    if (!end_mark && (!(x > Eps) || (last_line > 0 && !(x > last_x)))) {
+      const std::string what = !(x > Eps)
+                                   ? "the time of flight " + Number_Text(x) + " (field 1) is not above 0"
+                                   : "the time of flight " + Number_Text(x) + " (field 1) is not past the " +
+                                         Number_Text(last_x) + " of line " + std::to_string(last_line);
+      for (const std::string& m : vdl::strings::Field_Message(Data_File_Name(p), Line_Counter, line,
+                                                              line.find_first_not_of(" \t") + 1, what))
+        console::Print_Message_Con(m);
+      Stop_Reading(p, " A time of flight of the bank is out of its order ", Line_Counter);
+      return Read_Status::Not_Supported;
+    }
+    last_x = x;
+    last_line = Line_Counter;
     if (w_low > 1.0f && x < w_low) continue;
     if (w_high > 1.0f && x > w_high) continue;
     if (std::abs(x) < Eps && y < Eps && sig < Eps) break;

@@ -13,6 +13,8 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::profile_data {
 
@@ -134,55 +136,159 @@ void List(std::string_view fmt, std::string_view lead, float v) {
 // digit and a separator.
 constexpr std::size_t Most_Values = 67;
 
+// The keywords of a heading that may stand once, with the line each stood
+// on: a second line of one is refused naming both.
+struct Heading_Keywords {
+  std::vector<std::pair<std::string, int32_t>> seen;
+  // False, the stop made, when key stood on an earlier line.
+  bool Once(int32_t p, std::string_view key, std::string_view box) {
+    for (const auto& [k, at] : seen)
+      if (k == key) {
+        console::Print_Message_Con(vdl::strings::Twice_Message(Data_File_Name(p), key, at, Line_Counter));
+        Stop_Reading(p, box, Line_Counter);
+        return false;
+      }
+    seen.emplace_back(std::string(key), Line_Counter);
+    return true;
+  }
+};
+
+// The range of a UDF scan as its heading gives it, with the lines of its
+// keywords, as the messages name them.
+struct Scan_Range {
+  int32_t range_line = 0, step_line = 0;
+  std::string Text(const Pattern_Params& pat) const {
+    return "the range " + Number_Text(pat.Thmin) + " to " + Number_Text(pat.Thmax) +
+           " (DataAngleRange, line " + std::to_string(range_line) + ") by the step " + Number_Text(pat.Step) +
+           " (ScanStepSize, line " + std::to_string(step_line) + ")";
+  }
+};
+
+// Where the value of a line of counts stands that ends at a comma the
+// reference line of the scan holds in no such column (a count split in two
+// by a decimal comma, in a scan written in columns), 1-based for a caret;
+// 0 when there is none.
+std::size_t Odd_Field(std::string_view line, std::string_view reference) {
+  const std::string_view ref = reference.substr(0, std::min(reference.find('/'), reference.size()));
+  const std::string_view used = line.substr(0, std::min(line.find('/'), line.size()));
+  for (std::size_t c = used.find(','); c != std::string_view::npos; c = used.find(',', c + 1)) {
+    // Past the reference's end its columns tell nothing.
+    if (c >= ref.size()) break;
+    if (ref[c] == ',') continue;
+    std::size_t at = c;
+    while (at > 0 && used[at - 1] != ',' && used[at - 1] != ' ' && used[at - 1] != '\t') --at;
+    return at + 1;
+  }
+  return 0;
+}
+
 // The counts of a UDF scan, points 1..n of pattern p: the values separated
-// by commas that its layout describes, as many to a line as it holds and of
-// any width, the last followed by "/". A value that is not one number, a
-// scan that ends before n values or holds more, stops naming the line.
-bool Read_Scan_Counts(int32_t p, int32_t n) {
+// by commas that its layout describes, of any width, as many to each line
+// but the last as to most of the others, the last followed by "/" (or the
+// end of the file). A value that is not one number, a line that holds
+// another count of them, or a scan that holds other than the n counts of
+// its range and step stops naming the line (and the range).
+bool Read_Scan_Counts(int32_t p, int32_t n, const Scan_Range& range) {
   const std::string box = " Error reading a profile UDF-DATA file: intensities";
   std::vector<float> v(Most_Values);
+  const std::vector<records::Target> t(v.begin(), v.end());
+  struct Scan_Line {
+    std::string text;
+    int32_t number = 0;
+    std::size_t count = 0;
+  };
+  std::vector<Scan_Line> lines;
+  std::vector<float> counts;
   std::string line;
-  for (int32_t done = 0; done < n;) {
-    if (!Read_Line(p, line, box)) return false;
-    const auto want = std::min<std::size_t>(Most_Values, static_cast<std::size_t>(n - done));
-    const std::vector<records::Target> t(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(want));
+  for (bool ended = false; !ended;) {
+    // The end of the file ends a scan without its "/" too: its counts tell
+    // whether it is whole.
+    if (Next_Record(line) != records::Ok) {
+      if (!lines.empty()) break;
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter + 1) +
+                                 ": the file ends after RawScan, before the counts of the scan");
+      Stop_Reading(p, box, Line_Counter + 1);
+      return false;
+    }
     std::size_t filled = 0;
-    bool ended = false;
     const vdl::strings::Values_Read r = vdl::strings::Read_Comma_Line(line, t, filled, ended);
     if (r.status != records::Ok || r.extra > 0) {
       if (r.status != records::Ok)
-        Say_Values(p, line, 0, r, "the scan", want, Line_Counter);
+        Say_Values(p, line, 0, r, "the scan", Most_Values, Line_Counter);
       else
         console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
-                                   ": the scan holds more than the " + std::to_string(n) +
-                                   " counts of its range and step (a number written with a decimal comma?)");
+                                   ": the line holds more than " + std::to_string(Most_Values) + " counts");
       Stop_Reading(p, box, Line_Counter);
       return false;
     }
-    for (std::size_t k = 0; k < filled; ++k) Arr.Y(done + static_cast<int32_t>(k) + 1, p) = v[k];
-    done += static_cast<int32_t>(filled);
-    if (ended && done < n) {
-      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
-                                 ": the scan ends (\"/\") after " + std::to_string(done) + " of its " +
-                                 std::to_string(n) + " counts");
-      Stop_Reading(p, box, Line_Counter);
-      return false;
-    }
+    counts.insert(counts.end(), v.begin(), v.begin() + static_cast<std::ptrdiff_t>(filled));
+    lines.push_back({line, Line_Counter, filled});
+    if (static_cast<int32_t>(counts.size()) > Dim.MaxPOINT) break;
   }
+  // The count most lines of the scan but its last hold.
+  std::vector<std::size_t> per_line;
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) per_line.push_back(lines[k].count);
+  const auto most = [](std::vector<std::size_t> xs) {
+    std::sort(xs.begin(), xs.end());
+    std::size_t best = xs.empty() ? 0 : xs.front(), run = 0, best_run = 0;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      run = k > 0 && xs[k] == xs[k - 1] ? run + 1 : 1;
+      if (run > best_run) best_run = run, best = xs[k];
+    }
+    return best;
+  };
+  const std::size_t each = most(per_line);
+  // Where a value of the line stands that ends at a comma another line of
+  // the scan (one of the scan's count where there is one) holds in no such
+  // column, 1-based; 0 for none.
+  const auto odd = [&](const Scan_Line& l) {
+    auto other = std::find_if(lines.begin(), lines.end() - 1,
+                              [&](const Scan_Line& o) { return o.count == each && o.number != l.number; });
+    if (other == lines.end() - 1)
+      other = std::find_if(lines.begin(), lines.end(),
+                           [&](const Scan_Line& o) { return o.number != l.number; });
+    return other == lines.end() ? std::size_t{0} : Odd_Field(l.text, other->text);
+  };
+  const auto refuse = [&](const Scan_Line& l, const std::string& what) {
+    for (const std::string& m :
+         vdl::strings::Field_Message(Data_File_Name(p), l.number, l.text, odd(l), what))
+      console::Print_Message_Con(m);
+    Stop_Reading(p, box, l.number);
+    return false;
+  };
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const bool last = k + 1 == lines.size();
+    if ((!last && lines[k].count != each) || (last && lines.size() > 1 && lines[k].count > each))
+      return refuse(lines[k], "the line holds " + std::to_string(lines[k].count) +
+                                  " counts where the lines of the scan hold " + std::to_string(each) +
+                                  " (a count written with a decimal comma?)");
+  }
+  if (static_cast<int32_t>(counts.size()) != n) {
+    // The line of a count split in two by a decimal comma where one is
+    // seen, else the scan's last.
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const Scan_Line& l) { return odd(l) > 0; });
+    return refuse(at == lines.end() ? lines.back() : *at, "the scan holds " + std::to_string(counts.size()) +
+                                                              " counts where " + range.Text(Pattern(p)) +
+                                                              " gives " + std::to_string(n));
+  }
+  std::copy(counts.begin(), counts.end(), &Arr.Y(1, p));
   return true;
 }
 
 // The XYDATA rows of a JCP file, points 1..n of pattern p: each row an
 // abscissa and the intensities from it on, separated by blanks (or
 // commas), as many to a row as it holds; the abscissae of a row's points
-// follow from its first by the step. A value that is not a number, a row
-// without intensities (a label line before n points) or one beyond the n
-// points stops naming the line.
-bool Read_XY_Rows(int32_t p, int32_t n) {
+// follow from its first by the step, and it begins where its first point
+// stands (FIRSTX, of line firstx_line, for the first row). A value that is
+// not a number, a row without intensities (a label line before n points),
+// one beyond the n points or one that begins elsewhere stops naming the
+// line.
+bool Read_XY_Rows(int32_t p, int32_t n, int32_t firstx_line) {
   const std::string box = " Error reading a profile JCP-DATA file: intensities";
   const float step = Pattern(p).Step;
   std::vector<float> v(Most_Values + 1);
-  std::string line;
+  std::string line, before;
+  int32_t before_line = 0, before_first = 0;
   for (int32_t done = 0; done < n;) {
     if (!Read_Line(p, line, box)) return false;
     const auto want = std::min<std::size_t>(Most_Values, static_cast<std::size_t>(n - done)) + 1;
@@ -205,6 +311,27 @@ bool Read_XY_Rows(int32_t p, int32_t n) {
       Stop_Reading(p, box, Line_Counter);
       return false;
     }
+    // Each row begins where its first point stands, FIRSTX for the first
+    // and a step past the last point of the row before for the others
+    // (within half the steps of that row): a row given twice, or its x
+    // moved among its intensities, would shift every point after it.
+    const float expected = done == 0 ? Pattern(p).Thmin : Arr.TXV(done, p) + step;
+    const float room = 0.5f * step * static_cast<float>(std::max<int32_t>(1, done - before_first));
+    if (!(std::fabs(v[0] - expected) <= room)) {
+      for (const std::string& m : vdl::strings::Field_Message(
+               Data_File_Name(p), Line_Counter, line, line.find_first_not_of(" \t") + 1,
+               "the row begins at x " + Number_Text(v[0]) + " where its first point stands at " +
+                   Number_Text(expected) +
+                   (done == 0 ? " (FIRSTX, line " + std::to_string(firstx_line) + ")"
+                              : " (a step past the row of line " + std::to_string(before_line) + ")") +
+                   (line == before ? ": the row given twice?" : "")))
+        console::Print_Message_Con(m);
+      Stop_Reading(p, box, Line_Counter);
+      return false;
+    }
+    before = line;
+    before_line = Line_Counter;
+    before_first = done;
     for (std::size_t k = 1; k < filled; ++k) {
       const int32_t i = done + static_cast<int32_t>(k);
       Arr.TXV(i, p) = v[0] + static_cast<float>(k - 1) * step;
@@ -326,10 +453,12 @@ Read_Status Read_UDF_Data(int32_t p) {
   (void)records::Write_Formatted(Listing_Unit, "(/,a)",
                                  {" => Reading a profile DATA file in format: PANalytical-UDF"});
   pat.Equal_Step = 1;
+  const std::string twice = " A keyword of the heading of the UDF file stands twice ";
   std::string line;
   bool stopped = false;
-  int32_t n = 0;
   float l1 = 0.0f, l2 = 0.0f, ratio = 0.0f;
+  Heading_Keywords once;
+  Scan_Range range;
   for (;;) {
     if (!Next_Line(p, line, 132, stopped))
       return stopped
@@ -337,6 +466,10 @@ Read_Status Read_UDF_Data(int32_t p) {
                  : Interrupted(p, " Error reading a profile UDF-DATA file: end of file!", Line_Counter + 1);
     if (Starts(line, "RawScan")) break;
     Line_Verdict read = Line_Verdict::Read;
+    const std::string key = line.substr(0, std::min(line.find(','), line.size()));
+    for (std::string_view k :
+         {"SampleIdent", "LabdaAlpha1", "LabdaAlpha2", "RatioAlpha21", "DataAngleRange", "ScanStepSize"})
+      if (key == k && !once.Once(p, k, twice)) return Read_Status::Not_Supported;
     if (Starts(line, "SampleIdent,")) {
       Echo(" -> Sample Identification: ", vdl::Used(Value_Text(line, 12)));
     } else if (Starts(line, "LabdaAlpha1,")) {
@@ -352,6 +485,7 @@ Read_Status Read_UDF_Data(int32_t p) {
       constexpr std::size_t From = 15;
       const std::string v = Value_Text(line, From, 2);
       const std::size_t c = v.find(',');
+      range.range_line = Line_Counter;
       if (c != std::string::npos) {
         read = Read_Value<true>(p, line, From, std::string_view(v).substr(0, c), pat.Thmin);
         if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
@@ -361,19 +495,28 @@ Read_Status Read_UDF_Data(int32_t p) {
                                      {" -> Data angle range: ", pat.Thmin, pat.Thmax});
     } else if (Starts(line, "ScanStepSize,")) {
       read = Heading_Value(p, line, 13, 2, pat.Step);
-      if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
-      if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmax, Line_Counter)) return Read_Status::Not_Supported;
-      n = Range_Count(pat.Thmin, pat.Step, pat.Thmax, 1.2f);
-      List("(a,f10.6)", " -> Scan step size: ", pat.Step);
-      (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
+      range.step_line = Line_Counter;
+      if (read == Line_Verdict::Read) List("(a,f10.6)", " -> Scan step size: ", pat.Step);
     }
     if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
   }
-  if (n < 2)
-    return Interrupted(p, " Error reading a profile UDF-DATA file: no ScanStepSize before RawScan",
-                       Line_Counter);
+  if (!Heading_Read_Once(p)) return Read_Status::Not_Supported;
+  if (range.range_line == 0 || range.step_line == 0)
+    return Interrupted(
+        p, " Error reading a profile UDF-DATA file: no DataAngleRange and ScanStepSize before RawScan",
+        Line_Counter);
+  if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmax, range.range_line, range.step_line))
+    return Read_Status::Not_Supported;
+  const int32_t n = Range_Count(pat.Thmin, pat.Step, pat.Thmax, 1.2f);
+  (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
+  if (n < 2) {
+    console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(range.step_line) +
+                               ": " + range.Text(pat) + " holds fewer than two points");
+    Stop_Reading(p, " Error reading a profile UDF-DATA file: fewer than two points", range.step_line);
+    return Read_Status::Not_Supported;
+  }
   if (!Check_Point_Room(p, n)) return Read_Status::Not_Supported;
-  if (!Read_Scan_Counts(p, n)) return Read_Status::Not_Supported;
+  if (!Read_Scan_Counts(p, n, range)) return Read_Status::Not_Supported;
   Points(p) = n;
   Counts_As_Variances(p, n);
   Regular_Grid(p, n);
@@ -515,14 +658,26 @@ Read_Status Read_JCP_Data(int32_t p) {
   pat.Equal_Step = 0;
   std::string line;
   bool stopped = false, have_data = false;
-  int32_t n = 0;
+  int32_t n = 0, firstx_line = 0;
   float v1 = 0.0f;
+  Heading_Keywords once;
   for (;;) {
     if (!Next_Line(p, line, 132, stopped))
       return stopped
                  ? Read_Status::Not_Supported
                  : Interrupted(p, " Error reading a profile JCP-DATA file: end of file!", Line_Counter + 1);
     if (Starts(line, "## END=")) break;
+    if (Starts(line, "##") && line.find('=') != std::string::npos &&
+        !once.Once(p, vdl::Used(line.substr(0, line.find('='))), " A label of the JCP file stands twice "))
+      return Read_Status::Not_Supported;
+    // The rows of the points end at the label after them: a row after the
+    // NPOINTS points (one given twice) is refused.
+    if (have_data && !Starts(line, "##") && line.find_first_not_of(" \t\r") != std::string::npos) {
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                                 ": a row after the " + std::to_string(n) + " points of NPOINTS");
+      Stop_Reading(p, " Error reading a profile JCP-DATA file: intensities", Line_Counter);
+      return Read_Status::Not_Supported;
+    }
     // The value of a label, listed when it reads.
     Line_Verdict read = Line_Verdict::Read;
     const auto labelled = [&](std::size_t from, std::string_view fmt, std::string_view lead, auto& v) {
@@ -539,18 +694,19 @@ Read_Status Read_JCP_Data(int32_t p) {
       labelled(33, "(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
     } else if (Starts(line, "## FIRSTX=")) {
       labelled(10, "(a,f10.5)", " -> Initial angle: ", pat.Thmin);
+      firstx_line = Line_Counter;
     } else if (Starts(line, "## LASTX= ")) {
       labelled(10, "(a,f10.5)", " -> Final   angle: ", pat.Thmax);
     } else if (Starts(line, "## DELTAX=")) {
       labelled(10, "(a,f10.6)", " -> Scan step size: ", pat.Step);
     } else if (Starts(line, "## NPOINTS=")) {
       labelled(11, "(a,i5)", " -> No. of points: ", n);
-    } else if (Starts(line, "## XYDATA= X++<Y..Y>") && !have_data) {
+    } else if (Starts(line, "## XYDATA= X++<Y..Y>")) {
       if (n < 2)
         return Interrupted(p, " Error reading a profile JCP-DATA file: NPOINTS below 2", Line_Counter);
       if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmax, Line_Counter) || !Check_Point_Room(p, n))
         return Read_Status::Not_Supported;
-      if (!Read_XY_Rows(p, n)) return Read_Status::Not_Supported;
+      if (!Read_XY_Rows(p, n, firstx_line)) return Read_Status::Not_Supported;
       have_data = true;
     }
     if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;

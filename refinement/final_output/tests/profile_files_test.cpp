@@ -92,6 +92,22 @@ class Profile_Files_Test : public Run_Test {
       Arr.GAM(r, 1) = 0.375f;
     }
   }
+  // The column line of the listing's table of the reflection pass and its
+  // first record; false, the listing shown, when it holds no table.
+  static bool Listing_Row(std::string& header, std::string& record) {
+    const std::string listing = Written([] { qd::final_output::Final_Reflection_Pass(1, 1, 2); }, 7);
+    const std::size_t at = listing.find("   No.  Code");
+    if (at == std::string::npos) {
+      ADD_FAILURE() << listing;
+      return false;
+    }
+    std::istringstream lines(listing.substr(at));
+    std::string blank;
+    std::getline(lines, header);
+    std::getline(lines, blank);
+    std::getline(lines, record);
+    return true;
+  }
   static std::string Write(int32_t prf, int32_t nref = 2) {
     qd::Pcr_Pat(1).PL_PRF = prf;
     return Written([nref] { qd::final_output::Write_XY_Bragg_File(1, nref, 0, 10.0f, 400.0f); });
@@ -313,14 +329,8 @@ TEST_F(Profile_Files_Test, ListingTableColumnsFollowTheirHeader) {
                                                 {"TOF_alpha", 0.0625f},
                                                 {"TOF_beta", 0.03125f},
                                                 {"StrFactor^2", 4.0f}};
-    const std::string listing = Written([] { qd::final_output::Final_Reflection_Pass(1, 1, 2); }, 7);
-    const std::size_t at = listing.find("   No.  Code");
-    ASSERT_NE(at, std::string::npos) << listing;
-    std::istringstream lines(listing.substr(at));
-    std::string header, blank, record;
-    std::getline(lines, header);
-    std::getline(lines, blank);
-    std::getline(lines, record);
+    std::string header, record;
+    ASSERT_TRUE(Listing_Row(header, record));
     std::istringstream hw(header), rw(record);
     std::vector<std::string> names{std::istream_iterator<std::string>(hw), {}};
     // The time-of-flight table of the widths names a CORR column that its
@@ -339,6 +349,26 @@ TEST_F(Profile_Files_Test, ListingTableColumnsFollowTheirHeader) {
       if (std::isnan(want)) continue;
       EXPECT_NEAR(std::stod(words[i]), want, 6e-4) << names[i] << "\n" << header << "\n" << record;
     }
+  }
+}
+
+// The listing table's numbers too wide for their fields (two of them side
+// by side) go out wider after a blank, one value per header column, never
+// as asterisks or run together.
+TEST_F(Profile_Files_Test, ListingTableWidensNumbersTooWideForTheirFields) {
+  Calculated_Phase();
+  qd::Phase_Value(1, 1, 1) = 2.0e9f;  // Icalc = Iobs = 1.2e10, past F11.1
+  std::string header, record;
+  ASSERT_TRUE(Listing_Row(header, record));
+  EXPECT_EQ(record.find('*'), std::string::npos) << record;
+  std::istringstream hw(header), rw(record);
+  const std::vector<std::string> names{std::istream_iterator<std::string>(hw), {}};
+  const std::vector<std::string> words{std::istream_iterator<std::string>(rw), {}};
+  ASSERT_EQ(words.size(), names.size()) << header << "\n" << record;
+  for (const char* column : {"Icalc", "Iobs"}) {
+    const auto k = static_cast<std::size_t>(std::find(names.begin(), names.end(), column) - names.begin());
+    ASSERT_LT(k, words.size()) << column;
+    EXPECT_NEAR(std::stod(words[k]), 1.2e10, 1e4) << column << "\n" << record;
   }
 }
 

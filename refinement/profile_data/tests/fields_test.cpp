@@ -214,14 +214,18 @@ TEST_F(Fields_Test, LaboratoryExports) {
       {{2, "1.5406"}, {3, "30.0"}, {5, "0.02"}, {6, "7"}, {8, "30.000"}, {8, "3922.000"}, {9, "3472.000"}});
   Expect_Columns(13, ".udf", Udf_File, {{2, "1.54060"}, {3, "10.0000"}, {3, "10.1800"}, {4, "0.020"}});
   // The counts of the scan are separated by commas: a decimal comma there
-  // is a value too many, refused at the scan's end.
+  // is a value too many, refused naming its line where the commas of the
+  // scan's columns show it, else at the scan's end.
   std::vector<std::string> in_scan = fixture::field_table::Not_Numbers;
   in_scan.erase(in_scan.begin());
   Expect_Columns(13, ".udf", Udf_File, {{6, "6749"}, {6, "2018"}, {7, "793"}}, in_scan);
   std::string comma = Udf_File, message;
   comma.replace(comma.find("2415"), 4, "24,5");
   EXPECT_EQ(Read(13, ".udf", comma, message), "");
-  EXPECT_NE(message.find("d1.udf, line 7: the scan holds more than the 10 counts"), std::string::npos)
+  EXPECT_NE(
+      message.find("d1.udf, line 6: the scan holds 11 counts where the range 10 to 10.18 (DataAngleRange, "
+                   "line 3) by the step 0.02 (ScanStepSize, line 4) gives 10"),
+      std::string::npos)
       << message;
   Expect_Columns(13, ".xrdml", Xrdml_File,
                  {{2, "20.000"}, {3, "20.080"}, {4, "6112"}, {4, "7501"}, {4, "4300"}});

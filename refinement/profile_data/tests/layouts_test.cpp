@@ -320,6 +320,12 @@ TEST_F(Layouts_Test, EdgesOfTheLayoutRules) {
          EXPECT_EQ(Npts(1), 3);
          EXPECT_EQ(y(3), 7.0f);
        }},
+      {"Multi-bank: a blank line of the heading holds no comment", 14, ".dat",
+       "title\n\nfac_y 2\nBANK 1\n100 1 0.1\n110 3 0.1\n",
+       [&] {
+         EXPECT_EQ(Npts(1), 2);
+         EXPECT_EQ(y(2), 6.0f);
+       }},
       {"UDF: 20 points read 8, 8 and 4", 13, ".udf",
        "DataAngleRange,1.0,20.0,/\nScanStepSize,1.0,/\nRawScan\n"
        "       1,       2,       3,       4,       5,       6,       7,       8\n"
@@ -447,7 +453,7 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
       {"layout 14 a bad field", 14, ".dat", 100, "title\nBANK 1\n1 2 3\n1 2 z\n",
        " Error reading a profile DATA", "d1.dat  line: 4"},
       {"layout 14 RALF bin of no width", 14, ".dat", 100, "title\nBANK 1 RALF\n10 1 1\n10 1 1\n20 1 1\n",
-       "RALF bank have the same", "d1.dat"},
+       "line 4: the time of flight 10 (field 1) is not past the 10 of line 3", "d1.dat  line: 4"},
       {"UXD past MaxPOINT", 9, ".uxd", 10, "_STEPCOUNT=30\n", " Too many points", "30 points"},
       {"UXD a 300,000-character line", 9, ".uxd", 100, "_STEPSIZE=1\n_COUNTS\n" + long_line + "\n",
        "longer than 132 characters", "d1.uxd  line: 3"},
@@ -535,6 +541,54 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
        "d1.udf  line: 2"},
       {"JCP end of file", 13, ".jcp", 100, "## TITLE= x\n", "JCP-DATA file: end of file!", "d1.jcp  line: 2"},
       {"PANalytical spelling not listed", 13, ".cSV", 100, "x\n", "names no PANalytical format", "d1.cSV"},
+      // A range's values named where they stand, and the count of points it
+      // gives where the file holds another.
+      {"layout 0 a range in the other order", 0, ".dat", 100, "3 1 1\n1 2 3\n",
+       "d1.dat, line 1: the range 3 to 1 by the step 1 makes no grid: its end 1 is not past its start 3",
+       "d1.dat  line: 1"},
+      {"layout 0 ends before the points of its range", 0, ".dat", 100, "1e-38 1 3\n1 2\n",
+       "d1.dat, line 1: the range 1E-38 to 3 by the step 1 holds 4 points", "d1.dat  line: 3"},
+      {"UDF a keyword given twice", 13, ".udf", 100,
+       "LabdaAlpha1,1.5,/\nLabdaAlpha1,1.5,/\nDataAngleRange,1,3,/\nScanStepSize,1,/\nRawScan\n1,2,3/\n",
+       "d1.udf, line 2: LabdaAlpha1 stands twice (line 1 gives it already)", "d1.udf  line: 2"},
+      {"UDF a range in the other order", 13, ".udf", 100,
+       "DataAngleRange,3,1,/\nScanStepSize,1,/\nRawScan\n1,2,3/\n",
+       "d1.udf, line 1: the range 3 to 1 by the step 1 (line 2) makes no grid: its end 1 is not past its start 3",
+       "d1.udf  line: 1"},
+      {"UDF a step below what a real resolves", 13, ".udf", 100,
+       "DataAngleRange,10,20,/\nScanStepSize,1e-38,/\nRawScan\n1,2/\n",
+       "its step 1E-38 is below what a real resolves at 20", "d1.udf  line: 2"},
+      {"UDF a count written with a decimal comma", 13, ".udf", 100,
+       "DataAngleRange,1,9,/\nScanStepSize,1,/\nRawScan\n   1,   2,   3,\n   4,  5,5,   6,\n   7,   8,   9/\n",
+       "d1.udf, line 5: the line holds 4 counts where the lines of the scan hold 3", "d1.udf  line: 5"},
+      {"UDF no counts after RawScan", 13, ".udf", 100, "DataAngleRange,1,4,/\nScanStepSize,1,/\nRawScan\n",
+       "d1.udf, line 4: the file ends after RawScan", "d1.udf  line: 4"},
+      {"UDF a scan short of its range", 13, ".udf", 100,
+       "DataAngleRange,1,4,/\nScanStepSize,1,/\nRawScan\n1,2,3/\n",
+       "the scan holds 3 counts where the range 1 to 4 (DataAngleRange, line 1) by the step 1 (ScanStepSize, "
+       "line 2) gives 4",
+       "d1.udf  line: 4"},
+      {"JCP a label given twice", 13, ".jcp", 100, "## FIRSTX= 1\n## FIRSTX= 2\n",
+       "d1.jcp, line 2: ## FIRSTX stands twice (line 1 gives it already)", "d1.jcp  line: 2"},
+      {"JCP a row given twice", 13, ".jcp", 100,
+       "## FIRSTX= 1\n## LASTX= 4\n## DELTAX= 1\n## NPOINTS= 4\n## XYDATA= X++<Y..Y>\n1 5 6\n1 5 6\n3 7 8\n## END=\n",
+       "the row begins at x 1 where its first point stands at 3 (a step past the row of line 6): the row given "
+       "twice?",
+       "d1.jcp  line: 7"},
+      {"JCP a first row elsewhere than FIRSTX", 13, ".jcp", 100,
+       "## FIRSTX= 1e-38\n## LASTX= 2\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n1 5 6\n## END=\n",
+       "the row begins at x 1 where its first point stands at 1E-38 (FIRSTX, line 1)", "d1.jcp  line: 6"},
+      {"JCP a row after the points", 13, ".jcp", 100,
+       "## FIRSTX= 1\n## LASTX= 2\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n1 5 6\n3 7 8\n## END=\n",
+       "d1.jcp, line 7: a row after the 2 points of NPOINTS", "d1.jcp  line: 7"},
+      {"layout 14 a point given twice", 14, ".dat", 100, "title\nBANK 1\n100 1 0.1\n100 1 0.1\n130 1 0.1\n",
+       "d1.dat, line 4: the time of flight 100 (field 1) is not past the 100 of line 3", "d1.dat  line: 4"},
+      {"layout 14 a time of flight of 1e-38", 14, ".dat", 100, "title\nBANK 1\n1e-38 1 0.1\n110 1 0.1\n",
+       "d1.dat, line 3: the time of flight 1E-38 (field 1) is not above 0", "d1.dat  line: 3"},
+      {"layout 14 fac_y given twice", 14, ".dat", 100, "title\nfac_y 2\nfac_y 3\nBANK 1\n",
+       "d1.dat, line 3: fac_y stands twice (line 2 gives it already)", "d1.dat  line: 3"},
+      {"layout 14 a comment line given twice", 14, ".dat", 100, "title\n# c\n# c\nBANK 1\n",
+       "line 3: the line repeats line 2", "d1.dat  line: 3"},
   };
   for (const Hostile_Case& c : cases) {
     SCOPED_TRACE(c.what);
