@@ -25,6 +25,9 @@ namespace vdl::structure_io {
 
 namespace {
 
+// The largest occupancy a CIF may give an atom's site.
+constexpr float Largest_Occupancy = 10.0f;
+
 constexpr float Eight_Pi2 = 78.95683f;
 constexpr std::string_view Mess_Atoms = " Error reading atoms";
 constexpr std::string_view Mess_No_Symmetry = " => No Space Group/No Symmetry information in this file ";
@@ -435,11 +438,13 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name
     // occupancy written inapplicable (".") is the full site, as one left
     // out.
     a.Occ = 1.0f;
-    // An occupancy is the fraction of the site the atom fills.
+    // An occupancy is the fraction of the site the atom fills; a refined one
+    // may pass 1 (a heavier atom than the one named, or a site's multiplicity
+    // taken otherwise), but one past Largest_Occupancy fills no site.
     if (c_occ >= 0 && !(token(c_occ).text == "." && !token(c_occ).quoted) &&
         !Bounded_Number_Of(
             token(c_occ), "_atom_site_occupancy", atom, file_name,
-            [](float x) { return x >= 0.0f && x <= 1.001f; }, "no occupancy (from 0 to 1)", a.Occ,
+            [](float x) { return x >= 0.0f && x <= Largest_Occupancy; }, "no occupancy (from 0 to 10)", a.Occ,
             a.Occ_Sigma, why))
       return false;
     float v = 0.0f, s = 0.0f;

@@ -614,7 +614,7 @@ TEST(CifStructure, ChargesFromTypeSymbolsAndOxidationNumbers) {
       {atoms + types + "O2- 12\n", "the value 12 of _atom_type_oxidation_number (type O2-) is no oxidation"},
       {"loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
        "_atom_site_occupancy\nTi1 0 0 0 1\nO1 0.3 0.3 0 99999999999\n",
-       "x.cif, line 16: the value 99999999999 of _atom_site_occupancy (atom O1) is no occupancy (from 0 to 1)"},
+       "x.cif, line 16: the value 99999999999 of _atom_site_occupancy (atom O1) is no occupancy (from 0 to 10)"},
   };
   for (const auto& b : bounded) {
     Read_File("x.cif", Block("q", Other_Angles + "_symmetry_space_group_name_H-M 'P 1'\n", b.text));
