@@ -117,7 +117,7 @@ void Store_Phase_Rows(int32_t pattern, int32_t phase, const std::vector<const Re
     const float sigma = r.sigma;  // positive: refused as read otherwise
     Arr.SIGM(n, pattern) = sigma;
     Arr.IHKL(n, pattern) = r.ivk;
-    Arr.Code_ph(n, pattern) = static_cast<int8_t>(phase);
+    Arr.Code_ph(n, pattern) = static_cast<int8_t>(phase - 1);
     Arr.extraSXinfo(n, pattern) = std::string();
     int32_t icod = 1;
     const vdl::reflections::Hkl_I hkl{r.h, r.k, r.l};

@@ -175,7 +175,7 @@ void Assign_Laue_Observations(int32_t pattern) {
     const bool magnetic = detail::Magnetic_Group_Phase(Phase(q));
     for (int32_t r = last; r >= first; --r) {
       Laue_KR(r, pattern) = 0;
-      if (Arr.IHKL(r, pattern) != 0 || Arr.Code_ph(r, pattern) != q) continue;
+      if (Arr.IHKL(r, pattern) != 0 || Arr.Code_ph(r, pattern) + 1 != q) continue;
       const int32_t v = std::abs(Arr.IREFS(r, pattern));
       const vdl::reflections::Hkl_I h{(v / 65536) % 256 - 128, (v / 256) % 256 - 128, v % 256 - 128};
       const float lambda = Arr.REFS(r, 5, pattern), s = Arr.REFS(r, 4, pattern);

@@ -25,6 +25,7 @@
 #include "vdl/reflections/generation.hpp"
 #include "vdl/reflections/magnetic_reflections.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/reflections/state.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/tof_profiles/tof.hpp"
 
@@ -902,6 +903,9 @@ void Generation_Group(int32_t pattern, Phase_Control& ph, vdl::symmetry::Space_G
   }
 }
 
+// The records of the first room of candidate reflections.
+constexpr std::size_t First_Candidate_Room = 16384;
+
 // The candidate reflections of phase up to smax (from smin), their count
 // returned.
 int32_t Candidate_Reflections(const Phase_Control& ph, const vdl::symmetry::Space_Group& local, float smin,
@@ -1033,9 +1037,29 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
 
   vdl::symmetry::Space_Group local;
   Generation_Group(pattern, ph, local);
-  std::vector<vdl::reflections::Reflection_Basic> list(
-      static_cast<std::size_t>(std::max(2 * max_refl, 1000)));
-  int32_t count = Candidate_Reflections(ph, local, range.Smin, range.Smax, list);
+  // The candidates of a phase without propagation vectors go first into a
+  // room far smaller than the largest list (every record of a room is
+  // written, megabytes for the largest): a count below the room's size is
+  // the whole list. A room too small is given up, the error state it set
+  // put back, for one of the largest size.
+  const std::size_t room = static_cast<std::size_t>(std::max(2 * max_refl, 1000));
+  std::vector<vdl::reflections::Reflection_Basic> list;
+  int32_t count = 0;
+  if (!ph.Shubnikov_Phase && ph.Nvk == 0 && room > First_Candidate_Room) {
+    const bool err = vdl::reflections::Err_Reflections;
+    const std::string mess = vdl::reflections::Err_Reflections_Mess;
+    list.resize(First_Candidate_Room);
+    count = Candidate_Reflections(ph, local, range.Smin, range.Smax, list);
+    if (static_cast<std::size_t>(count) >= First_Candidate_Room) {
+      vdl::reflections::Err_Reflections = err;
+      vdl::reflections::Err_Reflections_Mess = mess;
+      list.clear();
+    }
+  }
+  if (list.empty()) {
+    list.resize(room);
+    count = Candidate_Reflections(ph, local, range.Smin, range.Smax, list);
+  }
   List_Generation(pattern, phase, count, range);
   if (pattern <= Max_Patterns && phase <= Max_Phases)
     Limits_Made[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)] = {range.Smin,

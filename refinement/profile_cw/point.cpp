@@ -139,6 +139,40 @@ void File_Background_Derivatives(int32_t i, int32_t ip, float x_i) {
   Add_Slot(Pat_Bck_D, ip, slope);
 }
 
+// A row of zeros that grows keeping what it holds, mapped fresh from the
+// system: a room far larger than a pass fills touches only the pages the
+// pass writes.
+template <typename T>
+struct Zero_Room {
+  Zero_Room() = default;
+  ~Zero_Room() { Release(); }
+  Zero_Room(const Zero_Room&) = delete;
+  Zero_Room& operator=(const Zero_Room&) = delete;
+  // At least n elements, the new ones zeros.
+  void resize(std::size_t n) {
+    if (n <= count) return;
+    T* const grown = static_cast<T*>(Map_Zeros(n * sizeof(T)));
+    if (count > 0) std::copy(data_, data_ + count, grown);
+    Release();
+    data_ = grown;
+    count = n;
+  }
+  std::size_t size() const { return count; }
+  T* data() { return data_; }
+  T* begin() { return data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+
+ private:
+  void Release() noexcept {
+    if (data_ != nullptr) Unmap_Zeros(data_, count * sizeof(T));
+    data_ = nullptr;
+    count = 0;
+  }
+  T* data_ = nullptr;
+  std::size_t count = 0;
+};
+
 // The points' terms of the normal equations kept during a pattern pass and
 // added in point order by Flush_Deferred: the sums of every element are
 // formed in the same order as point by point, while the columns of RJAC
@@ -149,10 +183,10 @@ struct Deferred_Terms {
   int32_t npar = 0, n = 0;
   // Point t: DERIV at d[t npar ..], its weighted terms at e[t npar ..], its
   // residual at r[t], and whether all of them are finite.
-  std::vector<float> d, e, r;
-  std::vector<uint8_t> finite;
-  std::vector<uint8_t> used;  // point t reached the normal equations
-  bool discard = false;       // a point computed again for its state only adds nothing
+  Zero_Room<float> d, e, r;
+  Zero_Room<uint8_t> finite;
+  Zero_Room<uint8_t> used;  // point t reached the normal equations
+  bool discard = false;     // a point computed again for its state only adds nothing
 };
 Deferred_Terms Deferred;
 

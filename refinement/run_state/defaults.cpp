@@ -74,8 +74,6 @@ void Clear_Array(Run_Array<T>& a, std::string_view name) {
     for (std::string& s : a) s.clear();
   } else if constexpr (std::is_same_v<T, Wght_Record>) {
     return;
-  } else if constexpr (std::is_same_v<T, int8_t>) {
-    std::fill(a.begin(), a.end(), int8_t{1});
   } else {
     if (name == "SPEC_REF") return;
     Zero_Elements(a);

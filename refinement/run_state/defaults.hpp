@@ -20,7 +20,7 @@ void Init_Pcr_Defaults();
 // Clears every parameter value, code and number (patterns, atoms, phases),
 // then puts the starting profile of phase 1 in pattern 1 (scale 0.001,
 // U 0.004133, V -0.007618, W 0.006255, X 0.018961), clears the allocated
-// run arrays (NAMPAR and extraSXinfo blank, Code_ph 1, SPEC_REF and WGHT
+// run arrays (NAMPAR and extraSXinfo blank, Code_ph phase 1, SPEC_REF and WGHT
 // untouched, the others 0) and blanks the text tables.
 void Clear_Parameter_State();
 

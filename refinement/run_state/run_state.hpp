@@ -195,7 +195,7 @@ void Clear_Mapped_Zeros(void* at, std::size_t bytes) noexcept;
 // by the dimension file are far larger than most runs use, and only the
 // pages a run writes are then ever touched, at allocation and at every
 // clearing alike.
-inline constexpr std::size_t Mapped_Run_Array_Bytes = std::size_t{1} << 20;
+inline constexpr std::size_t Mapped_Run_Array_Bytes = std::size_t{1} << 16;
 
 // The release of a run array's elements: mapped zeros of mapped_bytes, or
 // else an array of new[].
@@ -309,7 +309,9 @@ struct Refinement_Arrays {
   Run_Array<int32_t> MLT;
   Run_Array<int32_t> ICOD;
   Run_Array<int32_t> IHKL;
-  Run_Array<int8_t> Code_ph;  // MaxREFLX x 80
+  // MaxREFLX x 80: a Laue row's phase code less 1, so that its clearing to
+  // phase 1 writes nothing.
+  Run_Array<int8_t> Code_ph;
   Run_Array<float> FF;
   Run_Array<float> FHASEN;  // phase number of the entry
   Run_Array<float> HALFL;

@@ -112,7 +112,7 @@ TEST_F(Laue_Run, RowRules) {
   EXPECT_FLOAT_EQ(Arr.SIGM(top, 1), 4.0f);
   EXPECT_EQ(Arr.ICOD(top, 1), 1);
   EXPECT_EQ(Arr.ICOD(top - 1, 1), 1);
-  EXPECT_EQ(Arr.Code_ph(top, 1), 1);
+  EXPECT_EQ(Arr.Code_ph(top, 1) + 1, 1);
   EXPECT_FLOAT_EQ(Arr.REFS(top - 1, 4, 1), 0.5f / 1.2f);
   EXPECT_FLOAT_EQ(Arr.BETI(top, 1), 10.0f);
   // A second phase of the pattern finds the files read and gets no rows.
@@ -150,7 +150,7 @@ TEST_F(Laue_Run, MultiphaseCodesChooseThePhase) {
   Laue_Rows(2, 1, first, last);
   ASSERT_EQ(first, last);
   EXPECT_FLOAT_EQ(Arr.FOBS(first, 1), 200.0f);
-  EXPECT_EQ(Arr.Code_ph(first, 1), 2);
+  EXPECT_EQ(Arr.Code_ph(first, 1) + 1, 2);
   EXPECT_EQ(Arr.IREFS(first, 1) >> 27, 2);
 
   write("  1 1 1  300.0 5.0  0 1.3 0 10.0 1.1 0 0 3");

@@ -197,7 +197,7 @@ TEST_F(Defaults, RunArraysClearedWhereAllocated) {
   EXPECT_FALSE(qd::Arr.VL_Ch(1));
   EXPECT_EQ(qd::Arr.Mhv(3, 30), std::complex<float>{});
   EXPECT_EQ(qd::Arr.IWW(40, 2), 0);
-  EXPECT_TRUE(std::all_of(qd::Arr.Code_ph.begin(), qd::Arr.Code_ph.end(), [](int8_t c) { return c == 1; }));
+  EXPECT_TRUE(std::all_of(qd::Arr.Code_ph.begin(), qd::Arr.Code_ph.end(), [](int8_t c) { return c == 0; }));
   EXPECT_EQ(qd::Arr.Code_ph.Size, 30u * 80u);
   EXPECT_TRUE(qd::Arr.SPEC_REF(1, 1));       // not touched
   EXPECT_TRUE(qd::Arr.WGHT(2).Wght_Refine);  // not touched
