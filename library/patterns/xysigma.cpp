@@ -272,6 +272,28 @@ void Put_On_Grid(Diffraction_Pattern& pattern, const Inter_Line& inter, std::int
   }
 }
 
+// The points' x, read rising, rise still after the multiplier and the
+// grid of the INTER line, over two points at least: one that leaves them no
+// room between them (a multiplier or a step below what a real resolves
+// there) is refused, naming the INTER line.
+bool Still_Rising(std::int32_t unit, const Diffraction_Pattern& pattern, const Inter_Line& inter,
+                  std::int32_t m) {
+  const auto rising = [&pattern] {
+    for (std::size_t k = 1; k < static_cast<std::size_t>(pattern.n_points); ++k)
+      if (!(pattern.x[k] > pattern.x[k - 1])) return false;
+    return true;
+  };
+  if (inter.line > 0 && m > 1 && (pattern.n_points < 2 || !rising())) {
+    Refuse_Range(unit, "", pattern.x_min, pattern.step, pattern.x_max,
+                 "that the INTER line's x multiplier " + records::Shortest_Holding_Text(inter.mult_x, 6) +
+                     " and step " + records::Shortest_Holding_Text(inter.step_in, 6) +
+                     " make leaves no two points whose x rise",
+                 inter.line);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool pdf_file, std::string* header,
@@ -411,23 +433,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   if (sum_var < 1.0e-6f) Set_Count_Variances(pattern, mm);
 
   Put_On_Grid(pattern, inter, m, room);
-  // The points' x, read rising, rise still after the multiplier and the
-  // grid of the INTER line, over two points at least: one that leaves them
-  // no room between them (a multiplier or a step below what a real
-  // resolves there) is refused.
-  const auto rising = [&pattern] {
-    for (std::size_t k = 1; k < static_cast<std::size_t>(pattern.n_points); ++k)
-      if (!(pattern.x[k] > pattern.x[k - 1])) return false;
-    return true;
-  };
-  if (inter.line > 0 && m > 1 && (pattern.n_points < 2 || !rising())) {
-    Refuse_Range(unit, "", pattern.x_min, pattern.step, pattern.x_max,
-                 "that the INTER line's x multiplier " + records::Shortest_Holding_Text(inter.mult_x, 6) +
-                     " and step " + records::Shortest_Holding_Text(inter.step_in, 6) +
-                     " make leaves no two points whose x rise",
-                 inter.line);
-    return;
-  }
+  if (!Still_Rising(unit, pattern, inter, m)) return;
   Finish_Read(pattern);
 }
 

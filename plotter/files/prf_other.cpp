@@ -237,6 +237,35 @@ std::string Pair_File_Path(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// A point of a pair-distribution file that reads but cannot stand: a
+// negative sigma (the root of a variance gives no weight below 0), or the r
+// of the point before (a point given twice); the message names it.
+bool Pair_Point_Fault(const pr::Plot_Profile& p, int read, const std::string& point, std::size_t line_number,
+                      std::string& message) {
+  const auto u = static_cast<std::size_t>(read);
+  if (p.sigma[u] < 0.0f) {
+    std::istringstream words(point);
+    std::string word;
+    for (int k = 0; k < 3; ++k) words >> word;
+    message = At_Line("ERROR: point " + std::to_string(read + 1) + ": field 3, Sigma(Gobs), '" + word +
+                          "', is below 0 (a sigma is no negative number)",
+                      line_number);
+    return true;
+  }
+  if (read > 0 && p.x[u] == p.x[u - 1]) {
+    message = At_Line("ERROR: the point's r, " +
+                          vdl::strings::Word_At(vdl::Trimmed(point, vdl::Trim::Leading), 1) +
+                          ", is the r of line " + std::to_string(line_number - 1) + " (a point given twice)",
+                      line_number);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profile& p,
                             pr::Plot_Profile_File& f, std::string& message) {
   std::vector<std::string> names;
@@ -297,23 +326,7 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
       message = At_Line("ERROR: a blank line stands among the points; a blank line only ends them", blank);
       return false;
     }
-    // A sigma is the root of a variance: a negative one gives no weight.
-    if (p.sigma[u] < 0.0f) {
-      std::istringstream words(point);
-      std::string word;
-      for (int k = 0; k < 3; ++k) words >> word;
-      message = At_Line("ERROR: point " + std::to_string(read + 1) + ": field 3, Sigma(Gobs), '" + word +
-                            "', is below 0 (a sigma is no negative number)",
-                        c.Line_Number());
-      return false;
-    }
-    if (read > 0 && p.x[u] == p.x[u - 1]) {
-      message = At_Line(
-          "ERROR: the point's r, " + vdl::strings::Word_At(vdl::Trimmed(point, vdl::Trim::Leading), 1) +
-              ", is the r of line " + std::to_string(c.Line_Number() - 1) + " (a point given twice)",
-          c.Line_Number());
-      return false;
-    }
+    if (Pair_Point_Fault(p, read, point, c.Line_Number(), message)) return false;
   }
   if (read == npts)
     for (std::size_t k = c.next; k < c.lines.size(); ++k) {

@@ -148,6 +148,33 @@ std::string Four_Digits(float v) {
   return std::to_string(n);  // more digits than the field holds
 }
 
+// The background points, each x above the one before (they bound the fit's
+// range and are joined in order); else the message names the line.
+bool Read_Background_Points(Reader& r, en::Profile_Fit_State& f, std::vector<en::Point>& points,
+                            std::string& message) {
+  std::size_t point_line = 0;  // the line of the background point read last
+  std::string point_x;         // its x as written
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!r.Values({points[i].x, points[i].y, f.bac_flag[i]}, "the background parameter")) {
+      message = r.Failed(" => Error at reading background parameter: " + r.Trailed());
+      return false;
+    }
+    // The background points bound the fit's range and are joined in
+    // order: their x rise.
+    const std::string x_text = vdl::strings::Word_At(r.line, 1);
+    if (i > 0 && !(points[i].x > points[i - 1].x)) {
+      message = " => Error at reading background parameter: " + r.Trailed() + "\n" +
+                vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+                    r.file, static_cast<std::int32_t>(r.next), r.line, 1,
+                    "the background point's x, " + x_text + ", is not above the x of line " +
+                        std::to_string(point_line) + ", " + point_x + ": the points' x must rise"));
+      return false;
+    }
+    point_line = r.next, point_x = x_text;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Read_Pik_File(const std::string& file_name, std::string& message) {
@@ -224,26 +251,7 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
       return false;
     }
   std::vector<en::Point> points(static_cast<std::size_t>(nbac));
-  std::size_t point_line = 0;  // the line of the background point read last
-  std::string point_x;         // its x as written
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (!r.Values({points[i].x, points[i].y, f.bac_flag[i]}, "the background parameter")) {
-      message = r.Failed(" => Error at reading background parameter: " + r.Trailed());
-      return false;
-    }
-    // The background points bound the fit's range and are joined in
-    // order: their x rise.
-    const std::string x_text = vdl::strings::Word_At(r.line, 1);
-    if (i > 0 && !(points[i].x > points[i - 1].x)) {
-      message = " => Error at reading background parameter: " + r.Trailed() + "\n" +
-                vdl::strings::Joined_Lines(vdl::strings::Field_Message(
-                    r.file, static_cast<std::int32_t>(r.next), r.line, 1,
-                    "the background point's x, " + x_text + ", is not above the x of line " +
-                        std::to_string(point_line) + ", " + point_x + ": the points' x must rise"));
-      return false;
-    }
-    point_line = r.next, point_x = x_text;
-  }
+  if (!Read_Background_Points(r, f, points, message)) return false;
   s.background_points = points;
   if (!points.empty()) {
     f.line1.x = std::min(f.line1.x, points.front().x);
