@@ -123,7 +123,27 @@ bool Read_Free(std::string_view text, std::initializer_list<records::Target> tar
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
       text, std::span<const records::Target>(targets.begin(), targets.size()));
   Last_Free_Refusal = Free_Refusal{};
-  if (r.status == records::Ok && !vdl::strings::Extra_After_Comma(text, r)) return true;
+  if (r.status == records::Ok && !vdl::strings::Extra_After_Comma(text, r)) {
+    // A real not zero below the smallest a data line may give, as the
+    // checked lines refuse it.
+    std::size_t field = 0, at = 0;
+    for (const records::Target& t : targets) {
+      at = text.find_first_not_of(" \t,", at);
+      if (at == std::string_view::npos) break;
+      const std::size_t end = std::min(text.find_first_of(" \t,", at), text.size());
+      ++field;
+      const auto* f = std::get_if<float*>(&t.where);
+      if (f && **f != 0.0f && std::abs(**f) < vdl::strings::FindFMT_Smallest_Real) {
+        Last_Free_Refusal = {vdl::strings::FindFMT_Line,
+                             "field " + std::to_string(field) + ", '" +
+                                 std::string(text.substr(at, end - at)) +
+                                 "', is too small a number to give results (below 5.4E-20)"};
+        return false;
+      }
+      at = end;
+    }
+    return true;
+  }
   // A value that does not read as written, for the message of the line.
   if (r.bad > 0) {
     Last_Free_Refusal = {vdl::strings::FindFMT_Line,
@@ -315,6 +335,15 @@ void Ask_Data_File() {
   Split_Data_File_Name(answer, name, Pcr_Pat(1).Data_Ext);
 }
 
+// False, with the reader's error naming its field, for a job type of the
+// pattern line just read beyond -4 to 4.
+bool Job_Type_Ok(const Pcr_Pattern& p) {
+  if (std::abs(p.JOBTYP) <= 4) return true;
+  Reader_Error(100, " The job type (Job, field 1 of the line), " + std::to_string(p.JOBTYP) +
+                        ", must be a number from -4 to 4");
+  return false;
+}
+
 // The global header lines.
 bool Read_Global_Header() {
   std::int32_t opt = 0, aut = 0;
@@ -324,7 +353,8 @@ bool Read_Global_Header() {
     std::int32_t nph = 0;
     if (!Read_Data(std::string(19, 'i'),
                    {p.JOBTYP, p.NPROF, nph, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, Pcr.IDUM, p.IWGT, p.ILOR,
-                    Pcr.IASG, p.IRESO, p.ISTEP, Pcr.NRELL, Pcr.ICRYG, p.IXUNIT, p.ICORR, opt, aut}))
+                    Pcr.IASG, p.IRESO, p.ISTEP, Pcr.NRELL, Pcr.ICRYG, p.IXUNIT, p.ICORR, opt, aut}) ||
+        !Job_Type_Ok(p))
       return false;
     Pcr.NPHASE = nph;
   } else {
@@ -335,7 +365,8 @@ bool Read_Global_Header() {
       Pcr_Pattern& p = Pcr_Pat(ip);
       std::int32_t int_flag = 0;
       if (!Read_Data(std::string(14, 'i'), {p.JOBTYP, p.NPROF, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, p.IWGT,
-                                            p.ILOR, p.IRESO, p.ISTEP, p.IXUNIT, p.ICORR, p.Anm, int_flag}))
+                                            p.ILOR, p.IRESO, p.ISTEP, p.IXUNIT, p.ICORR, p.Anm, int_flag}) ||
+          !Job_Type_Ok(p))
         return false;
       p.Int_Flag = int_flag != 0;
     }
