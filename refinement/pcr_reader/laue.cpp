@@ -55,6 +55,7 @@ bool Read_File_Names(std::int32_t ip) {
                    " Laue_Sets = " + std::to_string(p.N_Sets) + ", names read: " + std::to_string(k));
       return false;
     }
+    if (!Blanks_Are_Plain(line)) return false;
     if (!Fits_Text(
             line, 80,
             "name of Laue reflections file " + std::to_string(k + 1) + " of pattern " + std::to_string(ip)))
@@ -82,6 +83,7 @@ bool Read_Histogram_File(std::int32_t ip) {
     }
     const std::size_t at = line.find("W_HISTOGRAM");
     if (at == std::string::npos) continue;
+    if (!Blanks_Are_Plain(line)) return false;
     p.Histogram_File = std::string(vdl::Used(Left_Adjusted(line.substr(at + 11))));
     break;
   }

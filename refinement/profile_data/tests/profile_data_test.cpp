@@ -176,12 +176,14 @@ TEST_F(Profile_Data_Test, XYSigmaPointGivenTwiceIsRefusedNamingBothLines) {
     qd::Pcr_Pat(1).INSTR = 10;
     const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
     const std::string twice = std::to_string(lines.size()), first = std::to_string(lines.size() - 1);
-    EXPECT_NE(screen.find("d1.dat, line " + twice +
-                          ": the x of the point does not increase past the x of the "
-                          "point of line " +
-                          first),
+    // Both lines named, the x's field and the two x's as read.
+    const std::size_t said = screen.find("d1.dat, line " + twice + ": the x of the point (field 1), ");
+    ASSERT_NE(said, std::string::npos) << screen;
+    const std::string rest = screen.substr(said, screen.find('\n', said) - said);
+    EXPECT_NE(rest.find(", does not increase past the x of the point of line " + first + ", "),
               std::string::npos)
-        << screen;
+        << rest;
+    EXPECT_NE(rest.find(" (a line given twice?)"), std::string::npos) << rest;
     EXPECT_NE(screen.find("d1.dat  line: " + twice), std::string::npos) << screen;
     records::Close_All();
   }
