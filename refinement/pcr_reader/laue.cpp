@@ -110,8 +110,24 @@ bool Read_Spectrum(std::int32_t ip) {
   p.Lambda_min = p.Lambda_max = 0.0f;
   const std::int32_t n = p.Inc_Spect;
   if (n == 0) return true;
-  if (n == 1)
-    return Read_Data("fff", {p.Lambda_min, p.Lambda_max, p.Lambda_norm}) && Read_Six_Lines(ip, 41, 10);
+  if (n == 1) {
+    if (!Read_Data("fff", {p.Lambda_min, p.Lambda_max, p.Lambda_norm})) return false;
+    // The Chebyshev terms are taken over the band: its bounds ascend and
+    // its normalisation lies within them.
+    if (!(p.Lambda_max > p.Lambda_min) || p.Lambda_norm < p.Lambda_min || p.Lambda_norm > p.Lambda_max) {
+      const bool bounds = !(p.Lambda_max > p.Lambda_min);
+      Reader_Error(100, bounds
+                            ? " Lambda_max (field 2), " + records::Shortest_Holding_Text(p.Lambda_max, 6) +
+                                  ", is not past Lambda_min (field 1), " +
+                                  records::Shortest_Holding_Text(p.Lambda_min, 6) + " -> Pattern#" +
+                                  Pattern_Number(ip)
+                            : " Lambda_norm (field 3), " + records::Shortest_Holding_Text(p.Lambda_norm, 6) +
+                                  ", lies outside Lambda_min to Lambda_max (fields 1 and 2) -> Pattern#" +
+                                  Pattern_Number(ip));
+      return false;
+    }
+    return Read_Six_Lines(ip, 41, 10);
+  }
   if (n == 2) return Read_Histogram_File(ip);
   if (n > Max_Histogram_Points) {
     Reader_Error(100, " Too many points of the incident-spectrum histogram (" + std::to_string(n) +

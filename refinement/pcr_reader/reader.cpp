@@ -119,9 +119,8 @@ bool Read_Data(std::string_view mask, std::initializer_list<records::Target> tar
 
 Free_Refusal Last_Free_Refusal;
 
-bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets) {
-  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
-      text, std::span<const records::Target>(targets.begin(), targets.size()));
+bool Read_Free(std::string_view text, std::span<const records::Target> targets) {
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
   Last_Free_Refusal = Free_Refusal{};
   if (r.status == records::Ok && !vdl::strings::Extra_After_Comma(text, r)) {
     // A real not zero below the smallest a data line may give, as the
@@ -302,7 +301,14 @@ bool Read_Header(Opening& o) {
     // A weight that is no number, or a number more than the patterns take
     // (a decimal comma), is refused: the default weight would hide it.
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(from6, t);
-    if (r.status == records::Ok && r.extra == 0) o.Weights = w;
+    if (r.status == records::Ok && r.extra == 0) {
+      // A weight below what a real resolves, as a free-read value.
+      if (!Read_Free(from6, t)) {
+        Reader_Error(100, " A weight of the W_PAT line cannot give results");
+        return false;
+      }
+      o.Weights = w;
+    }
     if (r.bad > 0 || (r.status == records::Ok && r.extra > 0)) {
       const std::vector<std::string> quoted = vdl::strings::Quoted_With_Caret(
           wline, static_cast<std::int32_t>(5 + (r.bad > 0 ? r.bad : r.extra)));

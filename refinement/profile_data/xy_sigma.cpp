@@ -3,7 +3,6 @@
 // scaling of X and Y, and interpolation to a constant step.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <span>
 #include <string>
@@ -237,23 +236,16 @@ bool Comma_Separated(const std::string& line) {
   return line.find(',') != std::string::npos && vdl::strings::Decimal_Comma_Word(line) == 0;
 }
 
-// The shortest text that reads back as the float.
-std::string Shortest(float v) {
-  std::array<char, 32> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), v).ptr;
-  return std::string(text.data(), end);
-}
-
 // The abscissae of a pattern increase: a point at or before the one before
 // it (the n-th, read from line last_line; a line given twice, lines out of
 // order) stops the run naming both lines.
 bool X_Increases(int32_t p, float x, int32_t n, int32_t last_line) {
   if (n == 0 || x > Arr.TXV(n, p)) return true;
   console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(fs::FindFMT_Line) +
-                             ": the x of the point (field 1), " + Shortest(x) +
+                             ": the x of the point (field 1), " + records::Shortest_Holding_Text(x, 6) +
                              ", does not increase past the x of the point of line " +
-                             std::to_string(last_line) + ", " + Shortest(Arr.TXV(n, p)) +
-                             " (a line given twice?)");
+                             std::to_string(last_line) + ", " +
+                             records::Shortest_Holding_Text(Arr.TXV(n, p), 6) + " (a line given twice?)");
   Stop_Reading(p, " The abscissae of the points do not increase ", fs::FindFMT_Line);
   return false;
 }
