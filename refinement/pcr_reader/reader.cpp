@@ -154,6 +154,16 @@ bool Read_Free(std::string_view text, std::span<const records::Target> targets) 
                          "'" + std::string(text.substr(at, end - at)) +
                              "' is written with a decimal comma (numbers are written "
                              "with a decimal point)"};
+  } else {
+    // The line ran out: the first value missing.
+    std::size_t words = 0;
+    for (std::size_t at = text.find_first_not_of(" \t,"); at != std::string_view::npos;
+         at = text.find_first_not_of(" \t,", std::min(text.find_first_of(" \t,", at), text.size())))
+      ++words;
+    Last_Free_Refusal = {vdl::strings::FindFMT_Line,
+                         "field " + std::to_string(words + 1) + " is missing: the line holds " +
+                             std::to_string(words) + " of the " + std::to_string(targets.size()) +
+                             " values it takes there"};
   }
   return false;
 }

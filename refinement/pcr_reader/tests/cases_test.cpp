@@ -436,6 +436,12 @@ TEST(ReaderCases, ARealBelowWhatARealResolvesIsRefusedNamingItsField) {
        {{25, 1, Command("MAGDOM -u,-v,w,0.0 : 1e-38 81.0")}},
        27,
        "field 1, '1E-38', is too small a number to give results (below 5.4E-20)"},
+      // Not a real below the range, but the same read's refusal: a chiral
+      // domain (its chirality past 0.001) takes four values.
+      {"a chiral domain's values cut short",
+       {{25, 1, Command("MAGDOM -u,-v,w,0.5 : 0.6 81.0")}},
+       27,
+       "field 3 is missing: the line holds 2 of the 4 values it takes there"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
