@@ -1,17 +1,12 @@
 // The free format: a range line (or a BANK line) and the intensities at a
 // constant step, read list-directed.
-#include <algorithm>
-#include <cmath>
 #include <span>
 #include <string>
 
 #include "platform/records/records.hpp"
-#include "qd/console/output.hpp"
 #include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "vdl/strings/findfmt.hpp"
-#include "vdl/strings/values.hpp"
 
 namespace qd::profile_data {
 
@@ -25,37 +20,6 @@ constexpr int32_t Max_Header_Attempts = 8;
 std::string Columns(const std::string& line, std::size_t from, std::size_t to) {
   if (line.size() < from) return std::string();
   return line.substr(from - 1, to - from + 1);
-}
-
-// The range line's start, step and end (its first three words, from
-// column 0 on) refused naming the one at fault and its field: a number not
-// zero below the smallest a data line may give, a step not above zero, an
-// end not past the start. True when the range gives points.
-bool Range_Fields_Ok(int32_t p, const std::string& line, const float (&v)[3], int32_t header_line) {
-  static constexpr const char* Names[3] = {"start", "step", "end"};
-  std::size_t at[3] = {0, 0, 0}, end[3] = {0, 0, 0};
-  std::size_t from = 0;
-  for (int k = 0; k < 3; ++k) {
-    from = std::min(line.find_first_not_of(" \t,", from), line.size());
-    at[k] = from;
-    from = end[k] = std::min(line.find_first_of(" \t,", from), line.size());
-  }
-  auto word = [&](int k) { return "'" + line.substr(at[k], end[k] - at[k]) + "'"; };
-  auto refuse = [&](int k, const std::string& what) {
-    const std::string text = "the " + std::string(Names[k]) + ", field " + std::to_string(k + 1) + ", " +
-                             word(k) + ", " + what;
-    for (const std::string& l :
-         vdl::strings::Field_Message(Data_File_Name(p), header_line, line, at[k] + 1, text))
-      console::Print_Message_Con(l);
-    Stop_Reading(p, " Invalid range of the data: " + text, header_line);
-    return false;
-  };
-  for (int k = 0; k < 3; ++k)
-    if (v[k] != 0.0f && std::abs(v[k]) < vdl::strings::FindFMT_Smallest_Real)
-      return refuse(k, "is too small a number to give results (below 5.4E-20)");
-  if (!(v[1] > 0.0f)) return refuse(1, "is not above zero");
-  if (!(v[2] > v[0])) return refuse(2, "is not past the start, " + word(0));
-  return true;
 }
 
 }  // namespace
@@ -113,7 +77,7 @@ Read_Status Read_Free_Format(int32_t p) {
       continue;
     }
     if (!Take_Tsamp(p, line, pat.TSAMP, header_line)) return Read_Status::Not_Supported;
-    if (!Range_Fields_Ok(p, line, {thmin, step, thmax}, header_line) ||
+    if (!Range_Line_Ok(p, line, {thmin, step, thmax}, header_line) ||
         !Check_Range(p, thmin, step, thmax, header_line))
       return Read_Status::Not_Supported;
     pat.Thmin = thmin;
