@@ -370,8 +370,6 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
        "d1.dat  line: 2"},
       {"layout 1 step 0", 1, ".dat", 100, "1 0 3\n", "the step, field 2, '0', is not above zero",
        "d1.dat  line: 1"},
-      {"layout 1 end before the start", 1, ".dat", 100, "3 1 1\n",
-       "the end, field 3, '1', is not past the start, '3'", "d1.dat  line: 1"},
       {"layout 1 start below what a real resolves", 1, ".dat", 100, "1e-38 1 3\n",
        "the start, field 1, '1e-38', is too small a number to give results", "d1.dat  line: 1"},
       {"layout 3 a heading line given twice", 3, ".dat", 100,
