@@ -513,14 +513,15 @@ void Read_Geom(Section& s, int32_t n, std::string_view line) {
 }
 
 // The Gaussian widths of a resolution line read at line_no (its U, V and W
-// first): an empty text when HG^2 = U tan^2 + V tan + W is above zero at
-// every angle (tan theta > 0), else the refusal naming the file, the line
-// and the fields, for a width of no number there.
+// first): an empty text when HG^2 = U x^2 + V x + W is above zero for
+// every x > 0 (x the tan(theta), or 2theta or energy, of the pattern's
+// resolution kind), else the refusal naming the file, the line and the
+// fields, for a width of no number there.
 std::string Gaussian_Widths_Refused(const Section& s, int32_t line_no, std::string_view line,
                                     const std::array<float, 6>& r) {
   const double u = r[0], v = r[1], w = r[2];
-  // Whether HG^2 comes to zero or below for some tan theta > 0, and the
-  // tan theta where it is least (or first zero).
+  // Whether HG^2 comes to zero or below for some x > 0, and the x where it
+  // is least (or first zero).
   bool bad = false;
   double at = 0.0;
   if (u < 0.0) {
@@ -545,15 +546,14 @@ std::string Gaussian_Widths_Refused(const Section& s, int32_t line_no, std::stri
     written += (k > 0 ? " " : "") + std::string(line.substr(from, end - from));
     from = end;
   }
-  const std::string angle =
-      at > 0.0 && at < 1e6
-          ? "2theta " + records::Formatted_Text("(f0.2)",
-                                                {static_cast<float>(2.0 * std::atan(at) * 57.29577951308232)})
-          : std::string("the smallest angles");
+  // x is tan(theta), or 2theta or the energy as the pattern's resolution
+  // kind takes it: the same polynomial in each.
+  const std::string where = at > 0.0 && at < 1e6
+                                ? "at x = " + records::Formatted_Text("(f0.4)", {static_cast<float>(at)})
+                                : std::string("as x comes to 0");
   return " => The resolution file " + s.file + ", line " + std::to_string(line_no) +
-         ": U, V and W (fields 1 to 3), '" + written +
-         "', give HG^2 = U tan^2 + V tan + W at or below zero (at " + angle +
-         "): no instrumental width there";
+         ": U, V and W (fields 1 to 3), '" + written + "', give HG^2 = U x^2 + V x + W at or below zero (" +
+         where + ", x the tan(theta), 2theta or energy of the pattern): no instrumental width there";
 }
 
 int32_t Read_Cw_Layout(Section& s) {
