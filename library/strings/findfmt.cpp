@@ -14,7 +14,7 @@
 
 namespace vdl::strings {
 
-const std::array<std::string_view, 18> FindFMT_Message_Table = {
+const std::array<std::string_view, 19> FindFMT_Message_Table = {
     "FindFMT: data line FORTRAN read error nber:",
     "FindFMT: End of file !",
     "FindFMT: no error",
@@ -33,6 +33,7 @@ const std::array<std::string_view, 18> FindFMT_Message_Table = {
     "FindFMT: number beyond the range of a real !",
     "FindFMT: a number after the values of the line !",
     "FindFMT: integer beyond the range of 32 bits !",
+    "FindFMT: number too small to give results (below 5.4E-20) !",
 };
 
 namespace {
@@ -206,16 +207,24 @@ std::int32_t Leading_Blanks(const std::string& line, std::int32_t p, std::int32_
   return n;
 }
 
-// Whether the number of the real field of width characters ending at
-// position p (1-based) lies within the range of a float, as its target's,
-// and its square too (records::Largest_Input_Real).
-bool Real_In_Range(const std::string& line, std::int32_t p, std::int32_t width) {
+// Whether a real read is a number not zero below FindFMT_Smallest_Real in
+// magnitude, which can give no finite result.
+bool Below_Smallest(double value) { return value != 0.0 && std::abs(value) < FindFMT_Smallest_Real; }
+
+// The check of the number of the real field of width characters ending at
+// position p (1-based): 0 when it lies within the range of a float, as its
+// target's, its square too (records::Largest_Input_Real), and is zero or
+// at least FindFMT_Smallest_Real in magnitude; FindFMT_Beyond_Real or
+// FindFMT_Below_Real when it does not.
+std::int32_t Real_Range_Check(const std::string& line, std::int32_t p, std::int32_t width) {
   const std::int32_t blanks = Leading_Blanks(line, p, width);
   double value = 0.0;
   const std::string_view text = std::string_view(line).substr(static_cast<std::size_t>(p - width + blanks),
                                                               static_cast<std::size_t>(width - blanks));
-  return (records::Read_Whole_Real(text, value, true) && !records::Past_Input_Reals(text)) ||
-         text.find_first_of("0123456789") == std::string_view::npos;
+  if (text.find_first_of("0123456789") == std::string_view::npos) return 0;
+  if (!records::Read_Whole_Real(text, value, true) || records::Past_Input_Reals(text))
+    return FindFMT_Beyond_Real;
+  return Below_Smallest(value) ? FindFMT_Below_Real : 0;
 }
 
 // Whether the number of the integer field of width characters ending at
@@ -358,8 +367,9 @@ void Check_Fields(std::string& line, std::int32_t ld, const std::string& upper, 
         Compose_Message(line, p);
         return;
       }
-      if (code == Field_Real && !Real_In_Range(line, p, width)) {
-        FindFMT_Error = FindFMT_Beyond_Real;
+      const std::int32_t range = code == Field_Real ? Real_Range_Check(line, p, width) : 0;
+      if (range != 0) {
+        FindFMT_Error = range;
         Compose_Message(line, p - width + 1 + Leading_Blanks(line, p, width));
         return;
       }
@@ -557,7 +567,7 @@ int Reals_Of(const Record_Source& source, std::string& line, std::string_view de
   const std::string_view text(line);
   for (; k < upper.size() && at < text.size(); ++k) {
     const std::size_t end = std::min(text.find(' ', at), text.size());
-    if (!Plain_Real(text.substr(at, end - at), read[k])) {
+    if (!Plain_Real(text.substr(at, end - at), read[k]) || Below_Smallest(read[k])) {
       Start_Read_Format(read_format, used, FindFMT_Text_Length);
       Check_Fields(line, static_cast<std::int32_t>(line.size()), upper, read_format, used,
                    FindFMT_Text_Length);

@@ -41,7 +41,7 @@ struct FindFMT_Message_Record {
 };
 
 // Outcome of the last FindFMT call: 0 no error, -1 end of file, below -1 a
-// failed record read (-100 minus the I/O status), 1 to 14 a failed check.
+// failed record read (-100 minus the I/O status), 1 to 16 a failed check.
 // Other readers may store their own codes here.
 inline std::int32_t FindFMT_Error = 0;
 // Number of the line last read.
@@ -52,8 +52,8 @@ inline FindFMT_Message_Record FindFMT_Message;
 // first); -1 when it read the line the long way or read none.
 inline std::int32_t FindFMT_Plain_Fields = -1;
 
-// The texts of the codes -2 (every code below -1) to 15, indexed by code + 2.
-extern const std::array<std::string_view, 18> FindFMT_Message_Table;
+// The texts of the codes -2 (every code below -1) to 16, indexed by code + 2.
+extern const std::array<std::string_view, 19> FindFMT_Message_Table;
 // The code of a real field whose number lies beyond the range of a float.
 inline constexpr std::int32_t FindFMT_Beyond_Real = 13;
 // The code of a number after the fields of the descriptor (a value too many,
@@ -73,8 +73,16 @@ struct Whole_Lines {
 };
 // The code of an integer field whose number lies beyond 32 bits.
 inline constexpr std::int32_t FindFMT_Beyond_Integer = 15;
+// The code of a real field whose number, not zero, lies below
+// FindFMT_Smallest_Real in magnitude.
+inline constexpr std::int32_t FindFMT_Below_Real = 16;
+// The smallest magnitude of a real a data line may give, zero aside: the
+// reciprocal of the largest (records::Largest_Input_Real), about 5.4E-20.
+// A length, a step, a sigma or a code below it cannot give finite results,
+// for its reciprocal's square passes the reals (a metric, a weight).
+inline constexpr double FindFMT_Smallest_Real = 5.421010862427522e-20;
 // The last code of a failed check.
-inline constexpr std::int32_t FindFMT_Last_Check = FindFMT_Beyond_Integer;
+inline constexpr std::int32_t FindFMT_Last_Check = FindFMT_Below_Real;
 
 // Field codes of the descriptor characters: I integer, F real, and a text of
 // N characters has the code 48 + N (N = 1 to 14).

@@ -249,8 +249,9 @@ Flux_Histogram Parse_Flux_Histogram(std::span<const std::string> lines, std::str
       const std::size_t at = text.find_first_not_of(' ') + 1;
       refusal = vdl::strings::Joined_Lines(vdl::strings::Field_Message(
           file, number, text, at,
-          "the wavelength " + vdl::strings::Word_At(text, at) +
-              " is below the one before it (the wavelengths go in increasing order)"));
+          "the wavelength " + vdl::strings::Word_At(text, at) + " is below the one before it, " +
+              records::Shortest_Holding_Text(h.lambda.back(), 6) + " of line " + std::to_string(last_line) +
+              " (the wavelengths go in increasing order)"));
       return h;
     }
     // A step has two fluxes at its wavelength: the same pair again is the

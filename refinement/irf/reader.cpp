@@ -512,6 +512,50 @@ void Read_Geom(Section& s, int32_t n, std::string_view line) {
   ip.Given.Geom = true;
 }
 
+// The Gaussian widths of a resolution line read at line_no (its U, V and W
+// first): an empty text when HG^2 = U x^2 + V x + W is above zero for
+// every x > 0 (x the tan(theta), or 2theta or energy, of the pattern's
+// resolution kind), else the refusal naming the file, the line and the
+// fields, for a width of no number there.
+std::string Gaussian_Widths_Refused(const Section& s, int32_t line_no, std::string_view line,
+                                    const std::array<float, 6>& r) {
+  const double u = r[0], v = r[1], w = r[2];
+  // Whether HG^2 comes to zero or below for some x > 0, and the x where it
+  // is least (or first zero).
+  bool bad = false;
+  double at = 0.0;
+  if (u < 0.0) {
+    bad = true;
+    at = (v + std::sqrt(std::max(0.0, v * v - 4.0 * u * w))) / (-2.0 * u);
+  } else if (u == 0.0) {
+    bad = v < 0.0 || (v == 0.0 && w <= 0.0) || w < 0.0;
+    at = v < 0.0 ? -w / v : 0.0;
+  } else if (v < 0.0) {
+    at = -v / (2.0 * u);
+    bad = w - v * v / (4.0 * u) <= 0.0;
+  } else {
+    bad = w < 0.0;
+  }
+  if (!bad) return {};
+  // U, V and W as written: the first three words of the line.
+  std::string written;
+  std::size_t from = 0;
+  for (int k = 0; k < 3; ++k) {
+    from = std::min(line.find_first_not_of(" \t,", from), line.size());
+    const std::size_t end = std::min(line.find_first_of(" \t,", from), line.size());
+    written += (k > 0 ? " " : "") + std::string(line.substr(from, end - from));
+    from = end;
+  }
+  // x is tan(theta), or 2theta or the energy as the pattern's resolution
+  // kind takes it: the same polynomial in each.
+  const std::string where = at > 0.0 && at < 1e6
+                                ? "at x = " + records::Formatted_Text("(f0.4)", {static_cast<float>(at)})
+                                : std::string("as x comes to 0");
+  return " => The resolution file " + s.file + ", line " + std::to_string(line_no) +
+         ": U, V and W (fields 1 to 3), '" + written + "', give HG^2 = U x^2 + V x + W at or below zero (" +
+         where + ", x the tan(theta), 2theta or energy of the pattern): no instrumental width there";
+}
+
 int32_t Read_Cw_Layout(Section& s) {
   const int32_t n = s.n;
   Irf_Pattern& ip = Irf_Pat(n);
@@ -591,11 +635,18 @@ int32_t Read_Cw_Layout(Section& s) {
                              s.file + Where(s));
   // A second resolution line of numbers, when there is one, is the
   // second wavelength's.
+  const int32_t first_line = s.line_no;
+  const std::string first = line;
   std::string second;
-  if (!Next_Line(s, second) || !Starts_With_Number(second) ||
-      !Read_Reals(s, second, 1, "the second resolution line (U,V,W,X,Y,Z)", r2))
-    r2 = r1;
+  const bool two = Next_Line(s, second) && Starts_With_Number(second) &&
+                   Read_Reals(s, second, 1, "the second resolution line (U,V,W,X,Y,Z)", r2);
+  if (!two) r2 = r1;
   if (!s.refused.empty()) return Fail(s, s.refused);
+  if (std::string refused = Gaussian_Widths_Refused(s, first_line, first, r1); !refused.empty())
+    return Fail(s, refused);
+  if (std::string refused = two ? Gaussian_Widths_Refused(s, s.line_no, second, r2) : std::string();
+      !refused.empty())
+    return Fail(s, refused);
   const std::array<std::array<float, 6>, 2> r{r1, r2};
   for (std::size_t k = 0; k < 2; ++k) {
     iv.U[k] = r[k][0], iv.V[k] = r[k][1], iv.W[k] = r[k][2];

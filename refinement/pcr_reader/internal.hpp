@@ -42,7 +42,10 @@ inline bool Has(std::string_view text, std::string_view key) {
 // The targets read from the text as every free-format line of numbers is
 // read: false for a value that is not a finite number of its target, or a
 // decimal comma among the values; a line of fewer values fails too.
-bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets);
+bool Read_Free(std::string_view text, std::span<const records::Target> targets);
+inline bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets) {
+  return Read_Free(text, std::span<const records::Target>(targets.begin(), targets.size()));
+}
 // The value of the last Read_Free that failed on one since the last line
 // was taken, which the message of the line names (Reader_Error).
 struct Free_Refusal {

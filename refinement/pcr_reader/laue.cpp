@@ -55,6 +55,7 @@ bool Read_File_Names(std::int32_t ip) {
                    " Laue_Sets = " + std::to_string(p.N_Sets) + ", names read: " + std::to_string(k));
       return false;
     }
+    if (!Blanks_Are_Plain(line)) return false;
     if (!Fits_Text(
             line, 80,
             "name of Laue reflections file " + std::to_string(k + 1) + " of pattern " + std::to_string(ip)))
@@ -82,6 +83,7 @@ bool Read_Histogram_File(std::int32_t ip) {
     }
     const std::size_t at = line.find("W_HISTOGRAM");
     if (at == std::string::npos) continue;
+    if (!Blanks_Are_Plain(line)) return false;
     p.Histogram_File = std::string(vdl::Used(Left_Adjusted(line.substr(at + 11))));
     break;
   }
@@ -108,8 +110,24 @@ bool Read_Spectrum(std::int32_t ip) {
   p.Lambda_min = p.Lambda_max = 0.0f;
   const std::int32_t n = p.Inc_Spect;
   if (n == 0) return true;
-  if (n == 1)
-    return Read_Data("fff", {p.Lambda_min, p.Lambda_max, p.Lambda_norm}) && Read_Six_Lines(ip, 41, 10);
+  if (n == 1) {
+    if (!Read_Data("fff", {p.Lambda_min, p.Lambda_max, p.Lambda_norm})) return false;
+    // The Chebyshev terms are taken over the band: its bounds ascend and
+    // its normalisation lies within them.
+    if (!(p.Lambda_max > p.Lambda_min) || p.Lambda_norm < p.Lambda_min || p.Lambda_norm > p.Lambda_max) {
+      const bool bounds = !(p.Lambda_max > p.Lambda_min);
+      Reader_Error(100, bounds
+                            ? " Lambda_max (field 2), " + records::Shortest_Holding_Text(p.Lambda_max, 6) +
+                                  ", is not past Lambda_min (field 1), " +
+                                  records::Shortest_Holding_Text(p.Lambda_min, 6) + " -> Pattern#" +
+                                  Pattern_Number(ip)
+                            : " Lambda_norm (field 3), " + records::Shortest_Holding_Text(p.Lambda_norm, 6) +
+                                  ", lies outside Lambda_min to Lambda_max (fields 1 and 2) -> Pattern#" +
+                                  Pattern_Number(ip));
+      return false;
+    }
+    return Read_Six_Lines(ip, 41, 10);
+  }
   if (n == 2) return Read_Histogram_File(ip);
   if (n > Max_Histogram_Points) {
     Reader_Error(100, " Too many points of the incident-spectrum histogram (" + std::to_string(n) +

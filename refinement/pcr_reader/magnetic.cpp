@@ -166,7 +166,7 @@ bool Take_Section_Line(Phase_Control& ph, std::string& line, const std::string& 
     return false;
   }
   Store_Line(ph, line);
-  return true;
+  return Blanks_Are_Plain(line);
 }
 
 bool Read_Shubnikov_Operator(Phase_Control& ph, const Section& s, const std::string& line, Operator_In& op,
@@ -318,6 +318,7 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
         line = Left_Adjusted(line);
         Store_Line(ph, line);
         if (!line.empty() && line[0] == '!') continue;
+        if (!Blanks_Are_Plain(line)) return false;
         if (!Matrix_From_Text(line, op.Dep[static_cast<std::size_t>(k)],
                               op.Dep_Phase[static_cast<std::size_t>(k)], s.Iph))
           return false;
@@ -328,6 +329,7 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
       for (std::int32_t k = 0; k < ph.MagMat; ++k) {
         if (Take_Significant(line) != records::Ok) return Reader_Error(100, failure), false;
         Store_Line(ph, line);
+        if (!Blanks_Are_Plain(line)) return false;
         if (!Matrix_From_Text(line, op.Mag[static_cast<std::size_t>(k)],
                               op.Mag_Phase[static_cast<std::size_t>(k)], s.Iph))
           return false;
@@ -490,6 +492,7 @@ void Read_Shubnikov_Block(std::int32_t iph) {
     }
     if (Has(line, "Atom")) break;
     if (const std::string text = Left_Adjusted(line); !text.empty() && text[0] != '!') {
+      if (!Blanks_Are_Plain(text)) return;
       for (const auto& [before, at] : seen)
         if (before == text) {
           Reader_Error(100, " Line " + std::to_string(fmt::FindFMT_Line) +

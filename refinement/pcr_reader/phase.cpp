@@ -222,7 +222,9 @@ bool Read_Command_Block(std::int32_t iph, std::int32_t set) {
     ++count;
     // Lines past the capacity are counted but neither kept nor acted on.
     if (count > Max_Commands) continue;
-    if (!Fits_Text(line, Command_Length, "command line of phase " + std::to_string(iph))) return false;
+    if (!Fits_Text(line, Command_Length, "command line of phase " + std::to_string(iph)) ||
+        !Blanks_Are_Plain(line))
+      return false;
     const std::string stored = vdl::Fit(line, Command_Length);
     ph.Command_Lines[static_cast<std::size_t>(count - 1)] = stored;
     if (!Interpret_Command(iph, set, stored)) return false;

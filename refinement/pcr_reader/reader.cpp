@@ -119,11 +119,30 @@ bool Read_Data(std::string_view mask, std::initializer_list<records::Target> tar
 
 Free_Refusal Last_Free_Refusal;
 
-bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets) {
-  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
-      text, std::span<const records::Target>(targets.begin(), targets.size()));
+bool Read_Free(std::string_view text, std::span<const records::Target> targets) {
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
   Last_Free_Refusal = Free_Refusal{};
-  if (r.status == records::Ok && !vdl::strings::Extra_After_Comma(text, r)) return true;
+  if (r.status == records::Ok && !vdl::strings::Extra_After_Comma(text, r)) {
+    // A real not zero below the smallest a data line may give, as the
+    // checked lines refuse it.
+    std::size_t field = 0, at = 0;
+    for (const records::Target& t : targets) {
+      at = text.find_first_not_of(" \t,", at);
+      if (at == std::string_view::npos) break;
+      const std::size_t end = std::min(text.find_first_of(" \t,", at), text.size());
+      ++field;
+      const auto* f = std::get_if<float*>(&t.where);
+      if (f && **f != 0.0f && std::abs(**f) < vdl::strings::FindFMT_Smallest_Real) {
+        Last_Free_Refusal = {vdl::strings::FindFMT_Line,
+                             "field " + std::to_string(field) + ", '" +
+                                 std::string(text.substr(at, end - at)) +
+                                 "', is too small a number to give results (below 5.4E-20)"};
+        return false;
+      }
+      at = end;
+    }
+    return true;
+  }
   // A value that does not read as written, for the message of the line.
   if (r.bad > 0) {
     Last_Free_Refusal = {vdl::strings::FindFMT_Line,
@@ -135,6 +154,16 @@ bool Read_Free(std::string_view text, std::initializer_list<records::Target> tar
                          "'" + std::string(text.substr(at, end - at)) +
                              "' is written with a decimal comma (numbers are written "
                              "with a decimal point)"};
+  } else {
+    // The line ran out: the first value missing.
+    std::size_t words = 0;
+    for (std::size_t at = text.find_first_not_of(" \t,"); at != std::string_view::npos;
+         at = text.find_first_not_of(" \t,", std::min(text.find_first_of(" \t,", at), text.size())))
+      ++words;
+    Last_Free_Refusal = {vdl::strings::FindFMT_Line,
+                         "field " + std::to_string(words + 1) + " is missing: the line holds " +
+                             std::to_string(words) + " of the " + std::to_string(targets.size()) +
+                             " values it takes there"};
   }
   return false;
 }
@@ -282,7 +311,14 @@ bool Read_Header(Opening& o) {
     // A weight that is no number, or a number more than the patterns take
     // (a decimal comma), is refused: the default weight would hide it.
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(from6, t);
-    if (r.status == records::Ok && r.extra == 0) o.Weights = w;
+    if (r.status == records::Ok && r.extra == 0) {
+      // A weight below what a real resolves, as a free-read value.
+      if (!Read_Free(from6, t)) {
+        Reader_Error(100, " A weight of the W_PAT line cannot give results");
+        return false;
+      }
+      o.Weights = w;
+    }
     if (r.bad > 0 || (r.status == records::Ok && r.extra > 0)) {
       const std::vector<std::string> quoted = vdl::strings::Quoted_With_Caret(
           wline, static_cast<std::int32_t>(5 + (r.bad > 0 ? r.bad : r.extra)));
@@ -315,6 +351,15 @@ void Ask_Data_File() {
   Split_Data_File_Name(answer, name, Pcr_Pat(1).Data_Ext);
 }
 
+// False, with the reader's error naming its field, for a job type of the
+// pattern line just read beyond -4 to 4.
+bool Job_Type_Ok(const Pcr_Pattern& p) {
+  if (std::abs(p.JOBTYP) <= 4) return true;
+  Reader_Error(100, " The job type (Job, field 1 of the line), " + std::to_string(p.JOBTYP) +
+                        ", must be a number from -4 to 4");
+  return false;
+}
+
 // The global header lines.
 bool Read_Global_Header() {
   std::int32_t opt = 0, aut = 0;
@@ -324,7 +369,8 @@ bool Read_Global_Header() {
     std::int32_t nph = 0;
     if (!Read_Data(std::string(19, 'i'),
                    {p.JOBTYP, p.NPROF, nph, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, Pcr.IDUM, p.IWGT, p.ILOR,
-                    Pcr.IASG, p.IRESO, p.ISTEP, Pcr.NRELL, Pcr.ICRYG, p.IXUNIT, p.ICORR, opt, aut}))
+                    Pcr.IASG, p.IRESO, p.ISTEP, Pcr.NRELL, Pcr.ICRYG, p.IXUNIT, p.ICORR, opt, aut}) ||
+        !Job_Type_Ok(p))
       return false;
     Pcr.NPHASE = nph;
   } else {
@@ -335,7 +381,8 @@ bool Read_Global_Header() {
       Pcr_Pattern& p = Pcr_Pat(ip);
       std::int32_t int_flag = 0;
       if (!Read_Data(std::string(14, 'i'), {p.JOBTYP, p.NPROF, p.NBCKGD, p.NEXCRG, p.NSCAT, p.NORI, p.IWGT,
-                                            p.ILOR, p.IRESO, p.ISTEP, p.IXUNIT, p.ICORR, p.Anm, int_flag}))
+                                            p.ILOR, p.IRESO, p.ISTEP, p.IXUNIT, p.ICORR, p.Anm, int_flag}) ||
+          !Job_Type_Ok(p))
         return false;
       p.Int_Flag = int_flag != 0;
     }

@@ -115,6 +115,17 @@ int Take_Significant(std::string& line, std::string_view comment, bool skip_empt
   }
 }
 
+bool Blanks_Are_Plain(std::string_view line) {
+  // A character that shows as a blank (a no-break space) is none: named
+  // with the line, never read as part of a word.
+  const std::string_view data = line.substr(0, line.find('!'));
+  const std::size_t at = fmt::Blank_Looking_At(data);
+  if (at == std::string_view::npos) return true;
+  Reader_Error(100, " The line holds " + fmt::Character_Name(data, at) +
+                        " where a blank must stand: " + std::string(data.substr(0, 40)));
+  return false;
+}
+
 void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_format) {
   fmt::FindFMT_Error = 0;
   const int status = Take_Significant(line, "!#", true);
@@ -122,14 +133,7 @@ void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_
     Report_Read_Failure(status, line);
     return;
   }
-  // A character that shows as a blank (a no-break space) is none: named
-  // with the line, never read as part of a word.
-  const std::string_view data = std::string_view(line).substr(0, line.find('!'));
-  if (const std::size_t at = fmt::Blank_Looking_At(data); at != std::string_view::npos) {
-    Reader_Error(100, " The line holds " + fmt::Character_Name(data, at) +
-                          " where a blank must stand: " + std::string(data.substr(0, 40)));
-    return;
-  }
+  if (!Blanks_Are_Plain(line)) return;
   // FindFMT counts the line it checks itself.
   fmt::Advance_FindFMT_Line(-1);
   fmt::FindFMT(0, line, mask, read_format);

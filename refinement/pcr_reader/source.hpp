@@ -59,6 +59,12 @@ std::string Left_Adjusted(std::string_view line);
 // leaves it, left-adjusted, in line. Returns the status of Take_Line.
 int Take_Significant(std::string& line, std::string_view comment = "!", bool skip_empty = false);
 
+// Whether the line holds no character that shows as a blank and is none (a
+// no-break space) before its comment: false, the reader's error naming the
+// character and the line, when it does. Every data, keyword and command
+// line of the file is checked so.
+bool Blanks_Are_Plain(std::string_view line);
+
 // The next data line of the control file, left-adjusted, checked by FindFMT
 // against mask: blank lines and lines beginning with "!" or "#" are passed
 // over. On return FindFMT_Error is 0 and read_format holds the read format,

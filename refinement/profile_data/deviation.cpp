@@ -77,7 +77,9 @@ Read_Status Read_Deviation_Blocks(int32_t p) {
   if (!Values_Read_Or_Stop(p, line, {r[0], r[1], r[2]}, "the range (start, step, end)", false, line, 0,
                            Line_Counter))
     return Read_Status::Not_Supported;
-  if (!Check_Range(p, r[0], r[1], r[2], Line_Counter)) return Read_Status::Not_Supported;
+  if (!Range_Line_Ok(p, line, {r[0], r[1], r[2]}, Line_Counter) ||
+      !Check_Range(p, r[0], r[1], r[2], Line_Counter))
+    return Read_Status::Not_Supported;
   pat.Thmin = r[0];
   pat.Step = r[1];
   pat.Thmax = r[2];

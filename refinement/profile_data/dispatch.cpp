@@ -1,6 +1,7 @@
 // The entry of profile-data input: opening the data file, the choice of the
 // layout, and the completion every layout shares.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -403,6 +404,41 @@ bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line, 
   Stop_Reading(p, " Invalid range of the data: Step <= 0 or Thmax <= Thmin ",
                !(step > 0.0f) || (finite && !resolved) ? step_line : line);
   return false;
+}
+
+bool Range_Line_Ok(int32_t p, std::string_view line, const std::array<float, 3>& v, int32_t header_line) {
+  static constexpr const char* Names[3] = {"start", "step", "end"};
+  std::size_t at[3] = {0, 0, 0}, end[3] = {0, 0, 0};
+  std::size_t from = 0;
+  for (int k = 0; k < 3; ++k) {
+    from = std::min(line.find_first_not_of(" \t,", from), line.size());
+    at[k] = from;
+    from = end[k] = std::min(line.find_first_of(" \t,", from), line.size());
+  }
+  auto word = [&](int k) { return "'" + std::string(line.substr(at[k], end[k] - at[k])) + "'"; };
+  auto refuse = [&](int k, const std::string& what) {
+    const std::string text = "the " + std::string(Names[k]) + ", field " + std::to_string(k + 1) + ", " +
+                             word(k) + ", " + what;
+    for (const std::string& l :
+         vdl::strings::Field_Message(Data_File_Name(p), header_line, line, at[k] + 1, text))
+      console::Print_Message_Con(l);
+    Stop_Reading(p, " Invalid range of the data: " + text, header_line);
+    return false;
+  };
+  for (int k = 0; k < 3; ++k)
+    if (v[k] != 0.0f && std::abs(v[k]) < vdl::strings::FindFMT_Smallest_Real)
+      return refuse(k, "is too small a number to give results (below 5.4E-20)");
+  if (!(v[1] > 0.0f)) return refuse(1, "is not above zero");
+  if (!(v[2] > v[0])) return refuse(2, "is not past the start, " + word(0));
+  return true;
+}
+
+bool Range_Ok_As_Read(int32_t p, const std::array<float, 3>& v, int32_t line) {
+  // The line read last names the fields when it begins with the three.
+  float w[3] = {};
+  const bool on_line = records::Read_List(Previous_Record, {w[0], w[1], w[2]}) == records::Ok &&
+                       w[0] == v[0] && w[1] == v[1] && w[2] == v[2];
+  return (!on_line || Range_Line_Ok(p, Previous_Record, v, line)) && Check_Range(p, v[0], v[1], v[2], line);
 }
 
 int32_t Range_Count(float thmin, float step, float thmax, float add) {

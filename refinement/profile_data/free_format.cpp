@@ -78,7 +78,9 @@ Read_Status Read_Free_Format(int32_t p) {
       continue;
     }
     if (!Take_Tsamp(p, line, pat.TSAMP, header_line)) return Read_Status::Not_Supported;
-    if (!Check_Range(p, thmin, step, thmax, header_line)) return Read_Status::Not_Supported;
+    if (!Range_Line_Ok(p, line, {thmin, step, thmax}, header_line) ||
+        !Check_Range(p, thmin, step, thmax, header_line))
+      return Read_Status::Not_Supported;
     pat.Thmin = thmin;
     pat.Step = step;
     pat.Thmax = thmax;

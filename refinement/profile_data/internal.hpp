@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the profile-data readers.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -139,6 +140,13 @@ struct Point_Before {
 // both lines (a point line given twice, or out of order), when it does not.
 // before then holds this point.
 bool Point_Moves_On(int32_t p, float x, Point_Before& before);
+// The same for a range line's start, step and end, its first three words:
+// a number not zero below the smallest a data line may give, a step not
+// above zero or an end not past the start stops naming the field at fault.
+bool Range_Line_Ok(int32_t p, std::string_view line, const std::array<float, 3>& v, int32_t header_line);
+// The range just read (v), checked as Range_Line_Ok when the line read
+// last begins with its three values, else as Check_Range.
+bool Range_Ok_As_Read(int32_t p, const std::array<float, 3>& v, int32_t line);
 
 // The point count of a regular range, int((Thmax - Thmin)/Step + add) in
 // real arithmetic; a count beyond the 32-bit range is given as INT32_MAX.

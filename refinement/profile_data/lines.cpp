@@ -154,7 +154,7 @@ bool Read_Values(int32_t p, float* first, int32_t n, std::string_view box_text) 
 bool Read_Range_Values(int32_t p) {
   float r[3] = {0.0f, 0.0f, 0.0f};
   if (!Read_Values(p, r, 3)) return false;
-  if (!Check_Range(p, r[0], r[1], r[2], Line_Counter)) return false;
+  if (!Range_Ok_As_Read(p, {r[0], r[1], r[2]}, Line_Counter)) return false;
   Pattern_Params& pat = Pattern(p);
   pat.Thmin = r[0];
   pat.Step = r[1];

@@ -242,8 +242,10 @@ bool Comma_Separated(const std::string& line) {
 bool X_Increases(int32_t p, float x, int32_t n, int32_t last_line) {
   if (n == 0 || x > Arr.TXV(n, p)) return true;
   console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(fs::FindFMT_Line) +
-                             ": the x of the point does not increase past the x of the point of line " +
-                             std::to_string(last_line) + " (a line given twice?)");
+                             ": the x of the point (field 1), " + records::Shortest_Holding_Text(x, 6) +
+                             ", does not increase past the x of the point of line " +
+                             std::to_string(last_line) + ", " +
+                             records::Shortest_Holding_Text(Arr.TXV(n, p), 6) + " (a line given twice?)");
   Stop_Reading(p, " The abscissae of the points do not increase ", fs::FindFMT_Line);
   return false;
 }

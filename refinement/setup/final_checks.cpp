@@ -206,6 +206,10 @@ void Final_Checks() {
       if (Number_Used(n, atom_counts)) continue;
       hole = true;
       console::Print_Message_Number_Con(" => Hole in the matrix!, missing element:", n, 0.0f, 1);
+      console::Print_Message_Con(" => No code of " + std::string(vdl::Used(Pcr.File_Names[0])) +
+                                 ".pcr refines parameter " + std::to_string(n) + ": the codes number the " +
+                                 std::to_string(Arr.NPAR_Varied) +
+                                 " refined parameters from 1 on, each by a code");
       Out(Listing, "(a,i3,a)", {" => Hole in the matrix!, element ", n, "in the Normal matrix is missing"});
     }
     for (int32_t p = 1; p <= Pcr.NPHASE; ++p)

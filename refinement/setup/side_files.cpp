@@ -256,9 +256,21 @@ std::string Read_Profile_Table(const std::string& file, std::span<const std::str
       point.emplace_back(np.NUM_PROF_VAL[uj][ui]);
       point.emplace_back(Pcr.Num_Prof_Table2[ui + static_cast<std::size_t>(n) * uj]);
     }
+    const std::size_t at = k;
     if (std::string why = Read_Group(file, lines, k, 0, point, "point " + std::to_string(i + 1));
         !why.empty())
       return why;
+    // The profile is interpolated between its positions: they ascend.
+    if (i > 0 && !(np.NUM_PROF_Z[ui] > np.NUM_PROF_Z[ui - 1])) {
+      const std::string& line = lines[at];
+      const std::size_t first = line.find_first_not_of(" \t");
+      const std::size_t end = std::min(line.find_first_of(" \t,", first), line.size());
+      return str::Joined_Lines(str::Field_Message(file, static_cast<int32_t>(at + 1), line, first + 1,
+                                                  "the position of point " + std::to_string(i + 1) +
+                                                      " (field 1), '" + line.substr(first, end - first) +
+                                                      "', is not past that of point " + std::to_string(i) +
+                                                      " (the positions ascend)"));
+    }
   }
   np.NUM_PROF_NZ = n;
   np.NUM_PROF_NSHP = m;

@@ -53,6 +53,9 @@ const Range_Case Range_Cases[] = {
     {"-0.0", true, -0.0f, true},
     {"0e-400", true, 0.0f, true},
     {"2.5", true, 2.5f, true},
+    // About the reciprocal of the largest: the smallest a data line takes.
+    {"5.4e-20", true, 5.4e-20f, true},
+    {"-5.5e-20", true, -5.5e-20f, true},
 };
 
 TEST(Number_Range, EveryReaderHoldsOrRefusesAlike) {
@@ -121,13 +124,20 @@ TEST(Number_Range, EveryReaderHoldsOrRefusesAlike) {
     } else {
       EXPECT_EQ(Failed_Word(line, count), c.text);
     }
-    // A validated data line of fixed fields.
+    // A validated data line of fixed fields (a control file's, a pattern's):
+    // a number held but below the reciprocal of the largest, zero aside,
+    // can give no finite result there either (its reciprocal's square
+    // passes the reals), and is refused by its own code.
+    const bool tiny = c.held && c.value != 0.0f && std::abs(c.value) < FindFMT_Smallest_Real;
     std::string data = line, format;
     Init_FindFMT();
     FindFMT(0, data, "fff", format);
-    EXPECT_EQ(FindFMT_Error == 0, c.held) << FindFMT_Error;
+    EXPECT_EQ(FindFMT_Error == 0, c.held && !tiny) << FindFMT_Error;
     if (!c.held) {
       EXPECT_EQ(FindFMT_Error, FindFMT_Beyond_Real);
+    } else if (tiny) {
+      EXPECT_EQ(FindFMT_Error, FindFMT_Below_Real);
+      EXPECT_NE(FindFMT_Message_Table[FindFMT_Below_Real + 2].find("too small"), std::string::npos);
     }
   }
 }

@@ -199,6 +199,15 @@ TEST(Irf, BadFilesAreRefusedNamingTheFile) {
       {"cut.irf", "t\nLISTALFBET 3\n1.0 0.5 0.05 2.0 0.7\n", 5, 1,
        "ends before the 3 points of the alpha-beta table"},
       {"uncounted.irf", "t\nLIST_SHIFT\n1.0 1.0 2.0 2.0\n", 5, 1, "number of points of the shift table"},
+      // Gaussian widths of no number at some angle: W at the edge of the
+      // reals under a negative V, V and W the other way round, U below zero,
+      // the second line's.
+      {"w_tiny.irf", "t\n0.15 -0.4 1e-38 0 0.05 0\n", 1, 0,
+       "line 2: U, V and W (fields 1 to 3), '0.15 -0.4 1e-38', give HG^2 = U x^2 + V x + W at or below zero "
+       "(at x = 1.3333, x the tan(theta), 2theta or energy of the pattern)"},
+      {"vw_swapped.irf", "t\n0.15 0.35 -0.4 0 0.05 0\n", 1, 0, "(as x comes to 0, x the tan(theta)"},
+      {"u_negative.irf", "t\n-0.1 0.2 0.3 0 0.05 0\n", 1, 0, "'-0.1 0.2 0.3', give HG^2"},
+      {"second.irf", "t\n0.15 -0.4 0.35 0 0.05 0\n0.15 -0.4 0.02 0 0.05 0\n", 1, 0, "line 3: U, V and W"},
   };
   for (const Case& c : cases) {
     const std::string f = Write_File(c.name, c.text);

@@ -258,6 +258,17 @@ const std::vector<Case>& Cases() {
        100,
        " Error reading the order of the supercell in layered structure. Phase:   1",
        27},
+      {"a pattern's weight below what a real resolves",
+       {{3, 1, {"W_PAT   1e-38"}}},
+       100,
+       " A weight of the W_PAT line cannot give results",
+       3,
+       true},
+      {"a no-break space after a command's keyword",
+       {{25, 1, Command("MAGDOM\xC2\xA0-u,-v,w,0.0 : 0.6 81.0")}},
+       100,
+       " The line holds U+00A0 (a no-break space) where a blank must stand: MAGDOM\xC2\xA0-u,-v,w,0.0 : 0.6 81.0",
+       27},
       {"domain without population",
        {{25, 1, Command("MAGDOM -u,-v,w,0.0 : x")}},
        100,
@@ -273,6 +284,11 @@ const std::vector<Case>& Cases() {
        100,
        " Error reading the name of *.spr file of pattern   1",
        7},
+      {"job type 5",
+       {{4, 1, {Job_With(1, 5)}}},
+       100,
+       " The job type (Job, field 1 of the line), 5, must be a number from -4 to 4",
+       4},
       {"no name of the resolution file",
        {{4, 1, {Job_With(12, 1)}}, {5, 51, {}}},
        100,
@@ -394,6 +410,48 @@ TEST(ReaderCases, MessageAndLine) {
                 std::string::npos)
           << m.lines[static_cast<std::size_t>(m.count - 1)];
     }
+  }
+}
+
+// A real not zero below the smallest a data line may give (about 5.4E-20,
+// whose reciprocal's square passes the reals) is refused at its line and
+// field, whether the line is checked field by field or read free.
+TEST(ReaderCases, ARealBelowWhatARealResolvesIsRefusedNamingItsField) {
+  const std::string single = fixture::Fixture_Text("pbso4_single.pcr");
+  const struct {
+    const char* name;
+    std::vector<Edit> edits;
+    std::int32_t line;
+    const char* said;  // among the message lines
+  } cases[] = {
+      {"a wavelength of a checked line",
+       {{10, 1, {" 1e-38 1.909000  0.00000   70.000  8.0000  0.0000  0.0000   30.00    0.0000  0.0000"}}},
+       10,
+       "FindFMT: number too small to give results (below 5.4E-20) !"},
+      {"a code of a checked line",
+       {{18, 1, {"  0.00000   -1e-30  0.00000    0.0  0.00000    0.0 1.909000    0.00   0"}}},
+       18,
+       "FindFMT: number too small to give results (below 5.4E-20) !"},
+      {"a domain's population read free",
+       {{25, 1, Command("MAGDOM -u,-v,w,0.0 : 1e-38 81.0")}},
+       27,
+       "field 1, '1E-38', is too small a number to give results (below 5.4E-20)"},
+      // Not a real below the range, but the same read's refusal: a chiral
+      // domain (its chirality past 0.001) takes four values.
+      {"a chiral domain's values cut short",
+       {{25, 1, Command("MAGDOM -u,-v,w,0.5 : 0.6 81.0")}},
+       27,
+       "field 3 is missing: the line holds 2 of the 4 values it takes there"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Read_Text(fixture::Edited(single, c.edits));
+    EXPECT_NE(fmt::FindFMT_Error, 0);
+    EXPECT_EQ(fmt::FindFMT_Line, c.line);
+    std::string all;
+    for (std::int32_t k = 0; k < fmt::FindFMT_Message.count; ++k)
+      all += fmt::FindFMT_Message.lines[static_cast<std::size_t>(k)] + "\n";
+    EXPECT_NE(all.find(c.said), std::string::npos) << all;
   }
 }
 

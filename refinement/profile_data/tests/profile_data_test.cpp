@@ -176,12 +176,14 @@ TEST_F(Profile_Data_Test, XYSigmaPointGivenTwiceIsRefusedNamingBothLines) {
     qd::Pcr_Pat(1).INSTR = 10;
     const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
     const std::string twice = std::to_string(lines.size()), first = std::to_string(lines.size() - 1);
-    EXPECT_NE(screen.find("d1.dat, line " + twice +
-                          ": the x of the point does not increase past the x of the "
-                          "point of line " +
-                          first),
+    // Both lines named, the x's field and the two x's as read.
+    const std::size_t said = screen.find("d1.dat, line " + twice + ": the x of the point (field 1), ");
+    ASSERT_NE(said, std::string::npos) << screen;
+    const std::string rest = screen.substr(said, screen.find('\n', said) - said);
+    EXPECT_NE(rest.find(", does not increase past the x of the point of line " + first + ", "),
               std::string::npos)
-        << screen;
+        << rest;
+    EXPECT_NE(rest.find(" (a line given twice?)"), std::string::npos) << rest;
     EXPECT_NE(screen.find("d1.dat  line: " + twice), std::string::npos) << screen;
     records::Close_All();
   }
@@ -200,8 +202,13 @@ TEST_F(Profile_Data_Test, FilesThatDoNotFitTheirLayoutStopNamingFileAndLine) {
   const Failure_Case cases[] = {
       {"eight text lines before the range", 0, 100, "a\nb\nc\nd\ne\nf\ng\nh\n1 1 3\n1 2 3\n",
        " Error on Intensity file, check your instr parameter!", "d1.dat  line: 8"},
-      {"step 0", 0, 100, "! c\n10.0 0.0 20.0\n1 2\n", "Step <= 0 or Thmax <= Thmin", "d1.dat  line: 2"},
-      {"range backwards", 0, 100, "20.0 0.1 10.0\n1 2\n", "Step <= 0 or Thmax <= Thmin", "d1.dat  line: 1"},
+      // The range line's field at fault is named, with a caret under it.
+      {"step 0", 0, 100, "! c\n10.0 0.0 20.0\n1 2\n",
+       "the step, field 2, '0.0', is not above zero\n =>  '10.0 0.0 20.0'\n =>  ------^", "d1.dat  line: 2"},
+      {"range backwards", 0, 100, "20.0 0.1 10.0\n1 2\n",
+       "the end, field 3, '10.0', is not past the start, '20.0'", "d1.dat  line: 1"},
+      {"a start below what a real resolves", 0, 100, "1e-38 0.5 1.0\n1 2 3\n",
+       "the start, field 1, '1e-38', is too small a number to give results", "d1.dat  line: 1"},
       {"too many points", 0, 100, "1.0 0.01 2.0\n1 2\n", " Too many points",
        "=> Program can handle   99 points,   101 points were input"},
       {"intensities short", 0, 100, "1 1 5\n1 2 3\n4\n", " Error on Intensity file", "d1.dat  line: 4"},

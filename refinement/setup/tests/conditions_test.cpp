@@ -262,6 +262,11 @@ TEST_F(Setup_Test, SetUpStops) {
        [] { Write_File("global.shp", "t\n3 1 90.0\n-1 0.1 0\n0 0.8\n1 0.1 0\n"); },
        [] { Read_Numerical_Profile(); },
        " => global.shp, line 4: point 2 takes 3 values and the line holds 2; line 5 holds more than the rest"},
+      {"a numerical profile's positions not ascending",
+       [] { Write_File("global.shp", "t\n3 1 90.0\n-1 0.1 0\n1 0.8 0\n 1e-38 0.1 0\n"); },
+       [] { Read_Numerical_Profile(); },
+       " => global.shp, line 5: the position of point 3 (field 1), '1e-38', is not past that of point 2 (the "
+       "positions ascend)"},
       {"a numerical profile value with a decimal comma",
        [] { Write_File("global.shp", "t\n2 1 90.0\n-1 0.1 0\n1 0,1 0\n"); }, [] { Read_Numerical_Profile(); },
        " => global.shp, line 4: field 2 of point 2, '0,1', is not a number"},
