@@ -13,6 +13,7 @@
 
 #include "fuzz_input.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/molecules/atom_list.hpp"
 #include "vdl/molecules/listings.hpp"
@@ -80,15 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
     out << text;
   }
+  // The lines as the unit reads them: a line ends at a line feed, a
+  // carriage return and line feed, or a carriage return alone.
   std::vector<std::string> lines;
-  {
-    std::ifstream in(Path());
-    // A record ends before a carriage return at its end, as the unit reads it.
-    for (std::string s; std::getline(in, s);) {
-      if (!s.empty() && s.back() == '\r') s.pop_back();
-      lines.push_back(s);
-    }
-  }
+  for (std::string_view l : records::Text_Lines(text)) lines.emplace_back(l);
   vdl::cell::Cell_Type cell;
   vdl::cell::Set_Crystal_Cell({7.1f, 8.2f, 9.3f}, {81.0f, 97.0f, 103.0f}, cell);
 
