@@ -110,6 +110,9 @@ bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targ
     }
   }
   Note_Reals_Read(read_format, line, targets);
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (const auto* f = std::get_if<float*>(&targets[i].where))
+      Note_Place_Read(*f, fmt::FindFMT_Line, static_cast<std::int32_t>(i + 1));
   return true;
 }
 
