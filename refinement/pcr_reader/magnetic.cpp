@@ -519,8 +519,12 @@ void Read_Shubnikov_Block(std::int32_t iph) {
     mag::Init_Err_Magnetic_Symmetry();
     // The line at fault: the block's lines end just before the "Atom" line
     // read last.
-    if (mag::Magnetic_PCR_Fault_Line > 0)
-      fmt::FindFMT_Line += mag::Magnetic_PCR_Fault_Line - ph.N_Sym_Lines - 1;
+    const std::int32_t before = fmt::FindFMT_Line - ph.N_Sym_Lines - 1;
+    if (mag::Magnetic_PCR_Count_Line > 0)
+      Append_Message(" => The count of the block stands at line " +
+                     std::to_string(before + mag::Magnetic_PCR_Count_Line) + ", field " +
+                     std::to_string(mag::Magnetic_PCR_Count_Field) + " of the counts after N_Clat");
+    if (mag::Magnetic_PCR_Fault_Line > 0) fmt::FindFMT_Line = before + mag::Magnetic_PCR_Fault_Line;
     Append_Line_Number();
     return;
   }

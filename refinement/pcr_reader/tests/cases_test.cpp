@@ -567,6 +567,25 @@ TEST(ReaderCases, ALineGivenTwiceIsRefusedWhereTheLinesNoLongerFit) {
   }
 }
 
+// A count of the magnetic group's block written wrong makes a later line
+// of it fail: the refusal names that line and the line and field of the
+// count that asked for it.
+TEST(ReaderCases, ABlockOfTheMagneticGroupNamesTheCountThatSetIt) {
+  std::ifstream in(QS_SOURCE_DIR "/examples/afm_domains_sxtal/afm_domains.pcr");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(text.empty());
+  fixture::Read_Text(fixture::Edited(text, {{31, 1, {"     2     1     0     0"}}}), {"afm_domains.int"});
+  EXPECT_NE(fmt::FindFMT_Error, 0);
+  EXPECT_EQ(fmt::FindFMT_Line, 34);
+  std::string all;
+  for (std::int32_t k = 0; k < fmt::FindFMT_Message.count; ++k)
+    all += fmt::FindFMT_Message.lines[static_cast<std::size_t>(k)] + "\n";
+  EXPECT_NE(all.find("Only 1 of the 2 symmetry operators"), std::string::npos) << all;
+  EXPECT_NE(all.find("The count of the block stands at line 31, field 1 of the counts after N_Clat"),
+            std::string::npos)
+      << all;
+}
+
 // A time-of-flight file of profile 9 switched to profile 10 lacks the lines
 // profile 10 reads after the zero line: the failure further on (at the
 // phase's name) names them.
