@@ -13,7 +13,7 @@ namespace {
 // gave.
 std::unordered_map<std::uint32_t, double> Values_Read;
 
-std::unordered_map<const float*, Place_Read> Places_Read;
+std::unordered_map<const void*, Place_Read> Places_Read;
 
 }  // namespace
 
@@ -29,11 +29,11 @@ std::optional<double> Value_As_Read(float value) {
   return at->second;
 }
 
-void Note_Place_Read(const float* slot, std::int32_t line, std::int32_t field) {
+void Note_Place_Read(const void* slot, std::int32_t line, std::int32_t field) {
   Places_Read[slot] = Place_Read{line, field};
 }
 
-std::optional<Place_Read> Place_Of(const float* slot) {
+std::optional<Place_Read> Place_Of(const void* slot) {
   const auto at = Places_Read.find(slot);
   if (at == Places_Read.end()) return std::nullopt;
   return at->second;
