@@ -296,6 +296,7 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
   s.Op_Texts.push_back(vdl::Fit(from6, Op_Text_Length));
   sym::Read_Op_String(line, 6, op.Rotation, &op.Translation);
   if (s.Basis) {
+    const Counted_Block block("Ireps", &ph.Ireps);
     for (std::int32_t r = 1; r <= std::abs(ph.Ireps); ++r) {
       if (!Take_Section_Line(ph, line, failure)) return false;
       if (!Read_Basis_Line(ph, line, Basr, s.Offset + r, j)) {

@@ -570,8 +570,8 @@ TEST(ReaderCases, ALineGivenTwiceIsRefusedWhereTheLinesNoLongerFit) {
 // A count or switch written wrong makes a later line fail: the refusal
 // names that line and the line and field of the value that set its block
 // (the magnetic group's operators, a Laue pattern's absorption lines, the
-// propagation vector that a single vector must be equivalent to its
-// opposite).
+// basis functions of the representations, and the propagation vector that
+// a single vector must be equivalent to its opposite).
 TEST(ReaderCases, ALineThatACountSetNamesTheCount) {
   const struct {
     const char* file;
@@ -594,6 +594,13 @@ TEST(ReaderCases, ALineThatACountSetNamesTheCount) {
        "         2         1         1         0          0.08000          0.42000          0.01000",
        30,
        {"The lines of this block are those Abs_Model, at line 10, field 3, asks for"}},
+      {"programs/qd2k/tests/data/basis_betas.pcr",
+       {"basis_betas.dat"},
+       24,
+       "     1     1     1     2     1",
+       29,
+       {"less Basis Functions than asked",
+        "The lines of this block are those Ireps, at line 24, field 4, asks for"}},
       {"programs/qd2k/tests/data/mno_basis.pcr",
        {"mno.dat"},
        85,
