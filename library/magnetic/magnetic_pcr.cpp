@@ -446,6 +446,12 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
   Group_Counts counts;
   int32_t next = last + 1;
   if (!Read_Group_Header(lines, first, last, g, counts, next)) return;
+  // Each block below holds the lines a count of the line before next asks.
+  const int32_t count_line = next - 1;
+  const auto counted_by = [count_line](int32_t field) {
+    Magnetic_PCR_Count_Line = field > 0 ? count_line : 0;
+    Magnetic_PCR_Count_Field = field;
+  };
   const int32_t nsym = counts.nsym, code = counts.code, ncen = counts.ncen, nanti = counts.nanti;
   if (nsym == 0) {
     Set_Err_Magnetic_Symmetry(" The number of symmetry operators is not provided in the PCR file! ");
@@ -467,15 +473,19 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
   g.Mag_Ops.assign(total, {});
   g.Mag_Op_Texts.assign(total, {});
 
+  counted_by(3);
   if (ncen > 0 && !Read_Translation_Block(lines, last, "Centring vectors",
                                           " 'Centring vectors' line is not provided in the PCR file! ",
                                           g.Centring_Vectors, 1, ncen, next))
     return;
+  counted_by(4);
   if (nanti > 0 && !Read_Translation_Block(lines, last, "Anti-Centring vectors",
                                            " 'Anti-Centring vectors' line is not provided in the PCR file! ",
                                            g.Anti_Centring_Vectors, 0, nanti, next))
     return;
+  counted_by(1);
   if (!Read_Reduced_Set(lines, next, last, nsym, uvw_texts, g)) return;
+  counted_by(0);
   Complete_Operator_List(nsym, code, g);
 }
 
@@ -502,6 +512,8 @@ void Read_Magnetic_Space_Group_PCR(std::span<const std::string> lines, int32_t f
   group = Magnetic_Space_Group_Type{};
   Init_Magnetic_Space_Group(group);
   Magnetic_PCR_Fault_Line = 0;
+  Magnetic_PCR_Count_Line = 0;
+  Magnetic_PCR_Count_Field = 0;
   std::string m = vdl::strings::Lower_Copy(vdl::Trimmed(mode, vdl::Trim::Both));
   m = vdl::Fit(m, 8);
   if (m != "database")

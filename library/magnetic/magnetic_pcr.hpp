@@ -30,6 +30,12 @@ void Read_Magnetic_Space_Group_PCR(std::span<const std::string> lines, int32_t f
 // set to 0 on entry.
 inline int32_t Magnetic_PCR_Fault_Line = 0;
 
+// The line (1-based, as above) and the field of the count after "N_Clat"
+// that set the block (operators, centring or anti-centring vectors) the
+// last error was met in, 0 when it was met in no such block.
+inline int32_t Magnetic_PCR_Count_Line = 0;
+inline int32_t Magnetic_PCR_Count_Field = 0;
+
 // The moment text of a coordinate triplet: x, y, z become mx, my, mz (mcif)
 // or u, v, w; blanks are dropped, other characters copied.
 std::string Xyz_To_Moment_Text(std::string_view text, bool mcif);

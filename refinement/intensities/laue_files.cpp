@@ -250,8 +250,8 @@ Flux_Histogram Parse_Flux_Histogram(std::span<const std::string> lines, std::str
       refusal = vdl::strings::Joined_Lines(vdl::strings::Field_Message(
           file, number, text, at,
           "the wavelength " + vdl::strings::Word_At(text, at) + " is below the one before it, " +
-              records::Shortest_Holding_Text(h.lambda.back(), 6) + " of line " + std::to_string(last_line) +
-              " (the wavelengths go in increasing order)"));
+              records::Shortest_Holding_Text(h.lambda.back(), 6) + ", field 1 of line " +
+              std::to_string(last_line) + " (the wavelengths go in increasing order)"));
       return h;
     }
     // A step has two fluxes at its wavelength: the same pair again is the

@@ -225,8 +225,18 @@ bool Read_Laue_Files(std::int32_t ip) {
   if (p.Delta_Stl <= 1.0e-6f) p.Delta_Stl = 0.01f;
   if (!Read_File_Names(ip)) return false;
   Read_Vary_Commands(ip);
-  if (!Read_Spectrum(ip) || !Read_Absorption(ip)) return false;
-  if (p.Det_Eff == 1 && !Read_Six_Lines(ip, 1, 2)) return false;
+  {
+    const Counted_Block block("Inc_Spect", &p.Inc_Spect);
+    if (!Read_Spectrum(ip)) return false;
+  }
+  {
+    const Counted_Block block("Abs_Model", &p.Abs_Model);
+    if (!Read_Absorption(ip)) return false;
+  }
+  {
+    const Counted_Block block("Det_Eff", &p.Det_Eff);
+    if (p.Det_Eff == 1 && !Read_Six_Lines(ip, 1, 2)) return false;
+  }
   return Apply_Vary_And_Fix(ip);
 }
 

@@ -296,6 +296,7 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
   s.Op_Texts.push_back(vdl::Fit(from6, Op_Text_Length));
   sym::Read_Op_String(line, 6, op.Rotation, &op.Translation);
   if (s.Basis) {
+    const Counted_Block block("Ireps", &ph.Ireps);
     for (std::int32_t r = 1; r <= std::abs(ph.Ireps); ++r) {
       if (!Take_Section_Line(ph, line, failure)) return false;
       if (!Read_Basis_Line(ph, line, Basr, s.Offset + r, j)) {
@@ -519,8 +520,12 @@ void Read_Shubnikov_Block(std::int32_t iph) {
     mag::Init_Err_Magnetic_Symmetry();
     // The line at fault: the block's lines end just before the "Atom" line
     // read last.
-    if (mag::Magnetic_PCR_Fault_Line > 0)
-      fmt::FindFMT_Line += mag::Magnetic_PCR_Fault_Line - ph.N_Sym_Lines - 1;
+    const std::int32_t before = fmt::FindFMT_Line - ph.N_Sym_Lines - 1;
+    if (mag::Magnetic_PCR_Count_Line > 0)
+      Append_Message(" => The count of the block stands at line " +
+                     std::to_string(before + mag::Magnetic_PCR_Count_Line) + ", field " +
+                     std::to_string(mag::Magnetic_PCR_Count_Field) + " of the counts after N_Clat");
+    if (mag::Magnetic_PCR_Fault_Line > 0) fmt::FindFMT_Line = before + mag::Magnetic_PCR_Fault_Line;
     Append_Line_Number();
     return;
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "qd/pcr_reader/source.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/run_state/values_read.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
@@ -468,13 +470,18 @@ void Read_Chiral_Fractions(std::int32_t j) {
   Phase_Control& ph = Phase(j);
   ph.Chirality_Flag = false;
   const std::string lattice = Lattice_Letter_Of(ph);
+  std::int32_t chiral = 0;
   for (std::int32_t r = 1; r <= ph.Nvk; ++r)
     if (!vdl::magnetic::Is_K_Equiv_Minus_K(ph.Prop_Vectors[static_cast<std::size_t>(r - 1)], lattice)) {
       ph.Chirality_Flag = true;
+      chiral = r;
       break;
     }
   if (ph.Chirality_Flag && ph.Nvk == 1 && ph.Nvk_Sign != 'Y') {
-    Reader_Error(-2, "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!");
+    // The vector's own line, read before the line of its codes.
+    const std::optional<Place_Read> at = Place_Of(&ph.Prop_Vectors[static_cast<std::size_t>(chiral - 1)][0]);
+    Reader_Error(-2, "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!",
+                 at ? " => The vector stands at line " + std::to_string(at->Line) + ", fields 1-3" : "");
     return;
   }
   if (ph.Chirality_Flag) {

@@ -110,6 +110,12 @@ bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targ
     }
   }
   Note_Reals_Read(read_format, line, targets);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const auto field = static_cast<std::int32_t>(i + 1);
+    if (const auto* f = std::get_if<float*>(&targets[i].where)) Note_Place_Read(*f, fmt::FindFMT_Line, field);
+    if (const auto* n = std::get_if<std::int32_t*>(&targets[i].where))
+      Note_Place_Read(*n, fmt::FindFMT_Line, field);
+  }
   return true;
 }
 

@@ -1,11 +1,15 @@
 #include "qd/pcr_reader/source.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "qd/pcr_reader/internal.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/run_state/values_read.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/values.hpp"
@@ -126,6 +130,34 @@ bool Blanks_Are_Plain(std::string_view line) {
   return false;
 }
 
+namespace {
+
+// The blocks open, the innermost last.
+std::vector<std::pair<std::string, const void*>> Open_Blocks;
+
+}  // namespace
+
+Counted_Block::Counted_Block(std::string_view name, const void* count) {
+  Open_Blocks.emplace_back(std::string(name), count);
+}
+
+Counted_Block::~Counted_Block() { Open_Blocks.pop_back(); }
+
+namespace {
+
+// The message line that names the value setting the innermost block open,
+// empty when none is open or the failure is at that value's own line.
+std::string Open_Block_Line() {
+  if (Open_Blocks.empty()) return {};
+  const auto& [name, count] = Open_Blocks.back();
+  const std::optional<Place_Read> at = Place_Of(count);
+  if (!at || at->Line == fmt::FindFMT_Line) return {};
+  return " => The lines of this block are those " + name + ", at line " + std::to_string(at->Line) +
+         ", field " + std::to_string(at->Field) + ", asks for";
+}
+
+}  // namespace
+
 void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_format) {
   fmt::FindFMT_Error = 0;
   const int status = Take_Significant(line, "!#", true);
@@ -137,6 +169,8 @@ void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_
   // FindFMT counts the line it checks itself.
   fmt::Advance_FindFMT_Line(-1);
   fmt::FindFMT(0, line, mask, read_format);
+  if (fmt::FindFMT_Error == 0) return;
+  if (const std::string block = Open_Block_Line(); !block.empty()) Insert_Before_Line_Number(block);
 }
 
 bool Fits_Text(std::string_view line, std::size_t limit, std::string_view what) {
@@ -178,6 +212,7 @@ void Insert_Before_Line_Number(std::string_view text) {
 }
 
 void Append_Line_Number() {
+  if (const std::string block = Open_Block_Line(); !block.empty()) Append_Message(block);
   if (Source.Too_Long)
     Append_Message(" => The line is longer than " + std::to_string(records::Max_Record_Length) +
                    " characters, the most a line may hold");

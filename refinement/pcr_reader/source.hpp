@@ -76,6 +76,17 @@ void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_
 // for the reader's own checks.
 void Append_Line_Number();
 
+// A block of lines whose count or layout a value read before it sets
+// (name, the value's slot): while one is open, a failure named at a line
+// of the block names that value's line and field too, since a value
+// written wrong there makes a later line fail.
+struct Counted_Block {
+  Counted_Block(std::string_view name, const void* count);
+  ~Counted_Block();
+  Counted_Block(const Counted_Block&) = delete;
+  Counted_Block& operator=(const Counted_Block&) = delete;
+};
+
 // Sets FindFMT_Error and the message lines of one of the reader's own
 // failures, followed by the line that names the current line.
 void Reader_Error(std::int32_t code, std::string_view line1, std::string_view line2 = {},

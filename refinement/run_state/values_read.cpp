@@ -13,6 +13,8 @@ namespace {
 // gave.
 std::unordered_map<std::uint32_t, double> Values_Read;
 
+std::unordered_map<const void*, Place_Read> Places_Read;
+
 }  // namespace
 
 void Note_Value_Read(float value, double text_value) {
@@ -27,6 +29,19 @@ std::optional<double> Value_As_Read(float value) {
   return at->second;
 }
 
-void Forget_Values_Read() { Values_Read.clear(); }
+void Note_Place_Read(const void* slot, std::int32_t line, std::int32_t field) {
+  Places_Read[slot] = Place_Read{line, field};
+}
+
+std::optional<Place_Read> Place_Of(const void* slot) {
+  const auto at = Places_Read.find(slot);
+  if (at == Places_Read.end()) return std::nullopt;
+  return at->second;
+}
+
+void Forget_Values_Read() {
+  Values_Read.clear();
+  Places_Read.clear();
+}
 
 }  // namespace qd

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "qd/codes/code_form.hpp"
 #include "qd/console/output.hpp"
 #include "qd/param_names/param_names.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/run_state/values_read.hpp"
 #include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "qd/single_crystal/normal_equations.hpp"
@@ -42,38 +45,119 @@ std::string Without_Phase_One(const std::string& name) {
   return Right_Adjusted(cut.substr(0, 8), 8) + cut.substr(8);
 }
 
-bool Number_Used(int32_t n, std::vector<int32_t>& atom_counts) {
+// Every parameter number of the run state with its code slot and the name
+// of its quantity (named only when asked): f(number, value, code, name,
+// phase of an atom or 0), in the order of the pattern, phase, atom, propagation
+// vector and domain families.
+template <typename F>
+void For_Each_Number(F&& f) {
   for (int32_t q = 1; q <= Dim.NPATT; ++q) {
     for (int32_t k = 1; k <= Pattern_Slots; ++k)
-      if (Pattern_Param_No(k, q) == n) return true;
+      f(
+          Pattern_Param_No(k, q), &Pattern_Value(k, q), &Pattern_Code(k, q),
+          [k, q](std::string& name) { param_names::Name_Global_Params(k, q, name); }, 0);
     for (int32_t p = 1; p <= Pcr.NPHASE; ++p)
       for (int32_t k = 1; k <= Phase_Slots; ++k)
-        if (Phase_Param_No(p, k, q) == n) return true;
+        f(
+            Phase_Param_No(p, k, q), &Phase_Value(p, k, q), &Phase_Code(p, k, q),
+            [p, k, q](std::string& name) { param_names::Name_Phase_Pattern_Params(p, k, q, name); }, 0);
   }
   int32_t offset = 0;
   for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
     for (int32_t i = 1; i <= Phase(p).Nat; ++i)
       for (int32_t k = 1; k <= Atom_Slots; ++k)
-        if (Atom_Param_No(offset + i, k) == n) {
-          ++atom_counts[static_cast<std::size_t>(p - 1)];
-          return true;
-        }
+        f(
+            Atom_Param_No(offset + i, k), &Atom_Value(offset + i, k), &Atom_Code(offset + i, k),
+            [a = offset + i, k, p](std::string& name) { param_names::Name_Atom_Params(a, k, p, name); }, p);
     offset += Phase(p).Nat;
   }
   for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
-    const Phase_Control& ph = Phase(p);
+    Phase_Control& ph = Phase(p);
     for (int32_t v = 0; v < ph.Nvk && v < Max_Kvectors; ++v)
-      for (int32_t c = 0; c < 3; ++c)
-        if (ph.Prop_Vector_Param_No[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)] == n)
-          return true;
+      for (int32_t c = 0; c < 3; ++c) {
+        const auto at = [ v, c ](auto& slots) -> auto& {
+          return slots[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)];
+        };
+        f(
+            at(ph.Prop_Vector_Param_No), &at(ph.Prop_Vectors), &at(ph.Prop_Vector_Codes),
+            [p, v, c](std::string& name) {
+              name = "k" + std::to_string(v + 1) + "_" + "xyz"[c] + "_ph" + std::to_string(p);
+            },
+            0);
+      }
     if (ph.Dom_Set >= 1 && ph.Dom_Set <= Max_Dom_Sets) {
-      const Magnetic_Domain_Set& set = MagDom(ph.Dom_Set);
+      Magnetic_Domain_Set& set = MagDom(ph.Dom_Set);
       for (int32_t d = 0; d < set.N_Dom && d < Max_Domains; ++d)
         for (int32_t v = 0; v < 2; ++v)
-          if (set.Dom_Pop_Param[static_cast<std::size_t>(d)][static_cast<std::size_t>(v)] == n) return true;
+          f(
+              set.Dom_Pop_Param[static_cast<std::size_t>(d)][static_cast<std::size_t>(v)],
+              &set.Dom_Pop[static_cast<std::size_t>(d)][static_cast<std::size_t>(v)],
+              &set.Dom_Pop_Code[static_cast<std::size_t>(d)][static_cast<std::size_t>(v)],
+              [p, d](std::string& name) { name = "Pop" + std::to_string(d + 1) + "_ph" + std::to_string(p); },
+              0);
     }
   }
-  return false;
+}
+
+bool Number_Used(int32_t n, std::vector<int32_t>& atom_counts) {
+  bool used = false;
+  For_Each_Number([&](int32_t number, const float*, const float*, const auto&, int32_t atom_phase) {
+    if (used || number != n) return;
+    used = true;
+    if (atom_phase > 0) ++atom_counts[static_cast<std::size_t>(atom_phase - 1)];
+  });
+  return used;
+}
+
+// The code of the parameter numbered next above the missing one n and that
+// of the last below it, each named with the line and field of the control
+// file it was read from: where a code was read wrong.
+std::vector<std::string> Codes_Around(int32_t n) {
+  int32_t above = 0, below = 0;
+  const float* code_above = nullptr;
+  const float* code_below = nullptr;
+  std::string name_above, name_below;
+  For_Each_Number([&](int32_t number, const float*, const float* code, const auto& name, int32_t) {
+    if (number > n && (above == 0 || number < above)) {
+      above = number;
+      code_above = code;
+      name(name_above);
+    } else if (number > 0 && number < n && number > below) {
+      below = number;
+      code_below = code;
+      name(name_below);
+    }
+  });
+  const auto place = [](const float* code) {
+    const std::optional<Place_Read> at = code ? Place_Of(code) : std::nullopt;
+    if (!at) return std::string();
+    return " (line " + std::to_string(at->Line) + ", field " + std::to_string(at->Field) + ")";
+  };
+  std::vector<std::string> lines;
+  // A value not refined that reads as a code of n: the value and its code
+  // written in the other order.
+  std::string swapped;
+  For_Each_Number([&](int32_t number, const float* value, const float* code, const auto& name, int32_t) {
+    if (!swapped.empty() || number != 0 || *code != 0.0f || !(std::fabs(*value) >= 10.0f) ||
+        codes::Split_Code(*value).Number != n)
+      return;
+    const std::string at = place(value);
+    if (at.empty()) return;
+    std::string named;
+    name(named);
+    swapped = " the value of " + std::string(vdl::Used(named)) + at + " reads as a code of parameter " +
+              std::to_string(n) + ": are a value and its code written in the other order?";
+  });
+  if (!swapped.empty()) lines.push_back(swapped);
+  std::string text;
+  if (above > 0)
+    text = " the next code above it is that of parameter " + std::to_string(above) + ", " +
+           std::string(vdl::Used(name_above)) + place(code_above);
+  if (below > 0)
+    text += std::string(text.empty() ? " " : ";") + " the last below it is that of parameter " +
+            std::to_string(below) + ", " + std::string(vdl::Used(name_below)) + place(code_below);
+  if (!text.empty()) lines.push_back(text);
+  return lines;
 }
 
 // Integrated-intensity phases whose model is far from their data (observed
@@ -210,6 +294,7 @@ void Final_Checks() {
                                  ".pcr refines parameter " + std::to_string(n) + ": the codes number the " +
                                  std::to_string(Arr.NPAR_Varied) +
                                  " refined parameters from 1 on, each by a code");
+      for (const std::string& around : Codes_Around(n)) console::Print_Message_Con(" =>" + around);
       Out(Listing, "(a,i3,a)", {" => Hole in the matrix!, element ", n, "in the Normal matrix is missing"});
     }
     for (int32_t p = 1; p <= Pcr.NPHASE; ++p)

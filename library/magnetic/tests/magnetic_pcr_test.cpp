@@ -135,6 +135,7 @@ TEST(Pcr_Magnetic_Group, Errors) {
     const char* name;
     std::vector<std::string> lines;
     const char* message;
+    int32_t count_field;  // of the count that set the block at fault (line 6), 0: none
   };
   auto without = [](std::vector<std::string> b, std::size_t i) {
     b.erase(b.begin() + static_cast<std::ptrdiff_t>(i));
@@ -147,24 +148,26 @@ TEST(Pcr_Magnetic_Group, Errors) {
   const auto b = Explicit_Block(1);
   const Case cases[] = {
       {"no symbol", with(b, 0, "P4/m'm'm"),
-       " The Magnetic Space Group symbol is not provided in the PCR file!"},
+       " The Magnetic Space Group symbol is not provided in the PCR file!", 0},
       {"no counts", without(without(b, 4), 4),
-       " The number of symmetry operators is not provided in the PCR file!"},
-      {"no centring line", without(b, 6), " 'Centring vectors' line is not provided in the PCR file!"},
+       " The number of symmetry operators is not provided in the PCR file!", 0},
+      {"no centring line", without(b, 6), " 'Centring vectors' line is not provided in the PCR file!", 3},
       {"no anti-centring line", without(b, 8),
-       " 'Anti-Centring vectors' line is not provided in the PCR file!"},
+       " 'Anti-Centring vectors' line is not provided in the PCR file!", 4},
       {"five words", with(b, 11, "SYMM_1 x,y,z mx,my,mz +1 9"),
-       " Error in Shubnikov operator: SYMM_1 x,y,z mx,my,mz +1 9"},
+       " Error in Shubnikov operator: SYMM_1 x,y,z mx,my,mz +1 9", 1},
       {"bad counts", with(b, 5, " 8 7 1 1"),
-       " Wrong counts in the PCR file: field 2 of the counts after N_Clat, 7, is not within 0..2"},
+       " Wrong counts in the PCR file: field 2 of the counts after N_Clat, 7, is not within 0..2", 0},
       {"too few operators", std::vector<std::string>(b.begin(), b.begin() + 14),
-       " Only 3 of the 8 symmetry operators are given in the PCR file!"},
+       " Only 3 of the 8 symmetry operators are given in the PCR file!", 1},
   };
   for (const Case& c : cases) {
     mag::Magnetic_Space_Group_Type g;
     Read(c.lines, g);
     EXPECT_TRUE(mag::Err_Magnetic_Symmetry) << c.name;
     EXPECT_EQ(mag::Err_Magnetic_Symmetry_Mess, c.message) << c.name;
+    EXPECT_EQ(mag::Magnetic_PCR_Count_Field, c.count_field) << c.name;
+    EXPECT_EQ(mag::Magnetic_PCR_Count_Line, c.count_field > 0 ? 6 : 0) << c.name;
   }
   // A time inversion that does not read as an integer.
   auto two = Explicit_Block(0, "two");

@@ -233,7 +233,8 @@ TEST(Laue_Histogram_File, RefusesALineThatDoesNotRead) {
       {"1,5     1.189542", "'1,5' is written with a decimal comma"},
       {"   0.60000     1,189542", "'1,189542' is written with a decimal comma"},
       {"   0.60000", "takes 2 values and the line holds fewer"},
-      {"   0.70000     1.189542", "the wavelength 0.65000 is below the one before it, 0.7 of line 5", 6},
+      {"   0.70000     1.189542", "the wavelength 0.65000 is below the one before it, 0.7, field 1 of line 5",
+       6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -567,6 +567,62 @@ TEST(ReaderCases, ALineGivenTwiceIsRefusedWhereTheLinesNoLongerFit) {
   }
 }
 
+// A count or switch written wrong makes a later line fail: the refusal
+// names that line and the line and field of the value that set its block
+// (the magnetic group's operators, a Laue pattern's absorption lines, the
+// basis functions of the representations, and the propagation vector that
+// a single vector must be equivalent to its opposite).
+TEST(ReaderCases, ALineThatACountSetNamesTheCount) {
+  const struct {
+    const char* file;
+    std::vector<std::string> data;
+    int line;
+    const char* written;
+    std::int32_t refused;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"examples/afm_domains_sxtal/afm_domains.pcr",
+       {"afm_domains.int"},
+       31,
+       "     2     1     0     0",
+       34,
+       {"Only 1 of the 2 symmetry operators",
+        "The count of the block stands at line 31, field 1 of the counts after N_Clat"}},
+      {"examples/pbso4_laue/pbso4_laue.pcr",
+       {"laue_a.hkl", "laue_b.hkl"},
+       10,
+       "         2         1         1         0          0.08000          0.42000          0.01000",
+       30,
+       {"The lines of this block are those Abs_Model, at line 10, field 3, asks for"}},
+      {"programs/qd2k/tests/data/basis_betas.pcr",
+       {"basis_betas.dat"},
+       24,
+       "     1     1     1     2     1",
+       29,
+       {"less Basis Functions than asked",
+        "The lines of this block are those Ireps, at line 24, field 4, asks for"}},
+      {"programs/qd2k/tests/data/mno_basis.pcr",
+       {"mno.dat"},
+       85,
+       "   0.5000000   0.5000000   1      Propagation Vector  0.5000000",
+       86,
+       {"K is not equivalent to -K", "The vector stands at line 85, fields 1-3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.line));
+    std::ifstream in(std::string(QS_SOURCE_DIR) + "/" + c.file);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty());
+    fixture::Read_Text(fixture::Edited(text, {{c.line, 1, {c.written}}}), c.data);
+    EXPECT_NE(fmt::FindFMT_Error, 0);
+    EXPECT_EQ(fmt::FindFMT_Line, c.refused);
+    std::string all;
+    for (std::int32_t k = 0; k < fmt::FindFMT_Message.count; ++k)
+      all += fmt::FindFMT_Message.lines[static_cast<std::size_t>(k)] + "\n";
+    for (const std::string& n : c.named) EXPECT_NE(all.find(n), std::string::npos) << n << "\n" << all;
+  }
+}
+
 // A time-of-flight file of profile 9 switched to profile 10 lacks the lines
 // profile 10 reads after the zero line: the failure further on (at the
 // phase's name) names them.

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "qd/console/job_files.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
@@ -20,10 +23,15 @@ namespace {
 class PbSO4_Test : public Run_Test {};
 
 // The PbSO4 control file and its data read by the reader in the scratch
-// directory, the listings open.
-void Read_PbSO4() {
+// directory, the listings open; edit changes the control file's text first.
+void Read_PbSO4(const std::function<void(std::string&)>& edit = {}) {
   const std::string ex = std::string(QS_SOURCE_DIR) + "/examples/pbso4/";
   fs::copy_file(ex + "pbso4.pcr", "pbso4.pcr", fs::copy_options::overwrite_existing);
+  if (edit) {
+    std::string text = Bytes("pbso4.pcr");
+    edit(text);
+    Write_File("pbso4.pcr", text);
+  }
   fs::copy_file(ex + "neutron.dat", "neutron.dat", fs::copy_options::overwrite_existing);
   qd::Deallocate_Refinement_Arrays();
   qd::Pcr.File_Names[0] = "pbso4";
@@ -91,6 +99,36 @@ TEST_F(PbSO4_Test, ColumnsOfASmallDimensionFileRefuseTheData) {
       Bytes("pbso4.out")
           .find(" => Program can handle 1999 points, \n                       2920 points were input\n"),
       std::string::npos);
+}
+
+// A code number that no parameter has is refused naming the lines and
+// fields of the codes around it, and of a value that reads as its code.
+TEST_F(PbSO4_Test, HoleInTheCodesNamesTheLinesAroundIt) {
+  struct Case {
+    std::string from, to;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> cases{
+      {"  0.00000   11.0  0.00000",
+       "     11.0 0.00000  0.00000",
+       {"the value of Zero_pat1 (line 28, field 1) reads as a code of parameter 1",
+        "the next code above it is that of parameter 2, Bck_0_pat1 (line 31, field 1)"}},
+      {"111.00     0.00   121.00",
+       "  0.00     0.00   121.00",
+       {"the next code above it is that of parameter 12, Z_S_ph1 (line 52, field 3); the last below it is "
+        "that of parameter 10, Biso_Pb_ph1 (line 50, field 4)"}},
+  };
+  for (const Case& c : cases) {
+    Read_PbSO4([&](std::string& text) {
+      const auto at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.from;
+      text.replace(at, c.from.size(), c.to);
+    });
+    const std::string screen = Stopped([] { (void)Setup_Refinement(); });
+    for (const std::string& s : c.said) EXPECT_NE(screen.find(s), std::string::npos) << s << "\n" << screen;
+    records::Close(7);
+    records::Close(8);
+  }
 }
 
 }  // namespace
