@@ -118,7 +118,7 @@ void Store_Phase_Rows(int32_t pattern, int32_t phase, const std::vector<const Re
     Arr.SIGM(n, pattern) = sigma;
     Arr.IHKL(n, pattern) = r.ivk;
     Arr.Code_ph(n, pattern) = static_cast<int8_t>(phase - 1);
-    Arr.extraSXinfo(n, pattern) = std::string();
+    Arr.extraSXinfo(n, pattern).clear();
     int32_t icod = 1;
     const vdl::reflections::Hkl_I hkl{r.h, r.k, r.l};
     // A phase given by its magnetic space group forbids what its group

@@ -122,7 +122,7 @@ void detail::Laue_Final_Partner(Laue_Final_Writer& w, int32_t a, int32_t c, floa
   const int32_t ip = w.ip;
   int32_t h = 0, k = 0, l = 0;
   Hkl_Of(a, ip, h, k, l);
-  std::string extra = "  " + Arr.extraSXinfo(a, ip);
+  std::string extra = "  " + Arr.extraSXinfo(a, ip).Text();
   records::Write_Formatted(Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)",
                            {h, k, l, Arr.IHKL(a, ip), c, ic, im, Arr.CORR(a, ip), Flag(c), Arr.REFS(a, 4, ip),
                             Arr.REFS(a, 5, ip), std::string(vdl::Used(extra))});
@@ -138,7 +138,7 @@ void detail::Laue_Final_Closing(Laue_Final_Writer& w, int32_t a, int32_t c, floa
   const std::string flag = included ? "     " : " Excl";
   if (w.plot && included)
     w.plot_list.push_back(
-        {stl, iobs, b, sigma, r, h, k, l, ivk, vdl::Fit("  " + Arr.extraSXinfo(a, ip), 60)});
+        {stl, iobs, b, sigma, r, h, k, l, ivk, vdl::Fit("  " + Arr.extraSXinfo(a, ip).Text(), 60)});
   if (Int_Data(d, ip).iPow != 1) {
     records::Write_Formatted(
         Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)",

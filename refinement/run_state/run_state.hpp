@@ -92,6 +92,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -191,11 +192,37 @@ void* Map_Zeros(std::size_t bytes);
 void Unmap_Zeros(void* at, std::size_t bytes) noexcept;
 void Clear_Mapped_Zeros(void* at, std::size_t bytes) noexcept;
 
-// A run array of numbers this large holds mapped zeros: the arrays sized
-// by the dimension file are far larger than most runs use, and only the
-// pages a run writes are then ever touched, at allocation and at every
-// clearing alike.
+// A run array of numbers (or of short texts) this large holds mapped
+// zeros: the arrays sized by the dimension file are far larger than most
+// runs use, and only the pages a run writes are then ever touched, at
+// allocation and at every clearing alike.
 inline constexpr std::size_t Mapped_Run_Array_Bytes = std::size_t{1} << 16;
+
+// A text of at most Short_Text_Width characters held in place, its
+// characters past the text zeros: all zeros is the empty text, so that a
+// large run array of them holds mapped zeros too. A longer text is cut.
+inline constexpr std::size_t Short_Text_Width = 60;
+struct Short_Text {
+  std::array<char, Short_Text_Width> Chars{};
+  uint8_t Length = 0;
+
+  Short_Text& operator=(std::string_view text) {
+    Length = static_cast<uint8_t>(std::min(text.size(), Short_Text_Width));
+    std::fill(std::copy_n(text.data(), Length, Chars.begin()), Chars.end(), '\0');
+    return *this;
+  }
+  std::string_view View() const { return {Chars.data(), Length}; }
+  operator std::string_view() const { return View(); }
+  std::string Text() const { return std::string(View()); }
+  bool empty() const { return Length == 0; }
+  void clear() { *this = Short_Text{}; }
+  bool operator==(const Short_Text&) const = default;
+  bool operator==(std::string_view text) const { return View() == text; }
+};
+
+// The run arrays whose elements may be mapped zeros.
+template <typename T>
+inline constexpr bool Zero_Bytes_Element = std::is_arithmetic_v<T> || std::is_same_v<T, Short_Text>;
 
 // The release of a run array's elements: mapped zeros of mapped_bytes, or
 // else an array of new[].
@@ -244,7 +271,7 @@ struct Run_Array {
 template <typename T>
 bool Take_Zeroed_Elements(Run_Array<T>& a, std::size_t count) noexcept {
   if (count == 0) count = 1;
-  if constexpr (std::is_arithmetic_v<T>) {
+  if constexpr (Zero_Bytes_Element<T>) {
     if (count <= SIZE_MAX / sizeof(T) && count * sizeof(T) >= Mapped_Run_Array_Bytes) {
       const std::size_t bytes = count * sizeof(T);
       try {
@@ -304,8 +331,8 @@ struct Refinement_Arrays {
   Run_Array<float> SOLUC;    // MaxPARAM x 10
   Run_Array<bool> SPEC_REF;  // MaxREFLX x N
   Run_Array<int32_t> IREFS;
-  Run_Array<std::string> extraSXinfo;  // MaxREFLX x N, 60 characters
-  Run_Array<Wght_Record> WGHT;         // 1..80
+  Run_Array<Short_Text> extraSXinfo;  // MaxREFLX x N, 60 characters
+  Run_Array<Wght_Record> WGHT;        // 1..80
   Run_Array<int32_t> MLT;
   Run_Array<int32_t> ICOD;
   Run_Array<int32_t> IHKL;

@@ -30,7 +30,9 @@ constexpr float Degrees = 57.29578f;
 
 std::string Job_Code() { return std::string(vdl::Used(Pcr.File_Names[0])); }
 
-std::string Extra(int32_t k, int32_t ip) { return std::string(vdl::Used("  " + Arr.extraSXinfo(k, ip))); }
+std::string Extra(int32_t k, int32_t ip) {
+  return std::string(vdl::Used("  " + Arr.extraSXinfo(k, ip).Text()));
+}
 
 // The real and imaginary parts of a complex 3-vector, x first.
 void Push_Vector(std::vector<records::Item>& items, const std::array<std::complex<float>, 3>& v) {
@@ -234,7 +236,7 @@ void List_Observation(Final_Writer& w, const Slot_Values& v) {
                              {v.h, v.kk, v.l, v.ivk, v.cod, v.gobs, v.gcal, dev});
   if (w.prf_open && v.mark == "     ")
     w.profile.push_back({v.stl, v.gobs, w.flipping ? Arr.FF(k, ip) : v.sum, v.sigma, v.dsig, v.h, v.kk, v.l,
-                         v.ivk, vdl::Fit("  " + Arr.extraSXinfo(k, ip), 60)});
+                         v.ivk, vdl::Fit("  " + Arr.extraSXinfo(k, ip).Text(), 60)});
   if (w.fourier) Fourier_Entries(w, v);
 }
 

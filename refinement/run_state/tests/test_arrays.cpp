@@ -158,6 +158,28 @@ TEST_F(Arrays_Test, EveryRunStartsFromZeroedArrays) {
   }
 }
 
+// The reflections' notes are texts of 60 characters at most: a longer one
+// is cut, a shorter one after it keeps nothing of it, and a run after
+// another finds every note empty (at a size held as mapped zeros).
+TEST_F(Arrays_Test, ReflectionNotesCutAtSixtyAndStartEmpty) {
+  Set_Dims(100, 2000, 10, 7, 1);
+  for (int run = 1; run <= 2; ++run) {
+    qd::Allocate_Refinement_Arrays();
+    EXPECT_TRUE(std::all_of(qd::Arr.extraSXinfo.begin(), qd::Arr.extraSXinfo.end(),
+                            [](const qd::Short_Text& t) { return t == qd::Short_Text{}; }))
+        << run;
+    qd::Arr.extraSXinfo(2000, 1) = std::string(70, 'a');
+    EXPECT_EQ(qd::Arr.extraSXinfo(2000, 1).Text(), std::string(60, 'a'));
+    qd::Arr.extraSXinfo(1, 1) = std::string(59, 'b');
+    qd::Arr.extraSXinfo(1, 1) = " ref";
+    qd::Short_Text ref;
+    ref = " ref";
+    EXPECT_EQ(qd::Arr.extraSXinfo(1, 1), ref);
+    EXPECT_EQ(qd::Arr.extraSXinfo(1, 1), " ref");
+    qd::Deallocate_Refinement_Arrays();
+  }
+}
+
 TEST_F(Arrays_Test, SecondAllocationWithoutReleaseStopsOnNampar) {
   Set_Dims(100, 50, 10, 7, 1);
   qd::Allocate_Refinement_Arrays();

@@ -46,6 +46,8 @@ std::vector<Array_Columns> Snapshot() {
         const auto& v = a.Data[static_cast<std::size_t>(c) * per + i];
         if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
           s += v;
+        else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Short_Text>)
+          s += v.View();
         else
           s += std::to_string(v);
         s += ',';
@@ -66,7 +68,7 @@ void Fill() {
     for (std::size_t i = 0; i < a.Size; ++i) {
       using T = std::decay_t<decltype(a.Data[i])>;
       const int32_t v = array * 1000 + static_cast<int32_t>(i);
-      if constexpr (std::is_same_v<T, std::string>)
+      if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Short_Text>)
         a.Data[i] = "t" + std::to_string(v);
       else if constexpr (std::is_same_v<T, bool>)
         a.Data[i] = (v % 3) == 0;
