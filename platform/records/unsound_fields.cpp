@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/records/format.hpp"
 #include "platform/records/records.hpp"
@@ -24,6 +26,9 @@ struct Noted_Field {
   std::string word;   // its characters without its blanks
   std::string value;  // the value as the list form writes it
   std::string edit;   // its edit ("F11.1")
+  std::uint64_t number = 0;
+  std::string record;      // the record a formatted write put it in, when placed
+  std::size_t column = 0;  // its first column there, 0-based
 };
 
 // The notes are kept for the program, not for a thread: the records of a
@@ -41,6 +46,7 @@ std::deque<Noted_Field>& Notes() {
   return *notes;
 }
 std::atomic<std::size_t> Note_Count{0};
+std::uint64_t Last_Number = 0;  // under the notes' lock
 
 thread_local bool Allowed = false;
 
@@ -98,10 +104,10 @@ std::string Edit_Name(char letter, std::int32_t w, std::int32_t d, std::int32_t 
   return name;
 }
 
-void Note_Unsound_Field(std::string_view field, std::string value, std::string edit) {
-  if (Allowed) return;
+std::uint64_t Note_Unsound_Field(std::string_view field, std::string value, std::string edit) {
+  if (Allowed) return 0;
   const std::size_t first = field.find_first_not_of(' ');
-  if (first == std::string_view::npos) return;
+  if (first == std::string_view::npos) return 0;
   const std::size_t last = field.find_last_not_of(' ');
   Noted_Field f;
   f.field = std::string(field.substr(0, last + 1));
@@ -109,10 +115,23 @@ void Note_Unsound_Field(std::string_view field, std::string value, std::string e
   f.value = std::move(value);
   f.edit = std::move(edit);
   const std::lock_guard<std::mutex> hold(Notes_Lock());
+  f.number = ++Last_Number;
   auto& notes = Notes();
   notes.push_back(std::move(f));
   if (notes.size() > Most_Notes) notes.pop_front();
   Note_Count = notes.size();
+  return Last_Number;
+}
+
+void Place_Unsound_Fields(std::span<const Unsound_Place> placed, std::string_view record) {
+  const std::lock_guard<std::mutex> hold(Notes_Lock());
+  for (const Unsound_Place& p : placed)
+    for (Noted_Field& n : Notes())
+      if (n.number == p.note) {
+        n.record = std::string(record);
+        n.column = p.column;
+        break;
+      }
 }
 
 void Forget_Unsound_Fields() {
@@ -123,14 +142,56 @@ void Forget_Unsound_Fields() {
 
 bool Unsound_Fields_Noted() { return Note_Count.load(std::memory_order_relaxed) != 0; }
 
+namespace {
+
+// The placed fields of too-wide numbers the record holds as asterisks,
+// each found where its own record stands in it, the notes made first
+// taking the first places; their notes' indices, by where they stand.
+struct Placed_Stars {
+  std::size_t at = 0, width = 0, note = 0;
+};
+std::vector<Placed_Stars> Stars_Placed(std::string_view record, const std::deque<Noted_Field>& notes) {
+  std::vector<Placed_Stars> found;
+  const auto taken = [&found](std::size_t at) {
+    return std::any_of(found.begin(), found.end(), [at](const Placed_Stars& s) { return s.at == at; });
+  };
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    const Noted_Field& n = notes[k];
+    if (n.record.empty() || !All_Stars(n.word) || n.value.find_first_of("0123456789") == std::string::npos)
+      continue;
+    for (std::size_t in = record.find(n.record); in != std::string_view::npos;
+         in = record.find(n.record, in + 1)) {
+      const std::size_t at = in + n.column;
+      if (record.compare(at, n.word.size(), n.word) != 0 || taken(at)) continue;
+      found.push_back({at, n.word.size(), k});
+      break;
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Placed_Stars& a, const Placed_Stars& b) { return a.at < b.at; });
+  return found;
+}
+
+}  // namespace
+
 bool Widen_Unsound_Fields(std::string& record) {
   if (!Unsound_Fields_Noted() || record.find('*') == std::string::npos) return false;
   const std::lock_guard<std::mutex> hold(Notes_Lock());
   auto& notes = Notes();
-  bool widened = false;
+  const std::vector<Placed_Stars> placed = Stars_Placed(record, notes);
+  std::vector<std::size_t> used;
+  for (std::size_t j = placed.size(); j-- > 0;) {
+    record.replace(placed[j].at, placed[j].width, " " + notes[placed[j].note].value);
+    used.push_back(placed[j].note);
+  }
+  std::sort(used.begin(), used.end());
+  for (std::size_t j = used.size(); j-- > 0;)
+    notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(used[j]));
+  bool widened = !used.empty();
   for (std::size_t k = notes.size(); k-- > 0;) {
     const Noted_Field& n = notes[k];
-    if (!All_Stars(n.word) || n.value.find_first_of("0123456789") == std::string::npos) continue;
+    if (!n.record.empty() || !All_Stars(n.word) || n.value.find_first_of("0123456789") == std::string::npos)
+      continue;
     std::size_t run = 0;
     const std::size_t at = Stars_In(record, n.word.size(), 1, run);
     if (at == std::string::npos) continue;

@@ -10,6 +10,7 @@
 // ends the run as a failed one; when no stop is set, or the stop returns,
 // the unit's output is refused (Refuse_Output) and the write gives
 // Err_Unreadable.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -49,6 +50,10 @@ std::vector<std::string> Listing_Records(std::string_view format, std::span<cons
 // In a record of the screen or a listing, each run of asterisks a noted
 // number too wide for its field made is replaced by that number, after a
 // blank, as the list form writes it; true when one was (those notes taken).
+// A field a formatted write placed is found in its own record (the record
+// made first where several are the same text), so that a table's rows
+// made before they are written keep their own numbers; a field made
+// apart, by the run of asterisks of its width, the latest made first.
 bool Widen_Unsound_Fields(std::string& record);
 
 // Whether the unit is the screen (standard output or error), a listing of
@@ -63,8 +68,21 @@ void Mark_Report(int unit);
 std::string Edit_Name(char letter, std::int32_t w, std::int32_t d, std::int32_t e);
 
 // Notes a field of no number a conversion made (unless the thread allows
-// them): its text, the value as the list form writes it and its edit.
-void Note_Unsound_Field(std::string_view field, std::string value, std::string edit);
+// them): its text, the value as the list form writes it and its edit. The
+// note's number, for Place_Unsound_Fields (0 when the thread allows them).
+std::uint64_t Note_Unsound_Field(std::string_view field, std::string value, std::string edit);
+
+// Where a formatted write put a noted field: the note's number and the
+// field's first column in its record, 0-based.
+struct Unsound_Place {
+  std::uint64_t note = 0;
+  std::size_t column = 0;
+};
+
+// Ties the notes of the fields a formatted write put in a record to that
+// record as finished: Widen_Unsound_Fields finds each of them where that
+// record stands in the one written.
+void Place_Unsound_Fields(std::span<const Unsound_Place> placed, std::string_view record);
 
 // Forgets every note (a test's start).
 void Forget_Unsound_Fields();

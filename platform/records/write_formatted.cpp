@@ -40,10 +40,16 @@ struct Writer {
   std::vector<Field_Place>* places = nullptr;  // the place of each item's field, when asked for
   std::int64_t made = 0;                       // records finished by this write
   std::int64_t characters = 0;                 // their characters
+  std::uint64_t noted = 0;                     // the note of the field just made, if any
+  std::vector<Unsound_Place> unsound;          // the noted fields of the record being built
 
   int End_Record() {
     if (trim) record.erase(record.find_last_not_of(' ') + 1);
     characters += static_cast<std::int64_t>(record.size());
+    if (!unsound.empty()) {
+      Place_Unsound_Fields(unsound, record);
+      unsound.clear();
+    }
     if (++made > Max_Records || characters > Max_Write_Characters) return Err_Too_Many;
     int st = Ok;
     if (unit >= 0)
@@ -119,7 +125,9 @@ struct Writer {
   }
 
   int Data(const Edit& ed, const Item& item) {
+    noted = 0;
     const int st = Convert(ed, item);
+    if (st == Ok && noted != 0) unsound.push_back({noted, static_cast<std::size_t>(at - last_width)});
     if (st == Ok && places) {
       Field_Place f;
       f.record = static_cast<std::size_t>(made);
@@ -152,7 +160,7 @@ struct Writer {
 
   // A number's field that holds no number (a real not finite, asterisks)
   // is noted, its value and edit told.
-  static const std::string& Noted(const std::string& field, const Edit& ed, const Item& item) {
+  const std::string& Noted(const std::string& field, const Edit& ed, const Item& item) {
     const auto& v = item.value;
     const bool single = std::holds_alternative<float>(v);
     const bool real = single || std::holds_alternative<double>(v);
@@ -161,7 +169,7 @@ struct Writer {
       std::string value = real ? Write_List_Real(x, single) : std::to_string(std::get<std::int32_t>(v));
       value.erase(0, value.find_first_not_of(' '));
       value.erase(value.find_last_not_of(' ') + 1);
-      Note_Unsound_Field(field, std::move(value), Edit_Name(Edit_Letter(ed.kind), ed.w, ed.d, ed.e));
+      noted = Note_Unsound_Field(field, std::move(value), Edit_Name(Edit_Letter(ed.kind), ed.w, ed.d, ed.e));
     }
     return field;
   }

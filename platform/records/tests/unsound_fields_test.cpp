@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/format.hpp"
 #include "platform/records/run_files.hpp"
 #include "platform/records/unsound_fields.hpp"
@@ -170,4 +171,29 @@ TEST_F(Units_Test, ListingRecordsFormedApartHoldTheirWideNumbers) {
   EXPECT_TRUE(Stops.empty());
   ASSERT_EQ(Close(10), Ok);
   EXPECT_EQ(Bytes("f.out"), "   7 217683152. 1.27248E+13   0.500\n   7       21.5        3.2   0.500\n");
+}
+
+// Records of a listing made as texts first (a table's rows) and written
+// later: each too-wide number goes out wider in its own row (two side by
+// side too), and where rows hold the same text, asterisks and all, the
+// first written takes the first made.
+TEST_F(Units_Test, TextsMadeAheadOfTheirListingKeepTheirOwnWideNumbers) {
+  const Stop_Noted noted;
+  std::vector<std::string> rows;
+  for (const double v : {1.0e9, 2.0e9, 3.0e9})
+    rows.push_back(Formatted_Text("(a,f8.2,f6.2)", {" row", v, 0.5}));
+  rows.push_back(Formatted_Text("(a,f8.2)", {" row", 4.0e9}));
+  rows.push_back(Formatted_Text("(a,f8.2)", {" row", 5.0e9}));
+  rows.push_back(Formatted_Text("(a,2f8.2)", {" two", 6.0e9, 7.0e9}));
+  ASSERT_EQ(Open(10, Path("f.out"), Opts(S::Replace, A::Write)), Ok);
+  Mark_Listing(10);
+  for (const std::string& r : rows) EXPECT_EQ(Write_Record(10, r + " end"), Ok);
+  EXPECT_TRUE(Stops.empty());
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(
+      Bytes("f.out"),
+      " row 1000000000.0000000  0.50 end\n row 2000000000.0000000  0.50 end\n row 3000000000.0000000  0.50 end\n"
+      " row 4000000000.0000000 end\n row 5000000000.0000000 end\n"
+      " two 6000000000.0000000 7000000000.0000000 end\n");
+  EXPECT_FALSE(Unsound_Fields_Noted());
 }
