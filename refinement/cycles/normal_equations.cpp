@@ -591,7 +591,20 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<double>& a, Run_Array<double
   });
   double norm_inv = 0.0;
   for (double row : inverse_sum) norm_inv = std::max(norm_inv, row);
-  cond = static_cast<float>(norm_a * norm_inv);
+  // A condition figure past the reals' range leaves the shifts no
+  // significant digit: the matrix is singular for them.
+  const double figure = norm_a * norm_inv;
+  if (!(figure <= std::numeric_limits<float>::max())) {
+    const std::string value = std::isfinite(figure)
+                                  ? ", " + records::Formatted_Text("(1p,e10.3)", {figure}) + ","
+                                  : "";
+    const std::string text = " ==> The condition figure of the normal matrix" + value +
+                             " passes the range of the reals: no shift is determined";
+    (void)records::Write_Formatted(Listing_Unit, "(a)", {text});
+    console::Print_Message_Con(text);
+    return Report_Singular();
+  }
+  cond = static_cast<float>(figure);
   return Solve_Status::Solved;
 }
 

@@ -35,6 +35,10 @@ namespace {
 using peak_shapes::Calc_FWHM_Eta;
 constexpr int Listing_Unit = 7;
 constexpr float Deg_To_Half_Rad = 3.1415927f / 360.0f;
+// The least sin(theta)/lambda of a generation range: a range reaching down
+// to the origin (its margin past the lower end) generates from a spacing of
+// 500 A, past every cell's first reflection, and lists that spacing.
+constexpr float Least_S = 0.001f;
 
 // The centrosymmetric symbol of the lattice and Laue class of a group: its
 // lattice letter and the holohedry of its Laue class (-1 for a class
@@ -767,7 +771,7 @@ void Angular_Range(int32_t pattern, int32_t phase, Generation_Range& r, float st
   const Margins m = Range_Margins(pattern, phase, pat.Thmin, pat.Thmax);
   e = std::max(e, m.Above);
   const float low = std::max(pat.Thmin - m.Below, 0.0f);
-  r.Smin = std::max(std::sin(low * Deg_To_Half_Rad) / lambda1, 0.001f);
+  r.Smin = std::max(std::sin(low * Deg_To_Half_Rad) / lambda1, Least_S);
   const float theta_max = std::min(pat.Thmax * Deg_To_Half_Rad + e * Deg_To_Half_Rad, 1.5620697f);
   r.Smax = std::sin(theta_max) / lambda1;
   r.Xmin = low;
@@ -828,7 +832,7 @@ Generation_Range Pattern_Range(int32_t pattern, int32_t phase, float step) {
     const Margins m = Range_Margins(pattern, phase, pat.Thmin, pat.Thmax);
     r.Xmin = std::max(pat.Thmin - m.Below, 0.0f);
     r.Xmax = pat.Thmax + m.Above;
-    r.Smin = r.Xmin / per_s;
+    r.Smin = std::max(r.Xmin / per_s, Least_S);
     r.Smax = r.Xmax / per_s;
     // The limit the run announces holds here too.
     if (r.Dlim) r.Smax = std::min(r.Smax, 0.5f / pp.Dlim);
@@ -847,7 +851,7 @@ Generation_Range Pattern_Range(int32_t pattern, int32_t phase, float step) {
     const Margins m = Range_Margins(pattern, phase, pat.Thmin, xmax);
     r.Xmin = std::max(pat.Thmin - m.Below, 0.0f);
     r.Xmax = xmax + m.Above;
-    r.Smin = r.Xmin > 0.0f ? 0.5f * r.Xmin / pat.Dtt1_Eff : 0.0f;
+    r.Smin = std::max(0.5f * r.Xmin / pat.Dtt1_Eff, Least_S);
     r.Smax = 0.5f * r.Xmax / pat.Dtt1_Eff;
     if (r.Dlim) r.Smax = std::min(r.Smax, 0.5f / pp.Dlim);
     r.Nodes_Factor = step * 12.566371f * ph.Cell.Direct_Volume / pat.Dtt1_Eff;

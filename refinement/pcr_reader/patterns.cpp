@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "qd/pcr_reader/internal.hpp"
 #include "qd/pcr_reader/source.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/run_state/values_read.hpp"
 #include "qd/spr_file/spr_file.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
@@ -52,6 +54,39 @@ bool Read_Group(std::int32_t ip, std::int32_t first) {
   auto value = [&](std::int32_t k) -> float& { return p.Value[static_cast<std::size_t>(first - 1 + k)]; };
   auto code = [&](std::int32_t k) -> float& { return p.Code[static_cast<std::size_t>(first - 1 + k)]; };
   return Read_Slots(6, value) && Read_Slots(6, code);
+}
+
+// A value as read, with the digits of its text where the reader noted
+// them, else to six significant digits.
+std::string As_Read(float v) {
+  std::ostringstream out;
+  if (const std::optional<double> text = Value_As_Read(v))
+    out << *text;
+  else
+    out << v;
+  return out.str();
+}
+
+// Whether the spacing factor (Dtt1, or the thermal Dtt1t of profile 10) of
+// dispersive pattern ip, the control file's field with the resolution
+// file's part, is positive: the spacings of the pattern's range are found
+// from its abscissae through it (t = Zero + Dtt1 d + Dtt2 d^2,
+// E = Zero + Dtt1 / d + Dtt2 / d^2), and with a factor of 0 or below no
+// spacing gives an abscissa of the range. False, the reader's error naming
+// the field and its value, when it is not.
+bool Spacing_Factor_Positive(std::int32_t ip, std::string_view name, std::int32_t field, float value,
+                             float from_irf, float factor) {
+  if (factor > 0.0f) return true;
+  const bool tof = Pcr_Pat(ip).IXUNIT == 1;
+  std::string total;
+  if (from_irf != 0.0f)
+    total = ", with the resolution file's " + As_Read(from_irf) + " in all " + As_Read(factor);
+  Reader_Error(100,
+               " The " + std::string(name) + " of pattern " + std::to_string(ip) + " (field " +
+                   std::to_string(field) + ") is " + As_Read(value) + total + ": it must be positive",
+               tof ? " => The time of flight t = Zero + Dtt1 d + Dtt2 d^2 rises with the spacing d by it"
+                   : " => The energy E = Zero + Dtt1 / d + Dtt2 / d^2 falls with the spacing d by it");
+  return false;
 }
 
 // True when the next line is a comment; the comment is consumed, any other
@@ -135,10 +170,17 @@ bool Read_Pattern_Line(std::int32_t ip) {
       Pattern_Value(Pat_StE1, ip) = 12.398419f / bank;
       p.Dtt1_Eff = Pattern_Value(Pat_StE1, ip);
     }
+    if (!Spacing_Factor_Positive(ip, "Dtt1", 3, Pattern_Value(Pat_Dtt1, ip), irf.Dtt1_i, p.Dtt1_Eff))
+      return false;
     if (pc.NPROF == 10) {
       auto value = [&](std::int32_t k) -> float& { return p.Value[static_cast<std::size_t>(3 + k)]; };
       auto code = [&](std::int32_t k) -> float& { return p.Code[static_cast<std::size_t>(3 + k)]; };
-      if (!Read_Slots(5, value) || !Read_Slots(5, code)) return false;
+      if (!Read_Slots(5, value)) return false;
+      // The factor is named at the line of its value.
+      if (!Spacing_Factor_Positive(ip, "Dtt1t", 2, Pattern_Value(Pat_Dtt1t, ip), irf.Dtt1t_i,
+                                   Pattern_Value(Pat_Dtt1t, ip) + irf.Dtt1t_i))
+        return false;
+      if (!Read_Slots(5, code)) return false;
       Apply_Words(ip, "Zt", "Zt", {4});
       Apply_Words(ip, "dtt1t", "dtt1t", {5});
       Apply_Words(ip, "dtt2t", "dtt2t", {6});

@@ -248,6 +248,23 @@ TEST_F(Normal_Equations_Test, AnUndeterminedParameterKeepsItsValue) {
             msg::Recorded_Lines().end());
 }
 
+// A matrix whose condition figure passes the reals' range (parameters of
+// scales 1e20 apart) determines no shift: the run stops on a singular
+// matrix naming the figure, where one of 1e30 is solved and listed.
+TEST_F(Normal_Equations_Test, AConditionPastTheRealsIsASingularMatrix) {
+  std::vector<float> prev{0.0f, 0.0f};
+  Load({{1.0e15, 0.0}, {0.0, 1.0e-15}}, {1.0, 1.0});
+  ASSERT_EQ(cy::Solve_Normal_Equations(2, 1.0f, prev), cy::Solve_Status::Solved);
+  EXPECT_FLOAT_EQ(cy::Lsq.COND_LSQ, 1.0e30f);
+  Load({{1.0e20, 0.0}, {0.0, 1.0e-20}}, {1.0, 1.0});
+  EXPECT_THROW(cy::Solve_Normal_Equations(2, 1.0f, prev), msg::Recorded_Stop);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{
+                           " ==> The condition figure of the normal matrix,  1.000E+40, "
+                           "passes the range of the reals: no shift is determined",
+                           " ==> Singular matrix!!, fix some parameters!",
+                           " =>  Singular matrix!!, fix some parameters!", " =>  Singular Matrix!!"}));
+}
+
 TEST_F(Normal_Equations_Test, VanishingPivotEndsTheProgram) {
   std::vector<float> prev{0.0f, 0.0f};
   Load({{1.0, 1.0}, {0.0, 1.0}}, {1.0, 1.0});

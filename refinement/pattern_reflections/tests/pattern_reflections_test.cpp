@@ -362,6 +362,41 @@ TEST_F(Reflections_Test, ScatteringVectorSetsEqualTheReference) {
   }
 }
 
+// A range whose margin below reaches the origin (peaks broad beside its
+// lower end) generates from the spacing of 500 A, and lists that spacing:
+// on energy, Q and 1/d patterns as on angles; the reflections of the range
+// are all there.
+TEST_F(Reflections_Test, ARangeReachingTheOriginListsItsLargestSpacing) {
+  Pattern_Params& p = Pattern(1);
+  p.Wdt = 20.0f;
+  p.Dtt1_Eff = 60.0f;
+  p.Dtt2_Eff = 0.0f;
+  const struct {
+    int32_t kind;
+    float low, high, u;
+  } cases[] = {{2, 16.0f, 74.0f, 2.0e-3f}, {3, 0.3f, 6.0f, 0.05f}, {4, 0.05f, 0.9f, 0.05f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Pcr_Pat(1).IXUNIT = c.kind;
+    p.Thmin = c.low;
+    p.Thmax = c.high;
+    p.UU = {c.u, 0.0f};
+    p.VV = {0.0f, 0.0f};
+    p.WW = {0.01f, 0.0f};
+    const std::size_t from = Listing_Text().size();
+    Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+    const std::string text = Listing_Text().substr(from);
+    const std::size_t at = text.find("dmax:");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_FLOAT_EQ(std::stof(text.substr(at + 5, 9)), 500.0f) << text;
+    // The reflections of the largest spacings (above 4.2 A) are among them.
+    bool first = false;
+    for (int32_t i = 1; i <= Phase_Pat(1, 1).Nrefl_Phase; ++i) first = first || Arr.REFS(i, 4, 1) > 4.2f;
+    EXPECT_TRUE(first);
+    Phase_Pat(1, 1).Nrefl_Phase = 0;
+  }
+}
+
 TEST_F(Reflections_Test, PackedIdentities) {
   EXPECT_EQ(Pack_Reflection(1, 1, 0, 0, 0), (1 << 27) + (1 << 24) + (128 << 16) + (128 << 8) + 128);
   EXPECT_EQ(Pack_Reflection(12, 2, 1, -2, 3), -((4 << 27) + (2 << 24) + (129 << 16) + (126 << 8) + 131));

@@ -648,6 +648,96 @@ TEST(ReaderCases, ProfileTenNamesTheLinesItNeeds) {
   EXPECT_EQ(fmt::FindFMT_Error, 0);
 }
 
+// The spacing factor of a dispersive pattern (Dtt1, the thermal Dtt1t of
+// profile 10), with a resolution file's share, must be positive: with 0 or
+// less no abscissa of the pattern has a spacing. Refused at its line and
+// field with the value; a share of the resolution file that makes the sum
+// positive reads.
+TEST(ReaderCases, ASpacingFactorThatIsNotPositiveIsRefusedAtItsField) {
+  const auto example = [](const std::string& name) {
+    std::ifstream in(QS_SOURCE_DIR "/examples/" + name);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  const std::string tof = example("pbso4_tof/pbso4_tof.pcr");
+  const std::string energy = example("pbso4_energy/pbso4_energy5.pcr");
+  ASSERT_FALSE(tof.empty());
+  ASSERT_FALSE(energy.empty());
+  const std::string irf =
+      "TOF bank\nJOBT TOF\nTOFRG 4000.0 5.0 14000.0\nZD2TOF 1.5 4800.0 0.0\nTWOTH 145.0\n"
+      "SIGMA 0.0 16.0 2.0\nALFBE 0.02 0.01 0.1 0.004\nEND\n";
+  const std::string res5 = "   1   9   0   0   0   0   0   0   5   0   1   0   0   0  !-> Patt#: 1";
+  const std::string profile10 = "   1  10   0   0   0   0   0   0   0   0   1   0   0   0  !-> Patt#: 1";
+  const struct {
+    const char* name;
+    const std::string& text;
+    std::vector<Edit> edits;
+    const char* data;
+    std::int32_t line;  // 0: the file reads
+    const char* said;
+  } cases[] = {
+      {"a time of flight's Dtt1 of 0, its code in its place",
+       tof,
+       {{28, 1, {"  5.00000   11.0 0.0   4800.0000 -1.50000    0.0 145.00000    0.00   0"}}},
+       "tof.dat",
+       28,
+       " The Dtt1 of pattern 1 (field 3) is 0: it must be positive"},
+      {"a time of flight's Dtt1 below 0",
+       tof,
+       {{28, 1, {"  5.00000   11.0 -4800.0   0.0 1.50000    0.0 145.00000    0.00   0"}}},
+       "tof.dat",
+       28,
+       " The Dtt1 of pattern 1 (field 3) is -4800: it must be positive"},
+      {"the thermal Dtt1t of profile 10",
+       tof,
+       {{7, 1, {profile10}}, {29, 0, {"  0.0 0.0 0.0 0.2 1.0", "  0.0 0.0 0.0 0.0 0.0"}}},
+       "tof.dat",
+       29,
+       " The Dtt1t of pattern 1 (field 2) is 0: it must be positive"},
+      {"a Dtt1 of 0 beside the resolution file's, the sum below 0",
+       tof,
+       {{7, 1, {res5}},
+        {11, 0, {"bank.irf"}},
+        {28, 1, {"  5.00000   11.0 -5000.0   0.0 -1.50000    0.0 145.00000    0.00   0"}}},
+       "tof.dat",
+       29,
+       " The Dtt1 of pattern 1 (field 3) is -5000, with the resolution file's 4800 in all -200: it must be positive"},
+      {"a Dtt1 of 0 the resolution file's makes positive",
+       tof,
+       {{7, 1, {res5}},
+        {11, 0, {"bank.irf"}},
+        {28, 1, {"  5.00000   11.0 0.0   0.0 -1.50000    0.0 145.00000    0.00   0"}}},
+       "tof.dat",
+       0,
+       ""},
+      {"an energy's Dtt1 below 0 and a bank that gives none",
+       energy,
+       {{36, 1, {"  0.05000   11.0  -60.0000   0.0  0.10000    0.0  0.0000    0.00   0"}}},
+       "energy5.dat",
+       36,
+       " The Dtt1 of pattern 1 (field 3) is -60: it must be positive"},
+      {"an energy's Dtt1 of 0 the bank's angle gives",
+       energy,
+       {{36, 1, {"  0.05000   11.0   0.0000   0.0  0.10000    0.0  11.86000    0.00   0"}}},
+       "energy5.dat",
+       0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Read_Text(fixture::Edited(c.text, c.edits), {c.data}, {{"bank.irf", irf}});
+    std::string all;
+    for (std::int32_t k = 0; k < fmt::FindFMT_Message.count; ++k)
+      all += fmt::FindFMT_Message.lines[static_cast<std::size_t>(k)] + "\n";
+    if (c.line == 0) {
+      EXPECT_EQ(fmt::FindFMT_Error, 0) << all;
+      EXPECT_GT(qd::Pattern(1).Dtt1_Eff, 0.0f);
+      continue;
+    }
+    EXPECT_NE(fmt::FindFMT_Error, 0);
+    EXPECT_EQ(fmt::FindFMT_Line, c.line) << all;
+    EXPECT_NE(all.find(c.said), std::string::npos) << all;
+  }
+}
 }  // namespace
 
 namespace {
