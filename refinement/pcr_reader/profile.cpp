@@ -474,6 +474,7 @@ bool Read_Prop_Vectors(std::int32_t j) {
     return false;
   }
   const std::string lattice = Lattice_Letter_Of(ph);
+  const Counted_Block vectors("Nvk", &ph.Nvk);
   for (std::int32_t r = 1; r <= ph.Nvk; ++r) {
     Vec3R& k = ph.Prop_Vectors[static_cast<std::size_t>(r - 1)];
     Vec3R& c = ph.Prop_Vector_Codes[static_cast<std::size_t>(r - 1)];

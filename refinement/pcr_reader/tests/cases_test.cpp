@@ -572,7 +572,8 @@ TEST(ReaderCases, ALineGivenTwiceIsRefusedWhereTheLinesNoLongerFit) {
 // that set its block (the magnetic group's operators, a Laue pattern's
 // absorption lines, the basis functions of the representations, the
 // propagation vector that a single vector must be equivalent to its
-// opposite, the phase's More and Isy swapped with their neighbours). A
+// opposite, the phase's More and Isy swapped with their neighbours, a
+// distance-restraint count without its lines). A
 // value wrong at its own line is refused there: an operator's matrix of
 // two rows alike, Pref2 refined from no orientation, a code on a rigid
 // group's option.
@@ -621,6 +622,13 @@ TEST(ReaderCases, ALineThatACountSetNamesTheCount) {
        "   5   0   0   0   0   0   0          0.0000   1   0",
        41,
        {"must be 0 (none) or 1", "The line is read as line 39's More (field 10), 0, requires"},
+       {"instrument.irf"}},
+      {"examples/pbso4_resolution/pbso4.pcr",
+       {"neutron_res.dat"},
+       39,
+       "   5   1   0   0   0   0   0          0.0000   0   1",
+       74,
+       {"End of file", "The line is read as line 39's Dis (field 2), 1, requires"},
        {"instrument.irf"}},
       {"examples/pbso4_xray_micro/pbso4.pcr",
        {"xray_micro.dat"},
