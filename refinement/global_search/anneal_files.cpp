@@ -102,13 +102,20 @@ void Heading(int unit, const std::string& text, int32_t n) {
 }
 
 // A record of the log or the configuration file: the number, then the
-// values, then the first 46 of the list.
+// values, then the first 46 of the list, each in ten columns: four
+// decimals where they fit, a mantissa and exponent for a value too wide
+// for them (the specific heat of a cold temperature).
 void Numbers_Record(int unit, int32_t nt, std::initializer_list<float> head, std::span<const float> list) {
   Items items{nt};
-  for (const float v : head) items.emplace_back(v);
-  for (int32_t i = 1; i <= std::min(static_cast<int32_t>(list.size()), Record_Params); ++i)
-    items.emplace_back(At(list, i));
-  records::Write_Formatted(unit, "(i4,51f10.4)", items);
+  std::string format = "(i4";
+  const auto add = [&](float v) {
+    items.emplace_back(v);
+    const bool wide = std::isfinite(v) && (v >= 99999.99995f || v <= -9999.99995f);
+    format += wide ? ",e10.3" : ",f10.4";
+  };
+  for (const float v : head) add(v);
+  for (int32_t i = 1; i <= std::min(static_cast<int32_t>(list.size()), Record_Params); ++i) add(At(list, i));
+  records::Write_Formatted(unit, format + ")", items);
 }
 
 bool Open_Write(int unit, const std::string& name, records::Open_Status status) {

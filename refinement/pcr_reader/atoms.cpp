@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -614,6 +615,8 @@ void Read_Phase_Restraints(std::int32_t iph) {
     return;
   const std::int32_t first = First_Atom(iph);
   ph.Dist_Restraints.assign(static_cast<std::size_t>(std::max(ph.Dis, 0)), Dist_Restraint{});
+  std::optional<Counted_Block> block;
+  block.emplace("Dis", &ph.Dis);
   for (std::int32_t k = 1; k <= ph.Dis; ++k) {
     Dist_Restraint& r = ph.Dist_Restraints[static_cast<std::size_t>(k - 1)];
     if (!Read_Data("66ifffff", {records::Target(r.At1, 6), records::Target(r.At2, 6), r.ITnum, r.T[0], r.T[1],
@@ -623,6 +626,8 @@ void Read_Phase_Restraints(std::int32_t iph) {
     if (r.Sigma < 1.0e-8f) r.Sigma = 1.0e-5f;
   }
   ph.Ang_Restraints.assign(static_cast<std::size_t>(std::max(ph.Ang, 0)), Ang_Restraint{});
+  block.reset();
+  block.emplace("Ang", &ph.Ang);
   for (std::int32_t k = 1; k <= ph.Ang; ++k) {
     Ang_Restraint& r = ph.Ang_Restraints[static_cast<std::size_t>(k - 1)];
     if (!Read_Data("444iiffffffff",
@@ -635,6 +640,8 @@ void Read_Phase_Restraints(std::int32_t iph) {
     if (r.Sigma < 1.0e-7f) r.Sigma = 1.0e-4f;
   }
   ph.Mom_Restraints.assign(static_cast<std::size_t>(std::max(ph.Mom, 0)), Mom_Restraint{});
+  block.reset();
+  block.emplace("Mom", &ph.Mom);
   for (std::int32_t k = 1; k <= ph.Mom; ++k) {
     Mom_Restraint& r = ph.Mom_Restraints[static_cast<std::size_t>(k - 1)];
     if (!Read_Data("6ff", {records::Target(r.At, 6), r.Moment, r.Sigma})) return;

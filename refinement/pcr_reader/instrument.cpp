@@ -143,6 +143,7 @@ bool Read_Background_Points() {
         if (std::abs(p.Code[slot]) > 0.5f) p.Bkg_Points_Refined = true;
       }
     }
+    const Counted_Block regions("Nex", &pc.NEXCRG);
     for (std::int32_t k = 1; k <= pc.NEXCRG; ++k) {
       const std::size_t e = static_cast<std::size_t>(k - 1);
       if (!Read_Data("ff", {p.Excl_Low[e], p.Excl_High[e]})) return false;

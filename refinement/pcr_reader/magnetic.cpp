@@ -259,6 +259,21 @@ bool Read_Basis_Line(const Phase_Control& ph, const std::string& line, std::vect
   return true;
 }
 
+// Whether the rotation of operator j, read from fields of the current
+// line, is one (determinant +1 or -1): false, the reader's error naming the
+// operator and the fields, when it is not (two of its rows alike, a matrix
+// written with two numbers in the other order).
+bool Rotation_Sound(const Operator_In& op, std::int32_t j, std::int32_t iph, std::string_view fields) {
+  const std::int32_t d = Determinant(op.Rotation);
+  if (d == 1 || d == -1) return true;
+  Reader_Error(100,
+               " Symmetry operator " + std::to_string(j) + " of phase " + Phase_Number(iph) + ", " +
+                   sym::Get_Op_Text(op.Rotation, op.Translation) + ", is no rotation:",
+               " => the determinant of its matrix (" + std::string(fields) + ") is " + std::to_string(d) +
+                   ", not +1 or -1");
+  return false;
+}
+
 bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& op) {
   const std::string failure = " Error reading the symmetry operators of phase: " + Phase_Number(s.Iph);
   const std::int32_t line0 = fmt::FindFMT_Line;
@@ -269,8 +284,10 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
     if (!Read_Data("iiifiiifiiif", {r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0],
                                     r[2][1], r[2][2], t[2]}))
       return false;
+    if (!Rotation_Sound(op, j, s.Iph, "fields 1-3, 5-7 and 9-11")) return false;
     s.Op_Texts.push_back(vdl::Fit(sym::Get_Op_Text(r, t), Op_Text_Length));
-    const auto matrix_lines = [&](std::int32_t count, auto& m, auto& phase) {
+    const auto matrix_lines = [&](const std::int32_t& count, std::string_view name, auto& m, auto& phase) {
+      const Counted_Block block(name, &count);
       for (std::int32_t k = 0; k < count; ++k) {
         auto& a = m[static_cast<std::size_t>(k)];
         if (!Read_Data("IIIIIIIIIF", {a[0][0], a[0][1], a[0][2], a[1][0], a[1][1], a[1][2], a[2][0], a[2][1],
@@ -279,8 +296,9 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
       }
       return true;
     };
-    if (std::abs(ph.Jbt) == Abs_Jbt_Modulated && !matrix_lines(ph.DepMat, op.Dep, op.Dep_Phase)) return false;
-    if (s.Magnetic && !matrix_lines(ph.MagMat, op.Mag, op.Mag_Phase)) return false;
+    if (std::abs(ph.Jbt) == Abs_Jbt_Modulated && !matrix_lines(ph.DepMat, "DepMat", op.Dep, op.Dep_Phase))
+      return false;
+    if (s.Magnetic && !matrix_lines(ph.MagMat, "MagMat", op.Mag, op.Mag_Phase)) return false;
     return true;
   }
   // The lines below are counted here, not by FindFMT.
@@ -294,7 +312,16 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
   }
   const std::string_view from6 = line.size() > 5 ? std::string_view(line).substr(5) : std::string_view();
   s.Op_Texts.push_back(vdl::Fit(from6, Op_Text_Length));
+  // An operator that does not read is refused at its own line.
+  sym::Init_Err_Symmetry();
   sym::Read_Op_String(line, 6, op.Rotation, &op.Translation);
+  if (sym::Err_Symmetry) {
+    const std::string m = sym::Err_Symmetry_Mess;
+    sym::Init_Err_Symmetry();
+    Reader_Error(100, " Error in symmetry operator " + std::to_string(j) + " of phase " +
+                          Phase_Number(s.Iph) + ":" + m);
+    return false;
+  }
   if (s.Basis) {
     const Counted_Block block("Ireps", &ph.Ireps);
     for (std::int32_t r = 1; r <= std::abs(ph.Ireps); ++r) {
@@ -368,6 +395,7 @@ void Read_Explicit_Section(std::int32_t iph) {
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   std::vector<std::int32_t> rot;
   std::vector<Vec3R> trans;
+  const Counted_Block operators("Nsym", &ph.Nsym);
   for (std::int32_t j = 1; j <= ph.Nsym; ++j) {
     Operator_In op;
     if (!Read_Operator(ph, s, j, op)) return;

@@ -110,6 +110,7 @@ bool Read_Further_Parameters(std::int32_t j, std::int32_t p) {
   // A parameter stands once under its label: a line given twice is refused
   // naming both lines, never read as the parameter after it.
   std::vector<std::int32_t> lines;
+  const Counted_Block further("Furth", &ph.Furth);
   for (std::int32_t i = 1; i <= ph.Furth; ++i) {
     std::string& label = ph.Further_Labels[static_cast<std::size_t>(97 + i - 1)];
     if (!Read_Data("9ff", {records::Target(label, 9), Phase_Value(j, 97 + i, p), Phase_Code(j, 97 + i, p)}))
@@ -133,9 +134,15 @@ bool Read_Further_Parameters(std::int32_t j, std::int32_t p) {
 
 bool Read_Microstructure_Lines(std::int32_t j, std::int32_t p) {
   const Phase_Control& ph = Phase(j);
-  if (ph.Sol == 1 && !Read_Shift_Lines(j, p)) return false;
-  if ((ph.Str <= 1 || ph.Str == 4) && !Read_Size_Lines(j, p)) return false;
-  if (!Read_Strain_Lines(j, p)) return false;
+  if (ph.Sol == 1) {
+    const Counted_Block shifts("Sol", &ph.Sol);
+    if (!Read_Shift_Lines(j, p)) return false;
+  }
+  {
+    const Counted_Block strain("Str", &ph.Str);
+    if ((ph.Str <= 1 || ph.Str == 4) && !Read_Size_Lines(j, p)) return false;
+    if (!Read_Strain_Lines(j, p)) return false;
+  }
   if (ph.Strain_Model != 0 && Phase_Pat(j, p).Npr >= 7 &&
       !Read_Data("ff", {Phase_Value(j, Ph_LorStr, p), Phase_Code(j, Ph_LorStr, p)}))
     return false;

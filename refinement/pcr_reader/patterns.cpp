@@ -342,6 +342,7 @@ bool Read_Limits() {
     Arr.VLIM1(k) = 0.0f;
     Arr.VLIM2(k) = 0.0f;
   }
+  const Counted_Block entries("Nre", &Pcr.NRELL);
   for (std::int32_t j = 1; j <= Pcr.NRELL; ++j) {
     std::int32_t n = 0, bound = 0;
     float low = 0.0f, high = 0.0f, step = 0.0f;
@@ -388,6 +389,7 @@ void Read_Linear_Restraints() {
     Reader_Error(100, " Error reading the" + I_Field(Pcr.NLIN, 4) + " linear restraints# ");
   };
   Pcr.Lin_Restraints.assign(static_cast<std::size_t>(Pcr.NLIN), Lin_Restraint{});
+  const Counted_Block restraints("Nli", &Pcr.NLIN);
   for (std::int32_t j = 1; j <= Pcr.NLIN; ++j) {
     Lin_Restraint& r = Pcr.Lin_Restraints[static_cast<std::size_t>(j - 1)];
     if (!Read_Data("8iff", {records::Target(r.Restr_Name, 8), r.Restr_Ncoef, r.Restr_Value, r.Restr_Sigma}) ||

@@ -259,6 +259,8 @@ bool Read_Flag_Lines(std::int32_t iph) {
     if (!Read_Data("iiifffiiiiifiii", {ph.Nat, ph.Dis, ph.Ang, pp.Pr1, pp.Pr2, pp.Pr3, ph.Jbt, pp.Irf, ph.Isy,
                                        ph.Str, ph.Furth, ph.ATZ, ph.Nvk, pp.Npr, ph.More}))
       return false;
+    // More adds a line: the lines after it are read as its value asks.
+    const Counted_Block more("More", &ph.More);
     pp.Jtyp = Pcr_Pat(1).JOBTYP;
     if (!Intensity_Check(iph, 1)) return false;
     if (ph.More != 0) {
@@ -274,6 +276,7 @@ bool Read_Flag_Lines(std::int32_t iph) {
   if (!Read_Data("iiiiiiifii",
                  {ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk, ph.More}))
     return false;
+  const Counted_Block more("More", &ph.More);
   if (ph.More != 0) {
     if (!Read_Data("iiiiiii", {ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains})) return false;
     if (ph.N_Domains != 0) Pcr.Domains_Present = true;
@@ -497,6 +500,8 @@ void Read_Space_Group(std::int32_t iph) {
     }
   }
   if (ph.Isy != 0) {
+    // The symmetry lines after the symbol are those Isy asks for.
+    const Counted_Block isy("Isy", &ph.Isy);
     if (ph.Shubnikov_Phase) return Read_Shubnikov_Block(iph);
     // The symbol generates the reflections: one that builds no group stops
     // the reading at its line, as that of any other phase does.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qd/codes/code_form.hpp"
 #include "qd/codes/codes.hpp"
 #include "qd/pcr_reader/internal.hpp"
 #include "qd/pcr_reader/source.hpp"
@@ -113,6 +114,25 @@ bool Read_Phase_Slots(std::int32_t j, std::int32_t p, std::initializer_list<std:
 
 std::string Phase_And_Pattern(std::int32_t j, std::int32_t p) {
   return ", phase " + std::to_string(j) + ", pattern " + std::to_string(p);
+}
+
+// Pref2 refined where Pref1 and Pref2 are both 0 gives the orientation no
+// derivative: refused at the line and field of Pref2's code (a value and a
+// code written in the other order give it).
+bool Preferred_Orientation_Refinable(std::int32_t j, std::int32_t p) {
+  const float& code = Phase_Code(j, Ph_Pref2, p);
+  if (std::abs(Phase_Value(j, Ph_Pref1, p)) > 1.0e-7f || std::abs(Phase_Value(j, Ph_Pref2, p)) > 1.0e-7f ||
+      codes::Split_Code(code).Number == 0)
+    return true;
+  const std::optional<Place_Read> at = Place_Of(&code);
+  if (at) fmt::FindFMT_Line = at->Line;
+  Reader_Error(
+      100,
+      " Pref2 is refined (its code" + (at ? ", field " + std::to_string(at->Field) + " of the line" : "") +
+          ", refines parameter " + std::to_string(codes::Split_Code(code).Number) +
+          ") where Pref1 and Pref2 are both 0" + Phase_And_Pattern(j, p),
+      " => the preferred orientation has no derivative there: give Pref1 or Pref2 a value, or fix Pref2");
+  return false;
 }
 
 // The six numbers of a reflection file's "CELL:" line, read from the first
@@ -379,6 +399,7 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
     if (pp.Ph_Shift != 0 && !Read_Phase_Slots(j, p, {Ph_Zero, Ph_SyCos, Ph_SySin})) return false;
     const std::int32_t nor = pc.NORI;
     if (nor == 1 && Phase_Value(j, Ph_Pref1, p) < 1.0e-5f) Phase_Value(j, Ph_Pref1, p) = 1.0f;
+    if (!Preferred_Orientation_Refinable(j, p)) return false;
     if ((nor == 2 || nor == 3) && !Read_Multi_Axial_Lines(j, p, nor)) return false;
   }
   // 11-12. Second wavelength, further shape or absorption.
@@ -453,6 +474,7 @@ bool Read_Prop_Vectors(std::int32_t j) {
     return false;
   }
   const std::string lattice = Lattice_Letter_Of(ph);
+  const Counted_Block vectors("Nvk", &ph.Nvk);
   for (std::int32_t r = 1; r <= ph.Nvk; ++r) {
     Vec3R& k = ph.Prop_Vectors[static_cast<std::size_t>(r - 1)];
     Vec3R& c = ph.Prop_Vector_Codes[static_cast<std::size_t>(r - 1)];

@@ -148,6 +148,16 @@ bool Read_Rigid_Body_Atoms(std::int32_t iph, std::int32_t first, std::int32_t na
       at.Vek = at.Mag = 0;
     } else if (is_head) {
       if (!Read_Data_Span("ffffffff", Targets(a, 1, 8, true))) return false;
+      // P6 of a group's first atom is the option of its group, which a
+      // refinement cannot vary.
+      if (Atom_Code(a, 6) != 0.0f) {
+        Reader_Error(100,
+                     " P6 of atom " + std::string(label) + ", " +
+                         I_Field(static_cast<std::int32_t>(Slot(a, 6)), 1) +
+                         ", is the option of its rigid group, no parameter: its code (field 6 of the line)",
+                     " must be 0, phase " + std::to_string(iph));
+        return false;
+      }
       t = Targets(a, 9, 16, false);
       t.emplace_back(at.Vek);
       t.emplace_back(at.Mag);

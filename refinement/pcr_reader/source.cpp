@@ -132,28 +132,36 @@ bool Blanks_Are_Plain(std::string_view line) {
 
 namespace {
 
-// The blocks open, the innermost last.
-std::vector<std::pair<std::string, const void*>> Open_Blocks;
+// The blocks open, the innermost last: the name, the slot and the value
+// it held when the block opened.
+struct Open_Block {
+  std::string Name;
+  const std::int32_t* Count = nullptr;
+  std::int32_t Value = 0;
+};
+std::vector<Open_Block> Open_Blocks;
 
 }  // namespace
 
-Counted_Block::Counted_Block(std::string_view name, const void* count) {
-  Open_Blocks.emplace_back(std::string(name), count);
+Counted_Block::Counted_Block(std::string_view name, const std::int32_t* count) {
+  Open_Blocks.push_back({std::string(name), count, *count});
 }
 
 Counted_Block::~Counted_Block() { Open_Blocks.pop_back(); }
 
 namespace {
 
-// The message line that names the value setting the innermost block open,
-// empty when none is open or the failure is at that value's own line.
+// The message line that names the value setting the innermost block open
+// whose value stands on another line than the failure, empty when there is
+// none.
 std::string Open_Block_Line() {
-  if (Open_Blocks.empty()) return {};
-  const auto& [name, count] = Open_Blocks.back();
-  const std::optional<Place_Read> at = Place_Of(count);
-  if (!at || at->Line == fmt::FindFMT_Line) return {};
-  return " => The lines of this block are those " + name + ", at line " + std::to_string(at->Line) +
-         ", field " + std::to_string(at->Field) + ", asks for";
+  for (auto block = Open_Blocks.rbegin(); block != Open_Blocks.rend(); ++block) {
+    const std::optional<Place_Read> at = Place_Of(block->Count);
+    if (!at || at->Line == fmt::FindFMT_Line) continue;
+    return " => The line is read as line " + std::to_string(at->Line) + "'s " + block->Name + " (field " +
+           std::to_string(at->Field) + "), " + std::to_string(block->Value) + ", requires";
+  }
+  return {};
 }
 
 }  // namespace

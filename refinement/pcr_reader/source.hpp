@@ -76,12 +76,13 @@ void Next_Data_Line(std::string_view mask, std::string& line, std::string& read_
 // for the reader's own checks.
 void Append_Line_Number();
 
-// A block of lines whose count or layout a value read before it sets
-// (name, the value's slot): while one is open, a failure named at a line
-// of the block names that value's line and field too, since a value
-// written wrong there makes a later line fail.
+// A block of lines whose count or layout a switch or count read before it
+// sets (its name, its slot): while one is open, a failure named at a line
+// of the block names too the line, field and value of that switch or
+// count, since a value written wrong there makes a later line fail. The
+// innermost block open is named.
 struct Counted_Block {
-  Counted_Block(std::string_view name, const void* count);
+  Counted_Block(std::string_view name, const std::int32_t* count);
   ~Counted_Block();
   Counted_Block(const Counted_Block&) = delete;
   Counted_Block& operator=(const Counted_Block&) = delete;

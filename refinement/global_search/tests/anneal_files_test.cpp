@@ -188,7 +188,9 @@ TEST_F(Anneal_Files, OrbitsAreTheSitesOrbitsOfCctbx) {
 }
 
 // Log, configuration and movie files of one searched phase: headers,
-// a temperature, two cycles; the labels in the first frame only.
+// a temperature, two cycles; the labels in the first frame only. A value
+// of the log too wide for four decimals in its ten columns (the specific
+// heat of a cold temperature, a cost far off) takes an exponent there.
 TEST_F(Anneal_Files, LogConfigurationAndMovieFiles) {
   qd::Pcr_Pat(1).LST2 = 6;
   qd::Pcr.NumTemps = 120;
@@ -210,6 +212,13 @@ TEST_F(Anneal_Files, LogConfigurationAndMovieFiles) {
                              .Spreads = spreads,
                              .Steps = steps};
   gs::Write_SA_Temperature(t, "<R-factor(F2)> ");
+  gs::SA_Temperature cold = t;
+  cold.NT = 2;
+  cold.Temp = 0.01f;
+  cold.Mean_Cost = -12345.5f;
+  cold.Accepted = 99999.99f;
+  cold.Cp = 191898.86f;
+  gs::Write_SA_Temperature(cold, "<R-factor(F2)> ");
   gs::Close_SA_Files();
   EXPECT_FALSE(records::File_Exists("simann.qst"));  // Ls2 6 writes no viewer file
 
@@ -217,7 +226,8 @@ TEST_F(Anneal_Files, LogConfigurationAndMovieFiles) {
             "! Simulated Anneling Run from Quandrel 2000\n"
             "! PbSO4 neutron                 \n"
             "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp     X_Pb      Z_Pb    \n"
-            "   1   20.0000   31.5000   62.5000    0.3750    1.2500    0.1900    0.1700\n");
+            "   1   20.0000   31.5000   62.5000    0.3750    1.2500    0.1900    0.1700\n"
+            "   2    0.0100-0.123E+0599999.9922    0.3750 0.192E+06    0.1900    0.1700\n");
   EXPECT_EQ(Bytes("job.cfg"),
             "! Simulated Anneling Run from Quandrel 2000\n"
             "! NT    Temp   R-optimum  X_Pb      Z_Pb    \n"

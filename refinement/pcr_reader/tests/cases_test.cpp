@@ -568,10 +568,15 @@ TEST(ReaderCases, ALineGivenTwiceIsRefusedWhereTheLinesNoLongerFit) {
 }
 
 // A count or switch written wrong makes a later line fail: the refusal
-// names that line and the line and field of the value that set its block
-// (the magnetic group's operators, a Laue pattern's absorption lines, the
-// basis functions of the representations, and the propagation vector that
-// a single vector must be equivalent to its opposite).
+// names that line and the line, field and value of the switch or count
+// that set its block (the magnetic group's operators, a Laue pattern's
+// absorption lines, the basis functions of the representations, the
+// propagation vector that a single vector must be equivalent to its
+// opposite, the phase's More and Isy swapped with their neighbours, a
+// distance-restraint count without its lines). A
+// value wrong at its own line is refused there: an operator's matrix of
+// two rows alike, Pref2 refined from no orientation, a code on a rigid
+// group's option.
 TEST(ReaderCases, ALineThatACountSetNamesTheCount) {
   const struct {
     const char* file;
@@ -580,6 +585,7 @@ TEST(ReaderCases, ALineThatACountSetNamesTheCount) {
     const char* written;
     std::int32_t refused;
     std::vector<std::string> named;
+    std::vector<std::string> beside;  // files of the example's folder the reader opens
   } cases[] = {
       {"examples/afm_domains_sxtal/afm_domains.pcr",
        {"afm_domains.int"},
@@ -587,33 +593,95 @@ TEST(ReaderCases, ALineThatACountSetNamesTheCount) {
        "     2     1     0     0",
        34,
        {"Only 1 of the 2 symmetry operators",
-        "The count of the block stands at line 31, field 1 of the counts after N_Clat"}},
+        "The count of the block stands at line 31, field 1 of the counts after N_Clat"},
+       {}},
       {"examples/pbso4_laue/pbso4_laue.pcr",
        {"laue_a.hkl", "laue_b.hkl"},
        10,
        "         2         1         1         0          0.08000          0.42000          0.01000",
        30,
-       {"The lines of this block are those Abs_Model, at line 10, field 3, asks for"}},
+       {"The line is read as line 10's Abs_Model (field 3), 1, requires"},
+       {}},
       {"programs/qd2k/tests/data/basis_betas.pcr",
        {"basis_betas.dat"},
        24,
        "     1     1     1     2     1",
        29,
-       {"less Basis Functions than asked",
-        "The lines of this block are those Ireps, at line 24, field 4, asks for"}},
+       {"less Basis Functions than asked", "The line is read as line 24's Ireps (field 4), 2, requires"},
+       {}},
       {"programs/qd2k/tests/data/mno_basis.pcr",
        {"mno.dat"},
        85,
        "   0.5000000   0.5000000   1      Propagation Vector  0.5000000",
        86,
-       {"K is not equivalent to -K", "The vector stands at line 85, fields 1-3"}},
+       {"K is not equivalent to -K", "The vector stands at line 85, fields 1-3"},
+       {}},
+      {"examples/pbso4_resolution/pbso4.pcr",
+       {"neutron_res.dat"},
+       39,
+       "   5   0   0   0   0   0   0          0.0000   1   0",
+       41,
+       {"must be 0 (none) or 1", "The line is read as line 39's More (field 10), 0, requires"},
+       {"instrument.irf"}},
+      {"examples/pbso4_resolution/pbso4.pcr",
+       {"neutron_res.dat"},
+       39,
+       "   5   1   0   0   0   0   0          0.0000   0   1",
+       74,
+       {"End of file", "The line is read as line 39's Dis (field 2), 1, requires"},
+       {"instrument.irf"}},
+      {"examples/pbso4_xray_micro/pbso4.pcr",
+       {"xray_micro.dat"},
+       45,
+       "   5   0   0   0   1   0   0          0.0000   0   0",
+       56,
+       {"invalid character", "The line is read as line 45's Isy (field 5), 1, requires"},
+       {}},
+      {"examples/modulated_third/modulated.pcr",
+       {"modulated.dat"},
+       37,
+       "   0  -1   0    0.000000   0   1   0    0.000000   0   0  -1    0.000000",
+       37,
+       {"Symmetry operator 2 of phase  1, -y,y,-z, is no rotation",
+        "the determinant of its matrix (fields 1-3, 5-7 and 9-11) is 0",
+        "The line is read as line 33's Nsym (field 1), 2, requires"},
+       {}},
+      {"examples/mno_magnetic/mno.pcr",
+       {"mno.dat"},
+       62,
+       "SYMM  x,x,z",
+       62,
+       {"Error in symmetry operator 1 of phase  2: The above operator is wrong"},
+       {}},
+      {"examples/pbso4_tof/pbso4_tof.pcr",
+       {"tof.dat"},
+       74,
+       "     0.00   241.00      0.00    251.00    261.00    271.00",
+       74,
+       {"Pref2 is refined (its code, field 2 of the line, refines parameter 24) where Pref1 and Pref2 are "
+        "both 0"},
+       {}},
+      {"examples/cimetidine_anneal/cimetidine_fit.pcr",
+       {"cimetidine_anneal.int"},
+       26,
+       "                  0.00     0.00     0.00     0.00     0.00    41.00     0.00    51.00",
+       26,
+       {"P6 of atom M1, 4, is the option of its rigid group, no parameter: its code (field 6 of the line)"},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.line));
     std::ifstream in(std::string(QS_SOURCE_DIR) + "/" + c.file);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(text.empty());
-    fixture::Read_Text(fixture::Edited(text, {{c.line, 1, {c.written}}}), c.data);
+    const std::string folder = std::string(c.file).substr(0, std::string(c.file).rfind('/') + 1);
+    std::vector<std::pair<std::string, std::string>> beside;
+    for (const std::string& f : c.beside) {
+      std::ifstream b(std::string(QS_SOURCE_DIR) + "/" + folder + f);
+      beside.emplace_back(f,
+                          std::string{std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()});
+    }
+    fixture::Read_Text(fixture::Edited(text, {{c.line, 1, {c.written}}}), c.data, beside);
     EXPECT_NE(fmt::FindFMT_Error, 0);
     EXPECT_EQ(fmt::FindFMT_Line, c.refused);
     std::string all;

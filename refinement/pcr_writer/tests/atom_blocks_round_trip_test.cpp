@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "qd/pcr_reader/atom_labels.hpp"
 #include "qd/pcr_writer/pcr_writer.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/strings/findfmt.hpp"
@@ -36,6 +37,8 @@ void Set_Atom(int32_t a, const char* label, int32_t kind, int32_t deg, std::init
   int32_t k = 1;
   for (float v : values) qd::Atom_Value(a, k++) = v;
   for (k = 1; k <= 15; ++k) qd::Atom_Code(a, k) = static_cast<float>(10 * (a * 16 + k) + 1);
+  // P6 of a group's first atom is the group's option, which no code refines.
+  if (qd::pcr_reader::Label_Index_Is_One(label)) qd::Atom_Code(a, 6) = 0.0f;
 }
 
 // The run keeps the angles of groups with DEG > 0 in radians; the file has
