@@ -122,10 +122,10 @@ void Unwritable(const records::Field_Place& p, const std::string& value, std::si
 // edit when that reads back as the float, else in the first other form of
 // its columns that does (4800.1234 under f10.3 as 4800.1234), else rounded
 // to the field's digits as typed (4800.1234 as 4800.123, never the
-// float's 4800.124).
-void Write_As_Read(std::string& record, const records::Field_Place& p, float v) {
+// float's 4800.124). True when the field then reads back as the float.
+bool Write_As_Read(std::string& record, const records::Field_Place& p, float v) {
   const std::optional<double> given = Value_As_Read(v);
-  if (!given || p.d < 0) return;
+  if (!given || p.d < 0) return false;
   const bool blank_kept = record[p.column] == ' ' || (p.column > 0 && record[p.column - 1] != ' ');
   std::string rounded;
   // The value in edit written into the record when it reads back as v; the
@@ -142,8 +142,9 @@ void Write_As_Read(std::string& record, const records::Field_Place& p, float v) 
     return true;
   };
   if (take(Edit_Of(p, p.d), true) || Take_Other_Form(p, [&](const std::string& e) { return take(e, false); }))
-    return;
+    return true;
   if (!rounded.empty()) record.replace(p.column, p.width, rounded);
+  return false;
 }
 
 // The most decimals a value written wider is given in fixed form (the
@@ -172,7 +173,10 @@ bool Write_Wider(std::string& record, const records::Field_Place& p, T v, bool g
 
 template <typename T>
 void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::size_t line) {
-  if constexpr (std::is_same_v<T, float>) Write_As_Read(record, p, v);
+  // A float written as it was read, in a form that reads back as itself,
+  // is settled.
+  if constexpr (std::is_same_v<T, float>)
+    if (Write_As_Read(record, p, v)) return;
   // A form that fills its columns is read with the number before it when
   // no blank parts them.
   const bool blank_first = p.column > 0 && record[p.column - 1] != ' ';
