@@ -567,37 +567,61 @@ bool Holds_Stars(const std::vector<std::string>& records, const std::vector<Fiel
 
 // The records of a listing's write that holds a number too wide for its
 // columns: true, lines holding them with that number wider after a blank;
-// false when every number fits or the write fails (status).
+// false when every number fits or the write fails (status). The records as
+// the format writes them are left in plain.
 bool Widened_Records(std::string_view format, std::span<const Item> items, int& status,
-                     std::vector<std::string>& lines) {
+                     std::vector<std::string>& lines, std::vector<std::string>& plain) {
   const bool allowed = Allow_Unsound_Fields(true);
   std::vector<Field_Place> places;
-  const std::vector<std::string> plain = Write_Formatted_Records(format, items, &status, false, places);
+  plain = Write_Formatted_Records(format, items, &status, false, places);
   Allow_Unsound_Fields(allowed);
   std::string refusal;
   return status == Ok && Holds_Stars(plain, places) &&
          Add_Readable_Lines(format, items, "the listing", lines, refusal);
 }
 
+// Whether records the format wrote hold nothing a unit would take as a field
+// of no number: every real is finite and no asterisk stands anywhere. The
+// unit then takes them as they are, as from a write of its own.
+bool Sound_As_Written(const std::vector<std::string>& records, std::span<const Item> items) {
+  for (const Item& item : items) {
+    if (const auto* f = std::get_if<float>(&item.value); f && !std::isfinite(*f)) return false;
+    if (const auto* d = std::get_if<double>(&item.value); d && !std::isfinite(*d)) return false;
+  }
+  for (const std::string& r : records)
+    if (r.find('*') != std::string::npos) return false;
+  return true;
+}
+
+int Write_Records(int unit, const std::vector<std::string>& records) {
+  for (const std::string& r : records)
+    if (const int st = Write_Record(unit, r); st != Ok) return st;
+  return Ok;
+}
+
 }  // namespace
 
 int Write_Listing(int unit, std::string_view format, std::span<const Item> items) {
   int status = Ok;
-  std::vector<std::string> lines;
-  // Every other record as the format writes it (a value not finite is
-  // stopped by the unit).
-  if (!Widened_Records(format, items, status, lines)) return Write_Formatted_As_Is(unit, format, items);
-  for (const std::string& l : lines)
-    if (const int st = Write_Record(unit, l); st != Ok) return st;
-  return Ok;
+  std::vector<std::string> lines, plain;
+  if (Widened_Records(format, items, status, lines, plain)) return Write_Records(unit, lines);
+  // The records already written, when the unit would take them as they
+  // are; every other record as the format writes it onto the unit (a value
+  // not finite is stopped by the unit).
+  if (status == Ok && Sound_As_Written(plain, items)) return Write_Records(unit, plain);
+  return Write_Formatted_As_Is(unit, format, items);
 }
 
 std::vector<std::string> Listing_Records(std::string_view format, std::span<const Item> items, int* status) {
   int st = Ok;
-  std::vector<std::string> lines;
-  if (Widened_Records(format, items, st, lines)) {
+  std::vector<std::string> lines, plain;
+  if (Widened_Records(format, items, st, lines, plain)) {
     if (status) *status = Ok;
     return lines;
+  }
+  if (st == Ok && Sound_As_Written(plain, items)) {
+    if (status) *status = Ok;
+    return plain;
   }
   // The records as the format writes them, a field of no number noted for
   // the unit they are sent to, which stops it.

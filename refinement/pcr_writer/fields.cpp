@@ -69,16 +69,19 @@ std::string Edit_Of(const records::Field_Place& p, int d) {
 }
 
 // The other forms of a real field of width w, in the order they are tried:
-// the same edit with more digits, with fewer, then the exponent forms.
-std::vector<std::string> Other_Forms(const records::Field_Place& p) {
-  std::vector<std::string> forms;
+// the same edit with more digits, with fewer, then the exponent forms. Each
+// goes to take until it takes one (true then, false when none is taken).
+template <typename Take>
+bool Take_Other_Form(const records::Field_Place& p, Take&& take) {
   const int w = static_cast<int>(p.width);
-  for (int d = p.d + 1; d < w; ++d) forms.push_back(Edit_Of(p, d));
-  for (int d = p.d - 1; d >= (p.edit == 'F' ? 0 : 1); --d) forms.push_back(Edit_Of(p, d));
+  for (int d = p.d + 1; d < w; ++d)
+    if (take(Edit_Of(p, d))) return true;
+  for (int d = p.d - 1; d >= (p.edit == 'F' ? 0 : 1); --d)
+    if (take(Edit_Of(p, d))) return true;
   for (int e = 1; e <= 2; ++e)
     for (int d = 0; d + 4 + e < w; ++d)
-      forms.push_back("es" + std::to_string(w) + "." + std::to_string(d) + "e" + std::to_string(e));
-  return forms;
+      if (take("es" + std::to_string(w) + "." + std::to_string(d) + "e" + std::to_string(e))) return true;
+  return false;
 }
 
 // The word of the header line over the columns of a field (the one that
@@ -119,27 +122,29 @@ void Unwritable(const records::Field_Place& p, const std::string& value, std::si
 // edit when that reads back as the float, else in the first other form of
 // its columns that does (4800.1234 under f10.3 as 4800.1234), else rounded
 // to the field's digits as typed (4800.1234 as 4800.123, never the
-// float's 4800.124).
-void Write_As_Read(std::string& record, const records::Field_Place& p, float v) {
+// float's 4800.124). True when the field then reads back as the float.
+bool Write_As_Read(std::string& record, const records::Field_Place& p, float v) {
   const std::optional<double> given = Value_As_Read(v);
-  if (!given || p.d < 0) return;
+  if (!given || p.d < 0) return false;
   const bool blank_kept = record[p.column] == ' ' || (p.column > 0 && record[p.column - 1] != ' ');
-  std::vector<std::string> edits{Edit_Of(p, p.d)};
-  for (std::string& e : Other_Forms(p)) edits.push_back(std::move(e));
   std::string rounded;
-  for (std::size_t k = 0; k < edits.size(); ++k) {
+  // The value in edit written into the record when it reads back as v; the
+  // field's own edit (own) rounded to its digits is kept for the end.
+  auto take = [&](const std::string& edit, bool own) {
     const std::vector<records::Item> item{*given};
-    const std::vector<std::string> out = records::Write_Formatted_Records("(" + edits[k] + ")", item, nullptr,
+    const std::vector<std::string> out = records::Write_Formatted_Records("(" + edit + ")", item, nullptr,
                                                                           false);
-    if (out.size() != 1 || out[0].size() != p.width || (blank_kept && out[0][0] != ' ')) continue;
+    if (out.size() != 1 || out[0].size() != p.width || (blank_kept && out[0][0] != ' ')) return false;
     const std::optional<float> r = Read_Back<float>(out[0]);
-    if (k == 0 && r) rounded = out[0];
-    if (r && *r == v) {
-      record.replace(p.column, p.width, out[0]);
-      return;
-    }
-  }
+    if (own && r) rounded = out[0];
+    if (!r || *r != v) return false;
+    record.replace(p.column, p.width, out[0]);
+    return true;
+  };
+  if (take(Edit_Of(p, p.d), true) || Take_Other_Form(p, [&](const std::string& e) { return take(e, false); }))
+    return true;
   if (!rounded.empty()) record.replace(p.column, p.width, rounded);
+  return false;
 }
 
 // The most decimals a value written wider is given in fixed form (the
@@ -168,7 +173,10 @@ bool Write_Wider(std::string& record, const records::Field_Place& p, T v, bool g
 
 template <typename T>
 void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::size_t line) {
-  if constexpr (std::is_same_v<T, float>) Write_As_Read(record, p, v);
+  // A float written as it was read, in a form that reads back as itself,
+  // is settled.
+  if constexpr (std::is_same_v<T, float>)
+    if (Write_As_Read(record, p, v)) return;
   // A form that fills its columns is read with the number before it when
   // no blank parts them.
   const bool blank_first = p.column > 0 && record[p.column - 1] != ' ';
@@ -200,22 +208,26 @@ void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::si
     std::string text;
     T value;
   };
+  // The first form that reads back and holds the value (its digits, for a
+  // value of the run outside a comment) is written; those that only read
+  // back are kept for a comment.
   std::vector<Form> readable;
-  if (std::isfinite(v)) {
-    for (const std::string& edit : Other_Forms(p)) {
-      const std::vector<records::Item> item{v};
-      const std::vector<std::string> out = records::Write_Formatted_Records("(" + edit + ")", item, nullptr,
-                                                                            false);
-      if (out.size() != 1 || out[0].size() != p.width || (blank_first && out[0][0] != ' ')) continue;
-      if (const std::optional<T> r = Read_Back<T>(out[0])) readable.push_back({out[0], *r});
-    }
-  }
   const bool digits = !given && !comment;
-  for (const Form& f : readable) {
-    if (digits ? !records::Text_Holds_Digits(v, f.text) : f.value != v) continue;
-    record.replace(p.column, p.width, f.text);
+  if (std::isfinite(v) && Take_Other_Form(p, [&](const std::string& edit) {
+        const std::vector<records::Item> item{v};
+        std::vector<std::string> out = records::Write_Formatted_Records("(" + edit + ")", item, nullptr,
+                                                                        false);
+        if (out.size() != 1 || out[0].size() != p.width || (blank_first && out[0][0] != ' ')) return false;
+        const std::optional<T> r = Read_Back<T>(out[0]);
+        if (!r) return false;
+        if (digits ? records::Text_Holds_Digits(v, out[0]) : *r == v) {
+          record.replace(p.column, p.width, out[0]);
+          return true;
+        }
+        readable.push_back({std::move(out[0]), *r});
+        return false;
+      }))
     return;
-  }
   // A value its field shows stands in a comment; elsewhere a value that no
   // form of its columns holds goes out wider, given or of the run, so that
   // whether a computed value happens to have few digits changes nothing

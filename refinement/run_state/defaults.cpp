@@ -63,7 +63,7 @@ void Reset_Phases_And_Atoms() {
   detail::Clear_Phase_Models();
   for (Scatt_Tables& s : Scatt_Species) s = Scatt_Tables{};
   N_Species.fill(0);
-  std::fill(Atom_Species_Table.begin(), Atom_Species_Table.end(), 0);
+  Atom_Species_Table.Clear();
 }
 
 // Clears one allocated run array over its whole extent.

@@ -81,7 +81,7 @@ std::array<float, Max_Atoms> Occ_Site{};
 std::array<float, Max_Atoms> Cov_Radius{};
 std::array<float, Max_Phases> Occ_Factor{};
 std::array<float, Max_Atoms> Site_Occ{};
-std::vector<int32_t> Atom_Species_Table(Atom_Species_Count, 0);
+Zeroed_Table<int32_t> Atom_Species_Table(Atom_Species_Count);
 
 int32_t First_Atom(int32_t j) {
   int32_t first = 1;
@@ -141,7 +141,7 @@ void Fresh_Run_State() {
   Fresh_Table(Scatt_Species, Scatt_Species_Count);
   Fresh_Table(Irf_Tables, Max_Patterns);
   N_Species = {};
-  Fresh_Table(Atom_Species_Table, Atom_Species_Count);
+  Atom_Species_Table.Zeros(Atom_Species_Count);
   Pattern_Calc_Mode = {};
   Phase_Calc_Mode = {};
   Anode_Index = {};

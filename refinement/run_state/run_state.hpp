@@ -973,7 +973,7 @@ extern std::array<float, Max_Atoms> Cov_Radius;
 // normalised occupancy of every atom ([a - 1]): occupancy x M / m / factor.
 extern std::array<float, Max_Phases> Occ_Factor;
 extern std::array<float, Max_Atoms> Site_Occ;
-extern std::vector<int32_t> Atom_Species_Table;  // 830 x 2 x 80, atom fastest
+extern Zeroed_Table<int32_t> Atom_Species_Table;  // 830 x 2 x 80, atom fastest
 
 // Accessors with the 1-based numbers of the control file.
 inline Phase_Control& Phase(int32_t j) { return Phases[static_cast<std::size_t>(j - 1)]; }

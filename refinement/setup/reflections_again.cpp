@@ -116,22 +116,54 @@ void Put_Reflection_List(int32_t n, const Reflection_List& l) {
     Write_Entry(static_cast<int32_t>(r + 1), n, l.entries[r]);
 }
 
-bool Same_Reflections(int32_t n, const Reflection_List& old_list, const Reflection_List& new_list) {
-  if (old_list.counts != new_list.counts) return false;
-  std::map<Key, const Entry*> old_entries;
-  for (const Entry& e : old_list.entries) old_entries[Key_Of(e)] = &e;
-  if (old_entries.size() != old_list.entries.size()) return false;
+namespace {
+
+// Whether every entry of new_list (entry e at i) has a partner in the old
+// list, the one of its key that partner(e, i) gives (none: nullptr), with
+// its multiplicity and, with a resolution file, its instrumental terms.
+template <typename Find>
+bool Partners_Agree(int32_t n, const Reflection_List& new_list, Find&& partner) {
   const bool resolution = Pcr_Pat(n).IRESO != 0;
-  for (const Entry& e : new_list.entries) {
-    const auto at = old_entries.find(Key_Of(e));
-    if (at == old_entries.end()) return false;
-    const Entry& o = *at->second;
+  for (std::size_t i = 0; i < new_list.entries.size(); ++i) {
+    const Entry& e = new_list.entries[i];
+    const Entry* const found = partner(e, i);
+    if (found == nullptr) return false;
+    const Entry& o = *found;
     if (o.mlt != e.mlt) return false;
     if (resolution && !(Same_Term(o.ggi, e.ggi) && Same_Term(o.cci, e.cci) && Same_Term(o.sl, e.sl) &&
                         Same_Term(o.dl, e.dl) && Same_Term(o.alfi, e.alfi) && Same_Term(o.beti, e.beti)))
       return false;
   }
   return true;
+}
+
+// Whether the keys of the entries are all different.
+bool Keys_Apart(const std::vector<Entry>& entries) {
+  std::vector<Key> keys;
+  keys.reserve(entries.size());
+  for (const Entry& e : entries) keys.push_back(Key_Of(e));
+  std::sort(keys.begin(), keys.end());
+  return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
+}  // namespace
+
+bool Same_Reflections(int32_t n, const Reflection_List& old_list, const Reflection_List& new_list) {
+  if (old_list.counts != new_list.counts) return false;
+  if (!Keys_Apart(old_list.entries)) return false;
+  // A list formed again in the same order pairs its entries place by place.
+  const std::vector<Entry>& old_entries = old_list.entries;
+  const bool in_order = old_entries.size() == new_list.entries.size() &&
+                        std::equal(old_entries.begin(), old_entries.end(), new_list.entries.begin(),
+                                   [](const Entry& a, const Entry& b) { return Key_Of(a) == Key_Of(b); });
+  if (in_order)
+    return Partners_Agree(n, new_list, [&](const Entry&, std::size_t i) { return &old_entries[i]; });
+  std::map<Key, const Entry*> by_key;
+  for (const Entry& e : old_entries) by_key[Key_Of(e)] = &e;
+  return Partners_Agree(n, new_list, [&](const Entry& e, std::size_t) -> const Entry* {
+    const auto at = by_key.find(Key_Of(e));
+    return at == by_key.end() ? nullptr : at->second;
+  });
 }
 
 namespace {
