@@ -13,6 +13,7 @@
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -222,7 +223,24 @@ bool Point_Moves_On(int32_t p, float x, Point_Before& before) {
     Stop_Reading(p, " A point of the data file does not follow the point before it ", Line_Counter);
     return false;
   }
-  before = {x, Line_Counter};
+  return Point_In_Reach(p, x, before, Line_Counter);
+}
+
+bool Point_In_Reach(int32_t p, float x, Point_Before& before, int32_t line_number) {
+  const float step = x - before.x;
+  std::string why;
+  if (Pcr_Pat(p).IXUNIT == 0 && x > Widest_Two_Theta)
+    why = "is past " + Number_Text(Widest_Two_Theta) + " degrees, which no 2theta reaches" +
+          (before.line > 0 ? ": its numbers swapped?" : "");
+  else if (before.line > 0 && vdl::patterns::Step_Far_Past(step, before.widest))
+    why = vdl::patterns::Far_Step_Reason(step, before.line, before.widest);
+  if (!why.empty()) {
+    console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(line_number) +
+                               ": the x of the point (field 1), " + Number_Text(x) + ", " + why);
+    Stop_Reading(p, " A point of the data file lies out of the reach of the points before it ", line_number);
+    return false;
+  }
+  before = {x, line_number, before.line > 0 ? std::max(before.widest, std::abs(step)) : 0.0f};
   return true;
 }
 
