@@ -122,6 +122,21 @@ struct Range_Value {
   std::string name, text;
 };
 
+// What keeps a range from making a grid of points, each judged apart, as
+// every check of a range judges it: a step not above 0; a value not
+// finite; a step that the reals do not tell from nothing at a finite bound
+// (first + step not above first, or last + step not above last;
+// unresolved_at the first such bound); a last bound not above the first.
+struct Range_Faults {
+  bool step_not_above_zero = false;
+  bool not_finite = false;
+  bool unresolved = false;
+  float unresolved_at = 0.0f;
+  bool reversed = false;
+  bool any() const { return step_not_above_zero || not_finite || unresolved || reversed; }
+};
+Range_Faults Range_Faults_Of(float first, float step, float last);
+
 // Whether the range makes a grid of points: a step above 0 that the reals
 // tell from nothing at either end (first + step above first, last + step
 // above last), and a last read from a line above the first. Otherwise the

@@ -196,16 +196,28 @@ std::string Shown(float x) { return vdl::Trimmed(records::Formatted_Text("(g0)",
 
 }  // namespace
 
+Range_Faults Range_Faults_Of(float first, float step, float last) {
+  Range_Faults f;
+  f.step_not_above_zero = !(step > 0.0f);
+  f.not_finite = !std::isfinite(first) || !std::isfinite(step) || !std::isfinite(last);
+  for (const float end : {first, last})
+    if (!f.unresolved && std::isfinite(end) && !(end + step > end)) {
+      f.unresolved = true;
+      f.unresolved_at = end;
+    }
+  f.reversed = !(last > first);
+  return f;
+}
+
 bool Range_Makes_Grid(int32_t p, const Range_Value& first, const Range_Value& step, const Range_Value& last) {
-  const float s = step.value;
-  if (!step.name.empty() && (!(s > 0.0f) || !std::isfinite(s)))
+  const Range_Faults f = Range_Faults_Of(first.value, step.value, last.value);
+  if (!step.name.empty() && (f.step_not_above_zero || !std::isfinite(step.value)))
     return Refuse_Range_Value(p, step, "is no step above 0");
-  for (const Range_Value* end : {&first, &last})
-    if (!step.name.empty() && std::isfinite(end->value) && !(end->value + s > end->value))
-      return Refuse_Range_Value(
-          p, step,
-          "is too small a step for the reals to tell the point at " + Shown(end->value) + " from the next");
-  if (last.line > 0 && !(last.value > first.value))
+  if (!step.name.empty() && f.unresolved)
+    return Refuse_Range_Value(p, step,
+                              "is too small a step for the reals to tell the point at " +
+                                  Shown(f.unresolved_at) + " from the next");
+  if (last.line > 0 && f.reversed)
     return Refuse_Range_Value(
         p, last,
         "is not above " + first.name + ", '" + first.text + "'" +
