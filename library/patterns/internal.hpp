@@ -105,14 +105,16 @@ struct Point_Line {
   float x = 0.0f;
   std::int32_t line = 0;  // 0: no point yet
   std::string text;       // the x as written there
+  float widest = 0.0f;    // the widest step of the points up to it
 };
 
 // Whether the x of a point, read from line_number of the unit's file (0:
 // the line read last) and written x_text there, moves on from the point
 // before: the same x is a point given twice, and where the points' x
 // rise, a smaller one is out of order, both refused naming both lines and
-// both x as written (false, the error set); true, before then holding
-// this point.
+// both x as written, and so is a step far past the widest before it
+// (Step_Far_Past) (false, the error set); true, before then holding this
+// point.
 bool X_Moves_On(std::int32_t unit, float x, std::string_view x_text, bool rising, Point_Line& before,
                 std::int32_t line_number = 0);
 

@@ -67,13 +67,14 @@ bool Read_Bank(std::int32_t unit, Diffraction_Pattern& p, std::int32_t count, bo
       Refuse_At(unit, "a blank line stands among the points of the bank; a blank line only ends them", blank);
       return fail();
     }
-    if (i >= p.x.size() || !Read_Line_Checked(unit, line, {x, y, e}, "the time, intensity and error", true) ||
-        !X_Moves_On(unit, x, strings::Word_At(Left_Adjusted(line), 1), false, before))
+    if (i >= p.x.size() || !Read_Line_Checked(unit, line, {x, y, e}, "the time, intensity and error", true))
       return fail();
+    // The line of zeros that ends the bank is no point to move on to.
     if (std::fabs(x) < 0.1f && y < 0.1f && e < 0.1f) {
       ended_early = true;
       break;
     }
+    if (!X_Moves_On(unit, x, strings::Word_At(Left_Adjusted(line), 1), false, before)) return fail();
     p.x[i] = x;
     p.y[i] = y * factor;
     const float v = (e * factor) * (e * factor);

@@ -38,6 +38,24 @@ inline constexpr std::int32_t Max_Pattern_Points = 2000000;
 // The largest real, the y_min of a pattern without points (-it its y_max).
 inline constexpr float Huge_Real = 3.4028235e38f;
 
+// The points of a scan move on by steps that vary little (those of a time
+// of flight grow with it, the widest step of the points before a point then
+// its own) or skip a gap of some tens or hundreds of steps (between the
+// modules of a detector, a region cut out). A step more than Far_Step_Factor
+// times the widest step before it leaves a gap no measured scan leaves: the
+// point is refused as none of the scan (its numbers written in the other
+// order make the count its x: a count of 135 after 2900 steps of 0.02 keV to
+// 74 keV is a step of 3000 widest steps).
+inline constexpr float Far_Step_Factor = 1000.0f;
+
+// Whether the step (its size) of a point from the point before it is far
+// past the widest step before it (0: no step yet), as above.
+bool Step_Far_Past(float step, float widest);
+// The reason a point's step far past the steps before it is refused: "lies
+// <step> past line <line before>, over 1000 times the widest step before it
+// (<widest>): its numbers swapped?".
+std::string Far_Step_Reason(float step, std::int32_t line_before, float widest);
+
 struct Diffraction_Pattern {
   std::string title;       // 180
   std::string data_kind;   // 20: "neutrons_cw", "xrays_cw", "neutrons_tof", ...

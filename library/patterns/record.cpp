@@ -321,7 +321,16 @@ bool X_Moves_On(std::int32_t unit, float x, std::string_view x_text, bool rising
               line_number);
     return false;
   }
-  before = {x, line_number, std::string(x_text)};
+  const float step = x - before.x;
+  if (before.line > 0 && Step_Far_Past(step, before.widest)) {
+    Refuse_At(
+        unit,
+        "the point's x, " + std::string(x_text) + ", " + Far_Step_Reason(step, before.line, before.widest),
+        line_number);
+    return false;
+  }
+  const float widest = before.line > 0 ? std::max(before.widest, std::abs(step)) : 0.0f;
+  before = {x, line_number, std::string(x_text), widest};
   return true;
 }
 
@@ -677,6 +686,24 @@ bool Row_Repeated(std::string_view line, std::string_view before, std::span<cons
 
 std::string Repeated_Row_Reason(std::int32_t line_before) {
   return "the row of counts repeats line " + std::to_string(line_before) + " (a line given twice?)";
+}
+
+bool Step_Far_Past(float step, float widest) {
+  return widest > 0.0f && std::abs(step) > Far_Step_Factor * widest;
+}
+
+std::string Far_Step_Reason(float step, std::int32_t line_before, float widest) {
+  // Four digits tell the step and the widest step apart.
+  const auto shown = [](float v) {
+    if (!(v > 0.0f) || !std::isfinite(v)) return records::Shortest_Holding_Text(v, 6);
+    const float scale = std::pow(10.0f, 3.0f - std::floor(std::log10(v)));
+    std::string t = records::Shortest_Holding_Text(std::round(v * scale) / scale, 6);
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t;
+  };
+  return "lies " + shown(std::abs(step)) + " past line " + std::to_string(line_before) + ", over " +
+         std::to_string(static_cast<int>(Far_Step_Factor)) + " times the widest step before it (" +
+         shown(widest) + "): its numbers swapped?";
 }
 
 }  // namespace vdl::patterns

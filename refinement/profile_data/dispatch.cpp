@@ -382,17 +382,16 @@ std::string Number_Text(float v) {
 bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line, int32_t step_line) {
   // The step must move a real at the range's values: one below what a real
   // resolves there would leave every point where the first one stands.
-  const float edge = std::max(std::fabs(thmin), std::fabs(thmax));
-  const bool finite = std::isfinite(thmin) && std::isfinite(thmax) && std::isfinite(step);
-  const bool resolved = finite && edge + step != edge;
-  if (step > 0.0f && thmax > thmin && resolved) return true;
+  const Range_Faults f = Range_Faults_Of(thmin, step, thmax);
+  if (!f.any()) return true;
   if (step_line <= 0) step_line = line;
+  const float edge = std::max(std::fabs(thmin), std::fabs(thmax));
   std::string why;
-  if (!(step > 0.0f))
+  if (f.step_not_above_zero)
     why = "its step " + Number_Text(step) + " is not above 0";
-  else if (!finite)
+  else if (f.not_finite)
     why = "a value is not finite";
-  else if (!resolved)
+  else if (f.unresolved)
     why = "its step " + Number_Text(step) + " is below what a real resolves at " + Number_Text(edge);
   else
     why = "its end " + Number_Text(thmax) + " is not past its start " + Number_Text(thmin);
@@ -402,7 +401,7 @@ bool Check_Range(int32_t p, float thmin, float step, float thmax, int32_t line, 
       (step_line != line ? " (line " + std::to_string(step_line) + ")" : std::string()) +
       " makes no grid: " + why);
   Stop_Reading(p, " Invalid range of the data: Step <= 0 or Thmax <= Thmin ",
-               !(step > 0.0f) || (finite && !resolved) ? step_line : line);
+               f.step_not_above_zero || (!f.not_finite && f.unresolved) ? step_line : line);
   return false;
 }
 
@@ -428,8 +427,9 @@ bool Range_Line_Ok(int32_t p, std::string_view line, const std::array<float, 3>&
   for (int k = 0; k < 3; ++k)
     if (v[k] != 0.0f && std::abs(v[k]) < vdl::strings::FindFMT_Smallest_Real)
       return refuse(k, "is too small a number to give results (below 5.4E-20)");
-  if (!(v[1] > 0.0f)) return refuse(1, "is not above zero");
-  if (!(v[2] > v[0])) return refuse(2, "is not past the start, " + word(0));
+  const Range_Faults f = Range_Faults_Of(v[0], v[1], v[2]);
+  if (f.step_not_above_zero) return refuse(1, "is not above zero");
+  if (f.reversed) return refuse(2, "is not past the start, " + word(0));
   return true;
 }
 

@@ -122,6 +122,21 @@ struct Range_Value {
   std::string name, text;
 };
 
+// What keeps a range from making a grid of points, each judged apart, as
+// every check of a range judges it: a step not above 0; a value not
+// finite; a step that the reals do not tell from nothing at a finite bound
+// (first + step not above first, or last + step not above last;
+// unresolved_at the first such bound); a last bound not above the first.
+struct Range_Faults {
+  bool step_not_above_zero = false;
+  bool not_finite = false;
+  bool unresolved = false;
+  float unresolved_at = 0.0f;
+  bool reversed = false;
+  bool any() const { return step_not_above_zero || not_finite || unresolved || reversed; }
+};
+Range_Faults Range_Faults_Of(float first, float step, float last);
+
 // Whether the range makes a grid of points: a step above 0 that the reals
 // tell from nothing at either end (first + step above first, last + step
 // above last), and a last read from a line above the first. Otherwise the
@@ -130,16 +145,30 @@ struct Range_Value {
 // points give their own abscissae and no step) is not judged.
 bool Range_Makes_Grid(int32_t p, const Range_Value& first, const Range_Value& step, const Range_Value& last);
 
-// The abscissa of the point line read before and its line (0: none yet).
+// The abscissa of the point line read before, its line (0: none yet) and
+// the widest step of the points up to it.
 struct Point_Before {
   float x = 0.0f;
   int32_t line = 0;
+  float widest = 0.0f;
 };
 // Whether the abscissa x of the point line read last rises from the point
 // line before it, as the points of a scan do: false, the run stopped naming
-// both lines (a point line given twice, or out of order), when it does not.
-// before then holds this point.
+// both lines (a point line given twice, or out of order), when it does not,
+// or when it lies out of reach (Point_In_Reach). before then holds this
+// point.
 bool Point_Moves_On(int32_t p, float x, Point_Before& before);
+// Whether the abscissa x of a point of pattern p (field 1 of line
+// line_number), past the point before, lies within the reach of the points
+// before it: a step far past the widest step before it (vdl::patterns::
+// Step_Far_Past), or an angle past 180 degrees in a 2theta pattern, stops
+// the run naming the file, the line and the field. Every reader of a layout
+// whose points give their abscissae asks it of each point; before then
+// holds this point.
+bool Point_In_Reach(int32_t p, float x, Point_Before& before, int32_t line_number);
+// The widest angle a 2theta pattern's point may stand at: the beam turned
+// back on itself.
+inline constexpr float Widest_Two_Theta = 180.0f;
 // The same for a range line's start, step and end, its first three words:
 // a number not zero below the smallest a data line may give, a step not
 // above zero or an end not past the start stops naming the field at fault.

@@ -13,6 +13,7 @@
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -195,16 +196,28 @@ std::string Shown(float x) { return vdl::Trimmed(records::Formatted_Text("(g0)",
 
 }  // namespace
 
+Range_Faults Range_Faults_Of(float first, float step, float last) {
+  Range_Faults f;
+  f.step_not_above_zero = !(step > 0.0f);
+  f.not_finite = !std::isfinite(first) || !std::isfinite(step) || !std::isfinite(last);
+  for (const float end : {first, last})
+    if (!f.unresolved && std::isfinite(end) && !(end + step > end)) {
+      f.unresolved = true;
+      f.unresolved_at = end;
+    }
+  f.reversed = !(last > first);
+  return f;
+}
+
 bool Range_Makes_Grid(int32_t p, const Range_Value& first, const Range_Value& step, const Range_Value& last) {
-  const float s = step.value;
-  if (!step.name.empty() && (!(s > 0.0f) || !std::isfinite(s)))
+  const Range_Faults f = Range_Faults_Of(first.value, step.value, last.value);
+  if (!step.name.empty() && (f.step_not_above_zero || !std::isfinite(step.value)))
     return Refuse_Range_Value(p, step, "is no step above 0");
-  for (const Range_Value* end : {&first, &last})
-    if (!step.name.empty() && std::isfinite(end->value) && !(end->value + s > end->value))
-      return Refuse_Range_Value(
-          p, step,
-          "is too small a step for the reals to tell the point at " + Shown(end->value) + " from the next");
-  if (last.line > 0 && !(last.value > first.value))
+  if (!step.name.empty() && f.unresolved)
+    return Refuse_Range_Value(p, step,
+                              "is too small a step for the reals to tell the point at " +
+                                  Shown(f.unresolved_at) + " from the next");
+  if (last.line > 0 && f.reversed)
     return Refuse_Range_Value(
         p, last,
         "is not above " + first.name + ", '" + first.text + "'" +
@@ -222,7 +235,24 @@ bool Point_Moves_On(int32_t p, float x, Point_Before& before) {
     Stop_Reading(p, " A point of the data file does not follow the point before it ", Line_Counter);
     return false;
   }
-  before = {x, Line_Counter};
+  return Point_In_Reach(p, x, before, Line_Counter);
+}
+
+bool Point_In_Reach(int32_t p, float x, Point_Before& before, int32_t line_number) {
+  const float step = x - before.x;
+  std::string why;
+  if (Pcr_Pat(p).IXUNIT == 0 && x > Widest_Two_Theta)
+    why = "is past " + Number_Text(Widest_Two_Theta) + " degrees, which no 2theta reaches" +
+          (before.line > 0 ? ": its numbers swapped?" : "");
+  else if (before.line > 0 && vdl::patterns::Step_Far_Past(step, before.widest))
+    why = vdl::patterns::Far_Step_Reason(step, before.line, before.widest);
+  if (!why.empty()) {
+    console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(line_number) +
+                               ": the x of the point (field 1), " + Number_Text(x) + ", " + why);
+    Stop_Reading(p, " A point of the data file lies out of the reach of the points before it ", line_number);
+    return false;
+  }
+  before = {x, line_number, before.line > 0 ? std::max(before.widest, std::abs(step)) : 0.0f};
   return true;
 }
 

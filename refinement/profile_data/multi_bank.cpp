@@ -197,6 +197,7 @@ Read_Status Read_Multi_Bank(int32_t p) {
   const float fy = Y_Factor;
   int32_t n = 0, steps = 0, last_line = 0;
   float sum_var = 0.0f, sum_steps = 0.0f, last_x = 0.0f;
+  Point_Before before;
   std::string fmt;
   for (int32_t lines = 0; lines < Dim.MaxPOINT; ++lines) {
     if (Next_Record(line) != records::Ok) break;
@@ -234,6 +235,7 @@ Read_Status Read_Multi_Bank(int32_t p) {
       Stop_Reading(p, " A time of flight of the bank is out of its order ", Line_Counter);
       return Read_Status::Not_Supported;
     }
+    if (!end_mark && !Point_In_Reach(p, x, before, Line_Counter)) return Read_Status::Not_Supported;
     last_x = x;
     last_line = Line_Counter;
     if (w_low > 1.0f && x < w_low) continue;

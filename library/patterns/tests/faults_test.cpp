@@ -3,6 +3,7 @@
 // the edge cases of each layout that the fixture files do not reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -410,6 +411,15 @@ TEST(Changed_Lines, RangesAndPointsThatCannotRise) {
        "resample.dat, line 6: the range from 5.04272E-38 by 0.07 to 5.04272E-38 that the INTER line's x multiplier 1.E-38"},
       {"xray.xy", "XYSIGMA", 3, [](const std::string&) { return "9.5 100"; },
        "xray.xy, line 3: the point's x, 9.5, is below the x of line 2, 10.000000"},
+      // A point's x far past the steps before it: the last point's numbers
+      // written in the other order, its count taken for its x.
+      {"xray.xy", "XYSIGMA", 6002, [](const std::string&) { return "368.000000 160.000000"; },
+       "xray.xy, line 6002: the point's x, 368.000000, lies 208 past line 6001, over 1000 times the widest step "
+       "before it (0.02501)"},
+      {"export.csv", "PANALYTICAL", 41, put("10.6000,4193.00", "4193.00,10.6000"),
+       "export.csv, line 41: the point's x, 4193.00, lies 4182 past line 40"},
+      {"counts_theta.uxd", "SOCABIM", 17, put("20.5000     8319", "8319     20.5000"),
+       "counts_theta.uxd, line 17: the point's x, 8319, lies 8299 past line 16"},
       // A bank not found names the BANK line there is; a bank's number
       // given twice names both lines.
       {"cw_esd.gsa", "GSAS", 2, put("1 12", "12 1"),
@@ -455,6 +465,37 @@ TEST(Changed_Lines, RangesAndPointsThatCannotRise) {
   Init_Err_Pattern();
 }
 
+// The steps of the points after a title line: a gap or steps that grow
+// (those of a time of flight) up to Far_Step_Factor times the widest step
+// before them are read; one past it is refused naming the point's line.
+TEST(Changed_Lines, APointFarPastTheStepsBeforeIt) {
+  const fixture::Scratch scratch;
+  const struct {
+    const char* text;
+    const char* message;  // empty: read
+  } cases[] = {
+      {"t\n1 5\n2 5\n3 5\n1003 5\n4000 5\n", ""},
+      {"t\n1 5\n2 5\n3 5\n1004 5\n",
+       "far.xy, line 5: the point's x, 1004, lies 1001 past line 4, over 1000 times the widest step before it "
+       "(1): its numbers swapped?"},
+      {"t\n1000 5\n1001 5\n1003 5\n1007 5\n1015 5\n1031 5\n1063 5\n", ""},
+      {"t\n1 5\n2 5\n12 5\n13 5\n9000 5\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Diffraction_Pattern p;
+    Read_Diffraction_Pattern(scratch.File("far.xy", c.text), p, "XYSIGMA");
+    if (*c.message == '\0') {
+      ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+      EXPECT_EQ(p.n_points, std::ranges::count(std::string_view(c.text), '\n') - 1);
+    } else {
+      EXPECT_TRUE(Err_Pattern);
+      EXPECT_NE(Err_Pattern_Mess.find(c.message), std::string::npos) << Err_Pattern_Mess;
+    }
+    Init_Err_Pattern();
+  }
+}
+
 // A BANK line or a point given twice, and a blank line before more points
 // of a bank, are named; a blank line at the end of the file is not.
 TEST(Multi_Pattern, IsisLinesChanged) {
@@ -470,6 +511,11 @@ TEST(Multi_Pattern, IsisLinesChanged) {
       {4, twice, "isis.dat, line 5: the point's x, 1000.0, is the x of line 4"},
       {5, blank_before, "isis.dat, line 5: a blank line stands among the points of the bank"},
       {11, [](const std::string& l) { return l + "\n"; }, ""},
+      // The line of zeros that ends a bank is no step; a time far past the
+      // steps before it is no point of the bank.
+      {11, [](const std::string& l) { return l + "\n0.0 0.0 0.0"; }, ""},
+      {11, [](const std::string&) { return "90000.0 0.6300 0.0060"; },
+       "isis.dat, line 11: the point's x, 90000.0, lies 87980 past line 10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

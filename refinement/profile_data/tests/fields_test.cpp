@@ -32,7 +32,7 @@ class Fields_Test : public fixture::Run_Test {
                           std::string& message) {
     Make_Run(1, 200);
     msg::Start_Recording();
-    qd::Pcr_Pat(1).INSTR = instr;
+    Use_Layout(1, instr);
     qd::Pcr_Pat(1).Data_Ext = ext;
     Write_File("d1" + ext, text);
     message.clear();

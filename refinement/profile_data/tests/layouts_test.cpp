@@ -28,7 +28,7 @@ class Layouts_Test : public fixture::Run_Test {
  protected:
   // A data file d1 with the extension and INSTR of the layout.
   static void Use(int32_t instr, const std::string& ext, const std::string& text) {
-    qd::Pcr_Pat(1).INSTR = instr;
+    Use_Layout(1, instr);
     qd::Pcr_Pat(1).Data_Ext = ext;
     Write_File("d1" + ext, text);
   }
@@ -53,7 +53,7 @@ TEST_F(Layouts_Test, RoundRobinCountsInEveryLayoutReadAsTheFixturesSay) {
     double thmin, step, thmax, cnorm, tsamp;
     in >> instr >> ext >> n >> thmin >> step >> thmax >> cnorm >> tsamp >> equal;
     in >> qd::Irf(1).Data_Window[0] >> qd::Irf(1).Data_Window[1];
-    qd::Pcr_Pat(1).INSTR = instr;
+    Use_Layout(1, instr);
     qd::Pcr_Pat(1).Data_Ext = ext;
     fs::copy_file(Data_Path(std::string("layouts/") + name + ext), "d1" + ext,
                   fs::copy_options::overwrite_existing);
@@ -366,7 +366,7 @@ TEST_F(Layouts_Test, BanksOfOneMultiBankFileGoToConsecutivePatterns) {
   Make_Run(2, 100);
   for (int32_t p = 1; p <= 2; ++p) {
     qd::Pcr.File_Names[static_cast<std::size_t>(p)] = "banks";
-    qd::Pcr_Pat(p).INSTR = p == 1 ? 14 : -14;
+    Use_Layout(p, p == 1 ? 14 : -14);
     qd::Pcr_Pat(p).Data_Ext = ".dat";
   }
   Write_File("banks.dat",
@@ -600,6 +600,63 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
     const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
     EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
     EXPECT_NE(screen.find(c.where), std::string::npos) << screen;
+    records::Close_All();
+  }
+}
+
+// A point's x out of the reach of the points before it, in each layout
+// whose points give their x: a step more than 1000 times the widest step
+// before it, or an angle past 180 degrees in a 2theta pattern, is refused
+// naming the line and the field; a gap below the bound, steps that grow as
+// those of a time of flight, and energies past 180 keV are read.
+TEST_F(Layouts_Test, PointsOutOfTheReachOfThePointsBeforeAreRefused) {
+  const struct {
+    const char* what;
+    int32_t instr;
+    const char* ext;
+    int32_t unit;  // the abscissa: 0 2theta, 1 time of flight, 2 energy
+    std::string text;
+    const char* screen;  // in the screen; empty: read, with points points
+    int32_t points;
+  } cases[] = {
+      {"X, Y, sigma: the last point's energy and count swapped", 10, ".dat", 2,
+       "t\n16.00 300 17\n16.02 301 17\n16.04 302 17\n135.56 16.06 11\n",
+       "d1.dat, line 5: the x of the point (field 1), 135.56, lies 119.5 past line 4, over 1000 times the widest "
+       "step before it (0.02): its numbers swapped?",
+       0},
+      {"X, Y, sigma: an angle past 180 degrees", 10, ".dat", 0,
+       "t\n59.96 478 22\n59.98 537 23\n552.6 60.0 23\n",
+       "d1.dat, line 4: the x of the point (field 1), 552.6, is past 180 degrees, which no 2theta reaches",
+       0},
+      {"UXD: an angle past 180 degrees", 9, ".uxd", 0,
+       "_START=10\n_STEPSIZE=1\n_2THETACOUNTS\n10 5\n11 6\n400 12\n",
+       "d1.uxd, line 6: the x of the point (field 1), 400, is past 180 degrees", 0},
+      {"CSV: a step far past the steps before it", 13, ".csv", 0,
+       "No. of points,4\n[Scan points]\nAngle,Counts\n10,5\n10.02,5\n10.04,6\n99,7\n",
+       "d1.csv, line 7: the x of the point (field 1), 99, lies 88.96 past line 6, over 1000 times", 0},
+      {"multi-bank: a time far past the times before it", 14, ".dat", 1,
+       "t\nBANK 1\n1000 5 0.5\n1010 6 0.5\n1020 6 0.5\n90000 7 0.5\n",
+       "d1.dat, line 6: the x of the point (field 1), 90000, lies 88980 past line 5", 0},
+      {"X, Y, sigma: a gap of 900 steps", 10, ".dat", 0,
+       "t\n10 5 1\n10.02 5 1\n10.04 5 1\n28.04 5 1\n28.06 5 1\n", "", 5},
+      {"X, Y, sigma: 180 degrees", 10, ".dat", 0, "t\n179.96 5 1\n179.98 5 1\n180 5 1\n", "", 3},
+      {"X, Y, sigma: energies past 180 keV", 10, ".dat", 2, "t\n170 5 1\n180 5 1\n190 5 1\n", "", 3},
+      {"multi-bank: growing steps, and the zeros that end the bank", 14, ".dat", 1,
+       "t\nBANK 1\n1000 5 0.5\n1010 6 0.5\n1030 6 0.5\n1070 7 0.5\n1150 7 0.5\n0 0 0\n", "", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make_Run(1, 100);
+    msg::Start_Recording();
+    Use(c.instr, c.ext, c.text);
+    qd::Pcr_Pat(1).IXUNIT = c.unit;
+    if (*c.screen == '\0') {
+      ASSERT_EQ(Read_Profile_Data(1), Read_Status::Read) << msg::Recorded().screen;
+      EXPECT_EQ(Npts(1), c.points);
+    } else {
+      const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
+      EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
+    }
     records::Close_All();
   }
 }

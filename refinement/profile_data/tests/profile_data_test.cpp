@@ -157,11 +157,14 @@ TEST_F(Profile_Data_Test, XYSigmaFilesAsNumpyAndScipyReadThem) {
 // last point written twice: the abscissae of a pattern increase, and the
 // repeat is refused naming both lines, never read as one more point.
 TEST_F(Profile_Data_Test, XYSigmaPointGivenTwiceIsRefusedNamingBothLines) {
-  const std::string files[] = {std::string(QS_SOURCE_DIR) + "/examples/c60_tof/c60.dat",
-                               std::string(QS_SOURCE_DIR) + "/examples/mno_magnetic/mno.dat",
-                               Data_Path("xy_plain.dat"), Data_Path("xy_inter1.dat"),
-                               Data_Path("xy_inter2.dat")};
-  for (const std::string& file : files) {
+  // Each file and the abscissa of its pattern (1: times of flight).
+  const std::pair<std::string, int32_t> files[] = {
+      {std::string(QS_SOURCE_DIR) + "/examples/c60_tof/c60.dat", 1},
+      {std::string(QS_SOURCE_DIR) + "/examples/mno_magnetic/mno.dat", 0},
+      {Data_Path("xy_plain.dat"), 0},
+      {Data_Path("xy_inter1.dat"), 0},
+      {Data_Path("xy_inter2.dat"), 0}};
+  for (const auto& [file, unit] : files) {
     SCOPED_TRACE(file);
     std::ifstream in(file);
     std::vector<std::string> lines;
@@ -174,6 +177,7 @@ TEST_F(Profile_Data_Test, XYSigmaPointGivenTwiceIsRefusedNamingBothLines) {
     msg::Start_Recording();
     Write_File("d1.dat", text);
     qd::Pcr_Pat(1).INSTR = 10;
+    qd::Pcr_Pat(1).IXUNIT = unit;
     const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
     const std::string twice = std::to_string(lines.size()), first = std::to_string(lines.size() - 1);
     // Both lines named, the x's field and the two x's as read.

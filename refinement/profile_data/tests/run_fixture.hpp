@@ -91,6 +91,14 @@ class Run_Test : public ::testing::Test {
     qd::profile_data::Keep_Open = false;
   }
 
+  // Pattern p read in the layout instr: the abscissa of its pattern line
+  // is the time of flight for the multi-bank layout's banks, 2theta for
+  // the others.
+  static void Use_Layout(int32_t p, int32_t instr) {
+    qd::Pcr_Pat(p).INSTR = instr;
+    qd::Pcr_Pat(p).IXUNIT = instr == 14 || instr == -14 ? 1 : 0;
+  }
+
   // The run of f, which must end in a stop; returns the recorded screen.
   static std::string Stopped(const std::function<void()>& f) {
     try {
