@@ -19,6 +19,7 @@
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 #include "qd/single_crystal/rfactors.hpp"
 #include "qd/single_crystal/slots.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
@@ -274,6 +275,10 @@ std::vector<std::string> Unsound_Observations() {
   return {};
 }
 
+// The refined parameter the lines of the last Unsound_Values name (a
+// derivative of it), 0 when they name none.
+int32_t Unsound_Parameter = 0;
+
 // The normal equations of the npar refined parameters: a derivative that
 // is not a number leaves its row so.
 std::vector<std::string> Unsound_Derivatives(int32_t npar) {
@@ -282,6 +287,7 @@ std::vector<std::string> Unsound_Derivatives(int32_t npar) {
     if (std::isfinite(sum)) continue;
     const float v = static_cast<float>(sum);  // infinite or not a number, as the sum
     if (std::vector<std::string> observed = Unsound_Observations(); !observed.empty()) return observed;
+    Unsound_Parameter = j;
     return {" => The derivative of the calculated values with respect to parameter " + Text(j) + " (" +
                 vdl::Trimmed(Arr.NAMPAR(j), vdl::Trim::Trailing) + ") " + Kind_Of(v),
             "    It is formed from the value of that parameter and the fields of the model it acts on"};
@@ -347,15 +353,19 @@ std::vector<std::string> Unsound_Search_Reflections(const Search_Values& v) {
 }
 
 // The heading and the lines naming a value that is not a number, on the
-// listing and the screen, with the warning that ends the run.
-void Say_Stop(const std::string& head, const std::vector<std::string>& lines, const std::string& stops) {
+// listing and the screen, with the warning that ends the run and the line
+// of the parameter it comes from (origin, when not empty) after it.
+void Say_Stop(const std::string& head, const std::vector<std::string>& lines, const std::string& stops,
+              const std::string& origin = {}) {
   (void)records::Write_Record(Listing_Unit, head);
   console::Print_Message_Con(head);
   for (const std::string& line : lines) {
     (void)records::Write_Record(Listing_Unit, line);
     console::Print_Message_Con(line);
   }
-  console::Warning_Message_Con("A computed value is not a number: " + stops, 0);
+  if (!origin.empty()) (void)records::Write_Record(Listing_Unit, " => " + origin);
+  console::Warning_Message_Con(
+      "A computed value is not a number: " + stops + (origin.empty() ? "" : "\n" + origin), 0);
   console::Print_Message_Con("WARNING: Abnormal end, no final calculations and no files of the model");
 }
 
@@ -395,6 +405,7 @@ void Stop_On_Unsound_Search(int32_t n, const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> Unsound_Values(int32_t npar, const float* chi2) {
+  Unsound_Parameter = 0;
   std::vector<std::string> lines;
   for (int32_t p = 1; p <= Dim.NPATT && lines.empty(); ++p) {
     if (!Used(p)) continue;
@@ -413,10 +424,19 @@ std::vector<std::string> Unsound_Values(int32_t npar, const float* chi2) {
   return lines;
 }
 
-void Stop_On_Unsound_Values(int32_t n, const std::vector<std::string>& lines) {
+void Stop_On_Unsound_Values(int32_t n, const std::vector<std::string>& lines, int32_t largest) {
   Say_Stop(
       records::Formatted_Text("(a,i4,a)", {" ==> At cycle", n, " a value the run computed is not a number:"}),
-      lines, "the run stops");
+      lines, "the run stops",
+      Unsound_Parameter != 0 ? Origin_Line(Unsound_Parameter, Origin::Named)
+                             : Origin_Line(largest, Origin::Largest_Shift));
+}
+
+std::string Origin_Line(int32_t n, Origin why) {
+  const std::string at = setup::Parameter_Read_At(n);
+  if (at.empty()) return at;
+  return why == Origin::Named ? "Parameter " + Text(n) + ": " + at
+                              : "The largest last shift beside its sigma was that of " + at;
 }
 
 }  // namespace qd::cycles

@@ -10,6 +10,7 @@
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/cycles/computed_values.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
@@ -613,8 +614,10 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
       const std::string name = vdl::Trimmed(Arr.NAMPAR(i), vdl::Trim::Trailing);
       (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,a)",
                                      {" ==> Singular matrix!!, problem with parameter no.:", i, " ->", name});
+      const std::string origin = Origin_Line(i, Origin::Named);
+      if (!origin.empty()) (void)records::Write_Record(Listing_Unit, " => " + origin);
       console::Print_Message_Number_Con(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
-      console::Warning_Message_Con(" Singular Matrix!! ", 0);
+      console::Warning_Message_Con(" Singular Matrix!! " + (origin.empty() ? "" : "\n" + origin), 0);
       return Solve_Status::Singular_Diagonal;
     }
   }

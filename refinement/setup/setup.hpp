@@ -244,6 +244,11 @@ void List_Limits_And_Search();   // parameter limits and the controls of a globa
 void List_Param_Names();         // names and initial values of the refined parameters
 void Warn_Codes_Past_Refined();  // a warning for each code numbered past the refined parameters
 void Final_Checks();             // hole check, zero counts, room of the patterns, tables released
+// Where refined parameter n is read in the control file, for a stop of the
+// cycles that names it: "<name>, read from <file> line L, field F (its
+// code: line L', field F')", from the first quantity n refines whose value
+// or code the reader placed; empty when the reader placed none.
+std::string Parameter_Read_At(int32_t n);
 // The volume of the cell a, b, c, alpha, beta, gamma (degrees).
 double Cell_Volume(const std::array<float, 6>& cell);
 // Each phase's cell volume on each pattern from its start cell, where none
