@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -353,19 +355,22 @@ std::vector<std::string> Unsound_Search_Reflections(const Search_Values& v) {
 }
 
 // The heading and the lines naming a value that is not a number, on the
-// listing and the screen, with the warning that ends the run and the line
-// of the parameter it comes from (origin, when not empty) after it.
+// listing and the screen, with the warning that ends the run and, for a
+// stop of the cycles (origin), the notes of where it comes from after it
+// (Warn_Stop for refined parameter n).
 void Say_Stop(const std::string& head, const std::vector<std::string>& lines, const std::string& stops,
-              const std::string& origin = {}) {
+              std::optional<std::pair<int32_t, Origin>> origin = std::nullopt) {
   (void)records::Write_Record(Listing_Unit, head);
   console::Print_Message_Con(head);
   for (const std::string& line : lines) {
     (void)records::Write_Record(Listing_Unit, line);
     console::Print_Message_Con(line);
   }
-  if (!origin.empty()) (void)records::Write_Record(Listing_Unit, " => " + origin);
-  console::Warning_Message_Con(
-      "A computed value is not a number: " + stops + (origin.empty() ? "" : "\n" + origin), 0);
+  const std::string stop = "A computed value is not a number: " + stops;
+  if (origin)
+    Warn_Stop(stop, origin->first, origin->second);
+  else
+    console::Warning_Message_Con(stop, 0);
   console::Print_Message_Con("WARNING: Abnormal end, no final calculations and no files of the model");
 }
 
@@ -428,8 +433,8 @@ void Stop_On_Unsound_Values(int32_t n, const std::vector<std::string>& lines, in
   Say_Stop(
       records::Formatted_Text("(a,i4,a)", {" ==> At cycle", n, " a value the run computed is not a number:"}),
       lines, "the run stops",
-      Unsound_Parameter != 0 ? Origin_Line(Unsound_Parameter, Origin::Named)
-                             : Origin_Line(largest, Origin::Largest_Shift));
+      Unsound_Parameter != 0 ? std::pair{Unsound_Parameter, Origin::Named}
+                             : std::pair{largest, Origin::Largest_Shift});
 }
 
 std::string Origin_Line(int32_t n, Origin why) {
@@ -437,6 +442,17 @@ std::string Origin_Line(int32_t n, Origin why) {
   if (at.empty()) return at;
   return why == Origin::Named ? "Parameter " + Text(n) + ": " + at
                               : "The largest last shift beside its sigma was that of " + at;
+}
+
+void Warn_Stop(const std::string& stop, int32_t n, Origin why) {
+  std::string notes = Origin_Line(n, why);
+  for (const std::string& line : setup::Crowded_Sites()) notes += (notes.empty() ? "" : "\n") + line;
+  for (std::size_t at = 0; at < notes.size();) {
+    const std::size_t end = std::min(notes.find('\n', at), notes.size());
+    (void)records::Write_Record(Listing_Unit, " => " + notes.substr(at, end - at));
+    at = end + 1;
+  }
+  console::Warning_Message_Con(stop + (notes.empty() ? "" : "\n" + notes), 0);
 }
 
 }  // namespace qd::cycles

@@ -41,6 +41,14 @@ enum class Origin { Named, Largest_Shift };
 // neither, or n is 0.
 std::string Origin_Line(int32_t n, Origin why);
 
+// The warning stop that ends the cycles (its text as the screen shows it),
+// on the screen and in the window's one box, followed by the notes of
+// where it may come from, those on the listing too: the Origin_Line of the
+// refined parameter n, then the atoms that lie too close to their images or
+// to other atoms (setup::Crowded_Sites), the likely origin when a fixed
+// coordinate was written wrong.
+void Warn_Stop(const std::string& stop, int32_t n, Origin why);
+
 // One configuration of a global search (the annealing, the Monte Carlo
 // search) of a phase against the integrated intensities of a pattern, as
 // its cost left it: the values of its parameters (one per limits line),

@@ -283,11 +283,7 @@ bool Pulses_Sound(int32_t n, int32_t largest) {
       (void)records::Write_Record(Listing_Unit, line);
       console::Print_Message_Con(line);
     }
-    const std::string origin = Origin_Line(largest, Origin::Largest_Shift);
-    if (!origin.empty()) (void)records::Write_Record(Listing_Unit, " => " + origin);
-    console::Warning_Message_Con(
-        "A pulse width of the time-of-flight profile is not positive" + (origin.empty() ? "" : "\n" + origin),
-        0);
+    Warn_Stop("A pulse width of the time-of-flight profile is not positive", largest, Origin::Largest_Shift);
     console::Print_Message_Con("WARNING: Abnormal end, final calculations and writing...");
     return false;
   }
@@ -378,13 +374,11 @@ void Divergence(int32_t n, float chi2_ref, float chi2, int32_t largest) {
        "  -> Check wrong box constraints, 0-initial values, etc"});
   (void)records::Write_Formatted(Listing_Unit, "(a,g14.3)", {" => Chi2_Previous: ", chi2_ref});
   (void)records::Write_Formatted(Listing_Unit, "(a,g14.3)", {" => Chi2__Current: ", chi2});
-  const std::string origin = Origin_Line(largest, Origin::Largest_Shift);
-  if (!origin.empty()) (void)records::Write_Record(Listing_Unit, " => " + origin);
   console::Print_Message_Number_Con("==> Strong DIVERGENCE!!, at cycle no.:", n, 0.0f, 1);
   console::Print_Message_Con(
       "==> Please, fix some parameters in order to determine the origin of divergence");
   console::Print_Message_Con("==> Check wrong box constraints, 0-initial values, etc");
-  console::Warning_Message_Con("Unrecoverable divergence!! " + (origin.empty() ? "" : "\n" + origin), 0);
+  Warn_Stop("Unrecoverable divergence!! ", largest, Origin::Largest_Shift);
   console::Print_Message_Con("WARNING: Abnormal end, final calculations and writing...");
 }
 

@@ -614,10 +614,8 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
       const std::string name = vdl::Trimmed(Arr.NAMPAR(i), vdl::Trim::Trailing);
       (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,a)",
                                      {" ==> Singular matrix!!, problem with parameter no.:", i, " ->", name});
-      const std::string origin = Origin_Line(i, Origin::Named);
-      if (!origin.empty()) (void)records::Write_Record(Listing_Unit, " => " + origin);
       console::Print_Message_Number_Con(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
-      console::Warning_Message_Con(" Singular Matrix!! " + (origin.empty() ? "" : "\n" + origin), 0);
+      Warn_Stop(" Singular Matrix!! ", i, Origin::Named);
       return Solve_Status::Singular_Diagonal;
     }
   }

@@ -196,6 +196,10 @@ void Rescale_Integrated_Phases(int32_t q) {
 
 }  // namespace
 
+std::string detail::Control_File_Read() {
+  return Places_File().empty() ? std::string(vdl::Used(Pcr.File_Names[0])) + ".pcr" : Places_File();
+}
+
 std::string Parameter_Read_At(int32_t n) {
   if (n < 1) return {};
   std::optional<Place_Read> value_at, code_at;
@@ -212,8 +216,7 @@ std::string Parameter_Read_At(int32_t n) {
   const auto at = [](const Place_Read& p) {
     return "line " + std::to_string(p.Line) + ", field " + std::to_string(p.Field);
   };
-  const std::string file = Places_File().empty() ? std::string(vdl::Used(Pcr.File_Names[0])) + ".pcr"
-                                                 : Places_File();
+  const std::string file = Control_File_Read();
   const std::string named = vdl::Trimmed(name, vdl::Trim::Both);
   if (!value_at) return named + ", its code read from " + file + " " + at(*code_at);
   std::string text = named + ", read from " + file + " " + at(*value_at);

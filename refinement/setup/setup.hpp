@@ -7,6 +7,7 @@
 //
 // A fatal input error shows its text in the stop box and ends the program.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -249,6 +250,21 @@ void Final_Checks();             // hole check, zero counts, room of the pattern
 // code: line L', field F')", from the first quantity n refines whose value
 // or code the reader placed; empty when the reader placed none.
 std::string Parameter_Read_At(int32_t n);
+// For a stop of the cycles: a line for each atom of a crystal phase that
+// lies, as the control file gives it (Note_Start_Sites), closer to one of
+// its own symmetry images, or to another atom of the phase or an image of
+// it, than any bond allows (half the sum of their
+// covalent radii), with the line and fields where its coordinates are
+// read: "S (pbso4.pcr line 51, fields 3-5) lies 0.37 A from its image by
+// x,-y+1/2,z: off its special position?". Split and disordered sites are
+// named too: the lines are a question, never a refusal. Images within
+// 0.01 A are the site's own (an atom on its special position, two atoms
+// sharing a site), at most Most_Crowded_Lines lines.
+std::vector<std::string> Crowded_Sites();
+// Notes the coordinates of every atom and the cells as the set-up leaves
+// them, the model Crowded_Sites judges (without it, the current one).
+void Note_Start_Sites();
+inline constexpr std::size_t Most_Crowded_Lines = 6;
 // The volume of the cell a, b, c, alpha, beta, gamma (degrees).
 double Cell_Volume(const std::array<float, 6>& cell);
 // Each phase's cell volume on each pattern from its start cell, where none

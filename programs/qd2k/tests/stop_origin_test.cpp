@@ -4,7 +4,8 @@
 // row, the one of the value that is no number, or at a divergence and a
 // pulse that is not sound the one of the largest last shift beside its
 // sigma; its value's line and field and its code's, on the screen (in the
-// stop's box) and in the listing.
+// stop's box) and in the listing; then each atom the swap put too near its
+// own image or another atom, with the line and fields of its coordinates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,8 +33,9 @@ struct Origin_Case {
   const char* args;
   const char* written;  // its text, and the same in the other order
   const char* swapped;
-  const char* stop;    // the box of the stop, as the screen shows it after " =>"
-  const char* origin;  // the line after it
+  const char* stop;               // the box of the stop, as the screen shows it after " =>"
+  const char* origin;             // the line after it
+  const char* crowded = nullptr;  // the line after that, naming an atom too near an image
 };
 
 void PrintTo(const Origin_Case& c, std::ostream* os) { *os << c.name; }
@@ -52,12 +54,18 @@ TEST_P(Stop_Origin, NamesWhereTheControlFileGivesTheParameter) {
   EXPECT_EQ(qd2k_job::Run(dir, c.args), 1);
   const std::vector<std::string> screen = Lines(Bytes(dir / "qd2k.screen"));
   const std::string stop = std::string(" =>") + c.stop, origin = std::string(" => ") + c.origin;
+  const std::string crowded = c.crowded ? std::string(" => ") + c.crowded : std::string();
   bool seen = false;
-  for (std::size_t i = 0; i + 1 < screen.size(); ++i)
-    if (screen[i] == stop) seen = screen[i + 1] == origin;
+  for (std::size_t i = 0; i + 2 < screen.size(); ++i)
+    if (screen[i] == stop)
+      seen = screen[i + 1] == origin &&
+             (crowded.empty() ? screen[i + 2].find(" lies ") == std::string::npos : screen[i + 2] == crowded);
   EXPECT_TRUE(seen) << Bytes(dir / "qd2k.screen");
   const std::vector<std::string> listing = Lines(Bytes(dir / (code + ".out")));
   EXPECT_NE(std::find(listing.begin(), listing.end(), origin), listing.end());
+  if (!crowded.empty()) {
+    EXPECT_NE(std::find(listing.begin(), listing.end(), crowded), listing.end());
+  }
   if (!HasFailure()) fs::remove_all(dir);
 }
 
@@ -100,6 +108,35 @@ INSTANTIATE_TEST_SUITE_P(
             " A computed value is not a number: the run stops",
             "The largest last shift beside its sigma was that of X_S, read from pbso4_weak_f.pcr line "
             "26, field 3 (its code: line 27, field 1)"},
+        // Pb off its mirror at y = 1/4 (x and y swapped): the fixed y shows
+        // only through the atom's distance to its image.
+        Origin_Case{
+            "OffItsMirror",
+            "examples/pbso4_energy",
+            {"energy5.dat"},
+            "pbso4_energy5",
+            "pbso4_energy5",
+            "Pb     PB      0.18800  0.25000",
+            "Pb     PB      0.25000  0.18800",
+            " Unrecoverable divergence!!",
+            "The largest last shift beside its sigma was that of Bck_0_pat1, read from "
+            "pbso4_energy5.pcr line 38, field 1 (its code: line 39, field 1)",
+            "Pb (pbso4_energy5.pcr line 57, fields 3-5) lies 0.67 A from its image by x,-y+1/2,z: off "
+            "its special position?"},
+        // O1 onto O3 (y and z swapped).
+        Origin_Case{
+            "OntoAnotherAtom",
+            "examples/pbso4_inputs",
+            {"neutron.dat", "pbso4_cor.cor"},
+            "pbso4_cor",
+            "pbso4_cor neutron.dat",
+            "0.90800  0.25000  0.59500",
+            "0.90800  0.59500  0.25000",
+            " Unrecoverable divergence!!",
+            "The largest last shift beside its sigma was that of Z_S_ph1, read from pbso4_cor.pcr line "
+            "51, field 5 (its code: line 52, field 3)",
+            "O1 (pbso4_cor.pcr line 53, fields 3-5) lies 0.56 A from O3 (line 57, fields 3-5) by "
+            "-x,y+1/2,-z: onto another atom?"},
         // Sig-2 and Sig-1 swapped: the pulse of the second cycle.
         Origin_Case{
             "Pulse",
