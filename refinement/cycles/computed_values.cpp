@@ -444,9 +444,43 @@ std::string Origin_Line(int32_t n, Origin why) {
                               : "The largest last shift beside its sigma was that of " + at;
 }
 
+namespace {
+
+// The patterns whose Gaussian width went negative in the cycles of the job.
+std::vector<int32_t> Negative_Widths;
+
+// A line for each phase of each pattern noted by Note_Negative_Width: where
+// the parameters of its Gaussian width are read.
+std::vector<std::string> Negative_Width_Lines() {
+  std::vector<std::string> lines;
+  for (const int32_t p : Negative_Widths) {
+    const int32_t unit = Pcr_Pat(p).IXUNIT;
+    const char* names = unit == 0 ? "U, V, W" : unit == 1 ? "Sig-2, Sig-1, Sig-0" : "width parameters";
+    for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+      if (Phase_Pat(q, p).Contrib == 0) continue;
+      const std::string at = setup::Fields_Read_At(&Phase_Value(q, Ph_U, p), &Phase_Value(q, Ph_W, p), true);
+      if (!at.empty())
+        lines.push_back("The square of the Gaussian width of pattern " + Text(p) +
+                        " went negative at some reflection: the " + names + " of phase " + Text(q) +
+                        " are read from " + at);
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+void Note_Negative_Width(int32_t p) {
+  if (p == 0)
+    Negative_Widths.clear();
+  else if (std::find(Negative_Widths.begin(), Negative_Widths.end(), p) == Negative_Widths.end())
+    Negative_Widths.push_back(p);
+}
+
 void Warn_Stop(const std::string& stop, int32_t n, Origin why) {
   std::string notes = Origin_Line(n, why);
   for (const std::string& line : setup::Crowded_Sites()) notes += (notes.empty() ? "" : "\n") + line;
+  for (const std::string& line : Negative_Width_Lines()) notes += (notes.empty() ? "" : "\n") + line;
   for (std::size_t at = 0; at < notes.size();) {
     const std::size_t end = std::min(notes.find('\n', at), notes.size());
     (void)records::Write_Record(Listing_Unit, " => " + notes.substr(at, end - at));

@@ -46,8 +46,15 @@ std::string Origin_Line(int32_t n, Origin why);
 // where it may come from, those on the listing too: the Origin_Line of the
 // refined parameter n, then the atoms that lie too close to their images or
 // to other atoms (setup::Crowded_Sites), the likely origin when a fixed
-// coordinate was written wrong.
+// coordinate was written wrong, and where the width parameters of the
+// patterns whose Gaussian width went negative are read.
 void Warn_Stop(const std::string& stop, int32_t n, Origin why);
+
+// Notes that the square of a Gaussian width of pattern p went negative in
+// a cycle, for the notes of a later stop (Warn_Stop names where the width
+// parameters of its phases are read); p 0 forgets every pattern noted (the
+// cycles of a new job).
+void Note_Negative_Width(int32_t p);
 
 // One configuration of a global search (the annealing, the Monte Carlo
 // search) of a phase against the integrated intensities of a pattern, as

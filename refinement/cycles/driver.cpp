@@ -347,6 +347,7 @@ void Profile_Stage(bool first, bool& anyneg) {
       if (!flags[f]) continue;
       console::Print_Message_Number_Con(what[f], p, 0.0f, 1);
       console::Print_Message_Con(" The program continue ... but check FWHM parameters next run!");
+      if (f == 0) Note_Negative_Width(p);
     }
     // Any pattern that met a negative width keeps the end-of-run lines.
     anyneg = anyneg || neg_g || neg_l;
@@ -952,6 +953,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   rigid_body::Model_Changed();  // a new job: the rigid-body phases are set up again
   Order_Again = {};
   Collapsed.clear();
+  Note_Negative_Width(0);
   settling::Start();
   Step end = Step::Go_On;
   int32_t n = 0;

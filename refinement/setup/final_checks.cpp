@@ -196,8 +196,19 @@ void Rescale_Integrated_Phases(int32_t q) {
 
 }  // namespace
 
-std::string detail::Control_File_Read() {
+std::string Control_File_Read() {
   return Places_File().empty() ? std::string(vdl::Used(Pcr.File_Names[0])) + ".pcr" : Places_File();
+}
+
+std::string Fields_Read_At(const float* first, const float* last, bool with_file) {
+  const std::optional<Place_Read> a = Place_Of(first), b = Place_Of(last);
+  if (!a) return {};
+  std::string text = (with_file ? Control_File_Read() + " line " : "line ") + std::to_string(a->Line) +
+                     ", field";
+  text += b && b->Line == a->Line && b->Field != a->Field
+              ? "s " + std::to_string(a->Field) + "-" + std::to_string(b->Field)
+              : " " + std::to_string(a->Field);
+  return text;
 }
 
 std::string Parameter_Read_At(int32_t n) {

@@ -29,10 +29,6 @@ inline void Out78(std::string_view format, std::initializer_list<records::Item> 
   Out(Summary, format, items);
 }
 inline void Line(int unit, std::string_view text) { Out(unit, "(a)", {text}); }
-
-// The control file the places of the values read are in, as it was opened
-// (the job's code and ".pcr" when the reader noted none).
-std::string Control_File_Read();
 inline void Line78(std::string_view text) { Out78("(a)", {text}); }
 
 // Phase slot of scale factor k (1..24) of integrated-intensity data; the

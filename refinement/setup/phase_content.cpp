@@ -13,7 +13,6 @@
 #include "qd/console/output.hpp"
 #include "qd/profile_data/helpers.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/run_state/values_read.hpp"
 #include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
@@ -405,14 +404,8 @@ std::optional<Crowding> Nearest_Crowding(const vdl::symmetry::Vec3R& x, const vd
 // "(pbso4.pcr line 51, fields 3-5)": where the reader placed the
 // coordinates of the atom; empty when it placed none.
 std::string Coordinates_Read_At(const Atom_Params& atom, bool with_file) {
-  const std::optional<Place_Read> x = Place_Of(&atom.Value[0]), z = Place_Of(&atom.Value[2]);
-  if (!x) return {};
-  std::string text = with_file ? Control_File_Read() + " line " : "line ";
-  text += std::to_string(x->Line) + ", field" +
-          (z && z->Line == x->Line && z->Field != x->Field
-               ? "s " + std::to_string(x->Field) + "-" + std::to_string(z->Field)
-               : " " + std::to_string(x->Field));
-  return "(" + text + ")";
+  const std::string at = Fields_Read_At(&atom.Value[0], &atom.Value[2], with_file);
+  return at.empty() ? at : "(" + at + ")";
 }
 
 }  // namespace

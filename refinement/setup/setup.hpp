@@ -250,6 +250,13 @@ void Final_Checks();             // hole check, zero counts, room of the pattern
 // code: line L', field F')", from the first quantity n refines whose value
 // or code the reader placed; empty when the reader placed none.
 std::string Parameter_Read_At(int32_t n);
+// The control file the places of the values read are in, as it was opened
+// (the job's code and ".pcr" when the reader noted none).
+std::string Control_File_Read();
+// Where the reader placed the values first to last of one record: "line
+// 64, fields 1-3" ("field 1" for one, or when last is elsewhere), after the
+// control file's name with with_file; empty when it placed no first.
+std::string Fields_Read_At(const float* first, const float* last, bool with_file);
 // For a stop of the cycles: a line for each atom of a crystal phase that
 // lies, as the control file gives it (Note_Start_Sites), closer to one of
 // its own symmetry images, or to another atom of the phase or an image of

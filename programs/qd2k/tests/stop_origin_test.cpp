@@ -5,7 +5,9 @@
 // pulse that is not sound the one of the largest last shift beside its
 // sigma; its value's line and field and its code's, on the screen (in the
 // stop's box) and in the listing; then each atom the swap put too near its
-// own image or another atom, with the line and fields of its coordinates.
+// own image or another atom, with the line and fields of its coordinates,
+// and where the width parameters of a Gaussian width that went negative
+// are read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,9 +35,9 @@ struct Origin_Case {
   const char* args;
   const char* written;  // its text, and the same in the other order
   const char* swapped;
-  const char* stop;               // the box of the stop, as the screen shows it after " =>"
-  const char* origin;             // the line after it
-  const char* crowded = nullptr;  // the line after that, naming an atom too near an image
+  const char* stop;            // the box of the stop, as the screen shows it after " =>"
+  const char* origin;          // the line after it
+  const char* note = nullptr;  // the line after that: an atom too near an image, a width
 };
 
 void PrintTo(const Origin_Case& c, std::ostream* os) { *os << c.name; }
@@ -54,17 +56,19 @@ TEST_P(Stop_Origin, NamesWhereTheControlFileGivesTheParameter) {
   EXPECT_EQ(qd2k_job::Run(dir, c.args), 1);
   const std::vector<std::string> screen = Lines(Bytes(dir / "qd2k.screen"));
   const std::string stop = std::string(" =>") + c.stop, origin = std::string(" => ") + c.origin;
-  const std::string crowded = c.crowded ? std::string(" => ") + c.crowded : std::string();
+  const std::string note = c.note ? std::string(" => ") + c.note : std::string();
   bool seen = false;
   for (std::size_t i = 0; i + 2 < screen.size(); ++i)
     if (screen[i] == stop)
       seen = screen[i + 1] == origin &&
-             (crowded.empty() ? screen[i + 2].find(" lies ") == std::string::npos : screen[i + 2] == crowded);
+             (note.empty() ? screen[i + 2].find(" lies ") == std::string::npos &&
+                                 screen[i + 2].find("Gaussian width") == std::string::npos
+                           : screen[i + 2] == note);
   EXPECT_TRUE(seen) << Bytes(dir / "qd2k.screen");
   const std::vector<std::string> listing = Lines(Bytes(dir / (code + ".out")));
   EXPECT_NE(std::find(listing.begin(), listing.end(), origin), listing.end());
-  if (!crowded.empty()) {
-    EXPECT_NE(std::find(listing.begin(), listing.end(), crowded), listing.end());
+  if (!note.empty()) {
+    EXPECT_NE(std::find(listing.begin(), listing.end(), note), listing.end());
   }
   if (!HasFailure()) fs::remove_all(dir);
 }
@@ -137,6 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
             "51, field 5 (its code: line 52, field 3)",
             "O1 (pbso4_cor.pcr line 53, fields 3-5) lies 0.56 A from O3 (line 57, fields 3-5) by "
             "-x,y+1/2,-z: onto another atom?"},
+        // V and W swapped: the Gaussian width goes negative at low angles.
+        Origin_Case{
+            "NegativeWidth",
+            "examples/pbso4_inputs",
+            {"neutron.dat", "pbso4_bac.bac"},
+            "pbso4_bac",
+            "pbso4_bac neutron.dat",
+            "-0.400000   0.350000",
+            "0.350000   -0.400000",
+            " Unrecoverable divergence!!",
+            "The largest last shift beside its sigma was that of Z_O3_ph1, read from pbso4_bac.pcr line "
+            "57, field 5 (its code: line 58, field 3)",
+            "The square of the Gaussian width of pattern 1 went negative at some reflection: the U, V, W "
+            "of phase 1 are read from pbso4_bac.pcr line 64, fields 1-3"},
         // Sig-2 and Sig-1 swapped: the pulse of the second cycle.
         Origin_Case{
             "Pulse",
