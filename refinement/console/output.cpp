@@ -1,6 +1,7 @@
 // Console output helpers of the refinement run.
 #include "qd/console/output.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <initializer_list>
 #include <string>
@@ -63,7 +64,12 @@ void Print_Message_Number_Con(std::string_view text, int32_t ivalue, float rvalu
 void Warning_Message_Con(std::string_view text, int32_t stop) {
   // A stop on the threads of a loop is written once, from the loop's caller.
   if (stop != 0) vdl::threads::Defer_Stop([t = std::string(text)] { Warning_Message_Con(t, 1); });
-  if (!msg::Message_Sink_In_Use().warning(text)) Print_Message_Con(text);
+  if (!msg::Message_Sink_In_Use().warning(text))
+    for (std::size_t at = 0; at <= text.size();) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      Print_Message_Con(text.substr(at, end - at));
+      at = end + 1;
+    }
   // The messages of a run written to its log: the screen says the reason
   // of the stop too, and where the rest is.
   if (stop != 0 && Msg.Unit != 6)

@@ -46,8 +46,10 @@ void Print_Message_Number_Con(std::string_view text, int32_t ivalue, float rvalu
 enum class Number_Layout { Console, Windowed };
 inline Number_Layout Number_Lines = Number_Layout::Console;
 
-// The text as a message line; when stop is not 0 the program then ends with
-// the error status and nothing more is written.
+// The text as a message line (a text of several lines, split at its line
+// feeds, one message line each; a window shows it in one box); when stop
+// is not 0 the program then ends with the error status and nothing more is
+// written.
 void Warning_Message_Con(std::string_view text, int32_t stop);
 
 // The timing record shared by the date stamp and the elapsed time: the

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -19,6 +21,7 @@
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 #include "qd/single_crystal/rfactors.hpp"
 #include "qd/single_crystal/slots.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
@@ -274,6 +277,10 @@ std::vector<std::string> Unsound_Observations() {
   return {};
 }
 
+// The refined parameter the lines of the last Unsound_Values name (a
+// derivative of it), 0 when they name none.
+int32_t Unsound_Parameter = 0;
+
 // The normal equations of the npar refined parameters: a derivative that
 // is not a number leaves its row so.
 std::vector<std::string> Unsound_Derivatives(int32_t npar) {
@@ -282,6 +289,7 @@ std::vector<std::string> Unsound_Derivatives(int32_t npar) {
     if (std::isfinite(sum)) continue;
     const float v = static_cast<float>(sum);  // infinite or not a number, as the sum
     if (std::vector<std::string> observed = Unsound_Observations(); !observed.empty()) return observed;
+    Unsound_Parameter = j;
     return {" => The derivative of the calculated values with respect to parameter " + Text(j) + " (" +
                 vdl::Trimmed(Arr.NAMPAR(j), vdl::Trim::Trailing) + ") " + Kind_Of(v),
             "    It is formed from the value of that parameter and the fields of the model it acts on"};
@@ -347,15 +355,22 @@ std::vector<std::string> Unsound_Search_Reflections(const Search_Values& v) {
 }
 
 // The heading and the lines naming a value that is not a number, on the
-// listing and the screen, with the warning that ends the run.
-void Say_Stop(const std::string& head, const std::vector<std::string>& lines, const std::string& stops) {
+// listing and the screen, with the warning that ends the run and, for a
+// stop of the cycles (origin), the notes of where it comes from after it
+// (Warn_Stop for refined parameter n).
+void Say_Stop(const std::string& head, const std::vector<std::string>& lines, const std::string& stops,
+              std::optional<std::pair<int32_t, Origin>> origin = std::nullopt) {
   (void)records::Write_Record(Listing_Unit, head);
   console::Print_Message_Con(head);
   for (const std::string& line : lines) {
     (void)records::Write_Record(Listing_Unit, line);
     console::Print_Message_Con(line);
   }
-  console::Warning_Message_Con("A computed value is not a number: " + stops, 0);
+  const std::string stop = "A computed value is not a number: " + stops;
+  if (origin)
+    Warn_Stop(stop, origin->first, origin->second);
+  else
+    console::Warning_Message_Con(stop, 0);
   console::Print_Message_Con("WARNING: Abnormal end, no final calculations and no files of the model");
 }
 
@@ -395,6 +410,7 @@ void Stop_On_Unsound_Search(int32_t n, const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> Unsound_Values(int32_t npar, const float* chi2) {
+  Unsound_Parameter = 0;
   std::vector<std::string> lines;
   for (int32_t p = 1; p <= Dim.NPATT && lines.empty(); ++p) {
     if (!Used(p)) continue;
@@ -413,10 +429,64 @@ std::vector<std::string> Unsound_Values(int32_t npar, const float* chi2) {
   return lines;
 }
 
-void Stop_On_Unsound_Values(int32_t n, const std::vector<std::string>& lines) {
+void Stop_On_Unsound_Values(int32_t n, const std::vector<std::string>& lines, int32_t largest) {
   Say_Stop(
       records::Formatted_Text("(a,i4,a)", {" ==> At cycle", n, " a value the run computed is not a number:"}),
-      lines, "the run stops");
+      lines, "the run stops",
+      Unsound_Parameter != 0 ? std::pair{Unsound_Parameter, Origin::Named}
+                             : std::pair{largest, Origin::Largest_Shift});
+}
+
+std::string Origin_Line(int32_t n, Origin why) {
+  const std::string at = setup::Parameter_Read_At(n);
+  if (at.empty()) return at;
+  return why == Origin::Named ? "Parameter " + Text(n) + ": " + at
+                              : "The largest last shift beside its sigma was that of " + at;
+}
+
+namespace {
+
+// The patterns whose Gaussian width went negative in the cycles of the job.
+std::vector<int32_t> Negative_Widths;
+
+// A line for each phase of each pattern noted by Note_Negative_Width: where
+// the parameters of its Gaussian width are read.
+std::vector<std::string> Negative_Width_Lines() {
+  std::vector<std::string> lines;
+  for (const int32_t p : Negative_Widths) {
+    const int32_t unit = Pcr_Pat(p).IXUNIT;
+    const char* names = unit == 0 ? "U, V, W" : unit == 1 ? "Sig-2, Sig-1, Sig-0" : "width parameters";
+    for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+      if (Phase_Pat(q, p).Contrib == 0) continue;
+      const std::string at = setup::Fields_Read_At(&Phase_Value(q, Ph_U, p), &Phase_Value(q, Ph_W, p), true);
+      if (!at.empty())
+        lines.push_back("The square of the Gaussian width of pattern " + Text(p) +
+                        " went negative at some reflection: the " + names + " of phase " + Text(q) +
+                        " are read from " + at);
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+void Note_Negative_Width(int32_t p) {
+  if (p == 0)
+    Negative_Widths.clear();
+  else if (std::find(Negative_Widths.begin(), Negative_Widths.end(), p) == Negative_Widths.end())
+    Negative_Widths.push_back(p);
+}
+
+void Warn_Stop(const std::string& stop, int32_t n, Origin why) {
+  std::string notes = Origin_Line(n, why);
+  for (const std::string& line : setup::Crowded_Sites()) notes += (notes.empty() ? "" : "\n") + line;
+  for (const std::string& line : Negative_Width_Lines()) notes += (notes.empty() ? "" : "\n") + line;
+  for (std::size_t at = 0; at < notes.size();) {
+    const std::size_t end = std::min(notes.find('\n', at), notes.size());
+    (void)records::Write_Record(Listing_Unit, " => " + notes.substr(at, end - at));
+    at = end + 1;
+  }
+  console::Warning_Message_Con(stop + (notes.empty() ? "" : "\n" + notes), 0);
 }
 
 }  // namespace qd::cycles

@@ -24,8 +24,37 @@ namespace qd::cycles {
 std::vector<std::string> Unsound_Values(int32_t npar, const float* chi2);
 
 // The lines of Unsound_Values on the listing and the screen, with the
-// warning that ends the run, for cycle n.
-void Stop_On_Unsound_Values(int32_t n, const std::vector<std::string>& lines);
+// warning that ends the run, for cycle n, and a line naming where the
+// control file gives the refined parameter they name (a derivative), or
+// else largest, the one of the largest last shift beside its sigma (0:
+// none, before the first shifts).
+void Stop_On_Unsound_Values(int32_t n, const std::vector<std::string>& lines, int32_t largest = 0);
+
+// Why a stop of the cycles names a refined parameter: the stop is its own
+// (a singular row, a derivative), or its last shift was the largest beside
+// its sigma (a divergence).
+enum class Origin { Named, Largest_Shift };
+
+// The line a stop adds after its own for the refined parameter n: where the
+// control file gives its value and code ("X_S_ph1, read from pbso4.pcr line
+// 51, field 3 (its code: line 52, field 1)"); empty when the reader placed
+// neither, or n is 0.
+std::string Origin_Line(int32_t n, Origin why);
+
+// The warning stop that ends the cycles (its text as the screen shows it),
+// on the screen and in the window's one box, followed by the notes of
+// where it may come from, those on the listing too: the Origin_Line of the
+// refined parameter n, then the atoms that lie too close to their images or
+// to other atoms (setup::Crowded_Sites), the likely origin when a fixed
+// coordinate was written wrong, and where the width parameters of the
+// patterns whose Gaussian width went negative are read.
+void Warn_Stop(const std::string& stop, int32_t n, Origin why);
+
+// Notes that the square of a Gaussian width of pattern p went negative in
+// a cycle, for the notes of a later stop (Warn_Stop names where the width
+// parameters of its phases are read); p 0 forgets every pattern noted (the
+// cycles of a new job).
+void Note_Negative_Width(int32_t p);
 
 // One configuration of a global search (the annealing, the Monte Carlo
 // search) of a phase against the integrated intensities of a pattern, as

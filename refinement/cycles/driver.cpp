@@ -267,8 +267,10 @@ std::array<bool, Max_Patterns> Order_Again{};
 
 // A time-of-flight pattern whose pulse has a constant that is not
 // positive at some reflection has no profile there: the lines that name it
-// go to the listing and the screen, and the run ends as a divergence does.
-bool Pulses_Sound(int32_t n) {
+// go to the listing and the screen, and the run ends as a divergence does,
+// naming the parameter of the largest last shift beside its sigma (0: the
+// model as read, before any shift).
+bool Pulses_Sound(int32_t n, int32_t largest) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p) || Sxtal(p) || Pcr_Pat(p).IXUNIT != 1) continue;
     const std::vector<std::string> lines = profile_tof::Pulse_Fault(p);
@@ -281,7 +283,7 @@ bool Pulses_Sound(int32_t n) {
       (void)records::Write_Record(Listing_Unit, line);
       console::Print_Message_Con(line);
     }
-    console::Warning_Message_Con("A pulse width of the time-of-flight profile is not positive", 0);
+    Warn_Stop("A pulse width of the time-of-flight profile is not positive", largest, Origin::Largest_Shift);
     console::Print_Message_Con("WARNING: Abnormal end, final calculations and writing...");
     return false;
   }
@@ -345,6 +347,7 @@ void Profile_Stage(bool first, bool& anyneg) {
       if (!flags[f]) continue;
       console::Print_Message_Number_Con(what[f], p, 0.0f, 1);
       console::Print_Message_Con(" The program continue ... but check FWHM parameters next run!");
+      if (f == 0) Note_Negative_Width(p);
     }
     // Any pattern that met a negative width keeps the end-of-run lines.
     anyneg = anyneg || neg_g || neg_l;
@@ -361,7 +364,10 @@ void Clear_Normal_Equations(int32_t npar) {
 // A pattern calculation: the cycle computes the profile and ends the run.
 bool Calculation_Only() { return !Fitted_Job(Pcr_Pat(1).JOBTYP); }
 
-void Divergence(int32_t n, float chi2_ref, float chi2) {
+// The divergence at cycle n; largest, the refined parameter of the largest
+// last shift beside its sigma, is named with where the control file gives
+// it, the likely origin.
+void Divergence(int32_t n, float chi2_ref, float chi2, int32_t largest) {
   (void)records::Write_Formatted(
       Listing_Unit, "(a,i3,/,a,/,a)",
       {" ==> Strong DIVERGENCE!!, at cycle no.:", n,
@@ -373,7 +379,7 @@ void Divergence(int32_t n, float chi2_ref, float chi2) {
   console::Print_Message_Con(
       "==> Please, fix some parameters in order to determine the origin of divergence");
   console::Print_Message_Con("==> Check wrong box constraints, 0-initial values, etc");
-  console::Warning_Message_Con("Unrecoverable divergence!! ", 0);
+  Warn_Stop("Unrecoverable divergence!! ", largest, Origin::Largest_Shift);
   console::Print_Message_Con("WARNING: Abnormal end, final calculations and writing...");
 }
 
@@ -438,12 +444,15 @@ void Collapse_Divergence(int32_t n) {
 
 namespace {
 
-// Convergence by the shifts of the npar refined parameters: the largest of
-// shift / (eps sigma) at most 1 in magnitude; the parameter that moved most
-// is announced otherwise.
-bool Shifts_Converged(int32_t npar) {
-  int32_t m = 1;
-  float best = -1.0f, rm = 0.0f;
+// The refined parameter (of npar) of the largest shift / (eps sigma) in
+// magnitude of the solution, and that ratio.
+struct Largest_Shift {
+  int32_t param = 1;
+  float ratio = 0.0f;
+};
+Largest_Shift Largest_Of_Shifts(int32_t npar) {
+  Largest_Shift m;
+  float best = -1.0f;
   // The control file keeps its Eps as written; one below 0.001 counts as 0.01.
   const float eps = Pcr.Eps < 0.001f ? 0.01f : Pcr.Eps;
   for (int32_t i = 1; i <= npar; ++i) {
@@ -451,10 +460,19 @@ bool Shifts_Converged(int32_t npar) {
     const float ri = static_cast<float>(Arr.VX(i) / std::max(eps * sigma, 1.0e-7f));
     if (std::fabs(ri) > best) {
       best = std::fabs(ri);
-      rm = ri;
-      m = i;
+      m = {i, ri};
     }
   }
+  return m;
+}
+
+// Convergence by the shifts of the npar refined parameters: the largest of
+// shift / (eps sigma) at most 1 in magnitude; the parameter that moved most
+// is announced otherwise.
+bool Shifts_Converged(int32_t npar) {
+  const Largest_Shift largest = Largest_Of_Shifts(npar);
+  const int32_t m = largest.param;
+  const float rm = largest.ratio;
   const bool converged = std::fabs(rm) <= 1.0f;
   if (!converged)
     console::Print_Message_Con(records::Formatted_Text(
@@ -608,6 +626,10 @@ struct Cycles_Run {
   bool anyneg = false, conv_by_shifts = true;
   // The model moved since it was last calculated.
   bool shifted = false;
+  // The refined parameter of the largest last shift beside its sigma, the
+  // likely origin of a divergence or of a value that is no number in the
+  // cycle after; 0 before the first shifts.
+  int32_t largest = 0;
 };
 
 // How a cycle ends: the next one follows, or the cycles end so.
@@ -617,7 +639,7 @@ enum class Step { Go_On, Converged, Forms_Return, Stopped, Calculated, Failed };
 bool Calculate_Pass(Cycles_Run& run, int32_t n, bool first, int32_t npar, std::vector<std::string>* unsound) {
   Clear_Normal_Equations(npar);
   structure_factors::Clear_Moments_Ready();  // refined moments are converted again
-  if (!Pulses_Sound(n)) return false;
+  if (!Pulses_Sound(n, run.largest)) return false;
   Profile_Stage(first, run.anyneg);
   // The set-up's intensities of profile matching are the counts at the
   // nearest point of each peak, far from a fit where peaks overlap; solved
@@ -638,7 +660,7 @@ bool Calculate_Pass(Cycles_Run& run, int32_t n, bool first, int32_t npar, std::v
     *unsound = std::move(lines);
     return true;
   }
-  Stop_On_Unsound_Values(n, lines);
+  Stop_On_Unsound_Values(n, lines, run.largest);
   return false;
 }
 
@@ -673,7 +695,7 @@ bool Agreement(const Cycles_Run& run, int32_t n, int32_t code, float& chi2,
       *unsound = std::move(lines);
       return true;
     }
-    Stop_On_Unsound_Values(n, lines);
+    Stop_On_Unsound_Values(n, lines, run.largest);
     return false;
   }
   Pcr.Chi2_Global = chi2;
@@ -729,7 +751,7 @@ Step Cycle(Cycles_Run& run, int32_t n) {
     Results.CHI2_INITIAL = chi2;
     run.chi2_ref = chi2;
   } else if (chi2 > 5000.0f * run.chi2_ref) {
-    Divergence(n, run.chi2_ref, chi2);
+    Divergence(n, run.chi2_ref, chi2, run.largest);
     return Step::Failed;
   }
   settling::Note_Cycle(n, chi2);
@@ -737,6 +759,7 @@ Step Cycle(Cycles_Run& run, int32_t n) {
   console::Print_Message_Number_Con(" Writing results for cycle", n, 0.0f, 1);
   Write_Cycle_Listing(n, code);
   run.shifted = run.npar > 0;
+  if (run.npar > 0) run.largest = Largest_Of_Shifts(run.npar).param;
   const bool collapsed = Intensities_Collapsed(n);
   if (collapsed && n == ncy) {
     Collapse_Divergence(n);
@@ -873,7 +896,7 @@ bool Final_Calculation(Cycles_Run& run, Step end, int32_t n) {
     // A model the last shifts leave that calculates what is not a number
     // is none to keep; without a model before it the run ends there.
     if (kept.cycle == 0) {
-      Stop_On_Unsound_Values(n + 1, unsound);
+      Stop_On_Unsound_Values(n + 1, unsound, run.largest);
       return false;
     }
     Say_Everywhere(
@@ -930,6 +953,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   rigid_body::Model_Changed();  // a new job: the rigid-body phases are set up again
   Order_Again = {};
   Collapsed.clear();
+  Note_Negative_Width(0);
   settling::Start();
   Step end = Step::Go_On;
   int32_t n = 0;

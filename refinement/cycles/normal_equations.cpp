@@ -10,6 +10,7 @@
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/cycles/computed_values.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
@@ -627,7 +628,7 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
       (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,a)",
                                      {" ==> Singular matrix!!, problem with parameter no.:", i, " ->", name});
       console::Print_Message_Number_Con(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
-      console::Warning_Message_Con(" Singular Matrix!! ", 0);
+      Warn_Stop(" Singular Matrix!! ", i, Origin::Named);
       return Solve_Status::Singular_Diagonal;
     }
   }

@@ -680,6 +680,7 @@ void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_
   Allocate_Refinement_Arrays();
   Init_Pcr_Defaults();
   Forget_Values_Read();
+  Note_Places_File(control_file);
   Pcr.File_Names = names;
   Pcr_Pat(1).Data_Ext = ext1;
   Pcr.Pcr_Title = o.Title;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 namespace qd {
@@ -14,6 +15,8 @@ namespace {
 std::unordered_map<std::uint32_t, double> Values_Read;
 
 std::unordered_map<const void*, Place_Read> Places_Read;
+
+std::string Places_File_Name;
 
 }  // namespace
 
@@ -42,6 +45,11 @@ std::optional<Place_Read> Place_Of(const void* slot) {
 void Forget_Values_Read() {
   Values_Read.clear();
   Places_Read.clear();
+  Places_File_Name.clear();
 }
+
+void Note_Places_File(std::string_view file) { Places_File_Name = file; }
+
+const std::string& Places_File() { return Places_File_Name; }
 
 }  // namespace qd

@@ -7,6 +7,8 @@
 // of different value gave is noted as none.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace qd {
 
@@ -31,5 +33,10 @@ std::optional<Place_Read> Place_Of(const void* slot);
 
 // Forgets every value and place noted (a new control file is read).
 void Forget_Values_Read();
+
+// The control file the places were read from, as it was opened; empty
+// before one is noted (or after Forget_Values_Read).
+void Note_Places_File(std::string_view file);
+const std::string& Places_File();
 
 }  // namespace qd

@@ -98,6 +98,7 @@ Setup_Exit Setup_Refinement() {
   console::Print_Message_Con(" => End of preliminary calculations !");
   if (preliminary) return Setup_Exit::Preliminary_Only;
   Final_Checks();
+  Note_Start_Sites();
   Set_Calculation_Modes();
   return Setup_Exit::Normal;
 }

@@ -196,6 +196,46 @@ void Rescale_Integrated_Phases(int32_t q) {
 
 }  // namespace
 
+std::string Control_File_Read() {
+  return Places_File().empty() ? std::string(vdl::Used(Pcr.File_Names[0])) + ".pcr" : Places_File();
+}
+
+std::string Fields_Read_At(const float* first, const float* last, bool with_file) {
+  const std::optional<Place_Read> a = Place_Of(first), b = Place_Of(last);
+  if (!a) return {};
+  std::string text = (with_file ? Control_File_Read() + " line " : "line ") + std::to_string(a->Line) +
+                     ", field";
+  text += b && b->Line == a->Line && b->Field != a->Field
+              ? "s " + std::to_string(a->Field) + "-" + std::to_string(b->Field)
+              : " " + std::to_string(a->Field);
+  return text;
+}
+
+std::string Parameter_Read_At(int32_t n) {
+  if (n < 1) return {};
+  std::optional<Place_Read> value_at, code_at;
+  std::string name;
+  For_Each_Number([&](int32_t number, const float* value, const float* code, const auto& name_of, int32_t) {
+    if (number != n || value_at || code_at) return;
+    value_at = Place_Of(value);
+    code_at = Place_Of(code);
+    if (value_at || code_at) name_of(name);
+  });
+  if (!value_at && !code_at) return {};
+  if (Arr.NAMPAR.Allocated() && n <= Arr.NAMPAR.Extent[0] && !vdl::Used(Arr.NAMPAR(n)).empty())
+    name = Arr.NAMPAR(n);
+  const auto at = [](const Place_Read& p) {
+    return "line " + std::to_string(p.Line) + ", field " + std::to_string(p.Field);
+  };
+  const std::string file = Control_File_Read();
+  const std::string named = vdl::Trimmed(name, vdl::Trim::Both);
+  if (!value_at) return named + ", its code read from " + file + " " + at(*code_at);
+  std::string text = named + ", read from " + file + " " + at(*value_at);
+  if (code_at && (code_at->Line != value_at->Line || code_at->Field != value_at->Field))
+    text += " (its code: " + at(*code_at) + ")";
+  return text;
+}
+
 void List_Param_Names() {
   // Names and values exist for MaxPARAM parameters only.
   const int32_t n = std::min(Arr.NPAR_Varied, Arr.NAMPAR.Allocated() ? Arr.NAMPAR.Extent[0] : 0);

@@ -2,9 +2,11 @@
 // of the cell content with the phase's ATZ, the chemical content, the
 // normalised site occupations and the density.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/geometry/distances.hpp"
 #include "vdl/numerics/state.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
 #include "vdl/strings/text.hpp"
@@ -343,6 +346,135 @@ void List_Profile_Parameters(int32_t p) {
     List_Shifts_And_Cell(p, n, first_pass);
     first_pass = false;
   }
+}
+
+namespace {
+
+// Images of an atom nearer than this are the site's own: an atom on its
+// special position has its images at 0 but for the rounding of the
+// coordinates written (five decimals put them 1e-4 A apart), and two atoms
+// may share a site (a mixed occupation). Above it an image is another
+// place the atom stands at too.
+constexpr float Own_Site = 0.01f;  // angstrom
+// Two atoms closer than this fraction of the sum of their covalent radii
+// are no bond: the shortest bonds known (triple bonds, H-H) are above 0.75
+// of that sum, so half of it leaves room for any sound structure and names
+// an atom pushed off its special position or onto another.
+constexpr float Crowded_Fraction = 0.5f;
+
+// The coordinates of every atom and the cell of every phase at the end of
+// the set-up: the model as the control file gives it, which the notes of a
+// stop judge (the cycles before a divergence move the refined atoms
+// anywhere; the value written wrong is the one they never shift).
+std::vector<vdl::symmetry::Vec3R> Start_Sites;
+std::vector<vdl::cell::Cell_Type> Start_Cells;
+
+struct Crowding {
+  float distance = 0.0f;
+  int32_t other = 0;  // the atom of the image, of the list
+  std::size_t op = 0;
+};
+
+// The nearest image of atom b by the operators of group (the first the
+// identity), lattice
+// translations added, that lies more than Own_Site and less than bound from
+// atom a (of the same phase and cell).
+std::optional<Crowding> Nearest_Crowding(const vdl::symmetry::Vec3R& x, const vdl::symmetry::Vec3R& y,
+                                         int32_t other, const vdl::symmetry::Space_Group& group,
+                                         const vdl::cell::Cell_Type& cell, float bound) {
+  const std::size_t ops = std::min(group.Operators.size(),
+                                   static_cast<std::size_t>(std::max(group.General_Multiplicity, 0)));
+  std::optional<Crowding> best;
+  for (std::size_t k = 0; k < ops; ++k) {
+    vdl::symmetry::Vec3R image = vdl::symmetry::Apply_Op(group.Operators[k], y);
+    for (int c = 0; c < 3; ++c) image[c] += std::round(x[c] - image[c]);
+    // The nearest lattice image in fractions may be the second nearest in
+    // an oblique cell: the neighbouring cells are tried too.
+    for (int t = 0; t < 27; ++t) {
+      const vdl::symmetry::Vec3R at{image[0] + static_cast<float>(t % 3 - 1),
+                                    image[1] + static_cast<float>(t / 3 % 3 - 1),
+                                    image[2] + static_cast<float>(t / 9 - 1)};
+      const float d = vdl::geometry::Calc_Distance(x, at, cell);
+      if (d > Own_Site && d < bound && (!best || d < best->distance)) best = Crowding{d, other, k};
+    }
+  }
+  return best;
+}
+
+// "(pbso4.pcr line 51, fields 3-5)": where the reader placed the
+// coordinates of the atom; empty when it placed none.
+std::string Coordinates_Read_At(const Atom_Params& atom, bool with_file) {
+  const std::string at = Fields_Read_At(&atom.Value[0], &atom.Value[2], with_file);
+  return at.empty() ? at : "(" + at + ")";
+}
+
+}  // namespace
+
+void Note_Start_Sites() {
+  Start_Sites.clear();
+  for (const Atom_Params& a : Atoms) Start_Sites.push_back({a.Value[0], a.Value[1], a.Value[2]});
+  Start_Cells.clear();
+  for (int32_t p = 1; p <= Pcr.NPHASE; ++p) Start_Cells.push_back(Phase(p).Cell);
+}
+
+std::vector<std::string> Crowded_Sites() {
+  const bool noted = Start_Sites.size() == Atoms.size() &&
+                     Start_Cells.size() == static_cast<std::size_t>(Pcr.NPHASE);
+  const auto site = [&](int32_t a) -> vdl::symmetry::Vec3R {
+    if (noted) return Start_Sites[static_cast<std::size_t>(a - 1)];
+    const Atom_Params& atom = Atom(a);
+    return {atom.Value[0], atom.Value[1], atom.Value[2]};
+  };
+  const auto sound = [](const vdl::symmetry::Vec3R& x) {
+    return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
+  };
+  std::vector<std::string> lines;
+  for (int32_t p = 1; p <= Pcr.NPHASE && lines.size() < Most_Crowded_Lines; ++p) {
+    const Phase_Control& ph = Phase(p);
+    if ((ph.Jbt != Jbt_Crystal && std::abs(ph.Jbt) != Abs_Jbt_Crystal_Magnetic) || ph.Nat < 1) continue;
+    const vdl::symmetry::Space_Group group = Site_Group(p);
+    const int32_t f0 = First_Atom(p) - 1;
+    std::vector<float> radius(static_cast<std::size_t>(ph.Nat));
+    for (int32_t j = 1; j <= ph.Nat; ++j)
+      vdl::scattering_tables::Get_Covalent_Radius(Element_Of(Atom(f0 + j)),
+                                                  radius[static_cast<std::size_t>(j - 1)]);
+    const vdl::cell::Cell_Type& cell = noted ? Start_Cells[static_cast<std::size_t>(p - 1)] : ph.Cell;
+    // The atom each one was named with, so that a pair is named once.
+    std::vector<int32_t> named(static_cast<std::size_t>(ph.Nat), 0);
+    for (int32_t i = 1; i <= ph.Nat && lines.size() < Most_Crowded_Lines; ++i) {
+      const Atom_Params& a = Atom(f0 + i);
+      const vdl::symmetry::Vec3R x = site(f0 + i);
+      if (!sound(x)) continue;
+      std::optional<Crowding> nearest;
+      for (int32_t j = 1; j <= ph.Nat; ++j) {
+        const vdl::symmetry::Vec3R y = site(f0 + j);
+        if (!sound(y)) continue;
+        const float bound = Crowded_Fraction * (radius[static_cast<std::size_t>(i - 1)] +
+                                                radius[static_cast<std::size_t>(j - 1)]);
+        const std::optional<Crowding> c = Nearest_Crowding(x, y, j, group, cell, bound);
+        if (c && (!nearest || c->distance < nearest->distance)) nearest = c;
+      }
+      if (!nearest || named[static_cast<std::size_t>(nearest->other - 1)] == i) continue;
+      named[static_cast<std::size_t>(i - 1)] = nearest->other;
+      const Atom_Params& b = Atom(f0 + nearest->other);
+      const std::string at = Coordinates_Read_At(a, true);
+      std::string line =
+          vdl::Trimmed(a.Atom_Label, vdl::Trim::Both) + (at.empty() ? "" : " " + at) + " lies " +
+          vdl::Trimmed(records::Formatted_Text("(f8.2)", {nearest->distance}), vdl::Trim::Both) + " A from ";
+      const std::string op = vdl::Trimmed(
+          group.Operator_Texts.size() > nearest->op ? group.Operator_Texts[nearest->op] : std::string(),
+          vdl::Trim::Both);
+      if (nearest->other == i) {
+        line += "its image by " + op + ": off its special position?";
+      } else {
+        const std::string there = Coordinates_Read_At(b, false);
+        line += vdl::Trimmed(b.Atom_Label, vdl::Trim::Both) + (there.empty() ? "" : " " + there) +
+                (op.empty() || nearest->op == 0 ? "" : " by " + op) + ": onto another atom?";
+      }
+      lines.push_back(line);
+    }
+  }
+  return lines;
 }
 
 }  // namespace qd::setup

@@ -7,6 +7,7 @@
 //
 // A fatal input error shows its text in the stop box and ends the program.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -244,6 +245,33 @@ void List_Limits_And_Search();   // parameter limits and the controls of a globa
 void List_Param_Names();         // names and initial values of the refined parameters
 void Warn_Codes_Past_Refined();  // a warning for each code numbered past the refined parameters
 void Final_Checks();             // hole check, zero counts, room of the patterns, tables released
+// Where refined parameter n is read in the control file, for a stop of the
+// cycles that names it: "<name>, read from <file> line L, field F (its
+// code: line L', field F')", from the first quantity n refines whose value
+// or code the reader placed; empty when the reader placed none.
+std::string Parameter_Read_At(int32_t n);
+// The control file the places of the values read are in, as it was opened
+// (the job's code and ".pcr" when the reader noted none).
+std::string Control_File_Read();
+// Where the reader placed the values first to last of one record: "line
+// 64, fields 1-3" ("field 1" for one, or when last is elsewhere), after the
+// control file's name with with_file; empty when it placed no first.
+std::string Fields_Read_At(const float* first, const float* last, bool with_file);
+// For a stop of the cycles: a line for each atom of a crystal phase that
+// lies, as the control file gives it (Note_Start_Sites), closer to one of
+// its own symmetry images, or to another atom of the phase or an image of
+// it, than any bond allows (half the sum of their
+// covalent radii), with the line and fields where its coordinates are
+// read: "S (pbso4.pcr line 51, fields 3-5) lies 0.37 A from its image by
+// x,-y+1/2,z: off its special position?". Split and disordered sites are
+// named too: the lines are a question, never a refusal. Images within
+// 0.01 A are the site's own (an atom on its special position, two atoms
+// sharing a site), at most Most_Crowded_Lines lines.
+std::vector<std::string> Crowded_Sites();
+// Notes the coordinates of every atom and the cells as the set-up leaves
+// them, the model Crowded_Sites judges (without it, the current one).
+void Note_Start_Sites();
+inline constexpr std::size_t Most_Crowded_Lines = 6;
 // The volume of the cell a, b, c, alpha, beta, gamma (degrees).
 double Cell_Volume(const std::array<float, 6>& cell);
 // Each phase's cell volume on each pattern from its start cell, where none

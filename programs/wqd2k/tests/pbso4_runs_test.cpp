@@ -45,6 +45,22 @@ std::vector<std::string> Comparable(const std::string& text) {
   return out;
 }
 
+// The windowed program on PbSO4 in the folder, scripted with no acts: its
+// exit status, and the texts of the boxes it showed.
+int Run_Windowed(const fs::path& dir, std::vector<std::string>& boxes) {
+  int status = 0;
+  {
+    pbso4_job::Scoped_Place here(dir);
+    kit::headless::Reset();
+    sc::Start({});
+    status = win::Refinement_Main_Gui({"pbso4", "neutron.dat"});
+  }
+  boxes.clear();
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+  return status;
+}
+
 class Pbso4_Runs_Test : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -86,23 +102,34 @@ TEST_F(Pbso4_Runs_Test, AnOutputNotWrittenIsSaidAndEndsTheSessionInError) {
   const fs::path windowed = pbso4_job::Job_Folder("wqd2k-unwritten-");
   fs::create_directory(windowed / "pbso4.prf");
   const std::string control = Bytes(windowed / "pbso4.pcr");
-  int status = 0;
-  {
-    pbso4_job::Scoped_Place here(windowed);
-    kit::headless::Reset();
-    sc::Start({});
-    status = win::Refinement_Main_Gui({"pbso4", "neutron.dat"});
-  }
-  EXPECT_EQ(status, 1);
+  std::vector<std::string> shown;
+  EXPECT_EQ(Run_Windowed(windowed, shown), 1);
   std::string boxes;
-  for (const kit::headless::Call& c : kit::headless::Calls())
-    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes += c.text + "\n";
+  for (const std::string& b : shown) boxes += b + "\n";
   EXPECT_NE(boxes.find("The file pbso4.prf could not be written"), std::string::npos) << boxes;
   const std::vector<std::string> listing = Lines(Bytes(windowed / "pbso4.out"));
   ASSERT_FALSE(listing.empty());
   EXPECT_EQ(listing.back().find(" => The file pbso4.prf could not be written"), 0u) << listing.back();
   EXPECT_EQ(Bytes(windowed / "pbso4.pcr"), control);
   EXPECT_TRUE(fs::is_directory(windowed / "pbso4.prf"));
+  fs::remove_all(windowed);
+}
+
+// A divergence (S off its mirror, its x and y swapped) shows in its box,
+// after the program's own text, where the control file gives the parameter
+// of the largest last shift beside its sigma.
+TEST_F(Pbso4_Runs_Test, ADivergenceBoxNamesWhereTheControlFileGivesTheParameter) {
+  const fs::path windowed = pbso4_job::Job_Folder("wqd2k-diverging-");
+  std::string control = Bytes(windowed / "pbso4.pcr");
+  qd2k_job::Replace(control, "S      S       0.06300  0.25000", "S      S       0.25000  0.06300");
+  std::ofstream(windowed / "pbso4.pcr", std::ios::binary) << control;
+  std::vector<std::string> boxes;
+  EXPECT_EQ(Run_Windowed(windowed, boxes), 1);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(
+      boxes[0],
+      "Unrecoverable divergence!! \nThe largest last shift beside its sigma was that of X_S_ph1, read from "
+      "pbso4.pcr line 51, field 3 (its code: line 52, field 1)");
   fs::remove_all(windowed);
 }
 

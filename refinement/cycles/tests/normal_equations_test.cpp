@@ -18,9 +18,11 @@
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/cycles/computed_values.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/run_state/values_read.hpp"
 #include "vdl/messages/recording.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -222,6 +224,37 @@ TEST_F(Normal_Equations_Test, VanishingDiagonalNamesTheFirstParameterAndInvertsN
   const std::vector<std::string> out = Listing();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], " ==> Singular matrix!!, problem with parameter no.:    2 ->Par_2");
+}
+
+// Where the control file gives the parameter of the vanishing row follows
+// the stop's lines, on the screen (one message of the box) and the listing;
+// a parameter the reader placed no value of is named by its code alone.
+TEST_F(Normal_Equations_Test, VanishingDiagonalSaysWhereTheControlFileGivesTheParameter) {
+  qd::Deallocate_Refinement_Arrays();
+  qd::Dim.NPATT = 1;
+  qd::Allocate_Refinement_Arrays();
+  for (int i = 1; i <= 3; ++i) qd::Arr.NAMPAR(i) = "Par_" + std::to_string(i);
+  qd::Pattern_Param_No(1, 1) = 2;  // the zero shift of pattern 1
+  qd::Pattern_Param_No(2, 1) = 3;
+  qd::Forget_Values_Read();
+  qd::Note_Places_File("job.pcr");
+  qd::Note_Place_Read(&qd::Pattern_Value(1, 1), 19, 1);
+  qd::Note_Place_Read(&qd::Pattern_Code(1, 1), 19, 2);
+  qd::Note_Place_Read(&qd::Pattern_Code(2, 1), 19, 4);
+  std::vector<float> prev{0.0f, 0.0f, 0.0f};
+  Load({{2.0, 1.0, 0.5}, {0.0, 0.0, 0.3}, {0.0, 0.0, -1.0}}, {1.0, 1.0, 1.0});
+  EXPECT_EQ(cy::Solve_Normal_Equations(3, 1.0f, prev), cy::Solve_Status::Singular_Diagonal);
+  const std::string line =
+      " => Parameter 2: Par_2, read from job.pcr line 19, field 1 (its code: line 19, field 2)";
+  EXPECT_EQ(msg::Recorded_Lines(),
+            (std::vector<std::string>{"  ==> Singular matrix!!, problem with Par_2 no.:       2",
+                                      " =>  Singular Matrix!!", line}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{
+                           " ==> Singular matrix!!, problem with parameter no.:    2 ->Par_2", line}));
+  EXPECT_EQ(cy::Origin_Line(3, cy::Origin::Named),
+            "Parameter 3: Par_3, its code read from job.pcr line 19, field 4");
+  EXPECT_EQ(cy::Origin_Line(1, cy::Origin::Named), "");  // placed nowhere
+  qd::Forget_Values_Read();
 }
 
 // A parameter the data do not tell from those before it (its column the
