@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,13 +63,16 @@ int32_t Atom_Count() {
 }
 
 // Every value of the model moves between the run state and m, one way or
-// the other (to_state).
+// the other (to_state). A value put back that the state already holds, bit
+// for bit, is not written: most slots of a model never change, and a
+// write to a page of them the run has only read costs a fault.
 template <typename T>
 void Move(T& state, T& kept, bool to_state) {
-  if (to_state)
-    state = kept;
-  else
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (!to_state)
     kept = state;
+  else if (std::memcmp(&state, &kept, sizeof(T)) != 0)
+    state = kept;
 }
 
 void Exchange(Model& m, bool to_state) {

@@ -82,15 +82,21 @@ void Set_Shape_Table(const std::vector<Phase_Shape>& table) { Shapes = table; }
 void For_Chunks_From_Peak_State(int32_t n, int32_t size,
                                 const std::function<void(int32_t first, int32_t last)>& body) {
   const Peak_Point_State peak = Peak_Point;
-  const std::vector<Phase_Shape> shapes = Shapes;
+  // The shapes of the run's patterns: a chunk reads and writes no other
+  // (the table holds every pattern the dimensions allow, a chunk of a few
+  // points would copy it whole).
+  const auto used = std::min(static_cast<std::ptrdiff_t>(Max_Phases) * std::clamp(Dim.NPATT, 1, Max_Patterns),
+                             static_cast<std::ptrdiff_t>(Shapes.size()));
+  const std::vector<Phase_Shape> shapes(Shapes.begin(), Shapes.begin() + used);
+  const auto from_caller = [&] { std::copy(shapes.begin(), shapes.end(), Shapes.begin()); };
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, size), [&](int32_t c) {
     const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, size);
     Peak_Point = peak;
-    Shapes = shapes;
+    from_caller();
     body(range.first, range.last);
   });
   Peak_Point = peak;
-  Shapes = shapes;
+  from_caller();
 }
 
 Phase_Shape& Shape(int32_t j, int32_t p) {

@@ -56,7 +56,8 @@ void Set_Shape_Table(const std::vector<Phase_Shape>& table);
 
 // body(first, last) over items [first, last) of n cut into chunks of size,
 // on the threads; each chunk starts from the peak state and the phase
-// shapes of the calling thread, whose own state is left as it was.
+// shapes (those of the run's patterns, 1..Dim.NPATT) of the calling
+// thread, whose own state is left as it was.
 void For_Chunks_From_Peak_State(int32_t n, int32_t size,
                                 const std::function<void(int32_t first, int32_t last)>& body);
 
