@@ -480,6 +480,7 @@ void Note_Negative_Width(int32_t p) {
 void Warn_Stop(const std::string& stop, int32_t n, Origin why) {
   std::string notes = Origin_Line(n, why);
   for (const std::string& line : setup::Crowded_Sites()) notes += (notes.empty() ? "" : "\n") + line;
+  for (const std::string& line : setup::Fixed_Refined_Sites()) notes += (notes.empty() ? "" : "\n") + line;
   for (const std::string& line : Negative_Width_Lines()) notes += (notes.empty() ? "" : "\n") + line;
   for (std::size_t at = 0; at < notes.size();) {
     const std::size_t end = std::min(notes.find('\n', at), notes.size());

@@ -45,8 +45,9 @@ std::string Origin_Line(int32_t n, Origin why);
 // on the screen and in the window's one box, followed by the notes of
 // where it may come from, those on the listing too: the Origin_Line of the
 // refined parameter n, then the atoms that lie too close to their images or
-// to other atoms (setup::Crowded_Sites), the likely origin when a fixed
-// coordinate was written wrong, and where the width parameters of the
+// to other atoms (setup::Crowded_Sites) and the refined coordinates their
+// site's symmetry fixes (setup::Fixed_Refined_Sites), the likely origin
+// when a fixed coordinate or a code was written wrong, and where the width parameters of the
 // patterns whose Gaussian width went negative are read.
 void Warn_Stop(const std::string& stop, int32_t n, Origin why);
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "qd/console/output.hpp"
+#include "qd/phase_symmetry/site_constraints.hpp"
 #include "qd/profile_data/helpers.hpp"
+#include "qd/rigid_body/rigid_body.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
@@ -402,10 +404,31 @@ std::optional<Crowding> Nearest_Crowding(const vdl::symmetry::Vec3R& x, const vd
 }
 
 // "(pbso4.pcr line 51, fields 3-5)": where the reader placed the
-// coordinates of the atom; empty when it placed none.
-std::string Coordinates_Read_At(const Atom_Params& atom, bool with_file) {
-  const std::string at = Fields_Read_At(&atom.Value[0], &atom.Value[2], with_file);
+// coordinates of the atom; empty when it placed none. An atom of a rigid
+// group (of a rigid-body phase) is placed by its internal coordinates, the
+// first one of a group by the group's origin.
+std::string Coordinates_Read_At(const Atom_Params& atom, bool with_file, bool rigid = false) {
+  std::size_t first = 0;
+  std::string tag;
+  int32_t number = 0;
+  if (rigid && rigid_body::Parse_Group_Label(atom.Atom_Label, tag, number) && number > 0)
+    first = number == 1 ? 11 : 8;
+  const std::string at = Fields_Read_At(&atom.Value[first], &atom.Value[first + 2], with_file);
   return at.empty() ? at : "(" + at + ")";
+}
+
+// The first operator of group (the identity aside) that maps x within
+// Own_Site of itself, lattice translations added.
+std::optional<std::size_t> Own_Image(const vdl::symmetry::Vec3R& x, const vdl::symmetry::Space_Group& group,
+                                     const vdl::cell::Cell_Type& cell) {
+  const std::size_t ops = std::min(group.Operators.size(),
+                                   static_cast<std::size_t>(std::max(group.General_Multiplicity, 0)));
+  for (std::size_t k = 1; k < ops; ++k) {
+    vdl::symmetry::Vec3R image = vdl::symmetry::Apply_Op(group.Operators[k], x);
+    for (int c = 0; c < 3; ++c) image[c] += std::round(x[c] - image[c]);
+    if (vdl::geometry::Calc_Distance(x, image, cell) <= Own_Site) return k;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -420,8 +443,11 @@ void Note_Start_Sites() {
 std::vector<std::string> Crowded_Sites() {
   const bool noted = Start_Sites.size() == Atoms.size() &&
                      Start_Cells.size() == static_cast<std::size_t>(Pcr.NPHASE);
+  // The atoms of a rigid-body phase stand where its groups last placed
+  // them (the control file gives most of them no position).
+  bool rigid = false;
   const auto site = [&](int32_t a) -> vdl::symmetry::Vec3R {
-    if (noted) return Start_Sites[static_cast<std::size_t>(a - 1)];
+    if (noted && !rigid) return Start_Sites[static_cast<std::size_t>(a - 1)];
     const Atom_Params& atom = Atom(a);
     return {atom.Value[0], atom.Value[1], atom.Value[2]};
   };
@@ -431,7 +457,9 @@ std::vector<std::string> Crowded_Sites() {
   std::vector<std::string> lines;
   for (int32_t p = 1; p <= Pcr.NPHASE && lines.size() < Most_Crowded_Lines; ++p) {
     const Phase_Control& ph = Phase(p);
-    if ((ph.Jbt != Jbt_Crystal && std::abs(ph.Jbt) != Abs_Jbt_Crystal_Magnetic) || ph.Nat < 1) continue;
+    rigid = std::abs(ph.Jbt) == Abs_Jbt_Rigid_Body;
+    if ((ph.Jbt != Jbt_Crystal && std::abs(ph.Jbt) != Abs_Jbt_Crystal_Magnetic && !rigid) || ph.Nat < 1)
+      continue;
     const vdl::symmetry::Space_Group group = Site_Group(p);
     const int32_t f0 = First_Atom(p) - 1;
     std::vector<float> radius(static_cast<std::size_t>(ph.Nat));
@@ -454,10 +482,34 @@ std::vector<std::string> Crowded_Sites() {
         const std::optional<Crowding> c = Nearest_Crowding(x, y, j, group, cell, bound);
         if (c && (!nearest || c->distance < nearest->distance)) nearest = c;
       }
-      if (!nearest || named[static_cast<std::size_t>(nearest->other - 1)] == i) continue;
+      if (!nearest) {
+        // An atom on its own image whose occupation is that of a larger
+        // site than its own, the first atom's taken as full: a general
+        // atom put onto a special position.
+        const std::optional<std::size_t> own = Own_Image(x, group, cell);
+        const float general = static_cast<float>(group.General_Multiplicity);
+        const vdl::symmetry::Vec3R x1 = site(f0 + 1);
+        const int32_t m1 = sound(x1) ? vdl::symmetry::Get_Site_Multiplicity(x1, group) : 0;
+        const int32_t m = vdl::symmetry::Get_Site_Multiplicity(x, group);
+        const float full = m1 > 0 ? Atom(f0 + 1).Value[4] * general / static_cast<float>(m1) : 0.0f;
+        const float points = full > 0.0f ? a.Value[4] * general / full : 0.0f;
+        if (!own || i == 1 || m < 1 || !(points > 1.01f * static_cast<float>(m))) continue;
+        const std::string at = Coordinates_Read_At(a, true, rigid);
+        lines.push_back(
+            vdl::Trimmed(a.Atom_Label, vdl::Trim::Both) + (at.empty() ? "" : " " + at) +
+            " lies on its image by " +
+            vdl::Trimmed(group.Operator_Texts.size() > *own ? group.Operator_Texts[*own] : std::string(),
+                         vdl::Trim::Both) +
+            " with the occupation " +
+            vdl::Trimmed(records::Formatted_Text("(f10.5)", {a.Value[4]}), vdl::Trim::Both) +
+            " of a site of " + std::to_string(static_cast<int32_t>(std::lround(points))) +
+            " points, where its own has " + std::to_string(m) + ": onto a special position?");
+        continue;
+      }
+      if (named[static_cast<std::size_t>(nearest->other - 1)] == i) continue;
       named[static_cast<std::size_t>(i - 1)] = nearest->other;
       const Atom_Params& b = Atom(f0 + nearest->other);
-      const std::string at = Coordinates_Read_At(a, true);
+      const std::string at = Coordinates_Read_At(a, true, rigid);
       std::string line =
           vdl::Trimmed(a.Atom_Label, vdl::Trim::Both) + (at.empty() ? "" : " " + at) + " lies " +
           vdl::Trimmed(records::Formatted_Text("(f8.2)", {nearest->distance}), vdl::Trim::Both) + " A from ";
@@ -467,11 +519,64 @@ std::vector<std::string> Crowded_Sites() {
       if (nearest->other == i) {
         line += "its image by " + op + ": off its special position?";
       } else {
-        const std::string there = Coordinates_Read_At(b, false);
+        const std::string there = Coordinates_Read_At(b, false, rigid);
         line += vdl::Trimmed(b.Atom_Label, vdl::Trim::Both) + (there.empty() ? "" : " " + there) +
                 (op.empty() || nearest->op == 0 ? "" : " by " + op) + ": onto another atom?";
       }
       lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> Fixed_Refined_Sites() {
+  const bool noted = Start_Sites.size() == Atoms.size();
+  std::vector<std::string> lines;
+  static constexpr std::array<const char*, 3> Axis{"x", "y", "z"};
+  for (int32_t p = 1; p <= Pcr.NPHASE && lines.size() < Most_Crowded_Lines; ++p) {
+    const Phase_Control& ph = Phase(p);
+    if ((ph.Jbt != Jbt_Crystal && std::abs(ph.Jbt) != Abs_Jbt_Crystal_Magnetic) || ph.Nat < 1) continue;
+    const vdl::symmetry::Space_Group group = Site_Group(p);
+    const int32_t f0 = First_Atom(p) - 1;
+    for (int32_t i = 1; i <= ph.Nat && lines.size() < Most_Crowded_Lines; ++i) {
+      const int32_t a = f0 + i;
+      const Atom_Params& atom = Atom(a);
+      const vdl::symmetry::Vec3R x = noted
+                                         ? Start_Sites[static_cast<std::size_t>(a - 1)]
+                                         : vdl::symmetry::Vec3R{atom.Value[0], atom.Value[1], atom.Value[2]};
+      if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
+      // The codes as the control file packs them, 10 n + m with its sign.
+      std::array<float, 3> given{}, kept{};
+      for (std::size_t k = 0; k < 3; ++k) {
+        const int32_t n = atom.Param_No[k];
+        const float m = atom.Code[k];
+        given[k] = n > 0 && m != 0.0f ? std::copysign(10.0f * static_cast<float>(n) + std::fabs(m), m) : 0.0f;
+      }
+      if (given == std::array<float, 3>{}) continue;
+      // The constraints the automatic numbering puts on the site.
+      vdl::numerics::Set_Numerics_Tolerance(0.001f);
+      const phase_symmetry::Site_Stabilizer stabilizer = phase_symmetry::Site_Stabilizer_Of(x, group);
+      kept = given;
+      int32_t counter = Dim.MaxPARAM;
+      if (stabilizer.Order > 1) phase_symmetry::Get_atompos_ctr(x, group, counter, kept, stabilizer);
+      vdl::numerics::Reset_Numerics_Tolerance();
+      if (stabilizer.Order <= 1) continue;
+      const std::array<std::string, 3> form = phase_symmetry::Last_Site_Work.Code_String;
+      for (std::size_t k = 0; k < 3 && lines.size() < Most_Crowded_Lines; ++k) {
+        if (given[k] == 0.0f) continue;
+        const char free = form[k][2];
+        const std::size_t tied = free >= 'a' && free <= 'c' ? static_cast<std::size_t>(free - 'a') : k;
+        std::string why;
+        if (form[k] == "  0")
+          why = "fixes it";
+        else if (tied != k && kept[k] != given[k])
+          why = std::string("ties it to ") + Axis[tied];
+        else
+          continue;
+        const std::string at = Fields_Read_At(&atom.Code[k], &atom.Code[k], true);
+        lines.push_back(std::string(Axis[k]) + " of " + vdl::Trimmed(atom.Atom_Label, vdl::Trim::Both) +
+                        (at.empty() ? "" : " (" + at + ")") + " is refined, but its site's symmetry " + why);
+      }
     }
   }
   return lines;

@@ -257,8 +257,8 @@ std::string Control_File_Read();
 // 64, fields 1-3" ("field 1" for one, or when last is elsewhere), after the
 // control file's name with with_file; empty when it placed no first.
 std::string Fields_Read_At(const float* first, const float* last, bool with_file);
-// For a stop of the cycles: a line for each atom of a crystal phase that
-// lies, as the control file gives it (Note_Start_Sites), closer to one of
+// For a stop of the cycles: a line for each atom of a crystal or
+// rigid-body phase that lies, as the control file gives it (Note_Start_Sites), closer to one of
 // its own symmetry images, or to another atom of the phase or an image of
 // it, than any bond allows (half the sum of their
 // covalent radii), with the line and fields where its coordinates are
@@ -266,8 +266,20 @@ std::string Fields_Read_At(const float* first, const float* last, bool with_file
 // x,-y+1/2,z: off its special position?". Split and disordered sites are
 // named too: the lines are a question, never a refusal. Images within
 // 0.01 A are the site's own (an atom on its special position, two atoms
-// sharing a site), at most Most_Crowded_Lines lines.
+// sharing a site); an atom on its own image with the occupation of a
+// larger site (the first atom's taken as full) is named as "onto a
+// special position?". The atoms of a rigid-body phase are judged where
+// its groups last placed them, named by their internal coordinates (the
+// first of a group by its origin). At most Most_Crowded_Lines lines.
 std::vector<std::string> Crowded_Sites();
+// For a stop of the cycles: a line for each coordinate of an atom of a
+// crystal phase that is refined, as the control file gives the atom
+// (Note_Start_Sites), where its site's symmetry holds it fixed or ties it
+// to another coordinate (the constraints the automatic numbering puts on
+// a special position), with the line and field of its code: "y of Pb
+// (pbso4.pcr line 35, field 2) is refined, but its site's symmetry fixes
+// it". At most Most_Crowded_Lines lines.
+std::vector<std::string> Fixed_Refined_Sites();
 // Notes the coordinates of every atom and the cells as the set-up leaves
 // them, the model Crowded_Sites judges (without it, the current one).
 void Note_Start_Sites();

@@ -5,9 +5,12 @@
 // pulse that is not sound the one of the largest last shift beside its
 // sigma; its value's line and field and its code's, on the screen (in the
 // stop's box) and in the listing; then each atom the swap put too near its
-// own image or another atom, with the line and fields of its coordinates,
-// and where the width parameters of a Gaussian width that went negative
-// are read.
+// own image or another atom, or onto its image with the occupation of a
+// larger site, with the line and fields of its coordinates (those of a
+// rigid group's atom where its group places it),
+// each coordinate refined that its site's symmetry fixes, with the line
+// and field of its code, and where the width parameters of a Gaussian
+// width that went negative are read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,7 +65,8 @@ TEST_P(Stop_Origin, NamesWhereTheControlFileGivesTheParameter) {
     if (screen[i] == stop)
       seen = screen[i + 1] == origin &&
              (note.empty() ? screen[i + 2].find(" lies ") == std::string::npos &&
-                                 screen[i + 2].find("Gaussian width") == std::string::npos
+                                 screen[i + 2].find("Gaussian width") == std::string::npos &&
+                                 screen[i + 2].find(" is refined, ") == std::string::npos
                            : screen[i + 2] == note);
   EXPECT_TRUE(seen) << Bytes(dir / "qd2k.screen");
   const std::vector<std::string> listing = Lines(Bytes(dir / (code + ".out")));
@@ -77,16 +81,32 @@ INSTANTIATE_TEST_SUITE_P(
     Stops, Stop_Origin,
     ::testing::Values(
         // Ce at the origin of F m -3 m with its z refined: no derivative.
-        Origin_Case{"Singular",
-                    "programs/qd2k/tests/data",
-                    {"ceo2_neutron.dat"},
-                    "ceo2_neutron",
-                    "ceo2_neutron",
-                    "0.00     0.00     0.00    71.00",
-                    "0.00     0.00    71.00     0.00",
-                    "  Singular Matrix!!",
-                    "Parameter 7: Z_Ce_ph1, read from ceo2_neutron.pcr line 33, field 5 (its code: line 34, "
-                    "field 3)"},
+        Origin_Case{
+            "Singular",
+            "programs/qd2k/tests/data",
+            {"ceo2_neutron.dat"},
+            "ceo2_neutron",
+            "ceo2_neutron",
+            "0.00     0.00     0.00    71.00",
+            "0.00     0.00    71.00     0.00",
+            "  Singular Matrix!!",
+            "Parameter 7: Z_Ce_ph1, read from ceo2_neutron.pcr line 33, field 5 (its code: line 34, "
+            "field 3)",
+            "z of Ce (ceo2_neutron.pcr line 34, field 3) is refined, but its site's symmetry fixes it"},
+        // Pb's codes of y and z swapped: y refined on the mirror; the
+        // model runs away and the stop is another parameter's.
+        Origin_Case{
+            "RefinedOnItsMirror",
+            "programs/qd2k/tests/data",
+            {"pbso4_cw_cut.dat"},
+            "pbso4_cw_cut",
+            "pbso4_cw_cut",
+            "81.00     0.00    91.00",
+            "81.00    91.00     0.00",
+            "  Singular Matrix!!",
+            "Parameter 1: Zero_pat1, read from pbso4_cw_cut.pcr line 19, field 1 (its code: line 19, "
+            "field 2)",
+            "y of Pb (pbso4_cw_cut.pcr line 35, field 2) is refined, but its site's symmetry fixes it"},
         // S off its mirror (x and y swapped): x runs away.
         Origin_Case{
             "Divergence",
@@ -141,6 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
             "51, field 5 (its code: line 52, field 3)",
             "O1 (pbso4_cor.pcr line 53, fields 3-5) lies 0.56 A from O3 (line 57, fields 3-5) by "
             "-x,y+1/2,-z: onto another atom?"},
+        // A group atom's phi and the X0 after it swapped: the atom of the
+        // rigid group, placed on the mirror, doubles there.
+        Origin_Case{
+            "GroupAtomOntoItsMirror",
+            "examples/rigid_body",
+            {"tls_so4.dat"},
+            "tls_so4",
+            "tls_so4 tls_so4.dat",
+            "0.94365 -1.66292  0.00000",
+            "0.94365 0.00000  -1.66292",
+            " A computed value is not a number: the run stops",
+            "The largest last shift beside its sigma was that of X_RGB_S1_ph1, read from tls_so4.pcr "
+            "line 38, field 4 (its code: line 39, field 4)",
+            "S4 (tls_so4.pcr line 50, fields 1-3) lies on its image by x,-y+1/2,z with the occupation "
+            "1.00000 of a site of 8 points, where its own has 4: onto a special position?"},
         // V and W swapped: the Gaussian width goes negative at low angles.
         Origin_Case{
             "NegativeWidth",
