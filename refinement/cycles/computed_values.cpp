@@ -477,7 +477,7 @@ void Note_Negative_Width(int32_t p) {
     Negative_Widths.push_back(p);
 }
 
-void Warn_Stop(const std::string& stop, int32_t n, Origin why) {
+void Warn_Stop(const std::string& stop, int32_t n, Origin why, int32_t halt) {
   std::string notes = Origin_Line(n, why);
   for (const std::string& line : setup::Crowded_Sites()) notes += (notes.empty() ? "" : "\n") + line;
   for (const std::string& line : setup::Fixed_Refined_Sites()) notes += (notes.empty() ? "" : "\n") + line;
@@ -487,7 +487,7 @@ void Warn_Stop(const std::string& stop, int32_t n, Origin why) {
     (void)records::Write_Record(Listing_Unit, " => " + notes.substr(at, end - at));
     at = end + 1;
   }
-  console::Warning_Message_Con(stop + (notes.empty() ? "" : "\n" + notes), 0);
+  console::Warning_Message_Con(stop + (notes.empty() ? "" : "\n" + notes), halt);
 }
 
 }  // namespace qd::cycles

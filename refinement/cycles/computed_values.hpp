@@ -47,9 +47,10 @@ std::string Origin_Line(int32_t n, Origin why);
 // refined parameter n, then the atoms that lie too close to their images or
 // to other atoms (setup::Crowded_Sites) and the refined coordinates their
 // site's symmetry fixes (setup::Fixed_Refined_Sites), the likely origin
-// when a fixed coordinate or a code was written wrong, and where the width parameters of the
-// patterns whose Gaussian width went negative are read.
-void Warn_Stop(const std::string& stop, int32_t n, Origin why);
+// when a fixed coordinate or a code was written wrong, and where the
+// width parameters of the patterns whose Gaussian width went negative are
+// read. A stop other than 0 ends the run there, as Warning_Message_Con's.
+void Warn_Stop(const std::string& stop, int32_t n, Origin why, int32_t halt = 0);
 
 // Notes that the square of a Gaussian width of pattern p went negative in
 // a cycle, for the notes of a later stop (Warn_Stop names where the width

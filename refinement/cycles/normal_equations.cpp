@@ -59,7 +59,8 @@ constexpr int32_t Lines = 16, Large = 128, Panel_Columns = 128;
 Solve_Status Report_Singular() {
   (void)records::Write_Formatted(Listing_Unit, "(a)", {" ==> Singular matrix!!, fix some parameters!"});
   console::Print_Message_Con(" Singular matrix!!, fix some parameters!");
-  console::Warning_Message_Con(" Singular Matrix!! ", 1);
+  // No row to blame: the notes name what the model as read may hold wrong.
+  Warn_Stop(" Singular Matrix!! ", 0, Origin::Named, 1);
   return Solve_Status::Singular_Diagonal;
 }
 

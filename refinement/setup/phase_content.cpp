@@ -358,6 +358,9 @@ namespace {
 // may share a site (a mixed occupation). Above it an image is another
 // place the atom stands at too.
 constexpr float Own_Site = 0.01f;  // angstrom
+// Occupations as written agree within this part of their value (five
+// decimals of a refined one, a third written 0.33333).
+constexpr float Occupation_Agreement = 0.01f;
 // Two atoms closer than this fraction of the sum of their covalent radii
 // are no bond: the shortest bonds known (triple bonds, H-H) are above 0.75
 // of that sum, so half of it leaves room for any sound structure and names
@@ -431,6 +434,32 @@ std::optional<std::size_t> Own_Image(const vdl::symmetry::Vec3R& x, const vdl::s
   return std::nullopt;
 }
 
+// The occupation of a full site of the phase, in the units its atoms are
+// given in: the value most of its atoms agree on (within a hundredth) of
+// their occupation times the general multiplicity over their site's, the
+// first atom's where none is shared more; 0 when no atom gives one.
+template <class Site>
+float Full_Occupation(int32_t f0, int32_t nat, const vdl::symmetry::Space_Group& group, const Site& site) {
+  std::vector<float> full;
+  for (int32_t j = 1; j <= nat; ++j) {
+    const vdl::symmetry::Vec3R x = site(f0 + j);
+    if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
+    const int32_t m = vdl::symmetry::Get_Site_Multiplicity(x, group);
+    if (m > 0)
+      full.push_back(Atom(f0 + j).Value[4] * static_cast<float>(group.General_Multiplicity) /
+                     static_cast<float>(m));
+  }
+  float best = 0.0f;
+  std::size_t most = 0;
+  for (const float f : full) {
+    const auto agree = static_cast<std::size_t>(std::count_if(full.begin(), full.end(), [f](float g) {
+      return std::fabs(g - f) <= Occupation_Agreement * std::fabs(f);
+    }));
+    if (agree > most) best = f, most = agree;
+  }
+  return best;
+}
+
 }  // namespace
 
 void Note_Start_Sites() {
@@ -467,6 +496,7 @@ std::vector<std::string> Crowded_Sites() {
       vdl::scattering_tables::Get_Covalent_Radius(Element_Of(Atom(f0 + j)),
                                                   radius[static_cast<std::size_t>(j - 1)]);
     const vdl::cell::Cell_Type& cell = noted ? Start_Cells[static_cast<std::size_t>(p - 1)] : ph.Cell;
+    const float full = Full_Occupation(f0, ph.Nat, group, site);
     // The atom each one was named with, so that a pair is named once.
     std::vector<int32_t> named(static_cast<std::size_t>(ph.Nat), 0);
     for (int32_t i = 1; i <= ph.Nat && lines.size() < Most_Crowded_Lines; ++i) {
@@ -484,16 +514,13 @@ std::vector<std::string> Crowded_Sites() {
       }
       if (!nearest) {
         // An atom on its own image whose occupation is that of a larger
-        // site than its own, the first atom's taken as full: a general
-        // atom put onto a special position.
+        // site than its own, by the full site most atoms of the phase
+        // agree on: a general atom put onto a special position.
         const std::optional<std::size_t> own = Own_Image(x, group, cell);
         const float general = static_cast<float>(group.General_Multiplicity);
-        const vdl::symmetry::Vec3R x1 = site(f0 + 1);
-        const int32_t m1 = sound(x1) ? vdl::symmetry::Get_Site_Multiplicity(x1, group) : 0;
         const int32_t m = vdl::symmetry::Get_Site_Multiplicity(x, group);
-        const float full = m1 > 0 ? Atom(f0 + 1).Value[4] * general / static_cast<float>(m1) : 0.0f;
         const float points = full > 0.0f ? a.Value[4] * general / full : 0.0f;
-        if (!own || i == 1 || m < 1 || !(points > 1.01f * static_cast<float>(m))) continue;
+        if (!own || m < 1 || !(points > (1.0f + Occupation_Agreement) * static_cast<float>(m))) continue;
         const std::string at = Coordinates_Read_At(a, true, rigid);
         lines.push_back(
             vdl::Trimmed(a.Atom_Label, vdl::Trim::Both) + (at.empty() ? "" : " " + at) +

@@ -61,13 +61,16 @@ TEST_P(Stop_Origin, NamesWhereTheControlFileGivesTheParameter) {
   const std::string stop = std::string(" =>") + c.stop, origin = std::string(" => ") + c.origin;
   const std::string note = c.note ? std::string(" => ") + c.note : std::string();
   bool seen = false;
-  for (std::size_t i = 0; i + 2 < screen.size(); ++i)
-    if (screen[i] == stop)
+  // A stop that ends the program may be the screen's last lines.
+  for (std::size_t i = 0; i + 1 < screen.size(); ++i)
+    if (screen[i] == stop) {
+      const std::string after = i + 2 < screen.size() ? screen[i + 2] : std::string();
       seen = screen[i + 1] == origin &&
-             (note.empty() ? screen[i + 2].find(" lies ") == std::string::npos &&
-                                 screen[i + 2].find("Gaussian width") == std::string::npos &&
-                                 screen[i + 2].find(" is refined, ") == std::string::npos
-                           : screen[i + 2] == note);
+             (note.empty() ? after.find(" lies ") == std::string::npos &&
+                                 after.find("Gaussian width") == std::string::npos &&
+                                 after.find(" is refined, ") == std::string::npos
+                           : after == note);
+    }
   EXPECT_TRUE(seen) << Bytes(dir / "qd2k.screen");
   const std::vector<std::string> listing = Lines(Bytes(dir / (code + ".out")));
   EXPECT_NE(std::find(listing.begin(), listing.end(), origin), listing.end());
@@ -107,6 +110,21 @@ INSTANTIATE_TEST_SUITE_P(
             "Parameter 1: Zero_pat1, read from pbso4_cw_cut.pcr line 19, field 1 (its code: line 19, "
             "field 2)",
             "y of Pb (pbso4_cw_cut.pcr line 35, field 2) is refined, but its site's symmetry fixes it"},
+        // Pb off its mirror (x and y swapped): the matrix's condition
+        // passes the reals, a stop with no row to name, so the atom's note
+        // comes first; the S, O1 and O2 left on the mirror with the
+        // occupation of their sites are named as nothing.
+        Origin_Case{
+            "ConditionPastTheReals",
+            "programs/qd2k/tests/data",
+            {"pbso4_cw_cut.dat"},
+            "pbso4_cw_cut",
+            "pbso4_cw_cut",
+            "Pb     PB      0.18800  0.25000",
+            "Pb     PB      0.25000  0.18800",
+            "  Singular Matrix!!",
+            "Pb (pbso4_cw_cut.pcr line 34, fields 3-5) lies 0.67 A from its image by x,-y+1/2,z: off its "
+            "special position?"},
         // S off its mirror (x and y swapped): x runs away.
         Origin_Case{
             "Divergence",
