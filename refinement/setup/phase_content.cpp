@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -380,28 +381,39 @@ struct Crowding {
   std::size_t op = 0;
 };
 
-// The nearest image of atom b by the operators of group (the first the
-// identity), lattice
+// The distance from x of the nearest lattice image of a point (image),
+// among those farther than above. The nearest lattice image in fractions
+// may be the second nearest in an oblique cell: the neighbouring cells are
+// tried too.
+float Nearest_Image(const vdl::symmetry::Vec3R& x, vdl::symmetry::Vec3R image,
+                    const vdl::cell::Cell_Type& cell, float above) {
+  for (int c = 0; c < 3; ++c) image[c] += std::round(x[c] - image[c]);
+  float nearest = std::numeric_limits<float>::infinity();
+  for (int t = 0; t < 27; ++t) {
+    const vdl::symmetry::Vec3R at{image[0] + static_cast<float>(t % 3 - 1),
+                                  image[1] + static_cast<float>(t / 3 % 3 - 1),
+                                  image[2] + static_cast<float>(t / 9 - 1)};
+    const float d = vdl::geometry::Calc_Distance(x, at, cell);
+    if (d > above) nearest = std::min(nearest, d);
+  }
+  return nearest;
+}
+
+// The operators of group that give distinct images (the first the identity).
+std::size_t Image_Operators(const vdl::symmetry::Space_Group& group) {
+  return std::min(group.Operators.size(), static_cast<std::size_t>(std::max(group.General_Multiplicity, 0)));
+}
+
+// The nearest image of atom other (at y) by the operators of group, lattice
 // translations added, that lies more than Own_Site and less than bound from
-// atom a (of the same phase and cell).
+// the atom at x (of the same phase and cell).
 std::optional<Crowding> Nearest_Crowding(const vdl::symmetry::Vec3R& x, const vdl::symmetry::Vec3R& y,
                                          int32_t other, const vdl::symmetry::Space_Group& group,
                                          const vdl::cell::Cell_Type& cell, float bound) {
-  const std::size_t ops = std::min(group.Operators.size(),
-                                   static_cast<std::size_t>(std::max(group.General_Multiplicity, 0)));
   std::optional<Crowding> best;
-  for (std::size_t k = 0; k < ops; ++k) {
-    vdl::symmetry::Vec3R image = vdl::symmetry::Apply_Op(group.Operators[k], y);
-    for (int c = 0; c < 3; ++c) image[c] += std::round(x[c] - image[c]);
-    // The nearest lattice image in fractions may be the second nearest in
-    // an oblique cell: the neighbouring cells are tried too.
-    for (int t = 0; t < 27; ++t) {
-      const vdl::symmetry::Vec3R at{image[0] + static_cast<float>(t % 3 - 1),
-                                    image[1] + static_cast<float>(t / 3 % 3 - 1),
-                                    image[2] + static_cast<float>(t / 9 - 1)};
-      const float d = vdl::geometry::Calc_Distance(x, at, cell);
-      if (d > Own_Site && d < bound && (!best || d < best->distance)) best = Crowding{d, other, k};
-    }
+  for (std::size_t k = 0; k < Image_Operators(group); ++k) {
+    const float d = Nearest_Image(x, vdl::symmetry::Apply_Op(group.Operators[k], y), cell, Own_Site);
+    if (d < bound && (!best || d < best->distance)) best = Crowding{d, other, k};
   }
   return best;
 }
@@ -424,13 +436,8 @@ std::string Coordinates_Read_At(const Atom_Params& atom, bool with_file, bool ri
 // Own_Site of itself, lattice translations added.
 std::optional<std::size_t> Own_Image(const vdl::symmetry::Vec3R& x, const vdl::symmetry::Space_Group& group,
                                      const vdl::cell::Cell_Type& cell) {
-  const std::size_t ops = std::min(group.Operators.size(),
-                                   static_cast<std::size_t>(std::max(group.General_Multiplicity, 0)));
-  for (std::size_t k = 1; k < ops; ++k) {
-    vdl::symmetry::Vec3R image = vdl::symmetry::Apply_Op(group.Operators[k], x);
-    for (int c = 0; c < 3; ++c) image[c] += std::round(x[c] - image[c]);
-    if (vdl::geometry::Calc_Distance(x, image, cell) <= Own_Site) return k;
-  }
+  for (std::size_t k = 1; k < Image_Operators(group); ++k)
+    if (Nearest_Image(x, vdl::symmetry::Apply_Op(group.Operators[k], x), cell, -1.0f) <= Own_Site) return k;
   return std::nullopt;
 }
 
