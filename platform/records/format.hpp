@@ -3,6 +3,7 @@
 // format, the cache that parses each format text once, and the number-to-text
 // conversions shared by the formatted and list-directed writes. Not part of
 // the records interface; the units layer and the tests may use it.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -174,6 +175,17 @@ std::string Write_Text_Field(std::string_view value, std::int32_t w);
 // factor does not suit the descriptor (an error of the transfer).
 bool Write_Real_Field(double value, bool single, const Edit& edit, std::int32_t scale, Sign_Mode sign,
                       std::string& field);
+
+// The Fw.d field of a finite real without a scale factor, made without the
+// general conversion where the value times 10^d is exact in a double (a
+// real(4) value and at most Most_Exact_Decimals decimals, the scaled value
+// below 2^52) and the field fits in w <= Widest_Exact_Field columns: its
+// characters into out and their count (w); 0 otherwise, where
+// Write_Real_Field makes the field. The same characters as Write_Real_Field
+// wherever it gives a count.
+inline constexpr std::int32_t Most_Exact_Decimals = 12;
+inline constexpr std::int32_t Widest_Exact_Field = 64;
+std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d, Sign_Mode sign, char* out);
 
 // The list-directed form of a real without its separator: 1PG16.9 for a
 // real(4), 1PG25.17 with three exponent digits for a double, trailing

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -472,6 +474,47 @@ std::string Fixed_Field(double value, std::int32_t w, std::int32_t d) {
     Note_Unsound_Field(field, std::move(shown), Edit_Name('F', w, d, -1));
   }
   return field;
+}
+
+std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d, Sign_Mode sign, char* out) {
+  static constexpr double Scales[Most_Exact_Decimals + 1] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
+                                                             1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+  if (w <= 0 || w > Widest_Exact_Field || d < 0 || d > Most_Exact_Decimals) return 0;
+  const double a = std::fabs(value);
+  // A real(4) value is m 2^e with m below 2^24, so m 5^d stays below 2^53
+  // and the scaled value is exact; the rounding to a whole number of units
+  // of the last decimal, halves to even, is then decided on it exactly.
+  if (!(a <= static_cast<double>(std::numeric_limits<float>::max())) ||
+      static_cast<double>(static_cast<float>(a)) != a)
+    return 0;
+  const double x = a * Scales[d];
+  if (!(x < 0x1p52)) return 0;
+  auto q = static_cast<std::uint64_t>(x);
+  const double rest = x - static_cast<double>(q);
+  // Without a branch: the rest is as often below a half as above it.
+  q += static_cast<std::uint64_t>(rest > 0.5) | (static_cast<std::uint64_t>(rest == 0.5) & (q & 1));
+  // The characters from the last one back: the d decimals, the point, the
+  // integer digits (none for zero).
+  char text[Widest_Exact_Field];
+  char* const end = text + Widest_Exact_Field;
+  char* at = end;
+  for (std::int32_t k = 0; k < d; ++k, q /= 10) *--at = static_cast<char>('0' + q % 10);
+  *--at = '.';
+  const char* const point = at;
+  for (; q != 0; q /= 10) *--at = static_cast<char>('0' + q % 10);
+  const char s = Sign_Char(value, sign);
+  // As Assemble does: a zero before the point when there is no other digit
+  // or there is room for it.
+  if (at == point) {
+    const std::ptrdiff_t len = (end - at) + (s ? 1 : 0);
+    if (d == 0 || len < w) *--at = '0';
+  }
+  if (s) *--at = s;
+  const auto n = static_cast<std::size_t>(end - at), width = static_cast<std::size_t>(w);
+  if (n > width) return 0;
+  std::memset(out, ' ', width - n);
+  std::memcpy(out + (width - n), at, n);
+  return width;
 }
 
 std::string Write_List_Real(double value, bool single) {

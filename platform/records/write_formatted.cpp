@@ -42,6 +42,7 @@ struct Writer {
   std::int64_t characters = 0;                 // their characters
   std::uint64_t noted = 0;                     // the note of the field just made, if any
   std::vector<Unsound_Place> unsound;          // the noted fields of the record being built
+  bool starred = false;                        // an asterisk was put in a record
 
   int End_Record() {
     if (trim) record.erase(record.find_last_not_of(' ') + 1);
@@ -56,11 +57,15 @@ struct Writer {
       st = Write_Record(unit, record);
     else
       records.push_back(std::move(record));
+    // The next record is most often as long as this one.
+    const std::size_t length = records.empty() || unit >= 0 ? 0 : records.back().size();
     record.clear();
+    record.reserve(length);
     at = skips = pending = max_pos = 0;
     return st;
   }
-  int Put(const std::string& field) {
+  // digits: the field holds no asterisk (a number's digits, sign, point and blanks).
+  int Put(std::string_view field, bool digits = false) {
     if (skips > 0) {
       const std::int64_t end = at + skips;
       if (static_cast<std::int64_t>(record.size()) < end) record.resize(static_cast<std::size_t>(end), ' ');
@@ -78,8 +83,13 @@ struct Writer {
     last_width = static_cast<std::int64_t>(field.size());
     const auto start = static_cast<std::size_t>(at);
     if (start + field.size() > Max_Record) return Err_Format;
-    if (record.size() < start + field.size()) record.resize(start + field.size(), ' ');
-    std::copy(field.begin(), field.end(), record.begin() + static_cast<std::ptrdiff_t>(start));
+    if (!digits && !starred) starred = field.find('*') != std::string_view::npos;
+    if (record.size() == start)
+      record.append(field);
+    else {
+      if (record.size() < start + field.size()) record.resize(start + field.size(), ' ');
+      std::copy(field.begin(), field.end(), record.begin() + static_cast<std::ptrdiff_t>(start));
+    }
     at += static_cast<std::int64_t>(field.size());
     max_pos = std::max(max_pos, at);
     return Ok;
@@ -200,6 +210,11 @@ struct Writer {
     }
     const bool single = std::holds_alternative<float>(v);
     const double x = single ? static_cast<double>(std::get<float>(v)) : std::get<double>(v);
+    if (ed.kind == Edit_Kind::F && scale == 0) {
+      char text[Widest_Exact_Field];
+      if (const std::size_t n = Write_Exact_Fixed_Field(x, ed.w, ed.d, sign, text); n != 0)
+        return Put(std::string_view(text, n), true);
+    }
     // A scale factor that does not suit an E or D field is an error of the format.
     if (!Write_Real_Field(x, single, ed, scale, sign, field)) return Err_Format;
     return Put(Noted(field, ed, item));
@@ -239,8 +254,10 @@ int Transfer(const Parsed_Format& format, std::span<const Item> items, Writer& o
 
 namespace {
 
+// starred, when given: whether an asterisk stands in any record.
 std::vector<std::string> Write_To_Records(std::string_view format, std::span<const Item> items, int* status,
-                                          bool trim, std::vector<Field_Place>* places) {
+                                          bool trim, std::vector<Field_Place>* places,
+                                          bool* starred = nullptr) {
   const auto parsed = Parse_Format(format);
   if (status) *status = Ok;
   if (!parsed->ok) {
@@ -253,6 +270,7 @@ std::vector<std::string> Write_To_Records(std::string_view format, std::span<con
   int st = Transfer(*parsed, items, out);
   const int end = out.End_Record();
   if (status) *status = st != Ok ? st : end;
+  if (starred) *starred = out.starred;
   return std::move(out.records);
 }
 
@@ -568,28 +586,32 @@ bool Holds_Stars(const std::vector<std::string>& records, const std::vector<Fiel
 // The records of a listing's write that holds a number too wide for its
 // columns: true, lines holding them with that number wider after a blank;
 // false when every number fits or the write fails (status). The records as
-// the format writes them are left in plain.
+// the format writes them are left in plain, starred when an asterisk
+// stands in them (only then are the fields' places looked at).
 bool Widened_Records(std::string_view format, std::span<const Item> items, int& status,
-                     std::vector<std::string>& lines, std::vector<std::string>& plain) {
+                     std::vector<std::string>& lines, std::vector<std::string>& plain, bool& starred) {
   const bool allowed = Allow_Unsound_Fields(true);
   std::vector<Field_Place> places;
-  plain = Write_Formatted_Records(format, items, &status, false, places);
+  plain = Write_To_Records(format, items, &status, false, nullptr, &starred);
+  if (status == Ok && starred) plain = Write_Formatted_Records(format, items, &status, false, places);
   Allow_Unsound_Fields(allowed);
   std::string refusal;
-  return status == Ok && Holds_Stars(plain, places) &&
+  return status == Ok && starred && Holds_Stars(plain, places) &&
          Add_Readable_Lines(format, items, "the listing", lines, refusal);
 }
 
 // Whether records the format wrote hold nothing a unit would take as a field
 // of no number: every real is finite and no asterisk stands anywhere. The
-// unit then takes them as they are, as from a write of its own.
-bool Sound_As_Written(const std::vector<std::string>& records, std::span<const Item> items) {
+// unit then takes them as they are, as from a write of its own. Unless
+// starred, no asterisk was ever put in them.
+bool Sound_As_Written(const std::vector<std::string>& records, bool starred, std::span<const Item> items) {
   for (const Item& item : items) {
     if (const auto* f = std::get_if<float>(&item.value); f && !std::isfinite(*f)) return false;
     if (const auto* d = std::get_if<double>(&item.value); d && !std::isfinite(*d)) return false;
   }
-  for (const std::string& r : records)
-    if (r.find('*') != std::string::npos) return false;
+  if (starred)
+    for (const std::string& r : records)
+      if (r.find('*') != std::string::npos) return false;
   return true;
 }
 
@@ -603,23 +625,25 @@ int Write_Records(int unit, const std::vector<std::string>& records) {
 
 int Write_Listing(int unit, std::string_view format, std::span<const Item> items) {
   int status = Ok;
+  bool starred = false;
   std::vector<std::string> lines, plain;
-  if (Widened_Records(format, items, status, lines, plain)) return Write_Records(unit, lines);
+  if (Widened_Records(format, items, status, lines, plain, starred)) return Write_Records(unit, lines);
   // The records already written, when the unit would take them as they
   // are; every other record as the format writes it onto the unit (a value
   // not finite is stopped by the unit).
-  if (status == Ok && Sound_As_Written(plain, items)) return Write_Records(unit, plain);
+  if (status == Ok && Sound_As_Written(plain, starred, items)) return Write_Records(unit, plain);
   return Write_Formatted_As_Is(unit, format, items);
 }
 
 std::vector<std::string> Listing_Records(std::string_view format, std::span<const Item> items, int* status) {
   int st = Ok;
+  bool starred = false;
   std::vector<std::string> lines, plain;
-  if (Widened_Records(format, items, st, lines, plain)) {
+  if (Widened_Records(format, items, st, lines, plain, starred)) {
     if (status) *status = Ok;
     return lines;
   }
-  if (st == Ok && Sound_As_Written(plain, items)) {
+  if (st == Ok && Sound_As_Written(plain, starred, items)) {
     if (status) *status = Ok;
     return plain;
   }

@@ -314,4 +314,78 @@ TEST(Fixed_Field, DigitsOfTheExactValueRoundedHalfToEven) {
   }
 }
 
+// The fixed fields of reals made from their exactly scaled values are the
+// general conversion's, sign and all: random reals of every magnitude,
+// halves at the last decimal and their neighbours, values at the edge of
+// a field's room and of a digit's rounding up, under every width and
+// number of decimals the fast form takes; and it declines only a field
+// that holds asterisks.
+TEST(Write_Exact_Fixed_Field, SameAsTheGeneralConversion) {
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               0.5f,
+                               -0.5f,
+                               1.0f,
+                               0.05f,
+                               0.95f,
+                               9.5f,
+                               99.5f,
+                               std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::max(),
+                               16777215.0f,
+                               4.0e15f};
+  const auto near = [&values](double v) {
+    const auto f = static_cast<float>(v);
+    for (const float g : {f, std::nextafter(f, 0.0f), std::nextafter(f, 2.0f * f + 1.0f)})
+      values.insert(values.end(), {g, -g});
+  };
+  for (int d = 0; d <= records::Most_Exact_Decimals; ++d) {
+    const double unit = std::pow(10.0, -d);
+    for (int j = 0; j < 64; ++j) near(static_cast<double>(2 * j + 1) / std::ldexp(1.0, d + 1));
+    // 9.5 units rounds up into a new digit; the larger nines to the
+    // smallest value of each width that does not fit.
+    for (double k = 9; k < 1.0e13; k = 10 * k + 9) near((k + 0.5) * unit);
+  }
+  std::uint32_t state = 0x2545F491u;
+  for (int n = 0; n < 40000; ++n) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    float f = 0.0f;
+    std::memcpy(&f, &state, sizeof f);
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  int fast = 0;
+  for (int w = 1; w <= 24; ++w)
+    for (int d = 0; d <= std::min(w, records::Most_Exact_Decimals); ++d)
+      for (const records::Sign_Mode sign : {records::Sign_Mode::Default, records::Sign_Mode::Plus})
+        for (const float f : values) {
+          records::Edit edit;
+          edit.kind = records::Edit_Kind::F;
+          edit.w = w;
+          edit.d = d;
+          std::string general;
+          ASSERT_TRUE(records::Write_Real_Field(f, true, edit, 0, sign, general));
+          char out[records::Widest_Exact_Field];
+          const std::size_t n = records::Write_Exact_Fixed_Field(f, w, d, sign, out);
+          if (n != 0) {
+            ++fast;
+            ASSERT_EQ(std::string(out, n), general) << "F" << w << "." << d << " " << f;
+          } else if (std::fabs(static_cast<double>(f)) * std::pow(10.0, d) < 0x1p51) {
+            ASSERT_EQ(general, std::string(static_cast<std::size_t>(w), '*'))
+                << "F" << w << "." << d << " " << f;
+          }
+        }
+  EXPECT_GT(fast, 1000000);
+  // Not a real(4) value, more decimals than it takes, no room for its text.
+  char out[records::Widest_Exact_Field];
+  EXPECT_EQ(records::Write_Exact_Fixed_Field(0.1, 8, 5, records::Sign_Mode::Default, out), 0u);
+  EXPECT_EQ(records::Write_Exact_Fixed_Field(0.1f, 20, 13, records::Sign_Mode::Default, out), 0u);
+  EXPECT_EQ(records::Write_Exact_Fixed_Field(0.1f, records::Widest_Exact_Field + 1, 5,
+                                             records::Sign_Mode::Default, out),
+            0u);
+  EXPECT_EQ(records::Write_Exact_Fixed_Field(std::nan(""), 8, 5, records::Sign_Mode::Default, out), 0u);
+}
+
 }  // namespace
