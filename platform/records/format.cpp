@@ -5,6 +5,7 @@
 // descriptors, and anything after the closing parenthesis ignored.
 #include "platform/records/format.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string_view>
@@ -56,6 +57,34 @@ namespace {
 
 constexpr int Max_Depth = 200;
 constexpr std::int32_t Max_Repeat = 1000000000;
+
+// The characters the fields, literals and moves of a format put in its
+// first record (up to the first "/"), each group as often as it repeats, no
+// more than Max_Record: a writer reserves them at once. A field without a
+// width (A, I0) counts as a short word.
+constexpr std::size_t Short_Word = 16;
+std::size_t First_Record(const std::vector<Edit>& edits) {
+  std::vector<std::size_t> times{1};
+  std::size_t n = 0;
+  for (const Edit& ed : edits) {
+    const std::size_t t = times.back();
+    const auto count = [](std::int32_t k) { return static_cast<std::size_t>(std::max(k, 1)); };
+    std::size_t add = 0;
+    switch (ed.kind) {
+      case Edit_Kind::Open: times.push_back(std::min(t * count(ed.repeat), Max_Record)); continue;
+      case Edit_Kind::Close: times.pop_back(); continue;
+      case Edit_Kind::Slash:
+      case Edit_Kind::End: return n;
+      case Edit_Kind::Literal: add = ed.text.size(); break;
+      case Edit_Kind::X:
+      case Edit_Kind::TR: add = count(ed.w); break;
+      default:
+        if (Is_Data_Edit(ed.kind)) add = (ed.w > 0 ? count(ed.w) : Short_Word) * count(ed.repeat);
+    }
+    n = std::min(n + t * std::min(add, Max_Record), Max_Record);
+  }
+  return n;
+}
 
 struct Parser {
   std::string_view s;
@@ -345,6 +374,7 @@ struct Parser {
         Push(end);
         for (std::size_t k = out.reversion; k < out.edits.size(); ++k)
           if (Is_Data_Edit(out.edits[k].kind)) out.reversion_has_data = true;
+        out.first_record = First_Record(out.edits);
         out.ok = true;
         return;
       }

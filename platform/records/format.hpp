@@ -62,6 +62,7 @@ struct Parsed_Format {
   std::size_t reversion = 0;        // where reversion restarts: the last top-level group or 0
   bool has_data = false;            // any data descriptor at all
   bool reversion_has_data = false;  // a data descriptor from the reversion point on
+  std::size_t first_record = 0;     // characters its fields, literals and moves put in the first record
 };
 
 // Parses the format text, or returns the copy parsed before on the same
@@ -180,7 +181,8 @@ bool Write_Real_Field(double value, bool single, const Edit& edit, std::int32_t 
 // general conversion where the value times 10^d is exact in a double (a
 // real(4) value and at most Most_Exact_Decimals decimals, the scaled value
 // below 2^52) and the field fits in w <= Widest_Exact_Field columns: its
-// characters into out and their count (w); 0 otherwise, where
+// characters into out (of Widest_Exact_Field characters, those after the
+// field left blank) and their count (w); 0 otherwise, where
 // Write_Real_Field makes the field. The same characters as Write_Real_Field
 // wherever it gives a count.
 inline constexpr std::int32_t Most_Exact_Decimals = 12;

@@ -493,28 +493,26 @@ std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d
   const double rest = x - static_cast<double>(q);
   // Without a branch: the rest is as often below a half as above it.
   q += static_cast<std::uint64_t>(rest > 0.5) | (static_cast<std::uint64_t>(rest == 0.5) & (q & 1));
-  // The characters from the last one back: the d decimals, the point, the
-  // integer digits (none for zero).
-  char text[Widest_Exact_Field];
-  char* const end = text + Widest_Exact_Field;
-  char* at = end;
-  for (std::int32_t k = 0; k < d; ++k, q /= 10) *--at = static_cast<char>('0' + q % 10);
-  *--at = '.';
-  const char* const point = at;
-  for (; q != 0; q /= 10) *--at = static_cast<char>('0' + q % 10);
+  // The integer digits are those of q before its d decimals (none for zero);
+  // q is below 10^16.
+  std::int32_t digits = 1;
+  for (std::uint64_t p = 10; digits < 16 && q >= p; p *= 10) ++digits;
+  const std::int32_t integer = q == 0 ? 0 : std::max(digits - d, 0);
   const char s = Sign_Char(value, sign);
   // As Assemble does: a zero before the point when there is no other digit
   // or there is room for it.
-  if (at == point) {
-    const std::ptrdiff_t len = (end - at) + (s ? 1 : 0);
-    if (d == 0 || len < w) *--at = '0';
-  }
+  const std::int32_t len = (s ? 1 : 0) + integer + 1 + d;
+  const bool zero = integer == 0 && (d == 0 || len < w);
+  if (len + (zero ? 1 : 0) > w) return 0;
+  // The characters from the last one back, blanks before them.
+  std::memset(out, ' ', Widest_Exact_Field);
+  char* at = out + w;
+  for (std::int32_t k = 0; k < d; ++k, q /= 10) *--at = static_cast<char>('0' + q % 10);
+  *--at = '.';
+  for (; q != 0; q /= 10) *--at = static_cast<char>('0' + q % 10);
+  if (zero) *--at = '0';
   if (s) *--at = s;
-  const auto n = static_cast<std::size_t>(end - at), width = static_cast<std::size_t>(w);
-  if (n > width) return 0;
-  std::memset(out, ' ', width - n);
-  std::memcpy(out + (width - n), at, n);
-  return width;
+  return static_cast<std::size_t>(w);
 }
 
 std::string Write_List_Real(double value, bool single) {

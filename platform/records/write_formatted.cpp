@@ -265,6 +265,7 @@ std::vector<std::string> Write_To_Records(std::string_view format, std::span<con
     return {};
   }
   Writer out;
+  out.record.reserve(parsed->first_record);
   out.trim = trim;
   out.places = places;
   int st = Transfer(*parsed, items, out);
@@ -567,6 +568,7 @@ int Write_Formatted_As_Is(int unit, std::string_view format, std::span<const Ite
   const auto parsed = Parse_Format(format);
   if (!parsed->ok) return Err_Format;
   Writer out;
+  out.record.reserve(parsed->first_record);
   out.trim = false;
   out.unit = unit;
   const int st = Transfer(*parsed, items, out);
