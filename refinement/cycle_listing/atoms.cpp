@@ -43,7 +43,9 @@ void Write_Atom_Section(int32_t ph, bool full, bool final) {
       Write(Record_Unit, "(a,5f10.5)", {"SIGM     ", sigma(1), sigma(2), sigma(3), sigma(4), sigma(5)});
     }
     if (full) {
-      std::vector<records::Item> items{label};
+      std::vector<records::Item> items;
+      items.reserve(16);
+      items.emplace_back(label);
       for (int32_t k = 1; k <= 5; ++k) {
         items.emplace_back(value(k) * f(k));
         items.emplace_back(shift(k) * f(k));
@@ -52,7 +54,9 @@ void Write_Atom_Section(int32_t ph, bool full, bool final) {
       records::Write_Listing(Listing_Unit, "(1x,a,2x,5(3f8.5,1x))", items);
     }
     if (final && lists_atoms) {
-      std::vector<records::Item> items{label};
+      std::vector<records::Item> items;
+      items.reserve(12);
+      items.emplace_back(label);
       for (int32_t k = 1; k <= 3; ++k) {
         items.emplace_back(value(k) * f(k));
         items.emplace_back(Listed_Integer(sigma(k) * 100000.0f * f(k)));
