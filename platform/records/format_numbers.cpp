@@ -5,6 +5,7 @@
 // comparing values (fixed or exponent form under G and in list output) are
 // taken with the same arithmetic in the value's own precision.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -476,6 +477,32 @@ std::string Fixed_Field(double value, std::int32_t w, std::int32_t d) {
   return field;
 }
 
+namespace {
+
+// The last n decimal digits of q written before at, two at a time, taken
+// off q; where the first of them is written.
+char* Last_Digits(std::uint64_t& q, std::int32_t n, char* at) {
+  static constexpr auto Pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+      pairs[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+      pairs[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+  }();
+  for (; n >= 2; n -= 2, q /= 100) {
+    at -= 2;
+    std::memcpy(at, Pairs.data() + 2 * (q % 100), 2);
+  }
+  if (n == 1) {
+    *--at = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  return at;
+}
+
+}  // namespace
+
 std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d, Sign_Mode sign, char* out) {
   static constexpr double Scales[Most_Exact_Decimals + 1] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
                                                              1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
@@ -506,10 +533,9 @@ std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d
   if (len + (zero ? 1 : 0) > w) return 0;
   // The characters from the last one back, blanks before them.
   std::memset(out, ' ', Widest_Exact_Field);
-  char* at = out + w;
-  for (std::int32_t k = 0; k < d; ++k, q /= 10) *--at = static_cast<char>('0' + q % 10);
+  char* at = Last_Digits(q, d, out + w);
   *--at = '.';
-  for (; q != 0; q /= 10) *--at = static_cast<char>('0' + q % 10);
+  at = Last_Digits(q, integer, at);
   if (zero) *--at = '0';
   if (s) *--at = s;
   return static_cast<std::size_t>(w);

@@ -43,6 +43,7 @@ struct Writer {
   std::uint64_t noted = 0;                     // the note of the field just made, if any
   std::vector<Unsound_Place> unsound;          // the noted fields of the record being built
   bool starred = false;                        // an asterisk was put in a record
+  std::size_t room = 0;                        // characters a record reserves when it is begun
 
   int End_Record() {
     if (trim) record.erase(record.find_last_not_of(' ') + 1);
@@ -58,14 +59,14 @@ struct Writer {
     else
       records.push_back(std::move(record));
     // The next record is most often as long as this one.
-    const std::size_t length = records.empty() || unit >= 0 ? 0 : records.back().size();
+    if (unit < 0 && !records.empty()) room = records.back().size();
     record.clear();
-    record.reserve(length);
     at = skips = pending = max_pos = 0;
     return st;
   }
   // digits: the field holds no asterisk (a number's digits, sign, point and blanks).
   int Put(std::string_view field, bool digits = false) {
+    if (record.capacity() < room) record.reserve(room);
     if (skips > 0) {
       const std::int64_t end = at + skips;
       if (static_cast<std::int64_t>(record.size()) < end) record.resize(static_cast<std::size_t>(end), ' ');
@@ -265,7 +266,7 @@ std::vector<std::string> Write_To_Records(std::string_view format, std::span<con
     return {};
   }
   Writer out;
-  out.record.reserve(parsed->first_record);
+  out.room = parsed->first_record;
   out.trim = trim;
   out.places = places;
   int st = Transfer(*parsed, items, out);
@@ -568,7 +569,7 @@ int Write_Formatted_As_Is(int unit, std::string_view format, std::span<const Ite
   const auto parsed = Parse_Format(format);
   if (!parsed->ok) return Err_Format;
   Writer out;
-  out.record.reserve(parsed->first_record);
+  out.room = parsed->first_record;
   out.trim = false;
   out.unit = unit;
   const int st = Transfer(*parsed, items, out);
