@@ -189,6 +189,13 @@ inline constexpr std::int32_t Most_Exact_Decimals = 12;
 inline constexpr std::int32_t Widest_Exact_Field = 64;
 std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d, Sign_Mode sign, char* out);
 
+// The Iw field of an integer (no minimum of digits, w <= Widest_Exact_Field)
+// made in place: its characters into out (of Widest_Exact_Field characters,
+// those after the field left blank) and their count (w); 0 where it does
+// not fit, where Write_Integer_Field makes the field. The same characters
+// as Write_Integer_Field wherever it gives a count.
+std::size_t Write_Plain_Integer_Field(std::int32_t value, std::int32_t w, Sign_Mode sign, char* out);
+
 // The list-directed form of a real without its separator: 1PG16.9 for a
 // real(4), 1PG25.17 with three exponent digits for a double, trailing
 // blanks of the fixed form included.

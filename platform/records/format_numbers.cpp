@@ -541,6 +541,19 @@ std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d
   return static_cast<std::size_t>(w);
 }
 
+std::size_t Write_Plain_Integer_Field(std::int32_t value, std::int32_t w, Sign_Mode sign, char* out) {
+  if (w <= 0 || w > Widest_Exact_Field) return 0;
+  std::uint64_t q = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(value)));
+  std::int32_t digits = 1;
+  for (std::uint64_t p = 10; digits < 10 && q >= p; p *= 10) ++digits;
+  const char s = value < 0 ? '-' : sign == Sign_Mode::Plus ? '+' : '\0';
+  if (digits + (s ? 1 : 0) > w) return 0;
+  std::memset(out, ' ', Widest_Exact_Field);
+  char* at = Last_Digits(q, digits, out + w);
+  if (s) *--at = s;
+  return static_cast<std::size_t>(w);
+}
+
 std::string Write_List_Real(double value, bool single) {
   const int d = single ? 9 : 17;
   const std::int32_t w = single ? 16 : 25, e = single ? 2 : 3;

@@ -191,6 +191,12 @@ struct Writer {
     switch (ed.kind) {
       case Edit_Kind::I:
         if (!std::holds_alternative<std::int32_t>(v)) return Err_Item_Type;
+        if (ed.d < 0) {
+          char text[Widest_Exact_Field];
+          if (const std::size_t n = Write_Plain_Integer_Field(std::get<std::int32_t>(v), ed.w, sign, text);
+              n != 0)
+            return Put(std::string_view(text, n), true);
+        }
         return Put(Noted(Write_Integer_Field(std::get<std::int32_t>(v), ed.w, ed.d, sign), ed, item));
       case Edit_Kind::L:
         if (!std::holds_alternative<bool>(v)) return Err_Item_Type;

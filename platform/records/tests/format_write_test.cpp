@@ -388,4 +388,32 @@ TEST(Write_Exact_Fixed_Field, SameAsTheGeneralConversion) {
   EXPECT_EQ(records::Write_Exact_Fixed_Field(std::nan(""), 8, 5, records::Sign_Mode::Default, out), 0u);
 }
 
+// The Iw fields made in place are Write_Integer_Field's, and only a field
+// that holds asterisks is declined.
+TEST(Write_Plain_Integer_Field, SameAsTheGeneralConversion) {
+  std::vector<std::int32_t> values = {std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max()};
+  for (std::int64_t p = 1; p <= 1000000000; p *= 10)
+    for (const std::int64_t v : {p - 1, p, p + 1, -p + 1, -p, -p - 1})
+      values.push_back(static_cast<std::int32_t>(v));
+  std::uint32_t state = 0x9E3779B9u;
+  for (int n = 0; n < 2000; ++n) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    values.push_back(static_cast<std::int32_t>(state >> (n % 32)) * (n % 2 == 0 ? 1 : -1));
+  }
+  for (int w = 1; w <= 14; ++w)
+    for (const records::Sign_Mode sign : {records::Sign_Mode::Default, records::Sign_Mode::Plus})
+      for (const std::int32_t v : values) {
+        const std::string general = records::Write_Integer_Field(v, w, -1, sign);
+        char out[records::Widest_Exact_Field];
+        const std::size_t n = records::Write_Plain_Integer_Field(v, w, sign, out);
+        if (n != 0)
+          ASSERT_EQ(std::string(out, n), general) << "I" << w << " " << v;
+        else
+          ASSERT_EQ(general, std::string(static_cast<std::size_t>(w), '*')) << "I" << w << " " << v;
+      }
+}
+
 }  // namespace
