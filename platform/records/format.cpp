@@ -63,6 +63,8 @@ constexpr std::int32_t Max_Repeat = 1000000000;
 // more than Max_Record: a writer reserves them at once. A field without a
 // width (A, I0) counts as a short word.
 constexpr std::size_t Short_Word = 16;
+// Room for a record is reserved at once up to a page; a longer one grows.
+constexpr std::size_t Most_Reserved = 4096;
 std::size_t First_Record(const std::vector<Edit>& edits) {
   std::vector<std::size_t> times{1};
   std::size_t n = 0;
@@ -374,7 +376,7 @@ struct Parser {
         Push(end);
         for (std::size_t k = out.reversion; k < out.edits.size(); ++k)
           if (Is_Data_Edit(out.edits[k].kind)) out.reversion_has_data = true;
-        out.first_record = First_Record(out.edits);
+        out.first_record = std::min(First_Record(out.edits), Most_Reserved);
         out.ok = true;
         return;
       }
