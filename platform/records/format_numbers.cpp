@@ -1,7 +1,8 @@
-// Numbers and other items written into fields. All decimal digits come from
-// std::to_chars with a precision, which rounds the exact binary value
+// Numbers and other items written into fields. All decimal digits are those
+// std::to_chars gives with a precision, which rounds the exact binary value
 // correctly (halves to even), so 0.125 in F5.2 is 0.12 and the double 2.675,
-// just below the half, is 2.67. The decisions that gfortran takes by
+// just below the half, is 2.67; a fixed form whose value scales exactly in
+// integers makes the same digits itself. The decisions that gfortran takes by
 // comparing values (fixed or exponent form under G and in list output) are
 // taken with the same arithmetic in the value's own precision.
 #include <algorithm>
