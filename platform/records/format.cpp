@@ -58,13 +58,15 @@ namespace {
 constexpr int Max_Depth = 200;
 constexpr std::int32_t Max_Repeat = 1000000000;
 
+// A field without a width (A, I0) is taken for a short word in the room of
+// a record; room is reserved at once up to a listing's line, a longer record
+// grows.
+constexpr std::size_t Short_Word = 16;
+constexpr std::size_t Most_Reserved = 256;
+
 // The characters the fields, literals and moves of a format put in its
 // first record (up to the first "/"), each group as often as it repeats, no
-// more than Max_Record: a writer reserves them at once. A field without a
-// width (A, I0) counts as a short word.
-constexpr std::size_t Short_Word = 16;
-// Room for a record is reserved at once up to a page; a longer one grows.
-constexpr std::size_t Most_Reserved = 4096;
+// more than Max_Record: a writer reserves them at once.
 std::size_t First_Record(const std::vector<Edit>& edits) {
   std::vector<std::size_t> times{1};
   std::size_t n = 0;

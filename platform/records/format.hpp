@@ -62,7 +62,7 @@ struct Parsed_Format {
   std::size_t reversion = 0;        // where reversion restarts: the last top-level group or 0
   bool has_data = false;            // any data descriptor at all
   bool reversion_has_data = false;  // a data descriptor from the reversion point on
-  std::size_t first_record = 0;     // room to reserve for a record: what the first one takes, up to a page
+  std::size_t first_record = 0;     // room to reserve for a record: what the first one takes, up to a line's
 };
 
 // Parses the format text, or returns the copy parsed before on the same
