@@ -212,7 +212,7 @@ Reflections_Again Form_Reflections_Again(int32_t n) {
   bool any = false;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) any = any || Forms_Powder_Reflections(q, n);
   if (!any) return result;
-  const Pattern_List old_list = Read_Reflection_List(n);
+  Pattern_List old_list = Read_Reflection_List(n);
   result.Before = static_cast<int32_t>(old_list.entries.size());
   // What the forming changes besides the list (the working widths of the
   // pattern, the phase records a reflection file's header sets) is put
@@ -258,6 +258,7 @@ Reflections_Again Form_Reflections_Again(int32_t n) {
   // The set-up's check of the room of the pattern holds for the new list.
   if (Dim.MaxPOINT - result.After <= Dim.NPTS[static_cast<std::size_t>(n - 1)])
     console::Warning_Message_Con(" Too many reflections or too many points! ", 1);
+  result.Left = std::move(old_list);
   return result;
 }
 
