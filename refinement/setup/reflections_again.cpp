@@ -154,13 +154,27 @@ bool Partners_Agree(int32_t n, const Reflection_List& new_list, Find&& partner) 
   return true;
 }
 
-// Whether the keys of the entries are all different.
+// Whether the keys of the entries are all different: each goes into an
+// open table at most half full, from the place a hash of it gives on.
 bool Keys_Apart(const std::vector<Entry>& entries) {
-  std::vector<uint64_t> keys;
-  keys.reserve(entries.size());
-  for (const Entry& e : entries) keys.push_back(Packed_Key(e));
-  std::sort(keys.begin(), keys.end());
-  return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+  int32_t bits = 4;
+  while ((std::size_t{1} << bits) < 2 * entries.size()) ++bits;
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  std::vector<uint64_t> keys(mask + 1);
+  std::vector<uint8_t> used(mask + 1);
+  for (const Entry& e : entries) {
+    const uint64_t key = Packed_Key(e);
+    for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));;
+         i = (i + 1) & mask) {
+      if (used[i] == 0) {
+        used[i] = 1;
+        keys[i] = key;
+        break;
+      }
+      if (keys[i] == key) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
