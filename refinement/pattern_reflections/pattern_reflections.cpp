@@ -948,7 +948,7 @@ void Generation_Group(int32_t pattern, Phase_Control& ph, vdl::symmetry::Space_G
 }
 
 // The peaks of candidate reflections one chunk of the threads finds.
-constexpr int32_t Peaks_Per_Chunk = 128;
+constexpr int32_t Peaks_Per_Chunk = 256;
 
 // The records of the first room of candidate reflections.
 constexpr std::size_t First_Candidate_Room = 16384;
