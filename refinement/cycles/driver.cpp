@@ -548,12 +548,12 @@ Forms Formed_Again() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p) || Sxtal(p)) continue;
     settling::Hold_List(p);
-    const setup::Reflections_Again list = setup::Form_Reflections_Again(p);
+    setup::Reflections_Again list = setup::Form_Reflections_Again(p);
     if (list.Formed) {
       // A new list: its factors are those of the present place, its ranges
       // are ordered at the next cycle.
       pc::Follow_Intensity_Factors(p, true);
-      if (const int32_t earlier = settling::Formed_List(p); earlier != 0) {
+      if (const int32_t earlier = settling::Formed_List(p, std::move(list.Left)); earlier != 0) {
         settling::Undo_Forming(p);
         say(Returned_Line(p, list, earlier));
         returned = true;

@@ -129,18 +129,21 @@ void Start() {
     if (!Profile_Pattern(p)) continue;
     // The intensity factors of the set-up stand at the start values.
     profile_cw::Follow_Intensity_Factors(p, true);
-    Lists[static_cast<std::size_t>(p - 1)].push_back(Live_List(p));
+    // The list in hand is taken as it stands when the pattern leaves it:
+    // its slot holds nothing till then.
+    Lists[static_cast<std::size_t>(p - 1)].emplace_back();
     In_Hand[static_cast<std::size_t>(p - 1)] = 1;
   }
   Best = Model{};
   Settled.clear();
 }
 
-void Hold_List(int32_t p) { Held[static_cast<std::size_t>(p - 1)] = Live_List(p); }
+void Hold_List(int32_t p) { Held[static_cast<std::size_t>(p - 1)] = {{}, profile_cw::Factor_Places(p)}; }
 
-int32_t Formed_List(int32_t p) {
+int32_t Formed_List(int32_t p, setup::Reflection_List left) {
   const auto u = static_cast<std::size_t>(p - 1);
   std::vector<Saved_List>& lists = Lists[u];
+  Held[u].list = std::move(left);
   if (In_Hand[u] < 1) return 0;
   lists[static_cast<std::size_t>(In_Hand[u] - 1)] = Held[u];
   const setup::Reflection_List now = setup::Read_Reflection_List(p);

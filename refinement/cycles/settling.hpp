@@ -6,21 +6,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "qd/setup/setup.hpp"
+
 namespace qd::cycles::settling {
 
 // The start of the cycles: every profile pattern's list of the set-up is
 // the first one the run formed (list 1); no model is kept yet.
 void Start();
 
-// Before pattern p's list is formed again: the list in hand is held as it
-// stands, with the places its intensity factors stand at.
+// Before pattern p's list is formed again: the places its intensity
+// factors stand at are held.
 void Hold_List(int32_t p);
 // After the list was formed again into another one (its intensity factors
-// noted at the present place): the held list is the one the pattern left.
-// The number of the new list when the run formed it before (the list comes
+// noted at the present place): left, the list as it stood before the
+// forming, is held with those places as the one the pattern left. The
+// number of the new list when the run formed it before (the list comes
 // back: Undo_Forming puts the held one back), else 0 (a new list, now in
 // hand).
-int32_t Formed_List(int32_t p);
+int32_t Formed_List(int32_t p, setup::Reflection_List left);
 void Undo_Forming(int32_t p);
 // The number of the list pattern p holds (1 the set-up's; 0 for a pattern
 // whose list is not formed again).

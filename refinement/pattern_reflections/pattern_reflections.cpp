@@ -27,6 +27,7 @@
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/reflections/state.hpp"
 #include "vdl/symmetry/builder.hpp"
+#include "vdl/threads/pool.hpp"
 #include "vdl/tof_profiles/tof.hpp"
 
 namespace qd::pattern_reflections {
@@ -448,36 +449,66 @@ void Energy_Peak(int32_t pattern, int32_t phase, const std::array<int32_t, 3>& i
 
 }  // namespace
 
-bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::array<int32_t, 3>& ih,
-                      int32_t ivk, const vdl::math3d::Vec3<float>& hkl, float s, int32_t mult,
-                      const Entry_Window& window, int32_t& n, Peak_Values& v, float& total) {
+namespace {
+
+// The peak of reflection hkl (integer part ih; s = sin(theta)/lambda) of
+// phase at wavelength w, as an entry takes it before it is stored: its
+// values, its total abscissa and, on a time-of-flight pattern, the strain
+// and size terms its widths take once the entry exists. Found is false when
+// it has no peak. It reads the run and writes nothing.
+struct Entry_Peak {
+  bool Found = false;
+  Peak_Values v;
+  float Total = 0.0f;
+  Micro_Terms Micro;
+};
+
+Entry_Peak Peak_Of_Entry(int32_t pattern, int32_t phase, int32_t w, const std::array<int32_t, 3>& ih,
+                         const vdl::math3d::Vec3<float>& hkl, float s, float nodes_factor) {
+  const Phase_Control& ph = Phase(phase);
+  const float zero = Pattern_Value(Pat_Zero, pattern);
+  Entry_Peak e;
+  Peak_Values& v = e.v;
+  float& total = e.Total;
+  switch (Pcr_Pat(pattern).IXUNIT) {
+    case 1: {
+      // Position, correction and density here; widths once the entry and
+      // its instrumental terms exist.
+      const float d = 0.5f / s;
+      e.Micro = Micro_Structure(pattern, phase, hkl, 4.0f * s * s, d);
+      Tof_Position(pattern, d, e.Micro.shift, v.Position, total);
+      v.Nodes = nodes_factor / (d * d * d * d);
+      Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
+      v.Corr *= Layer_Factor(ph, ih);
+      break;
+    }
+    case 2: Energy_Peak(pattern, phase, ih, hkl, s, nodes_factor, v, total); break;
+    case 3:
+    case 4:
+      Peak_Position_Width_Q_S(pattern, phase, w, hkl, s, v);
+      v.Corr *= Layer_Factor(ph, ih);
+      total = zero + Irf(pattern).Zero_i + v.Position;
+      break;
+    default:
+      if (!Peak_Position_Width(pattern, phase, w, hkl, s, nodes_factor, v)) return e;
+      total = zero + v.Displacement + v.Position;
+  }
+  e.Found = true;
+  return e;
+}
+
+// Reflection hkl stored as Store_Reflection does, at the peak it has.
+bool Store_At_Peak(int32_t pattern, int32_t phase, int32_t w, const std::array<int32_t, 3>& ih, int32_t ivk,
+                   const vdl::math3d::Vec3<float>& hkl, float s, int32_t mult, const Entry_Window& window,
+                   const Entry_Peak& peak, int32_t& n, Peak_Values& v, float& total) {
+  v = peak.v;
+  total = peak.Total;
+  if (!peak.Found) return false;
+  const Micro_Terms& micro = peak.Micro;
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
   const bool energy = Pcr_Pat(pattern).IXUNIT == 2;
-  const float zero = Pattern_Value(Pat_Zero, pattern);
-  v = Peak_Values{};
-  total = 0.0f;
-  Micro_Terms micro;
-  if (tof) {
-    // Position, correction and density here; widths once the entry and
-    // its instrumental terms exist.
-    const float d = 0.5f / s;
-    micro = Micro_Structure(pattern, phase, hkl, 4.0f * s * s, d);
-    Tof_Position(pattern, d, micro.shift, v.Position, total);
-    v.Nodes = window.Nodes_Factor / (d * d * d * d);
-    Calc_Intensity_Correction(phase, pattern, d, 0.0f, 0.0f, total, v.Corr, 1);
-    v.Corr *= Layer_Factor(ph, ih);
-  } else if (energy) {
-    Energy_Peak(pattern, phase, ih, hkl, s, window.Nodes_Factor, v, total);
-  } else if (Pcr_Pat(pattern).IXUNIT == 3 || Pcr_Pat(pattern).IXUNIT == 4) {
-    Peak_Position_Width_Q_S(pattern, phase, w, hkl, s, v);
-    v.Corr *= Layer_Factor(ph, ih);
-    total = zero + Irf(pattern).Zero_i + v.Position;
-  } else {
-    if (!Peak_Position_Width(pattern, phase, w, hkl, s, window.Nodes_Factor, v)) return false;
-    total = zero + v.Displacement + v.Position;
-  }
   if (!window.Keep_Outside && (total < window.Low || total > window.High)) return false;
   if (n > window.Max_Refl - 2 && !window.No_Overflow_Test) Too_Many_Reflections(window.Max_Refl, true);
   ++n;
@@ -529,6 +560,15 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
     Arr.REFS(n, 3, pattern) = v.Corr;
   }
   return true;
+}
+
+}  // namespace
+
+bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::array<int32_t, 3>& ih,
+                      int32_t ivk, const vdl::math3d::Vec3<float>& hkl, float s, int32_t mult,
+                      const Entry_Window& window, int32_t& n, Peak_Values& v, float& total) {
+  return Store_At_Peak(pattern, phase, w, ih, ivk, hkl, s, mult, window,
+                       Peak_Of_Entry(pattern, phase, w, ih, hkl, s, window.Nodes_Factor), n, v, total);
 }
 
 namespace {
@@ -907,6 +947,9 @@ void Generation_Group(int32_t pattern, Phase_Control& ph, vdl::symmetry::Space_G
   }
 }
 
+// The peaks of candidate reflections one chunk of the threads finds.
+constexpr int32_t Peaks_Per_Chunk = 256;
+
 // The records of the first room of candidate reflections.
 constexpr std::size_t First_Candidate_Room = 16384;
 
@@ -986,6 +1029,12 @@ void Store_Fundamentals(int32_t pattern, int32_t phase, int32_t max_refl,
   const int32_t atom_offset = First_Atom(phase) - 1;
   const float smin = range.Smin, smax = range.Smax, xmin = range.Xmin, xmax = range.Xmax,
               nodes_factor = range.Nodes_Factor;
+  struct Kept {
+    std::array<int32_t, 3> ih;
+    vdl::math3d::Vec3<float> hkl;
+    const vdl::reflections::Reflection_Basic* rec;
+  };
+  std::vector<Kept> kept;
   for (int32_t r = 0; r < count; ++r) {
     const vdl::reflections::Reflection_Basic& rec = list[static_cast<std::size_t>(r)];
     const std::array<int32_t, 3> ih = {rec.Hkl[0], rec.Hkl[1], rec.Hkl[2]};
@@ -997,17 +1046,37 @@ void Store_Fundamentals(int32_t pattern, int32_t phase, int32_t max_refl,
     // Irf -1 keeps only the satellites of phases with propagation vectors
     // (which do not reach this loop); a magnetic phase without vectors (k
     // = 0), which the reader also gives Irf -1, keeps its reflections.
+    if (rec.Stl > smax || rec.Stl < smin) continue;
+    kept.push_back(
+        {ih, {static_cast<float>(ih[0]), static_cast<float>(ih[1]), static_cast<float>(ih[2])}, &rec});
+  }
+  // The peaks of the candidates kept at each wavelength, found on the
+  // threads (each reads the run only), then stored in their order.
+  const int32_t n_peaks = static_cast<int32_t>(kept.size()) * nw;
+  std::vector<Entry_Peak> peaks(static_cast<std::size_t>(n_peaks));
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n_peaks, Peaks_Per_Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range part = vdl::threads::Chunk_Of(c, n_peaks, Peaks_Per_Chunk);
+    for (int32_t i = part.first; i < part.last; ++i) {
+      const Kept& k = kept[static_cast<std::size_t>(i / nw)];
+      peaks[static_cast<std::size_t>(i)] = Peak_Of_Entry(pattern, phase, i % nw + 1, k.ih, k.hkl, k.rec->Stl,
+                                                         nodes_factor);
+    }
+  });
+  for (std::size_t j = 0; j < kept.size(); ++j) {
+    const std::array<int32_t, 3>& ih = kept[j].ih;
+    const vdl::math3d::Vec3<float>& hkl = kept[j].hkl;
+    const vdl::reflections::Reflection_Basic& rec = *kept[j].rec;
     const float s = rec.Stl;
-    if (s > smax || s < smin) continue;
     if (n > max_refl - 2) Too_Many_Reflections(max_refl, true);
-    const vdl::math3d::Vec3<float> hkl = {static_cast<float>(ih[0]), static_cast<float>(ih[1]),
-                                          static_cast<float>(ih[2])};
     for (int32_t w = 1; w <= nw; ++w) {
       Peak_Values v;
       float total = 0.0f;
       const Entry_Window window{xmin, xmax, nodes_factor, spec0, max_refl};
       const int32_t ivk = ph.Shubnikov_Phase ? rec.Tag : 0;
-      if (!Store_Reflection(pattern, phase, w, ih, ivk, hkl, s, rec.Mult, window, n, v, total)) continue;
+      if (!Store_At_Peak(pattern, phase, w, ih, ivk, hkl, s, rec.Mult, window,
+                         peaks[j * static_cast<std::size_t>(nw) + static_cast<std::size_t>(w - 1)], n, v,
+                         total))
+        continue;
       if (std::abs(ph.Jbt) == Abs_Jbt_Fixed_Scale && ph.Nat > 0) {
         float f2 = 0.0f;
         structure_factors::Calc_StrFac_Crystal(pattern, n, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hkl,

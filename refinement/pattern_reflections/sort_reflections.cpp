@@ -1,7 +1,10 @@
 #include "qd/pattern_reflections/sort_reflections.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -15,10 +18,33 @@ namespace {
 template <typename T>
 void Permute(Run_Array<T>& a, int32_t first, const std::vector<int32_t>& idx, int32_t p) {
   if (!a.Allocated()) return;
-  std::vector<T> work(idx.size());
-  for (std::size_t k = 0; k < idx.size(); ++k) work[k] = a(first + static_cast<int32_t>(k), p);
-  for (std::size_t k = 0; k < idx.size(); ++k)
-    a(first + static_cast<int32_t>(k), p) = work[static_cast<std::size_t>(idx[k] - 1)];
+  T* const block = &a(first, p);
+  const std::vector<T> work(block, block + idx.size());
+  for (std::size_t k = 0; k < idx.size(); ++k) block[k] = work[static_cast<std::size_t>(idx[k] - 1)];
+}
+
+// The places (from 0) of finite keys in the stable order of the keys: a
+// sort by radix, byte by byte from the lowest, of numbers that order as
+// the keys do (a zero of either sign the same).
+std::vector<int32_t> Stable_Order(const std::vector<float>& keys) {
+  const std::size_t m = keys.size();
+  std::vector<uint32_t> codes(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    const uint32_t bits = std::bit_cast<uint32_t>(keys[i] == 0.0f ? 0.0f : keys[i]);
+    codes[i] = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+  }
+  std::vector<int32_t> order(m), next(m);
+  std::iota(order.begin(), order.end(), 0);
+  for (int32_t shift = 0; shift < 32; shift += 8) {
+    std::array<std::size_t, 257> start{};
+    for (const uint32_t c : codes) ++start[((c >> shift) & 0xFFu) + 1];
+    // A byte that every key shares moves nothing.
+    if (std::find(start.begin(), start.end(), m) != start.end()) continue;
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const int32_t i : order) next[start[(codes[static_cast<std::size_t>(i)] >> shift) & 0xFFu]++] = i;
+    order.swap(next);
+  }
+  return order;
 }
 
 }  // namespace
@@ -46,7 +72,10 @@ void Sort_Reflections(int32_t pattern, int32_t passes, int32_t phase) {
   bool finite = true;
   for (int32_t i = 1; i <= m && finite; ++i) finite = std::isfinite(key(i));
   if (finite && passes >= (m + 1) / 2) {
-    std::stable_sort(idx.begin(), idx.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
+    std::vector<float> keys(static_cast<std::size_t>(m));
+    for (int32_t i = 1; i <= m; ++i) keys[static_cast<std::size_t>(i - 1)] = key(i);
+    const std::vector<int32_t> order = Stable_Order(keys);
+    for (int32_t k = 0; k < m; ++k) idx[static_cast<std::size_t>(k)] = order[static_cast<std::size_t>(k)] + 1;
     passes = 0;
   }
   for (int32_t pass = 0; pass < passes; ++pass) {
@@ -62,12 +91,16 @@ void Sort_Reflections(int32_t pattern, int32_t passes, int32_t phase) {
     if (!swapped) break;
   }
 
+  // Entries already in order stay where they are.
+  bool moved = false;
+  for (int32_t k = 0; k < m && !moved; ++k) moved = idx[static_cast<std::size_t>(k)] != k + 1;
+  if (!moved) return;
   Permute(Arr.IREFS, first, idx, pattern);
   for (int32_t c = 1; c <= 6; ++c) {
-    std::vector<float> work(static_cast<std::size_t>(m));
-    for (int32_t k = 0; k < m; ++k) work[static_cast<std::size_t>(k)] = Arr.REFS(first + k, c, pattern);
+    float* const block = &Arr.REFS(first, c, pattern);
+    const std::vector<float> work(block, block + m);
     for (int32_t k = 0; k < m; ++k)
-      Arr.REFS(first + k, c, pattern) = work[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)] - 1)];
+      block[k] = work[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)] - 1)];
   }
   Permute(Arr.MLT, first, idx, pattern);
   Permute(Arr.IHKL, first, idx, pattern);

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -32,62 +34,66 @@ constexpr float Term_Tolerance = 1.0e-4f;
 using Entry = Reflection_Entry;
 using Pattern_List = Reflection_List;
 
-Entry Read_Entry(int32_t r, int32_t n) {
-  Entry e;
-  e.spec = Arr.SPEC_REF(r, n);
-  e.irefs = Arr.IREFS(r, n);
-  e.mlt = Arr.MLT(r, n);
-  e.icod = Arr.ICOD(r, n);
-  e.ihkl = Arr.IHKL(r, n);
-  e.ff = Arr.FF(r, n);
-  e.fhasen = Arr.FHASEN(r, n);
-  e.halfl = Arr.HALFL(r, n);
-  e.halfg = Arr.HALFG(r, n);
-  e.gam = Arr.GAM(r, n);
-  e.ggi = Arr.GGI(r, n);
-  e.cci = Arr.CCI(r, n);
-  e.alfi = Arr.ALFI(r, n);
-  e.beti = Arr.BETI(r, n);
-  e.sl = Arr.SL_I(r, n);
-  e.dl = Arr.DL_I(r, n);
-  e.asfa = Arr.ASFA(r, n);
-  e.bsfa = Arr.BSFA(r, n);
-  e.fobs = Arr.FOBS(r, n);
-  e.sigm = Arr.SIGM(r, n);
-  e.corr = Arr.CORR(r, n);
-  for (int32_t c = 1; c <= 6; ++c) e.refs[static_cast<std::size_t>(c - 1)] = Arr.REFS(r, c, n);
-  return e;
+// A field of an entry: a member, or a column of its six rows.
+template <auto Field>
+struct Member {
+  template <typename E>
+  auto& operator()(E& e) const {
+    return e.*Field;
+  }
+};
+struct Row {
+  std::size_t c = 0;
+  template <typename E>
+  auto& operator()(E& e) const {
+    return e.refs[c];
+  }
+};
+
+// Every field of the entries of pattern n: f(column, field) with the
+// column of the reflection arrays that holds it (entry 1 first) and the
+// field of an entry.
+template <typename F>
+void For_Fields(int32_t n, F&& f) {
+  f(&Arr.SPEC_REF(1, n), Member<&Entry::spec>{});
+  f(&Arr.IREFS(1, n), Member<&Entry::irefs>{});
+  f(&Arr.MLT(1, n), Member<&Entry::mlt>{});
+  f(&Arr.ICOD(1, n), Member<&Entry::icod>{});
+  f(&Arr.IHKL(1, n), Member<&Entry::ihkl>{});
+  f(&Arr.FF(1, n), Member<&Entry::ff>{});
+  f(&Arr.FHASEN(1, n), Member<&Entry::fhasen>{});
+  f(&Arr.HALFL(1, n), Member<&Entry::halfl>{});
+  f(&Arr.HALFG(1, n), Member<&Entry::halfg>{});
+  f(&Arr.GAM(1, n), Member<&Entry::gam>{});
+  f(&Arr.GGI(1, n), Member<&Entry::ggi>{});
+  f(&Arr.CCI(1, n), Member<&Entry::cci>{});
+  f(&Arr.ALFI(1, n), Member<&Entry::alfi>{});
+  f(&Arr.BETI(1, n), Member<&Entry::beti>{});
+  f(&Arr.SL_I(1, n), Member<&Entry::sl>{});
+  f(&Arr.DL_I(1, n), Member<&Entry::dl>{});
+  f(&Arr.ASFA(1, n), Member<&Entry::asfa>{});
+  f(&Arr.BSFA(1, n), Member<&Entry::bsfa>{});
+  f(&Arr.FOBS(1, n), Member<&Entry::fobs>{});
+  f(&Arr.SIGM(1, n), Member<&Entry::sigm>{});
+  f(&Arr.CORR(1, n), Member<&Entry::corr>{});
+  for (int32_t c = 1; c <= 6; ++c) f(&Arr.REFS(1, c, n), Row{static_cast<std::size_t>(c - 1)});
 }
 
-void Write_Entry(int32_t r, int32_t n, const Entry& e) {
-  Arr.SPEC_REF(r, n) = e.spec;
-  Arr.IREFS(r, n) = e.irefs;
-  Arr.MLT(r, n) = e.mlt;
-  Arr.ICOD(r, n) = e.icod;
-  Arr.IHKL(r, n) = e.ihkl;
-  Arr.FF(r, n) = e.ff;
-  Arr.FHASEN(r, n) = e.fhasen;
-  Arr.HALFL(r, n) = e.halfl;
-  Arr.HALFG(r, n) = e.halfg;
-  Arr.GAM(r, n) = e.gam;
-  Arr.GGI(r, n) = e.ggi;
-  Arr.CCI(r, n) = e.cci;
-  Arr.ALFI(r, n) = e.alfi;
-  Arr.BETI(r, n) = e.beti;
-  Arr.SL_I(r, n) = e.sl;
-  Arr.DL_I(r, n) = e.dl;
-  Arr.ASFA(r, n) = e.asfa;
-  Arr.BSFA(r, n) = e.bsfa;
-  Arr.FOBS(r, n) = e.fobs;
-  Arr.SIGM(r, n) = e.sigm;
-  Arr.CORR(r, n) = e.corr;
-  for (int32_t c = 1; c <= 6; ++c) Arr.REFS(r, c, n) = e.refs[static_cast<std::size_t>(c - 1)];
+// Whether a and b are the same value to the bit (a zero of either sign, a
+// NaN of any payload are not each other).
+template <typename T>
+bool Same_Bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // A reflection by its packed indices, wavelength and phase, and its
 // propagation vector.
 using Key = std::pair<int32_t, int32_t>;
 Key Key_Of(const Entry& e) { return {e.irefs, e.ihkl}; }
+// The key as one number, the same for the same key only.
+uint64_t Packed_Key(const Entry& e) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(e.irefs)) << 32) | static_cast<uint32_t>(e.ihkl);
+}
 
 bool Same_Term(float a, float b) {
   if (a == b) return true;
@@ -104,16 +110,27 @@ Reflection_List Read_Reflection_List(int32_t n) {
     l.counts.push_back(Phase_Pat(q, n).Nrefl_Phase);
     total += Phase_Pat(q, n).Nrefl_Phase;
   }
-  l.entries.reserve(static_cast<std::size_t>(std::max(total, 0)));
-  for (int32_t r = 1; r <= total; ++r) l.entries.push_back(Read_Entry(r, n));
+  if (total <= 0) return l;
+  l.entries.resize(static_cast<std::size_t>(total));
+  For_Fields(n, [&](const auto* column, auto field) {
+    for (std::size_t r = 0; r < l.entries.size(); ++r) field(l.entries[r]) = column[r];
+  });
   return l;
 }
 
 void Put_Reflection_List(int32_t n, const Reflection_List& l) {
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
     Phase_Pat(q, n).Nrefl_Phase = l.counts[static_cast<std::size_t>(q - 1)];
-  for (std::size_t r = 0; r < l.entries.size(); ++r)
-    Write_Entry(static_cast<int32_t>(r + 1), n, l.entries[r]);
+  if (l.entries.empty()) return;
+  // A value the arrays already hold is not written again: a list put back
+  // over the one formed from it differs in a few columns, and a write to a
+  // page of zeros the run has never written costs a fault.
+  For_Fields(n, [&](auto* column, auto field) {
+    for (std::size_t r = 0; r < l.entries.size(); ++r) {
+      const auto& value = field(l.entries[r]);
+      if (!Same_Bits(column[r], value)) column[r] = value;
+    }
+  });
 }
 
 namespace {
@@ -137,13 +154,27 @@ bool Partners_Agree(int32_t n, const Reflection_List& new_list, Find&& partner) 
   return true;
 }
 
-// Whether the keys of the entries are all different.
+// Whether the keys of the entries are all different: each goes into an
+// open table at most half full, from the place a hash of it gives on.
 bool Keys_Apart(const std::vector<Entry>& entries) {
-  std::vector<Key> keys;
-  keys.reserve(entries.size());
-  for (const Entry& e : entries) keys.push_back(Key_Of(e));
-  std::sort(keys.begin(), keys.end());
-  return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+  int32_t bits = 4;
+  while ((std::size_t{1} << bits) < 2 * entries.size()) ++bits;
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  std::vector<uint64_t> keys(mask + 1);
+  std::vector<uint8_t> used(mask + 1);
+  for (const Entry& e : entries) {
+    const uint64_t key = Packed_Key(e);
+    for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));;
+         i = (i + 1) & mask) {
+      if (used[i] == 0) {
+        used[i] = 1;
+        keys[i] = key;
+        break;
+      }
+      if (keys[i] == key) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -195,7 +226,7 @@ Reflections_Again Form_Reflections_Again(int32_t n) {
   bool any = false;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) any = any || Forms_Powder_Reflections(q, n);
   if (!any) return result;
-  const Pattern_List old_list = Read_Reflection_List(n);
+  Pattern_List old_list = Read_Reflection_List(n);
   result.Before = static_cast<int32_t>(old_list.entries.size());
   // What the forming changes besides the list (the working widths of the
   // pattern, the phase records a reflection file's header sets) is put
@@ -241,6 +272,7 @@ Reflections_Again Form_Reflections_Again(int32_t n) {
   // The set-up's check of the room of the pattern holds for the new list.
   if (Dim.MaxPOINT - result.After <= Dim.NPTS[static_cast<std::size_t>(n - 1)])
     console::Warning_Message_Con(" Too many reflections or too many points! ", 1);
+  result.Left = std::move(old_list);
   return result;
 }
 

@@ -177,26 +177,6 @@ void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase);
 bool Forms_Powder_Reflections(int32_t p, int32_t n);
 void Form_Powder_Reflections(int32_t p, int32_t n);
 
-// The reflections of every powder phase of pattern n formed again at the
-// present values, without lines on the listing. Formed is false when they
-// are those the pattern holds (every reflection with its multiplicity and,
-// with a resolution file, its instrumental terms to 1e-4): the pattern is
-// left as it was. Otherwise the new list is in place (the limits of
-// sin(theta)/lambda of generated phases that moved in Limits, as the
-// listing's S(1/d)max), the intensities a profile match extracted kept for
-// the reflections that stay; a list that leaves no room for the points ends
-// the run as the set-up does.
-struct Reflections_Again {
-  struct Limit {
-    int32_t Phase = 0;
-    float Before = 0.0f, After = 0.0f;  // S(1/d)max, 1/dmin
-  };
-  bool Formed = false;
-  int32_t Before = 0, After = 0;  // the entries of the pattern
-  std::vector<Limit> Limits;
-};
-Reflections_Again Form_Reflections_Again(int32_t n);
-
 // What one entry of a pattern's reflection list holds, as the reflection
 // arrays keep it, and the list of a pattern: its entries and the count of
 // each phase (phase q at [q - 1]).
@@ -219,6 +199,27 @@ void Put_Reflection_List(int32_t n, const Reflection_List& list);
 // (the order aside: the cycles order the entries of several phases by
 // position).
 bool Same_Reflections(int32_t n, const Reflection_List& a, const Reflection_List& b);
+
+// The reflections of every powder phase of pattern n formed again at the
+// present values, without lines on the listing. Formed is false when they
+// are those the pattern holds (every reflection with its multiplicity and,
+// with a resolution file, its instrumental terms to 1e-4): the pattern is
+// left as it was. Otherwise the new list is in place (the limits of
+// sin(theta)/lambda of generated phases that moved in Limits, as the
+// listing's S(1/d)max), the intensities a profile match extracted kept for
+// the reflections that stay, the list the pattern held before in Left; a
+// list that leaves no room for the points ends the run as the set-up does.
+struct Reflections_Again {
+  struct Limit {
+    int32_t Phase = 0;
+    float Before = 0.0f, After = 0.0f;  // S(1/d)max, 1/dmin
+  };
+  bool Formed = false;
+  int32_t Before = 0, After = 0;  // the entries of the pattern
+  std::vector<Limit> Limits;
+  Reflection_List Left;
+};
+Reflections_Again Form_Reflections_Again(int32_t n);
 
 // ---- geometric helpers
 // The rotation whose columns are the local axes of an atom, from a line

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 
 namespace st = qd::cycles::settling;
 using qd::Arr;
@@ -64,8 +66,9 @@ TEST_F(Settling_Test, ListsThatComeBackAndTheModelsKept) {
 
   // A new list (the first one formed and left).
   st::Hold_List(1);
+  qd::setup::Reflection_List left = qd::setup::Read_Reflection_List(1);
   Put_List({2, 3, 4});
-  EXPECT_EQ(st::Formed_List(1), 0);
+  EXPECT_EQ(st::Formed_List(1, std::move(left)), 0);
   EXPECT_EQ(st::List_In_Hand(1), 2);
   st::Forms_Changed();
   EXPECT_EQ(st::Lowest(1, false).cycle, 0);
@@ -75,8 +78,9 @@ TEST_F(Settling_Test, ListsThatComeBackAndTheModelsKept) {
   // The list of the start comes back, in another order: it is known, and
   // the forming is undone.
   st::Hold_List(1);
+  left = qd::setup::Read_Reflection_List(1);
   Put_List({3, 2, 1});
-  EXPECT_EQ(st::Formed_List(1), 1);
+  EXPECT_EQ(st::Formed_List(1, std::move(left)), 1);
   st::Undo_Forming(1);
   EXPECT_EQ(First_H(), 2);
   EXPECT_EQ(st::List_In_Hand(1), 2);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 #include "qd/pattern_reflections/sort_reflections.hpp"
 #include "qd/run_state/arrays.hpp"
@@ -148,6 +151,8 @@ TEST(SortReflections, PassesOfNeighbourExchanges) {
       {{4.0f, 3.0f, 2.0f, 1.0f}, 1, {2, 4, 1, 3}},
       {{4.0f, 3.0f, 2.0f, 1.0f}, 2, {4, 3, 2, 1}},
       {{5.0f, 1.0f, 5.0f, 1.0f, 5.0f}, 3, {2, 4, 1, 3, 5}},
+      {{0.0f, -0.0f, -1.0f}, 2, {3, 1, 2}},  // zeros of either sign tie
+      {{-2.0f, 3.0f, -0.5f, 1.0e-30f, 2.0e6f}, 3, {1, 3, 4, 2, 5}},
       {{3.0f, nan, 1.0f}, 5, {3, 1, 2}},
   };
   for (const Case& c : cases) {
@@ -164,6 +169,33 @@ TEST(SortReflections, PassesOfNeighbourExchanges) {
     for (int32_t i = 1; i <= m; ++i) EXPECT_EQ(Arr.IREFS(i, 1), c.order[static_cast<std::size_t>(i - 1)]);
     Deallocate_Refinement_Arrays();
   }
+}
+
+// A long block of positions of either sign with many ties takes the order
+// of a stable sort.
+TEST(SortReflections, LongBlockTakesTheStableOrder) {
+  constexpr int32_t m = 3000;
+  pr_test::Allocate_Small_Run(m, 5);
+  Pcr.NPHASE = 1;
+  Phase_Pat(1, 1).Nrefl_Phase = m;
+  std::vector<float> pos(static_cast<std::size_t>(m));
+  for (int32_t i = 0; i < m; ++i) {
+    const int32_t v = (i * 7919) % 613 - 306;
+    pos[static_cast<std::size_t>(i)] = i % 5 == 0 ? -0.0f
+                                                  : static_cast<float>(v) * (v % 3 == 0 ? 1.0e5f : 0.37f);
+    Arr.REFS(i + 1, 2, 1) = pos[static_cast<std::size_t>(i)];
+    Arr.IREFS(i + 1, 1) = i + 1;
+  }
+  std::vector<int32_t> order(static_cast<std::size_t>(m));
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return pos[static_cast<std::size_t>(a - 1)] < pos[static_cast<std::size_t>(b - 1)];
+  });
+  Sort_Reflections(1, m, 1);
+  int32_t wrong = 0;
+  for (int32_t i = 1; i <= m; ++i) wrong += Arr.IREFS(i, 1) != order[static_cast<std::size_t>(i - 1)];
+  EXPECT_EQ(wrong, 0);
+  Deallocate_Refinement_Arrays();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "vdl/messages/recording.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/symmetry/builder.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace {
 
@@ -218,6 +220,29 @@ TEST_F(Reflections_Test, SplitPseudoVoigtHalves) {
   }
   EXPECT_GT(checked_low, 10);
   EXPECT_GT(checked_high, 10);
+}
+
+// The peaks of the reflections are found on the threads: the list is the
+// same, bit for bit, on one thread and on several (two wavelengths, the
+// positions in double).
+TEST_F(Reflections_Test, ListIsTheSameOnOneThreadAndOnSeveral) {
+  Pattern(1).Lambda2 = 1.913f;
+  const auto generated = [](int32_t threads) {
+    vdl::threads::Set_Thread_Count(threads);
+    Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+    std::vector<float> values;
+    for (int32_t i = 1; i <= Phase_Pat(1, 1).Nrefl_Phase; ++i) {
+      values.push_back(static_cast<float>(Arr.IREFS(i, 1)));
+      values.push_back(Arr.HALFL(i, 1));
+      for (int32_t c = 1; c <= 4; ++c) values.push_back(Arr.REFS(i, c, 1));
+    }
+    return values;
+  };
+  const std::vector<float> one = generated(1), several = generated(4);
+  vdl::threads::Set_Thread_Count(0);
+  ASSERT_GT(one.size(), 6u * 300u);  // several chunks
+  ASSERT_EQ(one.size(), several.size());
+  EXPECT_EQ(std::memcmp(one.data(), several.data(), one.size() * sizeof(float)), 0);
 }
 
 // Profile matching without atoms starts each reflection from the net count
