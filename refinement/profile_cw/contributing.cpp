@@ -380,7 +380,14 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   // Chunks of fewer points the more parameters each point derives (a
   // chunk starts with a copy of the peak state and shapes).
   const int32_t size = std::clamp(2048 / std::max(npar, 1), 8, 64);
-  ps::For_Chunks_From_Peak_State(n, size, [&](int32_t first, int32_t last) {
+  // A point costs about as much as the reflections reaching it, which grow
+  // along the pattern: the costliest chunks go first.
+  std::vector<int64_t> costs(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, size)), 0);
+  for (int32_t t = 0; t < n; ++t) {
+    const Block_Point& b = block[static_cast<std::size_t>(t)];
+    costs[static_cast<std::size_t>(t / size)] += 1 + (b.first != 0 ? std::max(b.last - b.first + 1, 0) : 0);
+  }
+  const auto chunk = [&](int32_t first, int32_t last) {
     struct On_Thread {
       detail::Point_Context ctx;
       On_Thread() { detail::Point_On_Thread = &ctx; }
@@ -394,7 +401,8 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
                   b.bkg_segment};
       point(b.i, p, Arr.TXV(b.i, p));
     }
-  });
+  };
+  ps::For_Chunks_From_Peak_State(n, size, chunk, costs);
   detail::End_Point_Block();
   block.clear();
 }
