@@ -192,6 +192,15 @@ namespace {
 
 thread_local bool Placing = false;
 
+// Placing on this thread while the object lives (also when a preparation
+// throws).
+struct Scoped_Placing {
+  explicit Scoped_Placing(bool on) { Placing = on; }
+  ~Scoped_Placing() { Placing = false; }
+  Scoped_Placing(const Scoped_Placing&) = delete;
+  Scoped_Placing& operator=(const Scoped_Placing&) = delete;
+};
+
 // Reflections prepared apart from the points' pass: on a row of
 // derivatives of their own, reporting nothing (the pass reports the widths
 // and the kernels' notes), for as long as it stands.
@@ -222,19 +231,14 @@ void Prepare_Unreported(int32_t p, Prepare_Routine prepare, int32_t from, int32_
       else
         ready[static_cast<std::size_t>(q - 1)] = true;
     }
-    Placing = !whole;
+    const Scoped_Placing placed(!whole);
     prepare(r, p, neg_g, neg_l);
-    Placing = false;
   }
 }
 
 }  // namespace
 
 bool Placing_Only() { return Placing; }
-
-void Place_Reflections(int32_t p, Prepare_Routine prepare) {
-  Prepare_Unreported(p, prepare, 1, Pattern_Reflections(p), true);
-}
 
 void Prepare_Unreached_Reflections(int32_t p, Prepare_Routine prepare) {
   const int32_t nr = Pattern_Reflections(p);
@@ -454,6 +458,25 @@ void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, b
   detail::Keep_Peak_Positions(a, b, p);
 }
 
+// Reflections a..b only placed, quietly, on the threads: in runs of at
+// most MaxOVERL, whose ring slots are their own, one after the other, so
+// that each slot is left as one thread leaves it. A placing forms no
+// structure factor and reports nothing.
+void Place_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b) {
+  constexpr int32_t Chunk = 8;
+  const int32_t run = std::max(Dim.MaxOVERL, 1);
+  for (int32_t r0 = a; r0 <= b; r0 += run) {
+    const int32_t n = std::min(b, r0 + run - 1) - r0 + 1;
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
+      const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+      const Quiet_Preparation quietly;
+      const Scoped_Placing placed(true);
+      bool g = false, l = false;
+      for (int32_t t = range.first; t < range.last; ++t) prepare(r0 + t, p, g, l);
+    });
+  }
+}
+
 // Reflections from..to prepared in runs of at most MaxOVERL, whose ring
 // slots are their own, each run on the threads (or on this one) and then
 // kept in order. What a phase's kernel keeps for the cycle is built on
@@ -509,6 +532,31 @@ void Prepare_Unreached(int32_t p, Prepare_Routine prepare, int32_t from) {
 }
 
 }  // namespace
+
+void Place_Reflections(int32_t p, Prepare_Routine prepare, bool on_threads) {
+  const int32_t nr = Pattern_Reflections(p);
+  if (vdl::threads::Thread_Count() <= 1 || !Prepare_On_Threads(p, prepare, on_threads)) {
+    Prepare_Unreported(p, prepare, 1, nr, true);
+    return;
+  }
+  // As Prepare_Unreported: the reflections between two that are prepared
+  // whole on this thread are placed on the threads.
+  std::array<bool, Max_Phases> ready{};
+  int32_t a = 1;
+  for (int32_t r = 1; r <= nr; ++r) {
+    const int32_t q = Phase_Of_Code(Arr.IREFS(r, p));
+    if (q < 1 || q > Max_Phases || ready[static_cast<std::size_t>(q - 1)]) continue;
+    if (!structure_factors::Kind_Pending(p, q)) {
+      ready[static_cast<std::size_t>(q - 1)] = true;
+      continue;
+    }
+    Place_Stretch(p, prepare, a, r - 1);
+    Prepare_Unreported(p, prepare, r, r, false);
+    ready.fill(false);
+    a = r + 1;
+  }
+  Place_Stretch(p, prepare, a, nr);
+}
 
 float* Point_Derivatives() { return detail::Point_Deriv(); }
 
