@@ -141,7 +141,7 @@ std::vector<std::pair<int32_t, int32_t>> Reflection_Reach(int32_t p, int32_t n) 
   std::vector<std::pair<int32_t, int32_t>> reach(static_cast<std::size_t>(std::max(nr, 0)));
   const Pcr_Pattern& pc = Pcr_Pat(p);
   const Pattern_Params& pat = Pattern(p);
-  for (int32_t j = 1; j <= nr; ++j) {
+  const auto reach_of = [&](int32_t j) {
     const int32_t ph = Phase_Of_Code(Arr.IREFS(j, p));
     const float hw = Arr.REFS(j, 1, p), xk = Arr.REFS(j, 2, p);
     const int32_t npr = Phase_Pat(ph, p).Npr;
@@ -166,7 +166,13 @@ std::vector<std::pair<int32_t, int32_t>> Reflection_Reach(int32_t p, int32_t n) 
     const int32_t lo = std::max(Point_Index(p, n, xk - left + s), 1);
     const int32_t hi = std::min(Point_Index(p, n, xk + right + s), n);
     reach[static_cast<std::size_t>(j - 1)] = lo <= hi ? std::pair{lo, hi} : std::pair{1, 0};
-  }
+  };
+  // Each reflection's reach is its own, on the threads.
+  constexpr int32_t Chunk = 256;
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(nr, Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, nr, Chunk);
+    for (int32_t j = range.first + 1; j <= range.last; ++j) reach_of(j);
+  });
   return reach;
 }
 
