@@ -443,11 +443,20 @@ bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
 void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, bool& neg_g, bool& neg_l) {
   const int32_t n = b - a + 1;
   if (n < 1) return;
-  constexpr int32_t Chunk = 8;
+  // Chunks of Long reflections, whose threads seldom write the same lines
+  // of the reflections' entries, then, for the last quarter or more, of
+  // Short ones, which leave no thread long at the end.
+  constexpr int32_t Long = 64, Short = 8;
+  const int32_t long_items = (n - n / 4) / Long * Long, long_chunks = long_items / Long;
+  const int32_t chunks = long_chunks + vdl::threads::Chunk_Count(n - long_items, Short);
   const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
-  std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+  std::vector<uint8_t> unreported(static_cast<std::size_t>(chunks), 0);
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, long_items, Long);
+    if (c >= long_chunks) {
+      range = vdl::threads::Chunk_Of(c - long_chunks, n - long_items, Short);
+      range = {range.first + long_items, range.last + long_items};
+    }
     thread_local std::vector<float> row;
     row.resize(room);
     const Scoped_Deriv_Row own(row.data());
@@ -469,7 +478,9 @@ void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, b
 // that each slot is left as one thread leaves it. A placing forms no
 // structure factor and reports nothing.
 void Place_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b) {
-  constexpr int32_t Chunk = 8;
+  // A placing is short: chunks long enough that the threads seldom write
+  // the same lines of the reflections' entries.
+  constexpr int32_t Chunk = 64;
   const int32_t run = std::max(Dim.MaxOVERL, 1);
   for (int32_t r0 = a; r0 <= b; r0 += run) {
     const int32_t n = std::min(b, r0 + run - 1) - r0 + 1;
