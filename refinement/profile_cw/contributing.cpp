@@ -123,7 +123,12 @@ int64_t& KR(int32_t i, int32_t p) {
 }
 
 int32_t First_Of(int64_t kr) { return static_cast<int32_t>(kr % Dim.MaxREFLX); }
-int32_t Last_Of(int64_t kr) { return static_cast<int32_t>((kr / Dim.MaxREFLX) % Dim.MaxREFLX); }
+int32_t Last_Of(int64_t kr) {
+  // The quotient is below MaxREFLX but for a range out of the table: one
+  // division (with First_Of's, one instruction) where it is.
+  const int64_t q = kr / Dim.MaxREFLX;
+  return static_cast<int32_t>(q >= 0 && q < Dim.MaxREFLX ? q : q % Dim.MaxREFLX);
+}
 
 namespace {
 
@@ -626,8 +631,9 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
   }
   Block_Point last_point;  // the last point computed
   int32_t next = 1;
+  const int64_t* const ranges = &KR(1, p);  // the points' reflection ranges, point 1 first
   for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
-    const int64_t k = KR(i, p);
+    const int64_t k = ranges[i - 1];
     if (k == Dim.MaxREFLX) continue;
     const int32_t first = First_Of(k), last = Last_Of(k);
     st.FIRST_REF = first;
