@@ -22,6 +22,7 @@ std::atomic<int32_t> Requested{0};  // Set_Thread_Count's count, 0 for the defau
 // chunks still running and the workers that joined it.
 struct Job {
   const std::function<void(int32_t)>* body = nullptr;
+  const int32_t* order = nullptr;  // the chunks in the order handed out, null for chunk order
   int32_t n_chunks = 0;
   int32_t helpers = 0;  // workers that may join the caller
   std::atomic<int32_t> next{0};
@@ -117,7 +118,8 @@ void Run_Chunks(Job& job) {
   const bool was_inside = Inside_Chunk, was_shared = Inside_Shared;
   Inside_Chunk = true;
   Inside_Shared = true;
-  for (int32_t c = job.next.fetch_add(1); c < job.n_chunks; c = job.next.fetch_add(1)) {
+  for (int32_t k = job.next.fetch_add(1); k < job.n_chunks; k = job.next.fetch_add(1)) {
+    const int32_t c = job.order != nullptr ? job.order[k] : k;
     if (c < job.stopped_at.load()) {
       try {
         (*job.body)(c);
@@ -319,13 +321,15 @@ std::vector<int32_t> Triangle_Column_Starts(int32_t n, int64_t area) {
 namespace {
 
 // The loop on the pool; its first exception by chunk order, if any.
-std::exception_ptr Run_On_Pool(int32_t n_chunks, int32_t threads, const std::function<void(int32_t)>& body) {
+std::exception_ptr Run_On_Pool(int32_t n_chunks, const int32_t* order, int32_t threads,
+                               const std::function<void(int32_t)>& body) {
   Pool& pool = The_Pool();
   // One loop at a time: a second caller thread waits for the pool.
   static std::mutex one_loop;
   std::lock_guard<std::mutex> serial(one_loop);
   Job job;
   job.body = &body;
+  job.order = order;
   job.n_chunks = n_chunks;
   job.helpers = threads - 1;
   job.left = n_chunks;
@@ -348,9 +352,9 @@ std::exception_ptr Run_On_Pool(int32_t n_chunks, int32_t threads, const std::fun
   return nullptr;
 }
 
-}  // namespace
-
-void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body) {
+// The loop on one thread in chunk order, else on the pool in the order
+// given (chunk order when null).
+void Run_Loop(int32_t n_chunks, const int32_t* order, const std::function<void(int32_t chunk)>& body) {
   if (n_chunks <= 0) return;
   const int32_t threads = std::min(Thread_Count(), n_chunks);
   if (threads <= 1 || Inside_Chunk) {
@@ -367,7 +371,26 @@ void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body
     return;
   }
   // The pool is free again when a stop ends the program.
-  if (const std::exception_ptr first = Run_On_Pool(n_chunks, threads, body)) Pass_On(first);
+  if (const std::exception_ptr first = Run_On_Pool(n_chunks, order, threads, body)) Pass_On(first);
+}
+
+}  // namespace
+
+void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body) {
+  Run_Loop(n_chunks, nullptr, body);
+}
+
+void For_Chunks_In_Order(const std::vector<int32_t>& order, const std::function<void(int32_t chunk)>& body) {
+  Run_Loop(static_cast<int32_t>(order.size()), order.data(), body);
+}
+
+std::vector<int32_t> Costliest_First(const std::vector<int64_t>& cost) {
+  std::vector<int32_t> order(cost.size());
+  for (std::size_t c = 0; c < order.size(); ++c) order[c] = static_cast<int32_t>(c);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return cost[static_cast<std::size_t>(a)] > cost[static_cast<std::size_t>(b)];
+  });
+  return order;
 }
 
 }  // namespace vdl::threads

@@ -29,6 +29,14 @@ int32_t Default_Thread_Count();
 // (Defer_Stop) leaves out the chunks after its own not yet begun.
 void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body);
 
+// For_Chunks over chunks 0..order.size()-1 handed out to the threads in the
+// order given (a permutation of them), for a loop whose chunks cost very
+// unequal times: with the costliest first none of them is left for the end
+// while the other threads wait. One thread runs them in chunk order.
+void For_Chunks_In_Order(const std::vector<int32_t>& order, const std::function<void(int32_t chunk)>& body);
+// The chunks by cost, the costliest first (chunk order among equal costs).
+std::vector<int32_t> Costliest_First(const std::vector<int64_t>& cost);
+
 // Runs steps 0..n_steps-1 in order, each one's chunks body(step, c) for
 // c = 0..n_chunks-1 on the pool, for loops whose steps are too short to be
 // handed out one by one (each step of an elimination over the rows): the

@@ -51,7 +51,7 @@ struct Point_Terms {
   double var = 1, residual = 0;  // the variance and yobs - background - ycalc, for the serial correlation
 };
 
-constexpr int32_t Sigma_Chunk = 512;
+constexpr int32_t Sigma_Chunk = 256;
 
 Point_Terms Terms_Of(int32_t i, int32_t ip, const Excluded_Points& excluded) {
   Point_Terms p;

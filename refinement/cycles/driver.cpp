@@ -312,7 +312,9 @@ void Profile_Stage(bool first, bool& anyneg) {
     // placed at them first, as this cycle's pass places them (the set-up
     // places them at the start values for the first cycle).
     const bool place = again && !first;
-    if (place) pc::Place_Reflections(p, Prepare_Of(p));
+    // The time-of-flight and energy routines keep to the rules of the
+    // threads (as in the pass).
+    if (place) pc::Place_Reflections(p, Prepare_Of(p), Pcr_Pat(p).IXUNIT == 1 || Pcr_Pat(p).IXUNIT == 2);
     if (Pcr.IASG == 1 || first || again)
       pc::Order_Contributing_Reflections(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]);
     if (place) pc::Prepare_Unreached_Reflections(p, Prepare_Of(p));

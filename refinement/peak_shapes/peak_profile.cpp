@@ -80,7 +80,8 @@ const std::vector<Phase_Shape>& Shape_Table() { return Shapes; }
 void Set_Shape_Table(const std::vector<Phase_Shape>& table) { Shapes = table; }
 
 void For_Chunks_From_Peak_State(int32_t n, int32_t size,
-                                const std::function<void(int32_t first, int32_t last)>& body) {
+                                const std::function<void(int32_t first, int32_t last)>& body,
+                                const std::vector<int64_t>& costs) {
   const Peak_Point_State peak = Peak_Point;
   // The shapes of the run's patterns: a chunk reads and writes no other
   // (the table holds every pattern the dimensions allow, a chunk of a few
@@ -89,12 +90,16 @@ void For_Chunks_From_Peak_State(int32_t n, int32_t size,
                              static_cast<std::ptrdiff_t>(Shapes.size()));
   const std::vector<Phase_Shape> shapes(Shapes.begin(), Shapes.begin() + used);
   const auto from_caller = [&] { std::copy(shapes.begin(), shapes.end(), Shapes.begin()); };
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, size), [&](int32_t c) {
+  const auto chunk = [&](int32_t c) {
     const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, size);
     Peak_Point = peak;
     from_caller();
     body(range.first, range.last);
-  });
+  };
+  if (costs.empty())
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, size), chunk);
+  else
+    vdl::threads::For_Chunks_In_Order(vdl::threads::Costliest_First(costs), chunk);
   Peak_Point = peak;
   from_caller();
 }

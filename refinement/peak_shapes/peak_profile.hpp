@@ -58,8 +58,10 @@ void Set_Shape_Table(const std::vector<Phase_Shape>& table);
 // on the threads; each chunk starts from the peak state and the phase
 // shapes (those of the run's patterns, 1..Dim.NPATT) of the calling
 // thread, whose own state is left as it was.
+// With costs (one per chunk) the costliest chunks are handed out first.
 void For_Chunks_From_Peak_State(int32_t n, int32_t size,
-                                const std::function<void(int32_t first, int32_t last)>& body);
+                                const std::function<void(int32_t first, int32_t last)>& body,
+                                const std::vector<int64_t>& costs = {});
 
 // Tables of the numerical profile (profile 8), filled at set-up from the
 // user's shape file: NUM_PROF_NZ ascending abscissas z = delta/H, and

@@ -123,7 +123,12 @@ int64_t& KR(int32_t i, int32_t p) {
 }
 
 int32_t First_Of(int64_t kr) { return static_cast<int32_t>(kr % Dim.MaxREFLX); }
-int32_t Last_Of(int64_t kr) { return static_cast<int32_t>((kr / Dim.MaxREFLX) % Dim.MaxREFLX); }
+int32_t Last_Of(int64_t kr) {
+  // The quotient is below MaxREFLX but for a range out of the table: one
+  // division (with First_Of's, one instruction) where it is.
+  const int64_t q = kr / Dim.MaxREFLX;
+  return static_cast<int32_t>(q >= 0 && q < Dim.MaxREFLX ? q : q % Dim.MaxREFLX);
+}
 
 namespace {
 
@@ -141,7 +146,7 @@ std::vector<std::pair<int32_t, int32_t>> Reflection_Reach(int32_t p, int32_t n) 
   std::vector<std::pair<int32_t, int32_t>> reach(static_cast<std::size_t>(std::max(nr, 0)));
   const Pcr_Pattern& pc = Pcr_Pat(p);
   const Pattern_Params& pat = Pattern(p);
-  for (int32_t j = 1; j <= nr; ++j) {
+  const auto reach_of = [&](int32_t j) {
     const int32_t ph = Phase_Of_Code(Arr.IREFS(j, p));
     const float hw = Arr.REFS(j, 1, p), xk = Arr.REFS(j, 2, p);
     const int32_t npr = Phase_Pat(ph, p).Npr;
@@ -166,7 +171,13 @@ std::vector<std::pair<int32_t, int32_t>> Reflection_Reach(int32_t p, int32_t n) 
     const int32_t lo = std::max(Point_Index(p, n, xk - left + s), 1);
     const int32_t hi = std::min(Point_Index(p, n, xk + right + s), n);
     reach[static_cast<std::size_t>(j - 1)] = lo <= hi ? std::pair{lo, hi} : std::pair{1, 0};
-  }
+  };
+  // Each reflection's reach is its own, on the threads.
+  constexpr int32_t Chunk = 256;
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(nr, Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, nr, Chunk);
+    for (int32_t j = range.first + 1; j <= range.last; ++j) reach_of(j);
+  });
   return reach;
 }
 
@@ -191,6 +202,15 @@ bool Contributing_Ranges_Fit(int32_t p, int32_t n_points) {
 namespace {
 
 thread_local bool Placing = false;
+
+// Placing on this thread while the object lives (also when a preparation
+// throws).
+struct Scoped_Placing {
+  explicit Scoped_Placing(bool on) { Placing = on; }
+  ~Scoped_Placing() { Placing = false; }
+  Scoped_Placing(const Scoped_Placing&) = delete;
+  Scoped_Placing& operator=(const Scoped_Placing&) = delete;
+};
 
 // Reflections prepared apart from the points' pass: on a row of
 // derivatives of their own, reporting nothing (the pass reports the widths
@@ -222,19 +242,14 @@ void Prepare_Unreported(int32_t p, Prepare_Routine prepare, int32_t from, int32_
       else
         ready[static_cast<std::size_t>(q - 1)] = true;
     }
-    Placing = !whole;
+    const Scoped_Placing placed(!whole);
     prepare(r, p, neg_g, neg_l);
-    Placing = false;
   }
 }
 
 }  // namespace
 
 bool Placing_Only() { return Placing; }
-
-void Place_Reflections(int32_t p, Prepare_Routine prepare) {
-  Prepare_Unreported(p, prepare, 1, Pattern_Reflections(p), true);
-}
 
 void Prepare_Unreached_Reflections(int32_t p, Prepare_Routine prepare) {
   const int32_t nr = Pattern_Reflections(p);
@@ -380,7 +395,14 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   // Chunks of fewer points the more parameters each point derives (a
   // chunk starts with a copy of the peak state and shapes).
   const int32_t size = std::clamp(2048 / std::max(npar, 1), 8, 64);
-  ps::For_Chunks_From_Peak_State(n, size, [&](int32_t first, int32_t last) {
+  // A point costs about as much as the reflections reaching it, which grow
+  // along the pattern: the costliest chunks go first.
+  std::vector<int64_t> costs(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, size)), 0);
+  for (int32_t t = 0; t < n; ++t) {
+    const Block_Point& b = block[static_cast<std::size_t>(t)];
+    costs[static_cast<std::size_t>(t / size)] += 1 + (b.first != 0 ? std::max(b.last - b.first + 1, 0) : 0);
+  }
+  const auto chunk = [&](int32_t first, int32_t last) {
     struct On_Thread {
       detail::Point_Context ctx;
       On_Thread() { detail::Point_On_Thread = &ctx; }
@@ -394,7 +416,8 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
                   b.bkg_segment};
       point(b.i, p, Arr.TXV(b.i, p));
     }
-  });
+  };
+  ps::For_Chunks_From_Peak_State(n, size, chunk, costs);
   detail::End_Point_Block();
   block.clear();
 }
@@ -425,11 +448,20 @@ bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
 void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, bool& neg_g, bool& neg_l) {
   const int32_t n = b - a + 1;
   if (n < 1) return;
-  constexpr int32_t Chunk = 8;
+  // Chunks of Long reflections, whose threads seldom write the same lines
+  // of the reflections' entries, then, for the last quarter or more, of
+  // Short ones, which leave no thread long at the end.
+  constexpr int32_t Long = 64, Short = 8;
+  const int32_t long_items = (n - n / 4) / Long * Long, long_chunks = long_items / Long;
+  const int32_t chunks = long_chunks + vdl::threads::Chunk_Count(n - long_items, Short);
   const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
-  std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+  std::vector<uint8_t> unreported(static_cast<std::size_t>(chunks), 0);
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, long_items, Long);
+    if (c >= long_chunks) {
+      range = vdl::threads::Chunk_Of(c - long_chunks, n - long_items, Short);
+      range = {range.first + long_items, range.last + long_items};
+    }
     thread_local std::vector<float> row;
     row.resize(room);
     const Scoped_Deriv_Row own(row.data());
@@ -444,6 +476,27 @@ void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, b
   if (std::find(unreported.begin(), unreported.end(), uint8_t{1}) == unreported.end()) return;
   for (int32_t r = a; r <= b; ++r) prepare(r, p, neg_g, neg_l);
   detail::Keep_Peak_Positions(a, b, p);
+}
+
+// Reflections a..b only placed, quietly, on the threads: in runs of at
+// most MaxOVERL, whose ring slots are their own, one after the other, so
+// that each slot is left as one thread leaves it. A placing forms no
+// structure factor and reports nothing.
+void Place_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b) {
+  // A placing is short: chunks long enough that the threads seldom write
+  // the same lines of the reflections' entries.
+  constexpr int32_t Chunk = 64;
+  const int32_t run = std::max(Dim.MaxOVERL, 1);
+  for (int32_t r0 = a; r0 <= b; r0 += run) {
+    const int32_t n = std::min(b, r0 + run - 1) - r0 + 1;
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
+      const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+      const Quiet_Preparation quietly;
+      const Scoped_Placing placed(true);
+      bool g = false, l = false;
+      for (int32_t t = range.first; t < range.last; ++t) prepare(r0 + t, p, g, l);
+    });
+  }
 }
 
 // Reflections from..to prepared in runs of at most MaxOVERL, whose ring
@@ -502,6 +555,31 @@ void Prepare_Unreached(int32_t p, Prepare_Routine prepare, int32_t from) {
 
 }  // namespace
 
+void Place_Reflections(int32_t p, Prepare_Routine prepare, bool on_threads) {
+  const int32_t nr = Pattern_Reflections(p);
+  if (vdl::threads::Thread_Count() <= 1 || !Prepare_On_Threads(p, prepare, on_threads)) {
+    Prepare_Unreported(p, prepare, 1, nr, true);
+    return;
+  }
+  // As Prepare_Unreported: the reflections between two that are prepared
+  // whole on this thread are placed on the threads.
+  std::array<bool, Max_Phases> ready{};
+  int32_t a = 1;
+  for (int32_t r = 1; r <= nr; ++r) {
+    const int32_t q = Phase_Of_Code(Arr.IREFS(r, p));
+    if (q < 1 || q > Max_Phases || ready[static_cast<std::size_t>(q - 1)]) continue;
+    if (!structure_factors::Kind_Pending(p, q)) {
+      ready[static_cast<std::size_t>(q - 1)] = true;
+      continue;
+    }
+    Place_Stretch(p, prepare, a, r - 1);
+    Prepare_Unreported(p, prepare, r, r, false);
+    ready.fill(false);
+    a = r + 1;
+  }
+  Place_Stretch(p, prepare, a, nr);
+}
+
 float* Point_Derivatives() { return detail::Point_Deriv(); }
 
 void Point_Window(int32_t p, int32_t& first, int32_t& last) {
@@ -553,8 +631,9 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
   }
   Block_Point last_point;  // the last point computed
   int32_t next = 1;
+  const int64_t* const ranges = &KR(1, p);  // the points' reflection ranges, point 1 first
   for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(p - 1)]; ++i) {
-    const int64_t k = KR(i, p);
+    const int64_t k = ranges[i - 1];
     if (k == Dim.MaxREFLX) continue;
     const int32_t first = First_Of(k), last = Last_Of(k);
     st.FIRST_REF = first;

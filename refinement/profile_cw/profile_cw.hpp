@@ -273,8 +273,9 @@ using Prepare_Routine = void (*)(int32_t r, int32_t p, bool& neg_g, bool& neg_l)
 // stops there (Placing_Only): the pass forms each reflection's structure
 // factor and what follows from it. The first reflection of a phase whose
 // kernel has a set-up still to make is prepared whole, so that the set-up
-// comes where a whole preparation makes it.
-void Place_Reflections(int32_t p, Prepare_Routine prepare);
+// comes where a whole preparation makes it. The placing runs on the threads
+// for the routines Calc_Pattern prepares on them (on_threads as there).
+void Place_Reflections(int32_t p, Prepare_Routine prepare, bool on_threads = false);
 // After the ordering that follows Place_Reflections: the reflections past
 // the last one a point reaches, which no pass prepares, prepared whole
 // (their structure factors among them), reporting nothing, so that every

@@ -92,6 +92,33 @@ TEST_F(Pool, NestedLoopsAndExceptions) {
   EXPECT_EQ(std::accumulate(ran.begin(), ran.end(), 0), 20);
 }
 
+// Chunks handed out in a given order still run once each, and the
+// exception passed on is still the first by chunk order, not by the order
+// handed out; the costliest go first, equal costs in chunk order.
+TEST_F(Pool, ChunksInAGivenOrder) {
+  EXPECT_EQ(Costliest_First({3, 9, 1, 9, 0}), (std::vector<int32_t>{1, 3, 0, 2, 4}));
+  EXPECT_TRUE(Costliest_First({}).empty());
+  std::vector<int64_t> cost(40);
+  for (std::size_t c = 0; c < cost.size(); ++c) cost[c] = static_cast<int64_t>(c % 7);
+  const std::vector<int32_t> order = Costliest_First(cost);
+  for (int32_t threads : {1, 4}) {
+    Set_Thread_Count(threads);
+    std::vector<int32_t> ran(cost.size(), 0);
+    try {
+      For_Chunks_In_Order(order, [&](int32_t c) {
+        ++ran[static_cast<std::size_t>(c)];
+        if (c == 6 || c == 30) throw std::runtime_error(std::to_string(c));
+      });
+      FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "6") << threads << " threads";
+    }
+    // One thread stops at the first exception; the pool runs every chunk.
+    EXPECT_EQ(std::accumulate(ran.begin(), ran.end(), 0), threads == 1 ? 7 : 40) << threads << " threads";
+    for (int32_t r : ran) EXPECT_LE(r, 1);
+  }
+}
+
 // Steps run in order: every chunk of a step runs once and sees what the
 // step_end before it wrote, each step_end sees its step's chunks, a false
 // step_end or an exception ends the loop after its step; inside a chunk

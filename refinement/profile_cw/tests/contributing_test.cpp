@@ -7,6 +7,7 @@
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace pc = qd::profile_cw;
 using qd::Arr;
@@ -118,5 +119,16 @@ TEST(Contributing_Reflections, PlacingThenTheReflectionsNoPointReaches) {
   for (int32_t j = 1; j <= 3; ++j) EXPECT_EQ(Arr.FF(j, 1), -1.0f) << j;
   EXPECT_EQ(Arr.FF(4, 1), 400.0f);
   EXPECT_EQ(Arr.FF(5, 1), 500.0f);
+  // On the threads (runs of MaxOVERL, 8 here, one after the other) every
+  // reflection is placed once, and none prepared past its placing.
+  Pattern_Of(400, 300, 1000, 1);
+  for (int32_t j = 1; j <= 300; ++j) Arr.FF(j, 1) = -1.0f;
+  vdl::threads::Set_Thread_Count(4);
+  pc::Place_Reflections(1, Prepare_Test, true);
+  vdl::threads::Set_Thread_Count(0);
+  for (int32_t j = 1; j <= 300; ++j) {
+    ASSERT_FLOAT_EQ(Arr.REFS(j, 2, 1), 10.0f + 0.01f * static_cast<float>(j + 4) + 0.01f) << j;
+    ASSERT_EQ(Arr.FF(j, 1), -1.0f) << j;
+  }
   qd::Deallocate_Refinement_Arrays();
 }
