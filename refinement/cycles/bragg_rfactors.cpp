@@ -137,10 +137,76 @@ bool Integrated_Phase(int32_t ip, int32_t ph) {
   return (std::abs(pp.Irf) == 4 && pp.Contrib != 0) || Pcr.ICRYG == 4;
 }
 
+// What a point brings to every share of its counts: its weight (the step
+// to the next point, to the last one before it at the end of the pattern),
+// its observed and net calculated counts less the background, and its
+// variance; whether it lies in a reflection's range at all, and whether its
+// net count is large enough to divide by. Entry 0 is point First.
+struct Point_Terms {
+  int32_t First = 1;
+  std::vector<float> Step, Obs, Net, Var;
+  std::vector<uint8_t> Counted, Divides;
+};
+
+void Fill_Point_Terms(int32_t ip, int32_t j1, int32_t j2, float threshold, const Share_Options& options,
+                      Point_Terms& t) {
+  const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+  const int64_t* const ranges = &profile_cw::KR(1, ip);  // the points' reflection ranges, point 1 first
+  const std::size_t m = j2 >= j1 ? static_cast<std::size_t>(j2 - j1 + 1) : 0;
+  t.First = j1;
+  t.Step.resize(m);
+  t.Obs.resize(m);
+  t.Net.resize(m);
+  t.Var.resize(m);
+  t.Counted.resize(m);
+  t.Divides.resize(m);
+  for (int32_t j = j1; j <= j2; ++j) {
+    const std::size_t i = static_cast<std::size_t>(j - j1);
+    const int64_t kr = ranges[j - 1];
+    t.Counted[i] = kr != 0 && kr != Dim.MaxREFLX;
+    const float x = Arr.TXV(j, ip);
+    t.Step[i] = j < n ? Arr.TXV(j + 1, ip) - x : x - Arr.TXV(std::max(1, j - 1), ip);
+    const float b = ps::Get_Background_Point(j, ip);
+    const float net = options.Background_In_YC ? Arr.YC(j, ip) - b : Arr.YC(j, ip);
+    t.Net[i] = net;
+    t.Obs[i] = Arr.Y(j, ip) - b;
+    t.Var[i] = Arr.VAR(j, ip);
+    t.Divides[i] = std::fabs(net) > threshold;
+  }
+}
+
+// The points of one peak's window that it shares, with their profile
+// values and the terms of their sums, in the order of the points.
+struct Window_Terms {
+  std::vector<float> Omega, Step, Obs, Net, Var;
+  std::vector<uint8_t> Divides;
+  std::vector<double> C, O, V;
+  void Clear() {
+    Omega.clear();
+    Step.clear();
+    Obs.clear();
+    Net.clear();
+    Var.clear();
+    Divides.clear();
+  }
+};
+
+// A share with the points' terms of a pass, or with those of its own
+// window when points is null.
+Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax,
+                                   const Share_Options& options, const Point_Terms* points);
+
 }  // namespace
 
 Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float ymax,
                                        const Share_Options& options) {
+  return Share_With_Points(ip, ph, k, ymax, options, nullptr);
+}
+
+namespace {
+
+Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax,
+                                   const Share_Options& options, const Point_Terms* points) {
   Reflection_Share r;
   const Pattern_Params& pat = Pattern(ip);
   const Pcr_Pattern& pc = Pcr_Pat(ip);
@@ -221,44 +287,66 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   const bool factor_one = P(Ph_Asy1) == 0.0f && P(Ph_Asy2) == 0.0f && P(Ph_Asy3) == 0.0f &&
                           P(Ph_Asy4) == 0.0f && tan1 != 0.0f && tan2 != 0.0f && !std::isnan(tan1) &&
                           !std::isnan(tan2);
-  double sc = 0.0, so = 0.0, sv = 0.0;
   const float threshold = 1.0e-6f * ymax;
-  const int64_t* const ranges = &profile_cw::KR(1, ip);  // the points' reflection ranges, point 1 first
+  thread_local Point_Terms own;
+  if (points == nullptr) {
+    Fill_Point_Terms(ip, j1, j2, threshold, options, own);
+    points = &own;
+  }
+  const float asy1 = P(Ph_Asy1), asy2 = P(Ph_Asy2), asy3 = P(Ph_Asy3), asy4 = P(Ph_Asy4);
   const bool axial_value = !tof && !energy && npr == 7;
+  const bool asym_factor = asym && !tof && !energy;
+  const float reach = pat.Wdt * pat.Wdt;
+  thread_local Window_Terms w;
+  w.Clear();
   for (int32_t j = j1; j <= j2; ++j) {
-    const int64_t kr = ranges[j - 1];
-    if (kr == 0 || kr == Dim.MaxREFLX) continue;
+    const std::size_t i = static_cast<std::size_t>(j - points->First);
+    if (!points->Counted[i]) continue;
     const float x = Arr.TXV(j, ip);
     const float delta = x - pos;
     const float width = (npr == 11 && delta > 0.0f) ? Arr.HALFL(k, ip) : h;
     const float xx = delta * delta / (width * width);
-    if (!tof && xx > pat.Wdt * pat.Wdt) continue;
+    if (!tof && xx > reach) continue;
     s.POINT_X = x;
     s.PEAK_DELTA = delta;
     float omega = axial_value ? ps::Axial_Profile_Value(shape.SHAPE_PH)
                   : tof       ? profile_tof::Peak_Shape_TOF(k, ip, x)
                               : ps::Profile_Value(ip, npr, xx, pos, false);
-    if (asym && !tof && !energy && !(factor_one && std::fabs(delta / h) < Finite_Gauss_Terms)) {
+    if (asym_factor && !(factor_one && std::fabs(delta / h) < Finite_Gauss_Terms)) {
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
-      float a = 1.0f - (P(Ph_Asy1) * fa + P(Ph_Asy2) * fb) / tan1 -
-                (P(Ph_Asy3) * fa + P(Ph_Asy4) * fb) / tan2;
+      float a = 1.0f - (asy1 * fa + asy2 * fb) / tan1 - (asy3 * fa + asy4 * fb) / tan2;
       if (a <= 0.0f) a = 1.0e-4f;
       omega *= a;
     }
-    // The weight of a point is the step to the next one (to the last one
-    // before it at the end of the pattern).
-    const float step = j < n ? Arr.TXV(j + 1, ip) - x : x - Arr.TXV(std::max(1, j - 1), ip);
-    const double cj = static_cast<double>(omega) * step;
-    sc += cj;
-    const float b = ps::Get_Background_Point(j, ip);
-    const float net = options.Background_In_YC ? Arr.YC(j, ip) - b : Arr.YC(j, ip);
-    if (std::fabs(net) > threshold) {
-      so += cj * (Arr.Y(j, ip) - b) / net;
-      const double f = cj / net;
-      sv += f * f * Arr.VAR(j, ip);
+    w.Omega.push_back(omega);
+    w.Step.push_back(points->Step[i]);
+    w.Obs.push_back(points->Obs[i]);
+    w.Net.push_back(points->Net[i]);
+    w.Var.push_back(points->Var[i]);
+    w.Divides.push_back(points->Divides[i]);
+  }
+  // The terms of every point at once, then their sums in the order of the
+  // points.
+  const std::size_t m = w.Omega.size();
+  w.C.resize(m);
+  w.O.resize(m);
+  w.V.resize(m);
+  for (std::size_t q = 0; q < m; ++q) {
+    const double cj = static_cast<double>(w.Omega[q]) * w.Step[q];
+    w.C[q] = cj;
+    w.O[q] = cj * w.Obs[q] / w.Net[q];
+    const double f = cj / w.Net[q];
+    w.V[q] = f * f * w.Var[q];
+  }
+  double sc = 0.0, so = 0.0, sv = 0.0;
+  for (std::size_t q = 0; q < m; ++q) {
+    sc += w.C[q];
+    if (w.Divides[q]) {
+      so += w.O[q];
+      sv += w.V[q];
     } else {
-      so += cj;
+      so += w.C[q];
     }
   }
   r.C_Raw = sc;
@@ -275,18 +363,22 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   return r;
 }
 
+}  // namespace
+
 std::vector<Reflection_Share> Share_Observed_Counts_Of(int32_t ip, int32_t ph, std::span<const int32_t> ks,
                                                        float ymax, const Share_Options& options) {
   const int32_t n = static_cast<int32_t>(ks.size());
   std::vector<Reflection_Share> shares(ks.size());
+  // The points' terms are the same for every share of the pass.
+  Point_Terms points;
+  Fill_Point_Terms(ip, 1, Dim.NPTS[static_cast<std::size_t>(ip - 1)], 1.0e-6f * ymax, options, points);
   auto share = [&](int32_t i) {
-    return Share_Observed_Counts(ip, ph, ks[static_cast<std::size_t>(i)], ymax, options);
+    return Share_With_Points(ip, ph, ks[static_cast<std::size_t>(i)], ymax, options, &points);
   };
   if (Pcr_Pat(ip).IXUNIT != 0 || Phase_Pat(ph, ip).Npr == 6 || vdl::threads::Thread_Count() <= 1) {
     for (int32_t i = 0; i < n; ++i) shares[static_cast<std::size_t>(i)] = share(i);
     return shares;
   }
-  (void)profile_cw::KR(1, ip);  // the points' reflection ranges sized here, not on a thread
   ps::For_Chunks_From_Peak_State(n, 4, [&](int32_t first, int32_t last) {
     for (int32_t i = first; i < last; ++i) shares[static_cast<std::size_t>(i)] = share(i);
   });
