@@ -178,16 +178,13 @@ void Fill_Point_Terms(int32_t ip, int32_t j1, int32_t j2, float threshold, const
 // The points of one peak's window that it shares, with their profile
 // values and the terms of their sums, in the order of the points.
 struct Window_Terms {
-  std::vector<float> Omega, Step, Obs, Net, Var;
+  std::vector<float> X, Delta, Xx, Omega, Step, Obs, Net, Var;
   std::vector<uint8_t> Divides;
   std::vector<double> C, O, V;
-  void Clear() {
-    Omega.clear();
-    Step.clear();
-    Obs.clear();
-    Net.clear();
-    Var.clear();
-    Divides.clear();
+  void Resize(std::size_t m) {
+    for (std::vector<float>* v : {&X, &Delta, &Xx, &Omega, &Step, &Obs, &Net, &Var}) v->resize(m);
+    Divides.resize(m);
+    for (std::vector<double>* v : {&C, &O, &V}) v->resize(m);
   }
 };
 
@@ -297,56 +294,100 @@ Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax
   const bool axial_value = !tof && !energy && npr == 7;
   const bool asym_factor = asym && !tof && !energy;
   const float reach = pat.Wdt * pat.Wdt;
+  // Every point of the window, then those it shares.
   thread_local Window_Terms w;
-  w.Clear();
-  for (int32_t j = j1; j <= j2; ++j) {
-    const std::size_t i = static_cast<std::size_t>(j - points->First);
-    if (!points->Counted[i]) continue;
-    const float x = Arr.TXV(j, ip);
+  const std::size_t span = j2 >= j1 ? static_cast<std::size_t>(j2 - j1 + 1) : 0;
+  w.Resize(span);
+  float* const wx = w.X.data();
+  float* const wd = w.Delta.data();
+  float* const wxx = w.Xx.data();
+  const float* const txv = span > 0 ? &Arr.TXV(j1, ip) : nullptr;
+  const float h_right = npr == 11 ? Arr.HALFL(k, ip) : h;
+  for (std::size_t i = 0; i < span; ++i) {
+    const float x = txv[i];
     const float delta = x - pos;
-    const float width = (npr == 11 && delta > 0.0f) ? Arr.HALFL(k, ip) : h;
-    const float xx = delta * delta / (width * width);
-    if (!tof && xx > reach) continue;
-    s.POINT_X = x;
-    s.PEAK_DELTA = delta;
-    float omega = axial_value ? ps::Axial_Profile_Value(shape.SHAPE_PH)
-                  : tof       ? profile_tof::Peak_Shape_TOF(k, ip, x)
-                              : ps::Profile_Value(ip, npr, xx, pos, false);
-    if (asym_factor && !(factor_one && std::fabs(delta / h) < Finite_Gauss_Terms)) {
+    const float width = (npr == 11 && delta > 0.0f) ? h_right : h;
+    wx[i] = x;
+    wd[i] = delta;
+    wxx[i] = delta * delta / (width * width);
+  }
+  // The points shared: those of the window in a reflection's range and
+  // within its reach, in place when that is all of them.
+  const std::size_t at = static_cast<std::size_t>(j1 - points->First);
+  const uint8_t* const counted = points->Counted.data() + at;
+  std::size_t m = 0;
+  for (std::size_t i = 0; i < span; ++i) m += counted[i] && (tof || wxx[i] <= reach) ? 1 : 0;
+  const float *step = points->Step.data() + at, *obs = points->Obs.data() + at,
+              *net = points->Net.data() + at, *var = points->Var.data() + at;
+  const uint8_t* divides = points->Divides.data() + at;
+  if (m < span) {
+    float *const ws = w.Step.data(), *const wo = w.Obs.data(), *const wn = w.Net.data(),
+                 *const wv = w.Var.data();
+    uint8_t* const wdiv = w.Divides.data();
+    std::size_t q = 0;
+    for (std::size_t i = 0; i < span; ++i) {
+      if (!counted[i] || (!tof && wxx[i] > reach)) continue;
+      wx[q] = wx[i];
+      wd[q] = wd[i];
+      wxx[q] = wxx[i];
+      ws[q] = step[i];
+      wo[q] = obs[i];
+      wn[q] = net[i];
+      wv[q] = var[i];
+      wdiv[q] = divides[i];
+      ++q;
+    }
+    step = ws;
+    obs = wo;
+    net = wn;
+    var = wv;
+    divides = wdiv;
+  }
+  float* const omega = w.Omega.data();
+  if (!tof && !axial_value &&
+      ps::Profile_Values_Of_X(ip, npr, std::span<const float>(wxx, m), std::span<float>(omega, m))) {
+    if (m > 0) {
+      s.POINT_X = wx[m - 1];
+      s.PEAK_DELTA = wd[m - 1];
+    }
+  } else {
+    for (std::size_t q = 0; q < m; ++q) {
+      s.POINT_X = wx[q];
+      s.PEAK_DELTA = wd[q];
+      omega[q] = axial_value ? ps::Axial_Profile_Value(shape.SHAPE_PH)
+                 : tof       ? profile_tof::Peak_Shape_TOF(k, ip, wx[q])
+                             : ps::Profile_Value(ip, npr, wxx[q], pos, false);
+    }
+  }
+  if (asym_factor) {
+    for (std::size_t q = 0; q < m; ++q) {
+      const float delta = wd[q];
+      if (factor_one && std::fabs(delta / h) < Finite_Gauss_Terms) continue;
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
       float a = 1.0f - (asy1 * fa + asy2 * fb) / tan1 - (asy3 * fa + asy4 * fb) / tan2;
       if (a <= 0.0f) a = 1.0e-4f;
-      omega *= a;
+      omega[q] *= a;
     }
-    w.Omega.push_back(omega);
-    w.Step.push_back(points->Step[i]);
-    w.Obs.push_back(points->Obs[i]);
-    w.Net.push_back(points->Net[i]);
-    w.Var.push_back(points->Var[i]);
-    w.Divides.push_back(points->Divides[i]);
   }
   // The terms of every point at once, then their sums in the order of the
   // points.
-  const std::size_t m = w.Omega.size();
-  w.C.resize(m);
-  w.O.resize(m);
-  w.V.resize(m);
+  double *const wc = w.C.data(), *const wo = w.O.data(), *const wv = w.V.data();
   for (std::size_t q = 0; q < m; ++q) {
-    const double cj = static_cast<double>(w.Omega[q]) * w.Step[q];
-    w.C[q] = cj;
-    w.O[q] = cj * w.Obs[q] / w.Net[q];
-    const double f = cj / w.Net[q];
-    w.V[q] = f * f * w.Var[q];
+    const double cj = static_cast<double>(omega[q]) * step[q];
+    wc[q] = cj;
+    wo[q] = cj * obs[q] / net[q];
+    const double f = cj / net[q];
+    wv[q] = f * f * var[q];
   }
   double sc = 0.0, so = 0.0, sv = 0.0;
   for (std::size_t q = 0; q < m; ++q) {
-    sc += w.C[q];
-    if (w.Divides[q]) {
-      so += w.O[q];
-      sv += w.V[q];
+    sc += wc[q];
+    if (divides[q]) {
+      so += wo[q];
+      sv += wv[q];
     } else {
-      so += w.C[q];
+      so += wc[q];
     }
   }
   r.C_Raw = sc;
