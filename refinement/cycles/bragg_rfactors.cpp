@@ -312,29 +312,34 @@ Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax
     wxx[i] = delta * delta / (width * width);
   }
   // The points shared: those of the window in a reflection's range and
-  // within its reach, in place when that is all of them.
+  // within its reach, in place when they follow one another.
   const std::size_t at = static_cast<std::size_t>(j1 - points->First);
   const uint8_t* const counted = points->Counted.data() + at;
+  auto shared = [&](std::size_t i) { return counted[i] != 0 && (tof || wxx[i] <= reach); };
+  std::size_t lo = 0, hi = span;
+  while (lo < hi && !shared(lo)) ++lo;
+  while (hi > lo && !shared(hi - 1)) --hi;
   std::size_t m = 0;
-  for (std::size_t i = 0; i < span; ++i) m += counted[i] && (tof || wxx[i] <= reach) ? 1 : 0;
-  const float *step = points->Step.data() + at, *obs = points->Obs.data() + at,
-              *net = points->Net.data() + at, *var = points->Var.data() + at;
-  const uint8_t* divides = points->Divides.data() + at;
-  if (m < span) {
+  for (std::size_t i = lo; i < hi; ++i) m += shared(i) ? 1 : 0;
+  const float *step = points->Step.data() + at + lo, *obs = points->Obs.data() + at + lo,
+              *net = points->Net.data() + at + lo, *var = points->Var.data() + at + lo;
+  const uint8_t* divides = points->Divides.data() + at + lo;
+  const float *px = wx + lo, *pd = wd + lo, *pxx = wxx + lo;
+  if (m < hi - lo) {
     float *const ws = w.Step.data(), *const wo = w.Obs.data(), *const wn = w.Net.data(),
                  *const wv = w.Var.data();
     uint8_t* const wdiv = w.Divides.data();
     std::size_t q = 0;
-    for (std::size_t i = 0; i < span; ++i) {
-      if (!counted[i] || (!tof && wxx[i] > reach)) continue;
+    for (std::size_t i = lo; i < hi; ++i) {
+      if (!shared(i)) continue;
       wx[q] = wx[i];
       wd[q] = wd[i];
       wxx[q] = wxx[i];
-      ws[q] = step[i];
-      wo[q] = obs[i];
-      wn[q] = net[i];
-      wv[q] = var[i];
-      wdiv[q] = divides[i];
+      ws[q] = step[i - lo];
+      wo[q] = obs[i - lo];
+      wn[q] = net[i - lo];
+      wv[q] = var[i - lo];
+      wdiv[q] = divides[i - lo];
       ++q;
     }
     step = ws;
@@ -342,26 +347,29 @@ Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax
     net = wn;
     var = wv;
     divides = wdiv;
+    px = wx;
+    pd = wd;
+    pxx = wxx;
   }
   float* const omega = w.Omega.data();
   if (!tof && !axial_value &&
-      ps::Profile_Values_Of_X(ip, npr, std::span<const float>(wxx, m), std::span<float>(omega, m))) {
+      ps::Profile_Values_Of_X(ip, npr, std::span<const float>(pxx, m), std::span<float>(omega, m))) {
     if (m > 0) {
-      s.POINT_X = wx[m - 1];
-      s.PEAK_DELTA = wd[m - 1];
+      s.POINT_X = px[m - 1];
+      s.PEAK_DELTA = pd[m - 1];
     }
   } else {
     for (std::size_t q = 0; q < m; ++q) {
-      s.POINT_X = wx[q];
-      s.PEAK_DELTA = wd[q];
+      s.POINT_X = px[q];
+      s.PEAK_DELTA = pd[q];
       omega[q] = axial_value ? ps::Axial_Profile_Value(shape.SHAPE_PH)
-                 : tof       ? profile_tof::Peak_Shape_TOF(k, ip, wx[q])
-                             : ps::Profile_Value(ip, npr, wxx[q], pos, false);
+                 : tof       ? profile_tof::Peak_Shape_TOF(k, ip, px[q])
+                             : ps::Profile_Value(ip, npr, pxx[q], pos, false);
     }
   }
   if (asym_factor) {
     for (std::size_t q = 0; q < m; ++q) {
-      const float delta = wd[q];
+      const float delta = pd[q];
       if (factor_one && std::fabs(delta / h) < Finite_Gauss_Terms) continue;
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
