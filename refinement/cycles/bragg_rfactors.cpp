@@ -313,7 +313,7 @@ Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax
   }
   // The points shared: those of the window in a reflection's range and
   // within its reach, in place when they follow one another.
-  const std::size_t at = static_cast<std::size_t>(j1 - points->First);
+  const std::size_t at = span > 0 ? static_cast<std::size_t>(j1 - points->First) : 0;
   const uint8_t* const counted = points->Counted.data() + at;
   auto shared = [&](std::size_t i) { return counted[i] != 0 && (tof || wxx[i] <= reach); };
   std::size_t lo = 0, hi = span;
