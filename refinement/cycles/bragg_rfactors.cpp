@@ -418,7 +418,8 @@ std::vector<Reflection_Share> Share_Observed_Counts_Of(int32_t ip, int32_t ph, s
                                                        float ymax, const Share_Options& options) {
   const int32_t n = static_cast<int32_t>(ks.size());
   std::vector<Reflection_Share> shares(ks.size());
-  // The points' terms are the same for every share of the pass.
+  // The points' terms are the same for every share of the pass (taken
+  // here, not on a thread, which also sizes the points' reflection ranges).
   Point_Terms points;
   Fill_Point_Terms(ip, 1, Dim.NPTS[static_cast<std::size_t>(ip - 1)], 1.0e-6f * ymax, options, points);
   auto share = [&](int32_t i) {
