@@ -188,6 +188,16 @@ struct Window_Terms {
   }
 };
 
+// Whether the windows of peaks ks, 2 Wdt FWHM wide, hold together at least
+// as many points as the n of pattern ip, at its mean step.
+bool Windows_Cover_Pattern(int32_t ip, std::span<const int32_t> ks, int32_t n) {
+  if (n < 2) return false;
+  const double range = std::fabs(static_cast<double>(Arr.TXV(n, ip)) - Arr.TXV(1, ip));
+  double width = 0.0;
+  for (const int32_t k : ks) width += 2.0 * Pattern(ip).Wdt * std::fabs(Arr.REFS(k, 1, ip));
+  return range > 0.0 && width / range * (n - 1) >= n;
+}
+
 // A share with the points' terms of a pass, or with those of its own
 // window when points is null.
 Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax,
@@ -418,17 +428,21 @@ std::vector<Reflection_Share> Share_Observed_Counts_Of(int32_t ip, int32_t ph, s
                                                        float ymax, const Share_Options& options) {
   const int32_t n = static_cast<int32_t>(ks.size());
   std::vector<Reflection_Share> shares(ks.size());
-  // The points' terms are the same for every share of the pass (taken
-  // here, not on a thread, which also sizes the points' reflection ranges).
+  // The points' terms are the same for every share of the pass: taken once
+  // where the peaks' windows cover the pattern, each window's own otherwise.
+  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+  const bool once = Windows_Cover_Pattern(ip, ks, npts);
   Point_Terms points;
-  Fill_Point_Terms(ip, 1, Dim.NPTS[static_cast<std::size_t>(ip - 1)], 1.0e-6f * ymax, options, points);
+  if (once) Fill_Point_Terms(ip, 1, npts, 1.0e-6f * ymax, options, points);
   auto share = [&](int32_t i) {
-    return Share_With_Points(ip, ph, ks[static_cast<std::size_t>(i)], ymax, options, &points);
+    return Share_With_Points(ip, ph, ks[static_cast<std::size_t>(i)], ymax, options,
+                             once ? &points : nullptr);
   };
   if (Pcr_Pat(ip).IXUNIT != 0 || Phase_Pat(ph, ip).Npr == 6 || vdl::threads::Thread_Count() <= 1) {
     for (int32_t i = 0; i < n; ++i) shares[static_cast<std::size_t>(i)] = share(i);
     return shares;
   }
+  (void)profile_cw::KR(1, ip);  // the points' reflection ranges sized here, not on a thread
   ps::For_Chunks_From_Peak_State(n, 4, [&](int32_t first, int32_t last) {
     for (int32_t i = first; i < last; ++i) shares[static_cast<std::size_t>(i)] = share(i);
   });

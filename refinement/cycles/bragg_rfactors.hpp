@@ -34,7 +34,8 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
 
 // The shares of reflections ks of phase ph, in their order, the same
 // numbers as one share at a time; the points' background, net counts and
-// weights are taken once for all. On a 2theta pattern they go on the
+// weights are taken once for all where the peaks' windows cover the
+// pattern. On a 2theta pattern they go on the
 // threads in fixed chunks: a share reads the profile and its own reflection
 // only, and each chunk starts from the peak state and shapes of the calling
 // thread. The last reflections are shared once more on
