@@ -137,10 +137,83 @@ bool Integrated_Phase(int32_t ip, int32_t ph) {
   return (std::abs(pp.Irf) == 4 && pp.Contrib != 0) || Pcr.ICRYG == 4;
 }
 
+// What a point brings to every share of its counts: its weight (the step
+// to the next point, to the last one before it at the end of the pattern),
+// its observed and net calculated counts less the background, and its
+// variance; whether it lies in a reflection's range at all, and whether its
+// net count is large enough to divide by. Entry 0 is point First.
+struct Point_Terms {
+  int32_t First = 1;
+  std::vector<float> Step, Obs, Net, Var;
+  std::vector<uint8_t> Counted, Divides;
+};
+
+void Fill_Point_Terms(int32_t ip, int32_t j1, int32_t j2, float threshold, const Share_Options& options,
+                      Point_Terms& t) {
+  const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+  const int64_t* const ranges = &profile_cw::KR(1, ip);  // the points' reflection ranges, point 1 first
+  const std::size_t m = j2 >= j1 ? static_cast<std::size_t>(j2 - j1 + 1) : 0;
+  t.First = j1;
+  t.Step.resize(m);
+  t.Obs.resize(m);
+  t.Net.resize(m);
+  t.Var.resize(m);
+  t.Counted.resize(m);
+  t.Divides.resize(m);
+  for (int32_t j = j1; j <= j2; ++j) {
+    const std::size_t i = static_cast<std::size_t>(j - j1);
+    const int64_t kr = ranges[j - 1];
+    t.Counted[i] = kr != 0 && kr != Dim.MaxREFLX;
+    const float x = Arr.TXV(j, ip);
+    t.Step[i] = j < n ? Arr.TXV(j + 1, ip) - x : x - Arr.TXV(std::max(1, j - 1), ip);
+    const float b = ps::Get_Background_Point(j, ip);
+    const float net = options.Background_In_YC ? Arr.YC(j, ip) - b : Arr.YC(j, ip);
+    t.Net[i] = net;
+    t.Obs[i] = Arr.Y(j, ip) - b;
+    t.Var[i] = Arr.VAR(j, ip);
+    t.Divides[i] = std::fabs(net) > threshold;
+  }
+}
+
+// The points of one peak's window that it shares, with their profile
+// values and the terms of their sums, in the order of the points.
+struct Window_Terms {
+  std::vector<float> X, Delta, Xx, Omega, Step, Obs, Net, Var;
+  std::vector<uint8_t> Divides;
+  std::vector<double> C, O, V;
+  void Resize(std::size_t m) {
+    for (std::vector<float>* v : {&X, &Delta, &Xx, &Omega, &Step, &Obs, &Net, &Var}) v->resize(m);
+    Divides.resize(m);
+    for (std::vector<double>* v : {&C, &O, &V}) v->resize(m);
+  }
+};
+
+// Whether the windows of peaks ks, 2 Wdt FWHM wide, hold together at least
+// as many points as the n of pattern ip, at its mean step.
+bool Windows_Cover_Pattern(int32_t ip, std::span<const int32_t> ks, int32_t n) {
+  if (n < 2) return false;
+  const double range = std::fabs(static_cast<double>(Arr.TXV(n, ip)) - Arr.TXV(1, ip));
+  double width = 0.0;
+  for (const int32_t k : ks) width += 2.0 * Pattern(ip).Wdt * std::fabs(Arr.REFS(k, 1, ip));
+  return range > 0.0 && width / range * (n - 1) >= n;
+}
+
+// A share with the points' terms of a pass, or with those of its own
+// window when points is null.
+Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax,
+                                   const Share_Options& options, const Point_Terms* points);
+
 }  // namespace
 
 Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float ymax,
                                        const Share_Options& options) {
+  return Share_With_Points(ip, ph, k, ymax, options, nullptr);
+}
+
+namespace {
+
+Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax,
+                                   const Share_Options& options, const Point_Terms* points) {
   Reflection_Share r;
   const Pattern_Params& pat = Pattern(ip);
   const Pcr_Pattern& pc = Pcr_Pat(ip);
@@ -221,44 +294,118 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   const bool factor_one = P(Ph_Asy1) == 0.0f && P(Ph_Asy2) == 0.0f && P(Ph_Asy3) == 0.0f &&
                           P(Ph_Asy4) == 0.0f && tan1 != 0.0f && tan2 != 0.0f && !std::isnan(tan1) &&
                           !std::isnan(tan2);
-  double sc = 0.0, so = 0.0, sv = 0.0;
   const float threshold = 1.0e-6f * ymax;
-  const int64_t* const ranges = &profile_cw::KR(1, ip);  // the points' reflection ranges, point 1 first
+  thread_local Point_Terms own;
+  if (points == nullptr) {
+    Fill_Point_Terms(ip, j1, j2, threshold, options, own);
+    points = &own;
+  }
+  const float asy1 = P(Ph_Asy1), asy2 = P(Ph_Asy2), asy3 = P(Ph_Asy3), asy4 = P(Ph_Asy4);
   const bool axial_value = !tof && !energy && npr == 7;
-  for (int32_t j = j1; j <= j2; ++j) {
-    const int64_t kr = ranges[j - 1];
-    if (kr == 0 || kr == Dim.MaxREFLX) continue;
-    const float x = Arr.TXV(j, ip);
+  const bool asym_factor = asym && !tof && !energy;
+  const float reach = pat.Wdt * pat.Wdt;
+  // Every point of the window, then those it shares.
+  thread_local Window_Terms w;
+  const std::size_t span = j2 >= j1 ? static_cast<std::size_t>(j2 - j1 + 1) : 0;
+  w.Resize(span);
+  float* const wx = w.X.data();
+  float* const wd = w.Delta.data();
+  float* const wxx = w.Xx.data();
+  const float* const txv = span > 0 ? &Arr.TXV(j1, ip) : nullptr;
+  const float h_right = npr == 11 ? Arr.HALFL(k, ip) : h;
+  for (std::size_t i = 0; i < span; ++i) {
+    const float x = txv[i];
     const float delta = x - pos;
-    const float width = (npr == 11 && delta > 0.0f) ? Arr.HALFL(k, ip) : h;
-    const float xx = delta * delta / (width * width);
-    if (!tof && xx > pat.Wdt * pat.Wdt) continue;
-    s.POINT_X = x;
-    s.PEAK_DELTA = delta;
-    float omega = axial_value ? ps::Axial_Profile_Value(shape.SHAPE_PH)
-                  : tof       ? profile_tof::Peak_Shape_TOF(k, ip, x)
-                              : ps::Profile_Value(ip, npr, xx, pos, false);
-    if (asym && !tof && !energy && !(factor_one && std::fabs(delta / h) < Finite_Gauss_Terms)) {
+    const float width = (npr == 11 && delta > 0.0f) ? h_right : h;
+    wx[i] = x;
+    wd[i] = delta;
+    wxx[i] = delta * delta / (width * width);
+  }
+  // The points shared: those of the window in a reflection's range and
+  // within its reach, in place when they follow one another.
+  const std::size_t at = span > 0 ? static_cast<std::size_t>(j1 - points->First) : 0;
+  const uint8_t* const counted = points->Counted.data() + at;
+  auto shared = [&](std::size_t i) { return counted[i] != 0 && (tof || wxx[i] <= reach); };
+  std::size_t lo = 0, hi = span;
+  while (lo < hi && !shared(lo)) ++lo;
+  while (hi > lo && !shared(hi - 1)) --hi;
+  std::size_t m = 0;
+  for (std::size_t i = lo; i < hi; ++i) m += shared(i) ? 1 : 0;
+  const float *step = points->Step.data() + at + lo, *obs = points->Obs.data() + at + lo,
+              *net = points->Net.data() + at + lo, *var = points->Var.data() + at + lo;
+  const uint8_t* divides = points->Divides.data() + at + lo;
+  const float *px = wx + lo, *pd = wd + lo, *pxx = wxx + lo;
+  if (m < hi - lo) {
+    float *const ws = w.Step.data(), *const wo = w.Obs.data(), *const wn = w.Net.data(),
+                 *const wv = w.Var.data();
+    uint8_t* const wdiv = w.Divides.data();
+    std::size_t q = 0;
+    for (std::size_t i = lo; i < hi; ++i) {
+      if (!shared(i)) continue;
+      wx[q] = wx[i];
+      wd[q] = wd[i];
+      wxx[q] = wxx[i];
+      ws[q] = step[i - lo];
+      wo[q] = obs[i - lo];
+      wn[q] = net[i - lo];
+      wv[q] = var[i - lo];
+      wdiv[q] = divides[i - lo];
+      ++q;
+    }
+    step = ws;
+    obs = wo;
+    net = wn;
+    var = wv;
+    divides = wdiv;
+    px = wx;
+    pd = wd;
+    pxx = wxx;
+  }
+  float* const omega = w.Omega.data();
+  if (!tof && !axial_value &&
+      ps::Profile_Values_Of_X(ip, npr, std::span<const float>(pxx, m), std::span<float>(omega, m))) {
+    if (m > 0) {
+      s.POINT_X = px[m - 1];
+      s.PEAK_DELTA = pd[m - 1];
+    }
+  } else {
+    for (std::size_t q = 0; q < m; ++q) {
+      s.POINT_X = px[q];
+      s.PEAK_DELTA = pd[q];
+      omega[q] = axial_value ? ps::Axial_Profile_Value(shape.SHAPE_PH)
+                 : tof       ? profile_tof::Peak_Shape_TOF(k, ip, px[q])
+                             : ps::Profile_Value(ip, npr, pxx[q], pos, false);
+    }
+  }
+  if (asym_factor) {
+    for (std::size_t q = 0; q < m; ++q) {
+      const float delta = pd[q];
+      if (factor_one && std::fabs(delta / h) < Finite_Gauss_Terms) continue;
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
-      float a = 1.0f - (P(Ph_Asy1) * fa + P(Ph_Asy2) * fb) / tan1 -
-                (P(Ph_Asy3) * fa + P(Ph_Asy4) * fb) / tan2;
+      float a = 1.0f - (asy1 * fa + asy2 * fb) / tan1 - (asy3 * fa + asy4 * fb) / tan2;
       if (a <= 0.0f) a = 1.0e-4f;
-      omega *= a;
+      omega[q] *= a;
     }
-    // The weight of a point is the step to the next one (to the last one
-    // before it at the end of the pattern).
-    const float step = j < n ? Arr.TXV(j + 1, ip) - x : x - Arr.TXV(std::max(1, j - 1), ip);
-    const double cj = static_cast<double>(omega) * step;
-    sc += cj;
-    const float b = ps::Get_Background_Point(j, ip);
-    const float net = options.Background_In_YC ? Arr.YC(j, ip) - b : Arr.YC(j, ip);
-    if (std::fabs(net) > threshold) {
-      so += cj * (Arr.Y(j, ip) - b) / net;
-      const double f = cj / net;
-      sv += f * f * Arr.VAR(j, ip);
+  }
+  // The terms of every point at once, then their sums in the order of the
+  // points.
+  double *const wc = w.C.data(), *const wo = w.O.data(), *const wv = w.V.data();
+  for (std::size_t q = 0; q < m; ++q) {
+    const double cj = static_cast<double>(omega[q]) * step[q];
+    wc[q] = cj;
+    wo[q] = cj * obs[q] / net[q];
+    const double f = cj / net[q];
+    wv[q] = f * f * var[q];
+  }
+  double sc = 0.0, so = 0.0, sv = 0.0;
+  for (std::size_t q = 0; q < m; ++q) {
+    sc += wc[q];
+    if (divides[q]) {
+      so += wo[q];
+      sv += wv[q];
     } else {
-      so += cj;
+      so += wc[q];
     }
   }
   r.C_Raw = sc;
@@ -275,12 +422,21 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   return r;
 }
 
+}  // namespace
+
 std::vector<Reflection_Share> Share_Observed_Counts_Of(int32_t ip, int32_t ph, std::span<const int32_t> ks,
                                                        float ymax, const Share_Options& options) {
   const int32_t n = static_cast<int32_t>(ks.size());
   std::vector<Reflection_Share> shares(ks.size());
+  // The points' terms are the same for every share of the pass: taken once
+  // where the peaks' windows cover the pattern, each window's own otherwise.
+  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
+  const bool once = Windows_Cover_Pattern(ip, ks, npts);
+  Point_Terms points;
+  if (once) Fill_Point_Terms(ip, 1, npts, 1.0e-6f * ymax, options, points);
   auto share = [&](int32_t i) {
-    return Share_Observed_Counts(ip, ph, ks[static_cast<std::size_t>(i)], ymax, options);
+    return Share_With_Points(ip, ph, ks[static_cast<std::size_t>(i)], ymax, options,
+                             once ? &points : nullptr);
   };
   if (Pcr_Pat(ip).IXUNIT != 0 || Phase_Pat(ph, ip).Npr == 6 || vdl::threads::Thread_Count() <= 1) {
     for (int32_t i = 0; i < n; ++i) shares[static_cast<std::size_t>(i)] = share(i);

@@ -32,10 +32,13 @@ struct Share_Options {
 Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float ymax,
                                        const Share_Options& options);
 
-// The shares of reflections ks of phase ph, in their order. On a 2theta
-// pattern they go on the threads in fixed chunks: a share reads the profile
-// and its own reflection only, and each chunk starts from the peak state and
-// shapes of the calling thread. The last reflections are shared once more on
+// The shares of reflections ks of phase ph, in their order, the same
+// numbers as one share at a time; the points' background, net counts and
+// weights are taken once for all where the peaks' windows cover the
+// pattern. On a 2theta pattern they go on the
+// threads in fixed chunks: a share reads the profile and its own reflection
+// only, and each chunk starts from the peak state and shapes of the calling
+// thread. The last reflections are shared once more on
 // the calling thread for the state they leave, that of a pass on one
 // thread. (Pearson VII peaks stay on one thread: a bad M is reported as met.)
 std::vector<Reflection_Share> Share_Observed_Counts_Of(int32_t ip, int32_t ph, std::span<const int32_t> ks,

@@ -108,6 +108,17 @@ Phase_Shape& Shape(int32_t j, int32_t p) {
   return Shapes[static_cast<std::size_t>((j - 1) + Max_Phases * (p - 1))];
 }
 
+bool Profile_Values_Of_X(int32_t pattern, int32_t npr, std::span<const float> x, std::span<float> value) {
+  if (npr != 5) return false;
+  Peak_Point_State& s = Peak_Point;
+  if (x.empty()) return true;
+  s.PEAK_DLNX = 0.0f;
+  const float h = s.PEAK_FWHM;
+  PseudoVoigt_Areas(Shape(s.PEAK_PHASE, pattern).SHAPE_PH, x, value);
+  for (std::size_t i = 0; i < x.size(); ++i) value[i] = value[i] / h;
+  return true;
+}
+
 float Gamma_Ratio(int32_t e) { return detail::Gamma_Ratio[static_cast<std::size_t>(e - 1)]; }
 float Gamma_Ratio_D(int32_t e) { return detail::Gamma_Ratio_D[static_cast<std::size_t>(e - 1)]; }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "qd/peak_shapes/axial.hpp"
@@ -87,6 +88,12 @@ inline Numerical_Profile Num_Profile;
 // 12 are not formed (and left as they were), nor the slope of 4 and 5
 // (PEAK_DLNX 0); the value is the same.
 float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position, bool derivatives = true);
+
+// Profile_Value(pattern, npr, x[i], ., false) in value[i], for every i of
+// x (value as long as x), where the profile's value depends on x alone
+// (the pseudo-Voigt, 5): the same numbers and PEAK_DLNX. False, with
+// nothing written, for the other profiles.
+bool Profile_Values_Of_X(int32_t pattern, int32_t npr, std::span<const float> x, std::span<float> value);
 
 // The value of profile 7 or 12 without derivatives, as Profile_Value gives
 // it, for the peak of Peak_Point whose shape eta its caller has at hand.

@@ -47,6 +47,12 @@ float Slope_Of(float eta, float x, float e) {
 
 float PseudoVoigt_Area(float eta, float x) { return Area_Of(eta, x, vdl::numerics::Exp_sp(-Four_Ln2 * x)); }
 
+void PseudoVoigt_Areas(float eta, std::span<const float> x, std::span<float> area) {
+  const std::size_t n = x.size();
+  for (std::size_t i = 0; i < n; ++i) area[i] = vdl::numerics::Exp_sp(-Four_Ln2 * x[i]);
+  for (std::size_t i = 0; i < n; ++i) area[i] = Area_Of(eta, x[i], area[i]);
+}
+
 float PseudoVoigt_Slope(float eta, float x) { return Slope_Of(eta, x, vdl::numerics::Exp_sp(-Four_Ln2 * x)); }
 
 float PseudoVoigt_Area_Slope(float eta, float x, float& slope) {

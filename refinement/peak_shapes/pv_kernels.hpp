@@ -7,11 +7,15 @@
 // The area-normalised kernels divided by H give a peak of unit area over
 // delta; none of them tests its inputs.
 #include <cstdint>
+#include <span>
 
 namespace qd::peak_shapes {
 
 // eta*(2/pi)/(1 + 4x) + (1 - eta)*0.93943727*exp(-2.7725887 x).
 float PseudoVoigt_Area(float eta, float x);
+// PseudoVoigt_Area(eta, x[i]) in area[i], for every i of x (area as long
+// as x): the same numbers, the exponentials first.
+void PseudoVoigt_Areas(float eta, std::span<const float> x, std::span<float> area);
 // -d(PseudoVoigt_Area)/dx.
 float PseudoVoigt_Slope(float eta, float x);
 // PseudoVoigt_Area, with PseudoVoigt_Slope in slope: the same two numbers.

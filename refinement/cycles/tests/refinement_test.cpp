@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -21,6 +23,7 @@
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/messages/recording.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace cy = qd::cycles;
 namespace msg = vdl::messages;
@@ -321,6 +324,43 @@ TEST_F(Refinement_Test, SharesOfTheObservedCountsUpToTheLastPoint) {
   for (int k = 1; k <= nrefl; ++k)
     if (!cy::Share_Observed_Counts(1, 1, k, ymax, {true, false}).In_Pattern) ++beyond;
   EXPECT_GT(beyond, 0);
+}
+
+// The shares of a pass, on one thread or several, are those of one
+// reflection at a time bit for bit: with asymmetry, with points in no
+// reflection's range inside a peak's window, for the pseudo-Voigt and the
+// Gaussian, the background in YC or not.
+TEST_F(Refinement_Test, SharesOfAPassAreThoseOfOneReflectionAtATime) {
+  ASSERT_NO_FATAL_FAILURE(Calculate(Model{}));
+  for (int i = 1; i <= Np; ++i) {
+    Arr.Y(i, 1) = Arr.YC(i, 1) * (1.0f + 0.1f * std::sin(0.7f * static_cast<float>(i))) + Arr.BK(i, 1);
+    Arr.VAR(i, 1) = Arr.Y(i, 1);
+  }
+  for (int i = 625; i <= 640; ++i) qd::profile_cw::KR(i, 1) = 0;  // about the peak near 39 degrees
+  qd::Pattern(1).AsyLim = 90.0f;
+  qd::Phase_Value(1, qd::Ph_Asy1, 1) = 0.05f;
+  qd::Phase_Value(1, qd::Ph_Asy2, 1) = -0.02f;
+  float ymax = 0.0f;
+  for (int i = 1; i <= Np; ++i) ymax = std::max(ymax, Arr.Y(i, 1));
+  std::vector<int32_t> ks;
+  for (int k = 1; k <= nrefl; ++k) ks.push_back(k);
+  for (const auto& [npr, threads, in_yc] :
+       {std::tuple{5, 1, false}, std::tuple{5, 4, false}, std::tuple{5, 4, true}, std::tuple{0, 4, false}}) {
+    SCOPED_TRACE(testing::Message() << "npr " << npr << ", threads " << threads << ", in YC " << in_yc);
+    qd::Phase_Pat(1, 1).Npr = npr;
+    vdl::threads::Set_Thread_Count(threads);
+    const std::vector<cy::Reflection_Share> pass = cy::Share_Observed_Counts_Of(1, 1, ks, ymax,
+                                                                                {true, in_yc});
+    for (int k = 1; k <= nrefl; ++k) {
+      const cy::Reflection_Share& a = pass[static_cast<std::size_t>(k - 1)];
+      const cy::Reflection_Share b = cy::Share_Observed_Counts(1, 1, k, ymax, {true, in_yc});
+      EXPECT_EQ(a.In_Pattern, b.In_Pattern) << k;
+      EXPECT_EQ(std::bit_cast<uint64_t>(a.C_Raw), std::bit_cast<uint64_t>(b.C_Raw)) << k;
+      EXPECT_EQ(std::bit_cast<uint64_t>(a.O_Raw), std::bit_cast<uint64_t>(b.O_Raw)) << k;
+      EXPECT_EQ(std::bit_cast<uint32_t>(a.V), std::bit_cast<uint32_t>(b.V)) << k;
+    }
+  }
+  vdl::threads::Set_Thread_Count(0);
 }
 
 namespace {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -212,6 +214,29 @@ TEST(ProfileValue, SpecialCasesAgreeWithSimplerShapes) {
   ps::Check_PearsonVII_M(Ph, Pat);
   EXPECT_NEAR(ps::Shape(Ph, Pat).PVII_NORM, 0.6366198f, 1e-6);
   EXPECT_NEAR(ps::Shape(Ph, Pat).PVII_K, 4.0f, 1e-6);
+}
+
+// The pseudo-Voigt's values of many x at once are those of the point
+// routine bit for bit, through the exponential's underflow and beyond;
+// the other profiles are left to it.
+TEST(ProfileValue, ValuesOfManyXAreThoseOfOneX) {
+  const std::vector<float> x = {0.0f, 1.0e-7f, 0.01f, 0.37f, 1.0f, 2.5f, 9.75f, 37.4f, 37.6f, 64.0f, 1.0e30f};
+  std::vector<float> many(x.size(), -1.0f);
+  Set_Shape(0.37f);
+  ps::Peak_Point.PEAK_PHASE = Ph;
+  ps::Peak_Point.PEAK_FWHM = 0.13f;
+  ps::Peak_Point.PEAK_DLNX = 5.0f;
+  ASSERT_TRUE(ps::Profile_Values_Of_X(Pat, 5, x, many));
+  EXPECT_EQ(ps::Peak_Point.PEAK_DLNX, 0.0f);
+  for (std::size_t i = 0; i < x.size(); ++i)
+    EXPECT_EQ(std::bit_cast<uint32_t>(many[i]),
+              std::bit_cast<uint32_t>(ps::Profile_Value(Pat, 5, x[i], 40.0f, false)))
+        << x[i];
+  for (int npr : {0, 4, 7, 8, 11}) {
+    std::vector<float> untouched(x.size(), -1.0f);
+    EXPECT_FALSE(ps::Profile_Values_Of_X(Pat, npr, x, untouched)) << npr;
+    EXPECT_EQ(untouched, std::vector<float>(x.size(), -1.0f)) << npr;
+  }
 }
 
 // The time-of-flight shapes take their inputs from TOF_SHAPE and return
