@@ -1,6 +1,7 @@
 #include "qd/cycles/bragg_rfactors.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <span>
@@ -198,6 +199,137 @@ bool Windows_Cover_Pattern(int32_t ip, std::span<const int32_t> ks, int32_t n) {
   return range > 0.0 && width / range * (n - 1) >= n;
 }
 
+// The values of a peak that the points of its window take.
+struct Window_Peak {
+  int32_t ip = 1, k = 1, npr = 0, j1 = 1, j2 = 0;
+  float pos = 0.0f, h = 0.0f, h_right = 0.0f, tan1 = 0.0f, tan2 = 0.0f;
+  std::array<float, 4> asy{};
+  float reach = 0.0f;  // the square of the window's half width in FWHM
+  bool tof = false, axial_value = false, asym_factor = false, factor_one = false;
+};
+
+struct Window_Sums {
+  double c = 0.0, o = 0.0, v = 0.0;
+};
+
+// The sums of a peak's share over the points of its window it shares: its
+// calculated counts, its part of the observed ones and their variance,
+// each formed in the order of the points. The peak state s is left with
+// the last point shared.
+Window_Sums Sum_Window(const Window_Peak& p, const Point_Terms& point_terms, const ps::Phase_Shape& shape,
+                       ps::Peak_Point_State& s) {
+  const int32_t ip = p.ip, k = p.k, npr = p.npr, j1 = p.j1, j2 = p.j2;
+  const float pos = p.pos, h = p.h, tan1 = p.tan1, tan2 = p.tan2, reach = p.reach;
+  const float asy1 = p.asy[0], asy2 = p.asy[1], asy3 = p.asy[2], asy4 = p.asy[3];
+  const bool tof = p.tof, axial_value = p.axial_value, asym_factor = p.asym_factor, factor_one = p.factor_one;
+  const Point_Terms* const points = &point_terms;
+  // Every point of the window, then those it shares.
+  thread_local Window_Terms w;
+  const std::size_t span = j2 >= j1 ? static_cast<std::size_t>(j2 - j1 + 1) : 0;
+  w.Resize(span);
+  float* const wx = w.X.data();
+  float* const wd = w.Delta.data();
+  float* const wxx = w.Xx.data();
+  const float* const txv = span > 0 ? &Arr.TXV(j1, ip) : nullptr;
+  const float h_right = p.h_right;
+  for (std::size_t i = 0; i < span; ++i) {
+    const float x = txv[i];
+    const float delta = x - pos;
+    const float width = (npr == 11 && delta > 0.0f) ? h_right : h;
+    wx[i] = x;
+    wd[i] = delta;
+    wxx[i] = delta * delta / (width * width);
+  }
+  // The points shared: those of the window in a reflection's range and
+  // within its reach, in place when they follow one another.
+  const std::size_t at = span > 0 ? static_cast<std::size_t>(j1 - points->First) : 0;
+  const uint8_t* const counted = points->Counted.data() + at;
+  auto shared = [&](std::size_t i) { return counted[i] != 0 && (tof || wxx[i] <= reach); };
+  std::size_t lo = 0, hi = span;
+  while (lo < hi && !shared(lo)) ++lo;
+  while (hi > lo && !shared(hi - 1)) --hi;
+  std::size_t m = 0;
+  for (std::size_t i = lo; i < hi; ++i) m += shared(i) ? 1 : 0;
+  const float *step = points->Step.data() + at + lo, *obs = points->Obs.data() + at + lo,
+              *net = points->Net.data() + at + lo, *var = points->Var.data() + at + lo;
+  const uint8_t* divides = points->Divides.data() + at + lo;
+  const float *px = wx + lo, *pd = wd + lo, *pxx = wxx + lo;
+  if (m < hi - lo) {
+    float *const ws = w.Step.data(), *const wo = w.Obs.data(), *const wn = w.Net.data(),
+                 *const wv = w.Var.data();
+    uint8_t* const wdiv = w.Divides.data();
+    std::size_t q = 0;
+    for (std::size_t i = lo; i < hi; ++i) {
+      if (!shared(i)) continue;
+      wx[q] = wx[i];
+      wd[q] = wd[i];
+      wxx[q] = wxx[i];
+      ws[q] = step[i - lo];
+      wo[q] = obs[i - lo];
+      wn[q] = net[i - lo];
+      wv[q] = var[i - lo];
+      wdiv[q] = divides[i - lo];
+      ++q;
+    }
+    step = ws;
+    obs = wo;
+    net = wn;
+    var = wv;
+    divides = wdiv;
+    px = wx;
+    pd = wd;
+    pxx = wxx;
+  }
+  float* const omega = w.Omega.data();
+  if (!tof && !axial_value &&
+      ps::Profile_Values_Of_X(ip, npr, std::span<const float>(pxx, m), std::span<float>(omega, m))) {
+    if (m > 0) {
+      s.POINT_X = px[m - 1];
+      s.PEAK_DELTA = pd[m - 1];
+    }
+  } else {
+    for (std::size_t q = 0; q < m; ++q) {
+      s.POINT_X = px[q];
+      s.PEAK_DELTA = pd[q];
+      omega[q] = axial_value ? ps::Axial_Profile_Value(shape.SHAPE_PH)
+                 : tof       ? profile_tof::Peak_Shape_TOF(k, ip, px[q])
+                             : ps::Profile_Value(ip, npr, pxx[q], pos, false);
+    }
+  }
+  if (asym_factor) {
+    for (std::size_t q = 0; q < m; ++q) {
+      const float delta = pd[q];
+      if (factor_one && std::fabs(delta / h) < Finite_Gauss_Terms) continue;
+      float fa = 0.0f, fb = 0.0f;
+      ps::Calc_Gauss_Terms(delta / h, fa, fb);
+      float a = 1.0f - (asy1 * fa + asy2 * fb) / tan1 - (asy3 * fa + asy4 * fb) / tan2;
+      if (a <= 0.0f) a = 1.0e-4f;
+      omega[q] *= a;
+    }
+  }
+  // The terms of every point at once, then their sums in the order of the
+  // points.
+  double *const wc = w.C.data(), *const wo = w.O.data(), *const wv = w.V.data();
+  for (std::size_t q = 0; q < m; ++q) {
+    const double cj = static_cast<double>(omega[q]) * step[q];
+    wc[q] = cj;
+    wo[q] = cj * obs[q] / net[q];
+    const double f = cj / net[q];
+    wv[q] = f * f * var[q];
+  }
+  double sc = 0.0, so = 0.0, sv = 0.0;
+  for (std::size_t q = 0; q < m; ++q) {
+    sc += wc[q];
+    if (divides[q]) {
+      so += wo[q];
+      sv += wv[q];
+    } else {
+      so += wc[q];
+    }
+  }
+  return {sc, so, sv};
+}
+
 // A share with the points' terms of a pass, or with those of its own
 // window when points is null.
 Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax,
@@ -300,114 +432,25 @@ Reflection_Share Share_With_Points(int32_t ip, int32_t ph, int32_t k, float ymax
     Fill_Point_Terms(ip, j1, j2, threshold, options, own);
     points = &own;
   }
-  const float asy1 = P(Ph_Asy1), asy2 = P(Ph_Asy2), asy3 = P(Ph_Asy3), asy4 = P(Ph_Asy4);
-  const bool axial_value = !tof && !energy && npr == 7;
-  const bool asym_factor = asym && !tof && !energy;
-  const float reach = pat.Wdt * pat.Wdt;
-  // Every point of the window, then those it shares.
-  thread_local Window_Terms w;
-  const std::size_t span = j2 >= j1 ? static_cast<std::size_t>(j2 - j1 + 1) : 0;
-  w.Resize(span);
-  float* const wx = w.X.data();
-  float* const wd = w.Delta.data();
-  float* const wxx = w.Xx.data();
-  const float* const txv = span > 0 ? &Arr.TXV(j1, ip) : nullptr;
-  const float h_right = npr == 11 ? Arr.HALFL(k, ip) : h;
-  for (std::size_t i = 0; i < span; ++i) {
-    const float x = txv[i];
-    const float delta = x - pos;
-    const float width = (npr == 11 && delta > 0.0f) ? h_right : h;
-    wx[i] = x;
-    wd[i] = delta;
-    wxx[i] = delta * delta / (width * width);
-  }
-  // The points shared: those of the window in a reflection's range and
-  // within its reach, in place when they follow one another.
-  const std::size_t at = span > 0 ? static_cast<std::size_t>(j1 - points->First) : 0;
-  const uint8_t* const counted = points->Counted.data() + at;
-  auto shared = [&](std::size_t i) { return counted[i] != 0 && (tof || wxx[i] <= reach); };
-  std::size_t lo = 0, hi = span;
-  while (lo < hi && !shared(lo)) ++lo;
-  while (hi > lo && !shared(hi - 1)) --hi;
-  std::size_t m = 0;
-  for (std::size_t i = lo; i < hi; ++i) m += shared(i) ? 1 : 0;
-  const float *step = points->Step.data() + at + lo, *obs = points->Obs.data() + at + lo,
-              *net = points->Net.data() + at + lo, *var = points->Var.data() + at + lo;
-  const uint8_t* divides = points->Divides.data() + at + lo;
-  const float *px = wx + lo, *pd = wd + lo, *pxx = wxx + lo;
-  if (m < hi - lo) {
-    float *const ws = w.Step.data(), *const wo = w.Obs.data(), *const wn = w.Net.data(),
-                 *const wv = w.Var.data();
-    uint8_t* const wdiv = w.Divides.data();
-    std::size_t q = 0;
-    for (std::size_t i = lo; i < hi; ++i) {
-      if (!shared(i)) continue;
-      wx[q] = wx[i];
-      wd[q] = wd[i];
-      wxx[q] = wxx[i];
-      ws[q] = step[i - lo];
-      wo[q] = obs[i - lo];
-      wn[q] = net[i - lo];
-      wv[q] = var[i - lo];
-      wdiv[q] = divides[i - lo];
-      ++q;
-    }
-    step = ws;
-    obs = wo;
-    net = wn;
-    var = wv;
-    divides = wdiv;
-    px = wx;
-    pd = wd;
-    pxx = wxx;
-  }
-  float* const omega = w.Omega.data();
-  if (!tof && !axial_value &&
-      ps::Profile_Values_Of_X(ip, npr, std::span<const float>(pxx, m), std::span<float>(omega, m))) {
-    if (m > 0) {
-      s.POINT_X = px[m - 1];
-      s.PEAK_DELTA = pd[m - 1];
-    }
-  } else {
-    for (std::size_t q = 0; q < m; ++q) {
-      s.POINT_X = px[q];
-      s.PEAK_DELTA = pd[q];
-      omega[q] = axial_value ? ps::Axial_Profile_Value(shape.SHAPE_PH)
-                 : tof       ? profile_tof::Peak_Shape_TOF(k, ip, px[q])
-                             : ps::Profile_Value(ip, npr, pxx[q], pos, false);
-    }
-  }
-  if (asym_factor) {
-    for (std::size_t q = 0; q < m; ++q) {
-      const float delta = pd[q];
-      if (factor_one && std::fabs(delta / h) < Finite_Gauss_Terms) continue;
-      float fa = 0.0f, fb = 0.0f;
-      ps::Calc_Gauss_Terms(delta / h, fa, fb);
-      float a = 1.0f - (asy1 * fa + asy2 * fb) / tan1 - (asy3 * fa + asy4 * fb) / tan2;
-      if (a <= 0.0f) a = 1.0e-4f;
-      omega[q] *= a;
-    }
-  }
-  // The terms of every point at once, then their sums in the order of the
-  // points.
-  double *const wc = w.C.data(), *const wo = w.O.data(), *const wv = w.V.data();
-  for (std::size_t q = 0; q < m; ++q) {
-    const double cj = static_cast<double>(omega[q]) * step[q];
-    wc[q] = cj;
-    wo[q] = cj * obs[q] / net[q];
-    const double f = cj / net[q];
-    wv[q] = f * f * var[q];
-  }
-  double sc = 0.0, so = 0.0, sv = 0.0;
-  for (std::size_t q = 0; q < m; ++q) {
-    sc += wc[q];
-    if (divides[q]) {
-      so += wo[q];
-      sv += wv[q];
-    } else {
-      so += wc[q];
-    }
-  }
+  Window_Peak peak;
+  peak.ip = ip;
+  peak.k = k;
+  peak.npr = npr;
+  peak.j1 = j1;
+  peak.j2 = j2;
+  peak.pos = pos;
+  peak.h = h;
+  peak.h_right = npr == 11 ? Arr.HALFL(k, ip) : h;
+  peak.tan1 = tan1;
+  peak.tan2 = tan2;
+  peak.asy = {P(Ph_Asy1), P(Ph_Asy2), P(Ph_Asy3), P(Ph_Asy4)};
+  peak.reach = pat.Wdt * pat.Wdt;
+  peak.tof = tof;
+  peak.axial_value = !tof && !energy && npr == 7;
+  peak.asym_factor = asym && !tof && !energy;
+  peak.factor_one = factor_one;
+  const Window_Sums sums = Sum_Window(peak, *points, shape, s);
+  const double sc = sums.c, so = sums.o, sv = sums.v;
   r.C_Raw = sc;
   r.O_Raw = so;
   r.C = std::max(static_cast<float>(sc), 1.0e-8f);
