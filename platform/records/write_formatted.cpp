@@ -630,31 +630,35 @@ int Write_Records(int unit, const std::vector<std::string>& records) {
   return Ok;
 }
 
+// The records of a listing's write when they go out as they are made here:
+// the lines holding each number too wide for its columns wider, else the
+// records as the format writes them when the unit would take them as they
+// are. False when the write fails or a field of no number stands in them.
+bool Listing_Lines(std::string_view format, std::span<const Item> items, std::vector<std::string>& lines) {
+  int status = Ok;
+  bool starred = false;
+  std::vector<std::string> plain;
+  if (Widened_Records(format, items, status, lines, plain, starred)) return true;
+  if (status != Ok || !Sound_As_Written(plain, starred, items)) return false;
+  lines = std::move(plain);
+  return true;
+}
+
 }  // namespace
 
 int Write_Listing(int unit, std::string_view format, std::span<const Item> items) {
-  int status = Ok;
-  bool starred = false;
-  std::vector<std::string> lines, plain;
-  if (Widened_Records(format, items, status, lines, plain, starred)) return Write_Records(unit, lines);
-  // The records already written, when the unit would take them as they
-  // are; every other record as the format writes it onto the unit (a value
-  // not finite is stopped by the unit).
-  if (status == Ok && Sound_As_Written(plain, starred, items)) return Write_Records(unit, plain);
+  std::vector<std::string> lines;
+  if (Listing_Lines(format, items, lines)) return Write_Records(unit, lines);
+  // Every other record as the format writes it onto the unit (a value not
+  // finite is stopped by the unit).
   return Write_Formatted_As_Is(unit, format, items);
 }
 
 std::vector<std::string> Listing_Records(std::string_view format, std::span<const Item> items, int* status) {
-  int st = Ok;
-  bool starred = false;
-  std::vector<std::string> lines, plain;
-  if (Widened_Records(format, items, st, lines, plain, starred)) {
+  std::vector<std::string> lines;
+  if (Listing_Lines(format, items, lines)) {
     if (status) *status = Ok;
     return lines;
-  }
-  if (st == Ok && Sound_As_Written(plain, starred, items)) {
-    if (status) *status = Ok;
-    return plain;
   }
   // The records as the format writes them, a field of no number noted for
   // the unit they are sent to, which stops it.
