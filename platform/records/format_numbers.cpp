@@ -502,6 +502,13 @@ char* Last_Digits(std::uint64_t& q, std::int32_t n, char* at) {
   return at;
 }
 
+// The decimal digits of q, 1 for zero; q is below 10^19.
+std::int32_t Digit_Count(std::uint64_t q) {
+  std::int32_t digits = 1;
+  for (std::uint64_t p = 10; digits < 19 && q >= p; p *= 10) ++digits;
+  return digits;
+}
+
 }  // namespace
 
 std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d, Sign_Mode sign, char* out) {
@@ -521,11 +528,8 @@ std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d
   const double rest = x - static_cast<double>(q);
   // Without a branch: the rest is as often below a half as above it.
   q += static_cast<std::uint64_t>(rest > 0.5) | (static_cast<std::uint64_t>(rest == 0.5) & (q & 1));
-  // The integer digits are those of q before its d decimals (none for zero);
-  // q is below 10^16.
-  std::int32_t digits = 1;
-  for (std::uint64_t p = 10; digits < 16 && q >= p; p *= 10) ++digits;
-  const std::int32_t integer = q == 0 ? 0 : std::max(digits - d, 0);
+  // The integer digits are those of q before its d decimals (none for zero).
+  const std::int32_t integer = q == 0 ? 0 : std::max(Digit_Count(q) - d, 0);
   const char s = Sign_Char(value, sign);
   // As Assemble does: a zero before the point when there is no other digit
   // or there is room for it.
@@ -545,9 +549,8 @@ std::size_t Write_Exact_Fixed_Field(double value, std::int32_t w, std::int32_t d
 std::size_t Write_Plain_Integer_Field(std::int32_t value, std::int32_t w, Sign_Mode sign, char* out) {
   if (w <= 0 || w > Widest_Exact_Field) return 0;
   std::uint64_t q = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(value)));
-  std::int32_t digits = 1;
-  for (std::uint64_t p = 10; digits < 10 && q >= p; p *= 10) ++digits;
-  const char s = value < 0 ? '-' : sign == Sign_Mode::Plus ? '+' : '\0';
+  const std::int32_t digits = Digit_Count(q);
+  const char s = Sign_Char(static_cast<double>(value), sign);
   if (digits + (s ? 1 : 0) > w) return 0;
   std::memset(out, ' ', Widest_Exact_Field);
   char* at = Last_Digits(q, digits, out + w);
