@@ -54,6 +54,12 @@ bool Word_Character(char c) { return std::isalnum(static_cast<unsigned char>(c))
 
 bool All_Stars(std::string_view text) { return text.find_first_not_of('*') == std::string_view::npos; }
 
+// Whether the noted field is a number too wide for its columns: asterisks
+// for a value with digits.
+bool Too_Wide(const Noted_Field& n) {
+  return All_Stars(n.word) && n.value.find_first_of("0123456789") != std::string::npos;
+}
+
 // Where the record holds the text as a whole word (apart from letters and
 // digits on its right, and on its left too where it begins with one; with
 // blanks, between blanks or the record's ends, as a field stands), 0-based;
@@ -157,8 +163,7 @@ std::vector<Placed_Stars> Stars_Placed(std::string_view record, const std::deque
   };
   for (std::size_t k = 0; k < notes.size(); ++k) {
     const Noted_Field& n = notes[k];
-    if (n.record.empty() || !All_Stars(n.word) || n.value.find_first_of("0123456789") == std::string::npos)
-      continue;
+    if (n.record.empty() || !Too_Wide(n)) continue;
     for (std::size_t in = record.find(n.record); in != std::string_view::npos;
          in = record.find(n.record, in + 1)) {
       const std::size_t at = in + n.column;
@@ -190,8 +195,7 @@ bool Widen_Unsound_Fields(std::string& record) {
   bool widened = !used.empty();
   for (std::size_t k = notes.size(); k-- > 0;) {
     const Noted_Field& n = notes[k];
-    if (!n.record.empty() || !All_Stars(n.word) || n.value.find_first_of("0123456789") == std::string::npos)
-      continue;
+    if (!n.record.empty() || !Too_Wide(n)) continue;
     std::size_t run = 0;
     const std::size_t at = Stars_In(record, n.word.size(), 1, run);
     if (at == std::string::npos) continue;
@@ -232,7 +236,7 @@ std::string Take_Unsound_Field(std::string_view record) {
     }
     if (at == std::string_view::npos) continue;
     const std::string columns = "columns " + std::to_string(at + 1) + "-" + std::to_string(at + width);
-    std::string why = All_Stars(n.word) && n.value.find_first_of("0123456789") != std::string::npos
+    std::string why = Too_Wide(n)
                           ? "asterisks in " + columns + " for the value " + n.value +
                                 ", too wide for its field " + n.edit
                           : "the value " + n.value + ", no number, in " + columns + " (" + n.edit + ")";
