@@ -478,16 +478,20 @@ void Note_Negative_Width(int32_t p) {
 }
 
 void Warn_Stop(const std::string& stop, int32_t n, Origin why, int32_t halt) {
-  std::string notes = Origin_Line(n, why);
-  for (const std::string& line : setup::Crowded_Sites()) notes += (notes.empty() ? "" : "\n") + line;
-  for (const std::string& line : setup::Fixed_Refined_Sites()) notes += (notes.empty() ? "" : "\n") + line;
-  for (const std::string& line : Negative_Width_Lines()) notes += (notes.empty() ? "" : "\n") + line;
-  for (std::size_t at = 0; at < notes.size();) {
-    const std::size_t end = std::min(notes.find('\n', at), notes.size());
-    (void)records::Write_Record(Listing_Unit, " => " + notes.substr(at, end - at));
-    at = end + 1;
+  std::vector<std::string> notes;
+  if (std::string origin = Origin_Line(n, why); !origin.empty()) notes.push_back(std::move(origin));
+  const auto add = [&](const std::vector<std::string>& lines) {
+    notes.insert(notes.end(), lines.begin(), lines.end());
+  };
+  add(setup::Crowded_Sites());
+  add(setup::Fixed_Refined_Sites());
+  add(Negative_Width_Lines());
+  std::string text = stop;
+  for (const std::string& line : notes) {
+    (void)records::Write_Record(Listing_Unit, " => " + line);
+    text += "\n" + line;
   }
-  console::Warning_Message_Con(stop + (notes.empty() ? "" : "\n" + notes), halt);
+  console::Warning_Message_Con(text, halt);
 }
 
 }  // namespace qd::cycles
