@@ -68,6 +68,16 @@ std::string Edit_Of(const records::Field_Place& p, int d) {
   return letter + std::to_string(p.width) + "." + std::to_string(d) + exponent;
 }
 
+// The item written in edit when that fills the columns of field p, after a
+// blank where blank_first asks for one; nothing otherwise.
+std::optional<std::string> Written_In(const records::Field_Place& p, const std::string& edit,
+                                      const records::Item& item, bool blank_first) {
+  const std::vector<records::Item> items{item};
+  std::vector<std::string> out = records::Write_Formatted_Records("(" + edit + ")", items, nullptr, false);
+  if (out.size() != 1 || out[0].size() != p.width || (blank_first && out[0][0] != ' ')) return std::nullopt;
+  return std::move(out[0]);
+}
+
 // The other forms of a real field of width w, in the order they are tried:
 // the same edit with more digits, with fewer, then the exponent forms. Each
 // goes to take until it takes one (true then, false when none is taken).
@@ -131,14 +141,12 @@ bool Write_As_Read(std::string& record, const records::Field_Place& p, float v) 
   // The value in edit written into the record when it reads back as v; the
   // field's own edit (own) rounded to its digits is kept for the end.
   auto take = [&](const std::string& edit, bool own) {
-    const std::vector<records::Item> item{*given};
-    const std::vector<std::string> out = records::Write_Formatted_Records("(" + edit + ")", item, nullptr,
-                                                                          false);
-    if (out.size() != 1 || out[0].size() != p.width || (blank_kept && out[0][0] != ' ')) return false;
-    const std::optional<float> r = Read_Back<float>(out[0]);
-    if (own && r) rounded = out[0];
+    const std::optional<std::string> out = Written_In(p, edit, *given, blank_kept);
+    if (!out) return false;
+    const std::optional<float> r = Read_Back<float>(*out);
+    if (own && r) rounded = *out;
     if (!r || *r != v) return false;
-    record.replace(p.column, p.width, out[0]);
+    record.replace(p.column, p.width, *out);
     return true;
   };
   if (take(Edit_Of(p, p.d), true) || Take_Other_Form(p, [&](const std::string& e) { return take(e, false); }))
@@ -214,17 +222,15 @@ void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::si
   std::vector<Form> readable;
   const bool digits = !given && !comment;
   if (std::isfinite(v) && Take_Other_Form(p, [&](const std::string& edit) {
-        const std::vector<records::Item> item{v};
-        std::vector<std::string> out = records::Write_Formatted_Records("(" + edit + ")", item, nullptr,
-                                                                        false);
-        if (out.size() != 1 || out[0].size() != p.width || (blank_first && out[0][0] != ' ')) return false;
-        const std::optional<T> r = Read_Back<T>(out[0]);
+        std::optional<std::string> out = Written_In(p, edit, v, blank_first);
+        if (!out) return false;
+        const std::optional<T> r = Read_Back<T>(*out);
         if (!r) return false;
-        if (digits ? records::Text_Holds_Digits(v, out[0]) : *r == v) {
-          record.replace(p.column, p.width, out[0]);
+        if (digits ? records::Text_Holds_Digits(v, *out) : *r == v) {
+          record.replace(p.column, p.width, *out);
           return true;
         }
-        readable.push_back({std::move(out[0]), *r});
+        readable.push_back({std::move(*out), *r});
         return false;
       }))
     return;

@@ -282,7 +282,7 @@ Read_Status Read_XY_Sigma(int32_t p) {
   }
 
   const float w_low = Irf(p).Data_Window[0], w_high = Irf(p).Data_Window[1];
-  int32_t n = 0, steps = 0, last_point_line = 0;
+  int32_t n = 0, steps = 0;
   Point_Before before;
   float sum_var = 0.0f, sum_steps = 0.0f, cnorm = 0.0f;
   std::string line;
@@ -345,10 +345,9 @@ Read_Status Read_XY_Sigma(int32_t p) {
     if (w_low > 1.0f && x < w_low) continue;
     if (w_high > 1.0f && x > w_high) continue;
     if (std::abs(x) < Eps && y < Eps && sig < Eps) continue;
-    if (!X_Increases(p, X_Factor * x, n, last_point_line) ||
+    if (!X_Increases(p, X_Factor * x, n, before.line) ||
         !Point_In_Reach(p, X_Factor * x, before, fs::FindFMT_Line))
       return Read_Status::Not_Supported;
-    last_point_line = fs::FindFMT_Line;
     if (!Check_Point_Room(p, n + 1)) return Read_Status::Not_Supported;
     ++n;
     float v = (Y_Factor * sig) * (Y_Factor * sig);

@@ -375,6 +375,24 @@ constexpr float Crowded_Fraction = 0.5f;
 std::vector<vdl::symmetry::Vec3R> Start_Sites;
 std::vector<vdl::cell::Cell_Type> Start_Cells;
 
+// Atom a where the judgement of its site takes it: as the set-up left it
+// (start) or where it stands now.
+vdl::symmetry::Vec3R Site_Of(int32_t a, bool start) {
+  if (start) return Start_Sites[static_cast<std::size_t>(a - 1)];
+  const Atom_Params& atom = Atom(a);
+  return {atom.Value[0], atom.Value[1], atom.Value[2]};
+}
+
+bool Finite(const vdl::symmetry::Vec3R& x) {
+  return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
+}
+
+// The text of operator k of group as a line names it (empty: none).
+std::string Operator_Text(const vdl::symmetry::Space_Group& group, std::size_t k) {
+  return vdl::Trimmed(group.Operator_Texts.size() > k ? group.Operator_Texts[k] : std::string(),
+                      vdl::Trim::Both);
+}
+
 struct Crowding {
   float distance = 0.0f;
   int32_t other = 0;  // the atom of the image, of the list
@@ -450,7 +468,7 @@ float Full_Occupation(int32_t f0, int32_t nat, const vdl::symmetry::Space_Group&
   std::vector<float> full;
   for (int32_t j = 1; j <= nat; ++j) {
     const vdl::symmetry::Vec3R x = site(f0 + j);
-    if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
+    if (!Finite(x)) continue;
     const int32_t m = vdl::symmetry::Get_Site_Multiplicity(x, group);
     if (m > 0)
       full.push_back(Atom(f0 + j).Value[4] * static_cast<float>(group.General_Multiplicity) /
@@ -482,14 +500,7 @@ std::vector<std::string> Crowded_Sites() {
   // The atoms of a rigid-body phase stand where its groups last placed
   // them (the control file gives most of them no position).
   bool rigid = false;
-  const auto site = [&](int32_t a) -> vdl::symmetry::Vec3R {
-    if (noted && !rigid) return Start_Sites[static_cast<std::size_t>(a - 1)];
-    const Atom_Params& atom = Atom(a);
-    return {atom.Value[0], atom.Value[1], atom.Value[2]};
-  };
-  const auto sound = [](const vdl::symmetry::Vec3R& x) {
-    return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
-  };
+  const auto site = [&](int32_t a) { return Site_Of(a, noted && !rigid); };
   std::vector<std::string> lines;
   for (int32_t p = 1; p <= Pcr.NPHASE && lines.size() < Most_Crowded_Lines; ++p) {
     const Phase_Control& ph = Phase(p);
@@ -509,11 +520,11 @@ std::vector<std::string> Crowded_Sites() {
     for (int32_t i = 1; i <= ph.Nat && lines.size() < Most_Crowded_Lines; ++i) {
       const Atom_Params& a = Atom(f0 + i);
       const vdl::symmetry::Vec3R x = site(f0 + i);
-      if (!sound(x)) continue;
+      if (!Finite(x)) continue;
       std::optional<Crowding> nearest;
       for (int32_t j = 1; j <= ph.Nat; ++j) {
         const vdl::symmetry::Vec3R y = site(f0 + j);
-        if (!sound(y)) continue;
+        if (!Finite(y)) continue;
         const float bound = Crowded_Fraction * (radius[static_cast<std::size_t>(i - 1)] +
                                                 radius[static_cast<std::size_t>(j - 1)]);
         const std::optional<Crowding> c = Nearest_Crowding(x, y, j, group, cell, bound);
@@ -529,15 +540,11 @@ std::vector<std::string> Crowded_Sites() {
         const float points = full > 0.0f ? a.Value[4] * general / full : 0.0f;
         if (!own || m < 1 || !(points > (1.0f + Occupation_Agreement) * static_cast<float>(m))) continue;
         const std::string at = Coordinates_Read_At(a, true, rigid);
-        lines.push_back(
-            vdl::Trimmed(a.Atom_Label, vdl::Trim::Both) + (at.empty() ? "" : " " + at) +
-            " lies on its image by " +
-            vdl::Trimmed(group.Operator_Texts.size() > *own ? group.Operator_Texts[*own] : std::string(),
-                         vdl::Trim::Both) +
-            " with the occupation " +
-            vdl::Trimmed(records::Formatted_Text("(f10.5)", {a.Value[4]}), vdl::Trim::Both) +
-            " of a site of " + std::to_string(static_cast<int32_t>(std::lround(points))) +
-            " points, where its own has " + std::to_string(m) + ": onto a special position?");
+        lines.push_back(vdl::Trimmed(a.Atom_Label, vdl::Trim::Both) + (at.empty() ? "" : " " + at) +
+                        " lies on its image by " + Operator_Text(group, *own) + " with the occupation " +
+                        vdl::Trimmed(records::Formatted_Text("(f10.5)", {a.Value[4]}), vdl::Trim::Both) +
+                        " of a site of " + std::to_string(static_cast<int32_t>(std::lround(points))) +
+                        " points, where its own has " + std::to_string(m) + ": onto a special position?");
         continue;
       }
       if (named[static_cast<std::size_t>(nearest->other - 1)] == i) continue;
@@ -547,9 +554,7 @@ std::vector<std::string> Crowded_Sites() {
       std::string line =
           vdl::Trimmed(a.Atom_Label, vdl::Trim::Both) + (at.empty() ? "" : " " + at) + " lies " +
           vdl::Trimmed(records::Formatted_Text("(f8.2)", {nearest->distance}), vdl::Trim::Both) + " A from ";
-      const std::string op = vdl::Trimmed(
-          group.Operator_Texts.size() > nearest->op ? group.Operator_Texts[nearest->op] : std::string(),
-          vdl::Trim::Both);
+      const std::string op = Operator_Text(group, nearest->op);
       if (nearest->other == i) {
         line += "its image by " + op + ": off its special position?";
       } else {
@@ -575,10 +580,8 @@ std::vector<std::string> Fixed_Refined_Sites() {
     for (int32_t i = 1; i <= ph.Nat && lines.size() < Most_Crowded_Lines; ++i) {
       const int32_t a = f0 + i;
       const Atom_Params& atom = Atom(a);
-      const vdl::symmetry::Vec3R x = noted
-                                         ? Start_Sites[static_cast<std::size_t>(a - 1)]
-                                         : vdl::symmetry::Vec3R{atom.Value[0], atom.Value[1], atom.Value[2]};
-      if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
+      const vdl::symmetry::Vec3R x = Site_Of(a, noted);
+      if (!Finite(x)) continue;
       // The codes as the control file packs them, 10 n + m with its sign.
       std::array<float, 3> given{}, kept{};
       for (std::size_t k = 0; k < 3; ++k) {
