@@ -25,10 +25,11 @@ bool Field_Vector(const vdl::cell::Cell_Type& cell, float field, const Vec3R& di
   return true;
 }
 
-// One digit as Fortran's I1 writes it.
+// One digit as Fortran's I1 writes it; a charge no digit holds gives "*",
+// a label of no table (made here, no number of any write).
 std::string Digit(int32_t charge) {
-  const auto text = records::Write_Formatted("(i1)", {charge});
-  return text.empty() ? "*" : text[0];
+  constexpr int32_t Largest_Digit = 9;
+  return charge >= 0 && charge <= Largest_Digit ? std::string(1, static_cast<char>('0' + charge)) : "*";
 }
 
 // A free-format integer: the first word, an optional sign and digits.

@@ -289,26 +289,34 @@ TEST(Write_Magnetic_CIF, WrittenFileReadsBackToTheSameStructure) {
 // Values wider than their fields (a coordinate or a moment of six digits
 // before the point) keep a blank after them instead of being cut or
 // joining the next value; a propagation vector too large for fractions is
-// written as decimals.
+// written as decimals, and a count too long for its columns whole.
 TEST(Write_Magnetic_CIF, ValuesWiderThanTheirFieldsReadBack) {
   std::string text = Pc222;
   for (const auto& [from, to] :
        {std::pair<std::string, std::string>{"Mn1 Mn2+ 0.1 0.2", "Mn1 Mn2+ 150001.5 -0.2"},
         {"Mn1 1.5(2) 0 0", "Mn1 123456.5 -2.5(1) 0"},
-        {"k1 [1/2 1/2 0]", "k1 [1/2 1/2 82442113]"}}) {
+        {"k1 [1/2 1/2 0]", "k1 [1/2 1/2 82442113]"},
+        {"mY1 2 1 (a,0) primary 3", "mY1 1234 5678 (a,0) primary 82442113"}}) {
     ASSERT_NE(text.find(from), std::string::npos) << from;
     text.replace(text.find(from), from.size(), to);
   }
-  const Read_Result in = Read_Text(text);
+  Read_Result in = Read_Text(text);
   ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
+  ASSERT_EQ(in.atoms.Atoms.size(), 3u);
+  in.atoms.Atoms[2].Multiplicity = 50000000;
   Read_Result out;
   ASSERT_NO_FATAL_FAILURE(Write_And_Read_Back(in, "wide_values.mcif", out));
   ASSERT_EQ(out.atoms.N_Atoms, in.atoms.N_Atoms);
   EXPECT_EQ(out.atoms.Atoms[0].Coords, in.atoms.Atoms[0].Coords);
   EXPECT_EQ(out.atoms.Atoms[0].Rk[0], in.atoms.Atoms[0].Rk[0]);
   EXPECT_EQ(out.atoms.Atoms[0].Rk_Sigma[0], in.atoms.Atoms[0].Rk_Sigma[0]);
+  EXPECT_EQ(out.atoms.Atoms[2].Multiplicity, 50000000);
   ASSERT_EQ(out.group.Num_Prop_Vectors, 1);
   EXPECT_EQ(out.group.Prop_Vectors[0], in.group.Prop_Vectors[0]);
+  ASSERT_EQ(out.group.Num_Irreps, 1);
+  EXPECT_EQ(out.group.Irrep_Dimension[0], 1234);
+  EXPECT_EQ(out.group.Small_Irrep_Dimension[0], 5678);
+  EXPECT_EQ(out.group.Irrep_Modes_Number[0], 82442113);
 }
 
 // An operator read with whole cells in its translation keeps only the part
