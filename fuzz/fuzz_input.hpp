@@ -67,7 +67,9 @@ struct Input {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(condition)                                       \
-  do {                                                              \
-    if (!(condition)) ::fuzz::Fail(#condition, __FILE__, __LINE__); \
+// The driver is named without its folder, which differs from checkout to
+// checkout, so that a driver's constants lie where they do on any machine.
+#define FUZZ_CHECK(condition)                                            \
+  do {                                                                   \
+    if (!(condition)) ::fuzz::Fail(#condition, __FILE_NAME__, __LINE__); \
   } while (0)

@@ -7,9 +7,14 @@
 # over 5 s or a run over 2 GB.
 # A run is repeatable: each driver runs the number of inputs fuzz/runs.txt
 # gives it, from a fixed seed, on one thread, with its corpus files given in
-# the order of their names, without rereading its corpus as it goes and
-# without address randomisation (the fuzzer learns from the values code
-# compares, pointers among them), so that any machine tries the same inputs.
+# the order of their names, without rereading its corpus as it goes, and
+# its stack and heap where they would be on any machine: without address
+# randomisation, in a folder of its own under /tmp, with an environment of
+# its own and arguments whose lengths no checkout or machine changes (the fuzzer learns from
+# the values code compares, pointers among them). So any checkout on any
+# machine tries the same inputs, but for a driver whose code meets the
+# process id or the clock (a scratch file named by the process, a file
+# written with the time of day), which may stray to others.
 # QS_FUZZ_SECONDS fuzzes each driver for that long instead (a longer search
 # by hand, not repeatable), QS_FUZZ_DRIVERS the drivers to run (default
 # all), QS_FUZZ_SEED the seed of every driver (default 1), QS_FUZZ_JOBS the
@@ -26,7 +31,8 @@ targets=()
 for d in $drivers; do targets+=(--target "fuzz_$d"); done
 cmake --build "$build" -j "${QS_FUZZ_JOBS:-$(nproc)}" "${targets[@]}"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qs-fuzz.XXXXXX")
+# The same folder names, of the same lengths, on every machine.
+work=$(mktemp -d /tmp/qs-fuzz.XXXXXX)
 fixed=()
 if setarch -R true 2>/dev/null; then fixed=(setarch -R); else echo "fuzz: address randomisation stays on here"; fi
 # The inputs driver $1 runs (fuzz/runs.txt; 20000 where it names none).
@@ -35,22 +41,25 @@ runs_of() {
 }
 run() {
   local d=$1
-  mkdir -p "$work/$d/corpus" "$work/$d/artifacts"
+  local at=$work/$d
+  mkdir -p "$at/corpus" "$at/artifacts" "$at/home"
   local how=(-runs="$(runs_of "$d")")
   [ -n "$seconds" ] && how=(-max_total_time="$seconds")
   local seeds=()
+  ln -s "$build/fuzz/fuzz_$d" "$at/driver"
   if [ -d "$root/fuzz/corpus/$d" ]; then
-    (cd "$root/fuzz/corpus/$d" && find . -type f | LC_ALL=C sort | sed "s|^\.|$root/fuzz/corpus/$d|" | paste -sd,) \
-      >"$work/$d/seeds"
-    [ -s "$work/$d/seeds" ] && seeds=(-seed_inputs=@"$work/$d/seeds")
+    ln -s "$root/fuzz/corpus/$d" "$at/seeds.d"
+    (cd "$root/fuzz/corpus/$d" && find . -type f | LC_ALL=C sort | sed "s|^\./|$at/seeds.d/|" | paste -sd,) \
+      >"$at/seeds"
+    [ -s "$at/seeds" ] && seeds=(-seed_inputs=@"$at/seeds")
   fi
-  if QUANDREL_THREADS=1 "${fixed[@]}" "$build/fuzz/fuzz_$d" -seed="${QS_FUZZ_SEED:-1}" "${how[@]}" "${seeds[@]}" -reload=0 -timeout=5 \
-      -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/$d/artifacts/" \
-      "$work/$d/corpus" >"$work/$d/log" 2>&1; then
-    echo "fuzz_$d: $(grep -aEo 'Done [0-9]+ runs' "$work/$d/log" | tail -1), nothing found"
+  if (cd "$at" && env -i HOME="$at/home" QUANDREL_THREADS=1 "${fixed[@]}" "$at/driver" -seed="${QS_FUZZ_SEED:-1}" \
+      "${how[@]}" "${seeds[@]}" -reload=0 -timeout=5 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
+      -artifact_prefix="$at/artifacts/" "$at/corpus") >"$at/log" 2>&1; then
+    echo "fuzz_$d: $(grep -aEo 'Done [0-9]+ runs' "$at/log" | tail -1), nothing found"
   else
     echo "fuzz_$d: FAILED"
-    tail -n 60 "$work/$d/log"
+    tail -n 60 "$at/log"
     return 1
   fi
 }
