@@ -2,7 +2,6 @@
 // the rest is the file. Every read ends with the error state or with a
 // record whose arrays hold exactly n_det x n_cells values (the PWP count no
 // larger than the file can carry), and the PWP order is a permutation.
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -18,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const Instruments[] = {"PWK", "pwm", "PWN", "pwp ", "PWL"};
   const char* instrument = Instruments[in.Byte() % 5];
   const std::string body = in.Rest();
-  const std::string path = "/tmp/qs-fuzz-calibration-" + std::to_string(::getpid()) + ".txt";
+  const std::string path = fuzz::Scratch_Path("qs-fuzz-calibration.txt");
   {
     std::ofstream out(path, std::ios::binary);
     out << body;

@@ -1,6 +1,5 @@
 // The reader of kit script files: every line is an act with its values or
 // names the file and its line, and every act read has a transcript line.
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +11,7 @@
 #include "platform/records/text_line.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = (std::filesystem::temp_directory_path() /
-                                   ("qs_fuzz_script_" + std::to_string(getpid()) + ".txt"))
-                                      .string();
+  static const std::string path = fuzz::Scratch_Path("qs_fuzz_script.txt");
   fuzz::Input in{data, size};
   const std::string text = in.Rest();
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

@@ -3,7 +3,6 @@
 // the atom labels of two layers (blank separated), the rest is the file. A
 // reading either fails with a message or gives every atom a species of the
 // table.
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,9 +17,7 @@ namespace lk = laminar::kernel;
 namespace {
 
 const std::string& File() {
-  static const std::string f = (std::filesystem::temp_directory_path() /
-                                ("qs_fuzz_laminar_" + std::to_string(getpid()) + ".sfc"))
-                                   .string();
+  static const std::string f = fuzz::Scratch_Path("qs_fuzz_laminar.sfc");
   return f;
 }
 

@@ -2,7 +2,6 @@
 // ends with tables inside their limits (250 sites of at most 48 atoms, 48
 // operators, 24 irreps of dimension 1 to 48 whose matrices cover every
 // operator) and finite k.
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -18,7 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace an = modalis::analysis;
   static const std::string dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("qs_fuzz_modalis_" + std::to_string(getpid()));
+    const auto d = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_modalis"));
     std::filesystem::create_directories(d);
     vdl::messages::Set_Message_Sink(vdl::messages::Silent_Sink);
     return d.string();

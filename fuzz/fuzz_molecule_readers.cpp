@@ -5,7 +5,6 @@
 // pointing backwards, and both readers give the same molecule (but for the
 // torsions that only the file reader brings into range). Each molecule is
 // listed and turned into an atom list.
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -27,7 +26,7 @@ constexpr int In_Unit = 32;
 constexpr int Out_Unit = 33;
 
 const std::string& Path() {
-  static const std::string path = "/tmp/qs-fuzz-molecules-" + std::to_string(::getpid()) + ".txt";
+  static const std::string path = fuzz::Scratch_Path("qs-fuzz-molecules.txt");
   return path;
 }
 

@@ -3,7 +3,6 @@
 // run through the sink (a rejected number) or leaves patterns and phases
 // whose lists agree, and the calculation either refuses with a message or
 // fills the grid with finite values.
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -30,7 +29,7 @@ const vdl::messages::Message_Sink Quiet = {[](std::string_view, bool) {},
 
 std::filesystem::path Folder() {
   static const std::filesystem::path d = [] {
-    auto p = std::filesystem::temp_directory_path() / ("qs_fuzz_nanopair_" + std::to_string(getpid()));
+    auto p = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_nanopair"));
     std::filesystem::create_directories(p);
     return p;
   }();

@@ -3,7 +3,6 @@
 // (their point arrays hold Npts values, Rmin and Rmax the first and last r
 // of a PDFgui pattern). A value that is no number stops a reader through
 // the sink, naming its line: that reader's part of the run ends there.
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,8 +16,8 @@
 namespace {
 
 std::filesystem::path File() {
-  static const std::filesystem::path f = std::filesystem::temp_directory_path() /
-                                         ("qs_fuzz_nanopair_table_" + std::to_string(getpid()) + ".dat");
+  static const std::filesystem::path f = std::filesystem::path(
+      fuzz::Scratch_Path("qs_fuzz_nanopair_table.dat"));
   return f;
 }
 

@@ -4,7 +4,6 @@
 // or the instrument reader; the rest is the file. Every read ends with the error state or with arrays that
 // hold exactly rows x columns values, no more than the file's lines can
 // carry.
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -91,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   static const char* const Instruments[] = {"PWK", "PWL", "PWM", "PWN", "PWP"};
-  const std::string path = "/tmp/qs-fuzz-numors-" + std::to_string(::getpid()) + ".dat";
+  const std::string path = fuzz::Scratch_Path("qs-fuzz-numors.dat");
   {
     std::ofstream out(path, std::ios::binary);
     out << body;

@@ -2,7 +2,6 @@
 // the first byte picks which side file the rest of the input is (the job
 // names them all). A reading either fails with a message or leaves a job
 // with a positive d_min, its box from it, and lists whose lengths agree.
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,7 +15,7 @@ namespace {
 
 std::filesystem::path Folder() {
   static const std::filesystem::path d = [] {
-    auto p = std::filesystem::temp_directory_path() / ("qs_fuzz_orbilat_" + std::to_string(getpid()));
+    auto p = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_orbilat"));
     std::filesystem::create_directories(p);
     return p;
   }();

@@ -2,7 +2,6 @@
 // input chooses: it is refused through a stop with a message, or gives at
 // most 400000 reflections with finite indices and keys and a positive
 // finite intensity and sigma each, ordered by their key.
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -19,7 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace rr = redux::reduction;
   static const std::string dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("qs_fuzz_redux_" + std::to_string(getpid()));
+    const auto d = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_redux"));
     std::filesystem::create_directories(d);
     return d.string();
   }();

@@ -5,7 +5,6 @@
 // the text, the readers end with a consistent atom list and an error state
 // that explains a failure; a structure read without error has a group in
 // which every atom has a multiplicity.
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -125,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 7: {
       std::string text;
       for (const auto& l : f.Lines) text += l + "\n";
-      const std::string path = "/tmp/qs_fuzz_phases_" + std::to_string(getpid()) +
-                               ((mode & 16) ? ".cif" : ".pcr");
+      const std::string path = fuzz::Scratch_Path("qs_fuzz_phases") + ((mode & 16) ? ".cif" : ".pcr");
       if (std::FILE* out = std::fopen(path.c_str(), "w")) {
         std::fputs(text.c_str(), out);
         std::fclose(out);

@@ -1,7 +1,6 @@
 // The toolbar's settings reader on any settings text: it keeps at most
 // three tools with labels of 20 and paths of 80 characters, and what the
 // writer makes of the settings reads back to the same settings.
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +14,7 @@ namespace {
 
 std::filesystem::path Folder() {
   static const std::filesystem::path d = [] {
-    auto p = std::filesystem::temp_directory_path() / ("qs_fuzz_toolbar_" + std::to_string(getpid()));
+    auto p = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_toolbar"));
     std::filesystem::create_directories(p);
     return p;
   }();

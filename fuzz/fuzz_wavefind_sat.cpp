@@ -2,7 +2,6 @@
 // message or gives 1 to 80 satellites with positive, finite d* and sigma
 // in the order of the list, settings the search can take (a known lattice,
 // 1 to 6000 solutions, divisions of at least 1) and a finite Rexp.
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -17,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace ws = wavefind::search;
   static const std::string dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("qs_fuzz_wavefind_" + std::to_string(getpid()));
+    const auto d = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_wavefind"));
     std::filesystem::create_directories(d);
     vdl::messages::Set_Message_Sink(vdl::messages::Silent_Sink);
     return d.string();

@@ -1,11 +1,10 @@
 #pragma once
 // The run state of the map drivers: the fuzzed text as a file, and the
 // PbSO4 cell with the group given, the messages silenced.
-#include <unistd.h>
-
 #include <fstream>
 #include <string>
 
+#include "fuzz_input.hpp"
 #include "maps/calculator/calculator.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/messages/sink.hpp"
@@ -17,7 +16,7 @@ namespace fuzz {
 // run on the PbSO4 cell in the group; the file's path.
 inline std::string Start_Map_Run(const std::string& text, const char* extension, const char* group) {
   vdl::messages::Set_Message_Sink(vdl::messages::Silent_Sink);
-  const std::string path = "/tmp/qs-fuzz-map-" + std::to_string(::getpid()) + extension;
+  const std::string path = Scratch_Path("qs-fuzz-map") + extension;
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(text.data(), static_cast<std::streamsize>(text.size()));
   maps::calculator::Init_Run_Settings();

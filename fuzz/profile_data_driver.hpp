@@ -5,7 +5,6 @@
 // rest is the data file. Every read either stops through the stop box or
 // leaves a count that fits the columns, with the row beyond the last point
 // set and the variances numbers.
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -51,7 +50,7 @@ template <std::size_t N>
 int Read_One(const Layout (&layouts)[N], const std::uint8_t* data, std::size_t size) {
   namespace msg = vdl::messages;
   if (!Started) {
-    const std::string dir = "/tmp/qs-fuzz-profile-data-" + std::to_string(::getpid());
+    const std::string dir = fuzz::Scratch_Path("qs-fuzz-profile-data");
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     qd::console::Start_Console(msg::Recording_Sink);

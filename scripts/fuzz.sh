@@ -6,15 +6,17 @@
 # on a crash, a sanitizer report, a broken invariant, an input that takes
 # over 5 s or a run over 2 GB.
 # A run is repeatable: each driver runs the number of inputs fuzz/runs.txt
-# gives it, from a fixed seed, on one thread, with its corpus files given in
-# the order of their names, without rereading its corpus as it goes, and
-# its stack and heap where they would be on any machine: without address
-# randomisation, in a folder of its own under /tmp, with an environment of
-# its own and arguments whose lengths no checkout or machine changes (the fuzzer learns from
-# the values code compares, pointers among them). So any checkout on any
-# machine tries the same inputs, but for a driver whose code meets the
-# process id or the clock (a scratch file named by the process, a file
-# written with the time of day), which may stray to others.
+# gives it, from a fixed seed, on one thread, with its corpus files given
+# in the order of their names, without rereading its corpus as it goes,
+# and with its stack and heap where they would be on any machine (the
+# fuzzer learns from the values code compares, pointers among them):
+# without address randomisation, in a folder of its own under /tmp, with
+# an environment of its own and arguments whose lengths no checkout or
+# machine changes, its scratch files named in that folder (fuzz_input.hpp,
+# Scratch_Path). So any checkout on any machine tries the same inputs, but
+# for a driver whose code meets the clock (a file written with the time of
+# day) or the letters of its folder's name (made unique for each run),
+# which may stray to others.
 # QS_FUZZ_SECONDS fuzzes each driver for that long instead (a longer search
 # by hand, not repeatable), QS_FUZZ_DRIVERS the drivers to run (default
 # all), QS_FUZZ_SEED the seed of every driver (default 1), QS_FUZZ_JOBS the
