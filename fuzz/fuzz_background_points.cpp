@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const float x0 = static_cast<float>(in.Below(200)) - 50.0f;
   const float step = static_cast<float>(1 + in.Below(100)) / 20.0f;
   const bool const_step = in.Byte() & 1;
-  const std::string path = fuzz::Scratch_Path("qs-fuzz-bgr.dat");
+  const std::string path = "qs-fuzz-bgr.dat";
   std::ofstream(path, std::ios::binary) << in.Rest();
 
   vdl::patterns::Diffraction_Pattern p;

@@ -20,7 +20,7 @@ namespace {
 constexpr int Unit = 33;
 
 const std::string& Path() {
-  static const std::string path = fuzz::Scratch_Path("qs-fuzz-atoms.bin");
+  static const std::string path = "qs-fuzz-atoms.bin";
   return path;
 }
 

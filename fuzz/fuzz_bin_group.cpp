@@ -18,7 +18,7 @@ namespace {
 constexpr int Unit = 32;
 
 const std::string& Path() {
-  static const std::string path = fuzz::Scratch_Path("qs-fuzz-group.bin");
+  static const std::string path = "qs-fuzz-group.bin";
   return path;
 }
 

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const Instruments[] = {"PWK", "pwm", "PWN", "pwp ", "PWL"};
   const char* instrument = Instruments[in.Byte() % 5];
   const std::string body = in.Rest();
-  const std::string path = fuzz::Scratch_Path("qs-fuzz-calibration.txt");
+  const std::string path = "qs-fuzz-calibration.txt";
   {
     std::ofstream out(path, std::ios::binary);
     out << body;

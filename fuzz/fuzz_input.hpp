@@ -1,8 +1,6 @@
 #pragma once
 // What every driver shares: the fuzzer's bytes taken a piece at a time, and
 // the check that stops the run on a broken invariant.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,18 +59,6 @@ struct Input {
   }
   bool Empty() const { return at >= size; }
 };
-
-// A scratch file or folder of the driver, in the folder it started in
-// (scripts/fuzz.sh gives each driver its own): a name of the same length on
-// every run and machine, no process id in it. Two runs of one driver by
-// hand want folders of their own.
-inline std::string Scratch_Path(std::string_view name) {
-  static const std::string folder = [] {
-    std::vector<char> at(4096);
-    return ::getcwd(at.data(), at.size()) != nullptr ? std::string(at.data()) : std::string(".");
-  }();
-  return folder + "/" + std::string(name);
-}
 
 [[noreturn]] inline void Fail(const char* what, const char* file, int line) {
   std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, what);

@@ -2,9 +2,8 @@
 // kind, the abscissa and the profile, the rest is the file. Every read
 // either fails with a message naming the file, or leaves tables of 1 to 400
 // ascending points, whose widths, lookups and report can then be formed.
-#include <unistd.h>
-
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -29,9 +28,9 @@ void Check_Table(const qd::irf::Irf_Table& t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string folder = [] {
-    char name[] = "/tmp/qs-fuzz-irf.XXXXXX";
-    const char* made = ::mkdtemp(name);
-    return std::string(made != nullptr ? made : "/tmp");
+    const std::string name = "qs-fuzz-irf";
+    std::filesystem::create_directories(name);
+    return name;
   }();
   const std::string path = folder + "/fuzz.irf", listing = folder + "/fuzz.out";
   fuzz::Input in{data, size};

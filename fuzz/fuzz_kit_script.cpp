@@ -11,7 +11,7 @@
 #include "platform/records/text_line.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = fuzz::Scratch_Path("qs_fuzz_script.txt");
+  static const std::string path = "qs_fuzz_script.txt";
   fuzz::Input in{data, size};
   const std::string text = in.Rest();
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

@@ -17,7 +17,7 @@ namespace lk = laminar::kernel;
 namespace {
 
 const std::string& File() {
-  static const std::string f = fuzz::Scratch_Path("qs_fuzz_laminar.sfc");
+  static const std::string f = "qs_fuzz_laminar.sfc";
   return f;
 }
 

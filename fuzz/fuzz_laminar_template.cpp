@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in{data, size};
   const auto n = static_cast<std::int32_t>(1 + in.Below(4));
   const float t = static_cast<float>(1 + in.Below(100)) / 100.0f;
-  const std::string path = fuzz::Scratch_Path("qs-fuzz-lmnr-cif.cif");
+  const std::string path = "qs-fuzz-lmnr-cif.cif";
   std::ofstream(path, std::ios::binary) << in.Rest();
   std::string message;
   const bool built = laminar::input_template::Build_Model_From_Cif(path, n, t, message);

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& a : atoms.Atoms)
     if (a.Info.size() >= vdl::atoms::Info_Length) return 0;
 
-  static const std::string path = fuzz::Scratch_Path("qs-fuzz-mcif.mcif");
+  static const std::string path = "qs-fuzz-mcif.mcif";
   FUZZ_CHECK(records::Open(Unit, path) == records::Ok);
   ms::Write_Magnetic_CIF(Unit, cell, group, atoms, &cell);
   FUZZ_CHECK(records::Close(Unit) == records::Ok);

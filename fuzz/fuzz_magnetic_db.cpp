@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in{data, size};
   const std::uint8_t mode = in.Byte();
   const auto groups = static_cast<int32_t>(1 + mode % 3);
-  const std::string path = fuzz::Scratch_Path("qs-fuzz-magdb.txt");
+  const std::string path = "qs-fuzz-magdb.txt";
   {
     std::ofstream out(path, std::ios::binary);
     if (mode < 128) out << Point_Operators();

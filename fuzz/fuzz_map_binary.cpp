@@ -13,7 +13,7 @@
 namespace mf = maps::map_files;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = fuzz::Scratch_Path("qs-fuzz-map.bin");
+  static const std::string path = "qs-fuzz-map.bin";
   fuzz::Input in{data, size};
   const std::uint8_t mode = in.Byte();
   mf::Fourier_Map map;

@@ -16,8 +16,8 @@ namespace mf = maps::map_files;
 namespace {
 
 const std::string& Path(const char* what) {
-  static const std::string control = fuzz::Scratch_Path("qs-fuzz-control.inp");
-  static const std::string listing = fuzz::Scratch_Path("qs-fuzz-control.fout");
+  static const std::string control = "qs-fuzz-control.inp";
+  static const std::string listing = "qs-fuzz-control.fout";
   return what[0] == 'c' ? control : listing;
 }
 

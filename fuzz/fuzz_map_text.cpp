@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in{data, size};
   const std::uint8_t mode = in.Byte();
   const std::string text = in.Rest();
-  const std::string base = fuzz::Scratch_Path("qs-fuzz-map-text");
+  const std::string base = "qs-fuzz-map-text";
   std::string message;
   if (mode % 2 == 0) {
     std::ofstream(base + ".map", std::ios::binary | std::ios::trunc)

@@ -17,7 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace an = modalis::analysis;
   static const std::string dir = [] {
-    const auto d = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_modalis"));
+    const auto d = std::filesystem::path("qs_fuzz_modalis");
     std::filesystem::create_directories(d);
     vdl::messages::Set_Message_Sink(vdl::messages::Silent_Sink);
     return d.string();

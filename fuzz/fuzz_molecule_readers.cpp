@@ -26,7 +26,7 @@ constexpr int In_Unit = 32;
 constexpr int Out_Unit = 33;
 
 const std::string& Path() {
-  static const std::string path = fuzz::Scratch_Path("qs-fuzz-molecules.txt");
+  static const std::string path = "qs-fuzz-molecules.txt";
   return path;
 }
 

@@ -29,7 +29,7 @@ const vdl::messages::Message_Sink Quiet = {[](std::string_view, bool) {},
 
 std::filesystem::path Folder() {
   static const std::filesystem::path d = [] {
-    auto p = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_nanopair"));
+    auto p = std::filesystem::path("qs_fuzz_nanopair");
     std::filesystem::create_directories(p);
     return p;
   }();

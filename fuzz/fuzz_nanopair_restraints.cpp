@@ -21,7 +21,7 @@ namespace {
 nanopair::job::Job_State& Job() {
   static nanopair::job::Job_State job =
       [] {
-        const auto dir = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_restraints"));
+        const auto dir = std::filesystem::path("qs_fuzz_restraints");
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "job.vdf")
             << "PATTERN_1 1.0\nJOBTYPE X\nPHASE_1 1.0\nCELL 8.482 5.398 6.959 90 90 90\n"

@@ -16,8 +16,7 @@
 namespace {
 
 std::filesystem::path File() {
-  static const std::filesystem::path f = std::filesystem::path(
-      fuzz::Scratch_Path("qs_fuzz_nanopair_table.dat"));
+  static const std::filesystem::path f = std::filesystem::path("qs_fuzz_nanopair_table.dat");
   return f;
 }
 

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   static const char* const Instruments[] = {"PWK", "PWL", "PWM", "PWN", "PWP"};
-  const std::string path = fuzz::Scratch_Path("qs-fuzz-numors.dat");
+  const std::string path = "qs-fuzz-numors.dat";
   {
     std::ofstream out(path, std::ios::binary);
     out << body;

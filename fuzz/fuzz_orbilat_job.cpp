@@ -15,7 +15,7 @@ namespace {
 
 std::filesystem::path Folder() {
   static const std::filesystem::path d = [] {
-    auto p = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_orbilat"));
+    auto p = std::filesystem::path("qs_fuzz_orbilat");
     std::filesystem::create_directories(p);
     return p;
   }();

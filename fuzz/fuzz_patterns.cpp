@@ -37,7 +37,7 @@ constexpr Mode Modes[] = {
 };
 
 std::string Path(const char* extension, int k) {
-  return fuzz::Scratch_Path("qs-fuzz-patterns-") + std::to_string(k) + extension;
+  return std::string("qs-fuzz-patterns-") + std::to_string(k) + extension;
 }
 
 std::string Contents(const std::string& path) {

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in{data, size};
-  const std::string path = fuzz::Scratch_Path("qs-fuzz-irf.irf");
+  const std::string path = "qs-fuzz-irf.irf";
   std::ofstream(path, std::ios::binary) << in.Rest();
   std::string message;
   if (plotter::peakfit::Read_Fit_IRF_File(path, message)) {

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in{data, size};
-  const std::string path = fuzz::Scratch_Path("qs-fuzz-pik.pik");
+  const std::string path = "qs-fuzz-pik.pik";
   std::ofstream(path, std::ios::binary) << in.Rest();
   plotter::engine::State() = plotter::engine::Plot_State{};
   std::string message;

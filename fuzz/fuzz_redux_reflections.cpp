@@ -18,7 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace rr = redux::reduction;
   static const std::string dir = [] {
-    const auto d = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_redux"));
+    const auto d = std::filesystem::path("qs_fuzz_redux");
     std::filesystem::create_directories(d);
     return d.string();
   }();

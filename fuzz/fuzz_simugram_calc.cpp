@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "fuzz_input.hpp"
 #include "simugram/model/model.hpp"
@@ -14,8 +16,10 @@ namespace sm = simugram::model;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool in_folder = [] {
-    char dir[] = "/tmp/fuzz_simugram_XXXXXX";
-    return mkdtemp(dir) != nullptr && chdir(dir) == 0;
+    const char* dir = "qs_fuzz_simugram";
+    std::error_code e;
+    std::filesystem::create_directories(dir, e);
+    return !e && chdir(dir) == 0;
   }();
   if (!in_folder) return 0;
   if (std::FILE* f = std::fopen("job.vdf", "wb")) {

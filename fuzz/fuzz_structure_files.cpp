@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 7: {
       std::string text;
       for (const auto& l : f.Lines) text += l + "\n";
-      const std::string path = fuzz::Scratch_Path("qs_fuzz_phases") + ((mode & 16) ? ".cif" : ".pcr");
+      const std::string path = std::string("qs_fuzz_phases") + ((mode & 16) ? ".cif" : ".pcr");
       if (std::FILE* out = std::fopen(path.c_str(), "w")) {
         std::fputs(text.c_str(), out);
         std::fclose(out);

@@ -14,7 +14,8 @@ namespace {
 
 std::filesystem::path Folder() {
   static const std::filesystem::path d = [] {
-    auto p = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_toolbar"));
+    // Absolute: each input moves into it.
+    auto p = std::filesystem::absolute("qs_fuzz_toolbar");
     std::filesystem::create_directories(p);
     return p;
   }();

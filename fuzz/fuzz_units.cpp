@@ -20,7 +20,7 @@ namespace {
 constexpr int Unit = 31;
 
 const std::string& Path() {
-  static const std::string path = fuzz::Scratch_Path("qs-fuzz-units.dat");
+  static const std::string path = "qs-fuzz-units.dat";
   return path;
 }
 

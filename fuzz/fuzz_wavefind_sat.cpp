@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace ws = wavefind::search;
   static const std::string dir = [] {
-    const auto d = std::filesystem::path(fuzz::Scratch_Path("qs_fuzz_wavefind"));
+    const auto d = std::filesystem::path("qs_fuzz_wavefind");
     std::filesystem::create_directories(d);
     vdl::messages::Set_Message_Sink(vdl::messages::Silent_Sink);
     return d.string();

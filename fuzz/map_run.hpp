@@ -4,7 +4,6 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz_input.hpp"
 #include "maps/calculator/calculator.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/messages/sink.hpp"
@@ -16,7 +15,7 @@ namespace fuzz {
 // run on the PbSO4 cell in the group; the file's path.
 inline std::string Start_Map_Run(const std::string& text, const char* extension, const char* group) {
   vdl::messages::Set_Message_Sink(vdl::messages::Silent_Sink);
-  const std::string path = Scratch_Path("qs-fuzz-map") + extension;
+  const std::string path = std::string("qs-fuzz-map") + extension;
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(text.data(), static_cast<std::streamsize>(text.size()));
   maps::calculator::Init_Run_Settings();

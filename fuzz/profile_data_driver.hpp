@@ -50,7 +50,7 @@ template <std::size_t N>
 int Read_One(const Layout (&layouts)[N], const std::uint8_t* data, std::size_t size) {
   namespace msg = vdl::messages;
   if (!Started) {
-    const std::string dir = fuzz::Scratch_Path("qs-fuzz-profile-data");
+    const std::string dir = "qs-fuzz-profile-data";
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     qd::console::Start_Console(msg::Recording_Sink);

@@ -12,11 +12,12 @@
 # fuzzer learns from the values code compares, pointers among them):
 # without address randomisation, in a folder of its own under /tmp, with
 # an environment of its own and arguments whose lengths no checkout or
-# machine changes, its scratch files named in that folder (fuzz_input.hpp,
-# Scratch_Path). So any checkout on any machine tries the same inputs, but
-# for a driver whose code meets the clock (a file written with the time of
-# day) or the letters of its folder's name (made unique for each run),
-# which may stray to others.
+# machine changes, its scratch files named within that folder by names
+# of their own (no process id, no folder). So any checkout on any machine
+# tries the same inputs, but for a driver whose code meets the clock (a
+# file written with the time of day) or a name made unique for a run (a
+# temporary beside a file rewritten, a folder it moves into), which may
+# stray to others.
 # QS_FUZZ_SECONDS fuzzes each driver for that long instead (a longer search
 # by hand, not repeatable), QS_FUZZ_DRIVERS the drivers to run (default
 # all), QS_FUZZ_SEED the seed of every driver (default 1), QS_FUZZ_JOBS the
