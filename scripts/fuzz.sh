@@ -56,9 +56,10 @@ run() {
       >"$at/seeds"
     [ -s "$at/seeds" ] && seeds=(-seed_inputs=@"$at/seeds")
   fi
-  if (cd "$at" && env -i HOME="$at/home" QUANDREL_THREADS=1 "${fixed[@]}" "$at/driver" -seed="${QS_FUZZ_SEED:-1}" \
-      "${how[@]}" "${seeds[@]}" -reload=0 -timeout=5 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
-      -artifact_prefix="$at/artifacts/" "$at/corpus") >"$at/log" 2>&1; then
+  # One thread, and the tests' seed for every draw the clock would seed.
+  if (cd "$at" && env -i HOME="$at/home" QUANDREL_THREADS=1 QUANDREL_SEED=20261229 "${fixed[@]}" "$at/driver" \
+      -seed="${QS_FUZZ_SEED:-1}" "${how[@]}" "${seeds[@]}" -reload=0 -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
+      -print_final_stats=1 -artifact_prefix="$at/artifacts/" "$at/corpus") >"$at/log" 2>&1; then
     echo "fuzz_$d: $(grep -aEo 'Done [0-9]+ runs' "$at/log" | tail -1), nothing found"
   else
     echo "fuzz_$d: FAILED"
