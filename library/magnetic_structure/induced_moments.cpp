@@ -25,8 +25,8 @@ bool Field_Vector(const vdl::cell::Cell_Type& cell, float field, const Vec3R& di
   return true;
 }
 
-// One digit as Fortran's I1 writes it; a charge no digit holds gives "*",
-// a label of no table (made here, no number of any write).
+// One digit as Fortran's I1 writes it, made here rather than by a write:
+// a charge no digit holds gives "*", a label that no table holds.
 std::string Digit(int32_t charge) {
   constexpr int32_t Largest_Digit = 9;
   return charge >= 0 && charge <= Largest_Digit ? std::string(1, static_cast<char>('0' + charge)) : "*";
