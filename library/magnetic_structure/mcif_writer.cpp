@@ -112,15 +112,6 @@ void Write_Group_Lines(int32_t unit, const vdl::magnetic::Magnetic_Space_Group_T
   Line(unit, "");
 }
 
-// A count of a loop (a representation's dimension, a site's multiplicity)
-// in its four columns, or whole after a blank where they cannot hold it
-// apart from the word before (a loop is read by its words).
-std::string Count_Field(int32_t value) {
-  constexpr std::size_t Count_Width = 4;
-  const std::string digits = std::to_string(value);
-  return digits.size() < Count_Width ? std::string(Count_Width - digits.size(), ' ') + digits : " " + digits;
-}
-
 // The loop of the group's representations ("?" when none is known).
 void Write_Irreps(int32_t unit, const vdl::magnetic::Magnetic_Space_Group_Type& group) {
   Line(unit, "loop_");
@@ -138,14 +129,28 @@ void Write_Irreps(int32_t unit, const vdl::magnetic::Magnetic_Space_Group_Type& 
     Line(unit, "_irrep_action");
     if (modes) Line(unit, "_irrep_modes_number");
     for (std::size_t r = 0; r < n; ++r) {
+      // The loop is read by its words: a count its four columns cannot
+      // hold apart from the word before goes out wider, after a blank.
       const int32_t sd = Entry(group.Small_Irrep_Dimension, r);
-      std::string buffer = Count_Field(Entry(group.Irrep_Dimension, r)) + (sd >= 1 ? Count_Field(sd) : "");
-      buffer = vdl::Trimmed(Entry(group.Irrep_Id, r), vdl::Trim::Trailing) + "  " +
-               vdl::Trimmed(buffer, vdl::Trim::Trailing) + "   " +
-               vdl::Trimmed(Entry(group.Irrep_Direction_Type, r), vdl::Trim::Trailing) + "  " +
-               vdl::Trimmed(Entry(group.Irrep_Action, r), vdl::Trim::Trailing);
       const int32_t m = Entry(group.Irrep_Modes_Number, r);
-      if (m >= 1) buffer = vdl::Trimmed(buffer, vdl::Trim::Trailing) + Count_Field(m);
+      std::string format = "(A,I4";
+      std::vector<records::Item> items{vdl::Trimmed(Entry(group.Irrep_Id, r), vdl::Trim::Trailing) + "  ",
+                                       Entry(group.Irrep_Dimension, r)};
+      if (sd >= 1) {
+        format += ",I4";
+        items.emplace_back(sd);
+      }
+      format += ",A";
+      items.emplace_back(
+          vdl::Trimmed("   " + vdl::Trimmed(Entry(group.Irrep_Direction_Type, r), vdl::Trim::Trailing) +
+                           "  " + vdl::Trimmed(Entry(group.Irrep_Action, r), vdl::Trim::Trailing),
+                       vdl::Trim::Trailing));
+      if (m >= 1) {
+        format += ",I4";
+        items.emplace_back(m);
+      }
+      std::string refusal;  // a count is never refused
+      const std::string buffer = records::Readable_Line(format + ")", items, "a count", refusal);
       Line(unit, vdl::Trimmed(vdl::Fit(buffer, Buffer_Length), vdl::Trim::Trailing));
     }
   } else {
@@ -267,12 +272,13 @@ void Write_Atom_Sites(int32_t unit, const vdl::magnetic::Magnetic_Space_Group_Ty
         Value_Text(a.Biso / U_To_B, a.Biso_Sigma / U_To_B), Value_Text(q, sq)};
     const std::string format = std::string(x_text.front() == '-' ? "(A6,A5,1X" : "(A6,A6") +
                                Value_Fields({values.data(), 3}, 13) +
-                               Value_Fields({values.data() + 3, 2}, 11) + ",2A)";
-    records::Write_Formatted(
+                               Value_Fields({values.data() + 3, 2}, 11) + ",I4,A)";
+    records::Write_Readable(
         unit, format,
         {vdl::Padded(a.Label, vdl::atoms::Magnetic_Label_Length),
          vdl::Padded(a.Scatt_Symbol, vdl::atoms::Scatt_Symbol_Length), values[0], values[1], values[2],
-         values[3], values[4], Count_Field(a.Multiplicity), " " + vdl::Padded(a.Site_Letter, 1)});
+         values[3], values[4], a.Multiplicity, " " + vdl::Padded(a.Site_Letter, 1)},
+        "a site's multiplicity", true);
   }
 }
 

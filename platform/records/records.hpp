@@ -329,9 +329,10 @@ int Write_Readable(int unit, std::string_view format, std::span<const Item> item
 // columns the exponent form of the most digits that leave a blank before
 // it, else, for an F edit, fewer decimals after a blank (123457. for
 // 123456.78 under F8.2). parted, for a file read in free format: a real
-// that fills its columns right after a number goes out with fewer decimals
-// (else in the exponent form) and a blank before it, and one its columns
-// cannot hold goes out wider, as Add_Readable_Lines says.
+// that fills its columns right after a word (a number or letters) goes out
+// with fewer decimals (else in the exponent form) and a blank before it,
+// an integer wider after a blank, and one its columns cannot hold goes out
+// wider, as Add_Readable_Lines says.
 int Readable_Records(std::string_view format, std::span<const Item> items, std::string_view what,
                      std::vector<std::string>& records, std::string& refusal, bool parted);
 inline int Write_Readable(int unit, std::string_view format, std::initializer_list<Item> items,

@@ -378,7 +378,7 @@ std::string Shortest_Holding(T v, std::int32_t decimals) {
 
 // The form in the same columns of a field that a reader would not take
 // back as written (too large for its edit, or, in a file read in free
-// format, filling its columns right after a number): the same edit with
+// format, filling its columns right after a word): the same edit with
 // fewer decimals, or an exponent form, each with a blank before it and
 // every digit the value holds; empty when none.
 template <typename T>
@@ -473,12 +473,12 @@ int Readable_Made(std::string_view format, std::span<const Item> items, std::str
     // NaN and Infinity are no numbers the readers take.
     const bool finite = f ? std::isfinite(*f) : d ? std::isfinite(*d) : true;
     const bool overflow = record.compare(p.column, p.width, std::string(p.width, '*')) == 0;
-    // For a reader of free format, a real that fills its columns right
-    // after a number (its last digit or point, or the field of one not
-    // yet written again) is read with it.
+    // For a reader of free format, a number that fills its columns right
+    // after a word (a number, its point, the field of one not yet written
+    // again, a letter) is read with it; a sign of its own ("=") parts them.
     const char before = p.column > 0 ? record[p.column - 1] : ' ';
-    const bool joined = parted && (f || d) &&
-                        (std::isdigit(static_cast<unsigned char>(before)) || before == '.' ||
+    const bool joined = parted &&
+                        (std::isalnum(static_cast<unsigned char>(before)) || before == '.' ||
                          before == '*') &&
                         record[p.column] != ' ';
     bool coarse = false;

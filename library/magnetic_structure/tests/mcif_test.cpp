@@ -296,7 +296,7 @@ TEST(Write_Magnetic_CIF, ValuesWiderThanTheirFieldsReadBack) {
        {std::pair<std::string, std::string>{"Mn1 Mn2+ 0.1 0.2", "Mn1 Mn2+ 150001.5 -0.2"},
         {"Mn1 1.5(2) 0 0", "Mn1 123456.5 -2.5(1) 0"},
         {"k1 [1/2 1/2 0]", "k1 [1/2 1/2 82442113]"},
-        {"mY1 2 1 (a,0) primary 3", "mY1 1234 5678 (a,0) primary 82442113"}}) {
+        {"mY1 2 1 (a,0) primary 3", "mY1 1234 5678 (a,0) primary 82442113\nmY2 2 1 (a,0) primary 4321"}}) {
     ASSERT_NE(text.find(from), std::string::npos) << from;
     text.replace(text.find(from), from.size(), to);
   }
@@ -313,10 +313,11 @@ TEST(Write_Magnetic_CIF, ValuesWiderThanTheirFieldsReadBack) {
   EXPECT_EQ(out.atoms.Atoms[2].Multiplicity, 50000000);
   ASSERT_EQ(out.group.Num_Prop_Vectors, 1);
   EXPECT_EQ(out.group.Prop_Vectors[0], in.group.Prop_Vectors[0]);
-  ASSERT_EQ(out.group.Num_Irreps, 1);
+  ASSERT_EQ(out.group.Num_Irreps, 2);
   EXPECT_EQ(out.group.Irrep_Dimension[0], 1234);
   EXPECT_EQ(out.group.Small_Irrep_Dimension[0], 5678);
   EXPECT_EQ(out.group.Irrep_Modes_Number[0], 82442113);
+  EXPECT_EQ(out.group.Irrep_Modes_Number[1], 4321);
 }
 
 // An operator read with whole cells in its translation keeps only the part

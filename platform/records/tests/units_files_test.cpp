@@ -1119,7 +1119,8 @@ TEST_F(Units_Test, AReadableWriteKeepsEveryFieldReadable) {
 // A form that replaces a field holds every digit the value holds in its
 // type (six for a float): in its own columns when some form does, the
 // exponent form before fewer decimals; for a file read in free format
-// (parted) wider, after a blank, when none does; for a file read in its
+// (parted) wider, after a blank, when none does, as is an integer that
+// fills its columns after a number; for a file read in its
 // columns, a whole number that fills an Fw.0 field without its point;
 // otherwise refused. A two-digit " 1.3E+06" for 1253638.3 is never written.
 TEST(Readable_Records, EveryReplacedFieldKeepsTheDigitsOfItsType) {
@@ -1140,6 +1141,7 @@ TEST(Readable_Records, EveryReplacedFieldKeepsTheDigitsOfItsType) {
       {"(3f8.1)", {123456.7f, 1253638.3f, 654321.2f}, true, "123456.7 1253638. 654321."},
       {"(3f15.5)", {40.0f, 3.57e10f, -1.0e9f}, true, "       40.00000 3.56999987E+10 -1.0000000E+09"},
       {"(i3,f8.1)", {12345, 1.5f}, true, " 12345     1.5"},
+      {"(2i4,i3)", {1234, 5678, 12}, true, "1234 5678 12"},
       {"(f8.1,f8.1)", {1.0f, NAN}, true, nullptr},
   };
   for (const Case& c : cases) {
